@@ -1,0 +1,40 @@
+// The digest interface of the engine: six checksum and message-digest methods behind one
+// abstract class, created by method number.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace sumworks {
+
+// Method numbers as passed to HashCalc.
+enum class HashMethod : int32_t {
+    Crc16 = 1,
+    Crc32 = 2,
+    Md5 = 3,
+    Sha1 = 4,
+    Sha256 = 5,
+    Sha512 = 6,
+};
+
+// One message at a time: Init, any number of Update calls, then the results. The first
+// GetText or GetBytes finishes the message; later calls return the stored results until the
+// next Init. An object is used by one thread at a time.
+class Digest {
+public:
+    virtual ~Digest() = default;
+    virtual void Init() = 0;
+    virtual void Update(const uint8_t* data, uint32_t length) = 0;
+    // Hexadecimal result, zero-terminated: upper case for the CRCs, lower case otherwise.
+    virtual const char* GetText() = 0;
+    // The result bytes, GetSize() of them, in the order the text shows them.
+    virtual const uint8_t* GetBytes() = 0;
+    virtual int32_t GetSize() const = 0;
+    virtual void Reserved(int32_t) {}
+};
+
+// A new digest for the method, or null for a number outside 1..6. MD5 and the SHA methods
+// come out initialised; the CRCs come out with a zero register, so callers always Init first.
+std::unique_ptr<Digest> CreateDigest(int32_t method);
+
+}  // namespace sumworks

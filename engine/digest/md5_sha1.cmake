@@ -1,0 +1,1 @@
+# Sources and per-file flags of this method family.

@@ -1,0 +1,128 @@
+/*
+ * sumworks.h - the C interface of libsumworks.so, the checksum engine of Sumwise.
+ *
+ * A caller names each calculation ("job") by a 32-bit key of its own choosing and drives it
+ * through the exports below, in this order for one run:
+ *
+ *   IO_Initialize(key)                      create the job, or return it to its idle state
+ *   IO_Input_Set(key, path, 1, 0)           open the file to hash (0: cannot be opened)
+ *   IO_Output_Set(key, buffer, 0, 0)        name the buffer that receives the result text
+ *   IO_CallBack(key, callback, u1, u2)      optional: receive progress notices
+ *   HashCalc(key, method, 1, 0)             queue the run and return at once
+ *   ... notices arrive on the engine's threads; IO_State polls; IO_Cansel interrupts ...
+ *   IO_Release(key)                         destroy the job when it is no longer needed
+ *
+ * Results: 1 means success. Nothing throws across this interface.
+ *
+ * Threading: the exports are to be called from one thread at a time. The callback is called
+ * on the engine's own threads (never the caller's), at most by two of them at once, and must
+ * not call IO_Initialize or IO_Release for its own job.
+ *
+ * While a job's run is in progress (its state is SW_STATE_STARTED with the run queued, or
+ * SW_STATE_RUNNING), IO_Initialize, IO_Input_Set, IO_Output_Set, IO_CallBack, HashCalc and
+ * IO_Release refuse the job: they return 0 and change nothing.
+ */
+#ifndef SUMWORKS_H
+#define SUMWORKS_H
+
+#include <stdint.h>
+
+#if defined(SUMWORKS_BUILDING)
+#define SUMWORKS_API __attribute__((visibility("default")))
+#else
+#define SUMWORKS_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Methods of HashCalc. */
+enum {
+    SW_METHOD_CRC16 = 1,
+    SW_METHOD_CRC32 = 2,
+    SW_METHOD_MD5 = 3,
+    SW_METHOD_SHA1 = 4,
+    SW_METHOD_SHA256 = 5,
+    SW_METHOD_SHA512 = 6
+};
+
+/* Job states reported by IO_State. */
+enum {
+    SW_STATE_IDLE = 0,     /* no run since the last IO_Initialize */
+    SW_STATE_STARTED = 1,  /* HashCalc has prepared the run; it is queued or about to run */
+    SW_STATE_RUNNING = 2,  /* the file is being read and hashed */
+    SW_STATE_FINISHED = 4  /* the run is over: completed, cancelled or failed */
+};
+
+/* Notice types passed to the progress callback. A caller ignores types it does not know. */
+enum {
+    SW_PROGRESS_START = 1,     /* value: the input's size in bytes; once, before any data */
+    SW_PROGRESS_UPDATE = 2,    /* value: bytes hashed so far; about every 290 ms, and once
+                                  with the exact total just before SW_PROGRESS_DONE */
+    SW_PROGRESS_DONE = 3,      /* value: 0; the result text stands in the caller's buffer */
+    SW_PROGRESS_CANCELLED = 4, /* value: 0; the run was cancelled, nothing was written */
+    SW_PROGRESS_FAILED = 5     /* value: bytes hashed before the input could not be read;
+                                  nothing was written. Replaces the final UPDATE and DONE */
+};
+
+/*
+ * Progress callback: type (SW_PROGRESS_*), the notice's byte count, a reserved 0, and the two
+ * user values given to IO_CallBack. The engine ignores the result.
+ */
+typedef int32_t (*ProgressCallback)(int32_t type, int64_t value, int32_t reserved,
+                                    int32_t user1, int32_t user2);
+
+/* Creates the job of `key`, or resets an existing one to SW_STATE_IDLE (closing its input;
+ * its callback registration is kept). Returns 1, or 0 while the job's run is in progress. */
+SUMWORKS_API int32_t IO_Initialize(int32_t key);
+
+/* With mode 1, opens the regular file (or block device) at `path` (UTF-8, zero-terminated)
+ * for reading; `length` is unused. With another mode, `length` bytes of `path` (or up to the
+ * zero when `length` is 0) name the file and `mode` is the stream's open mode word.
+ * Returns 1 when the input is open, 0 when it cannot be opened (the job then has no open
+ * input), when no job has `key`, or while the job's run is in progress. */
+SUMWORKS_API int32_t IO_Input_Set(int32_t key, const char* path, int32_t mode, int32_t length);
+
+/* Points the job's output at `buffer`, which must have room for the result: with `raw_flag`
+ * 1 the digest's raw bytes (at most 64), then the result text (at most 128 characters), then
+ * a zero byte; otherwise the text and the zero byte. `ignored` is not read.
+ * Returns 1, or 0 when no job has `key` or while its run is in progress. */
+SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t ignored, int32_t raw_flag);
+
+/* Registers the progress callback (NULL turns notices off) and the two user values passed
+ * back with every notice. Returns 1, or 0 when no job has `key` or while its run is in
+ * progress. */
+SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t user1,
+                                 int32_t user2);
+
+/* Starts a run of `method` (SW_METHOD_*). With `async` 0 the run is carried out before the
+ * call returns; otherwise it is queued and the call returns at once. `priority` 1..6 selects
+ * queue 0..5 (queue 0 is started without regard to the limit of two concurrent runs); any
+ * other value selects queue 3. Returns 1 when the run was started, 0 for an unknown method,
+ * an unknown key, or a job whose previous run is still in progress. */
+SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);
+
+/* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (state
+ * not written) when no job has `key`. */
+SUMWORKS_API int32_t IO_State(int32_t key, int32_t* state);
+
+/* Cancels a running run (pausing 250 ms and, with `wait` 1, waiting up to 1000 ms more for its
+ * thread to end), or withdraws a queued run that has not started. Returns 1, or 0 when no job
+ * has `key`. */
+SUMWORKS_API int32_t IO_Cansel(int32_t key, int32_t wait);
+
+/* Destroys the job of `key`. Returns 1, also for an unknown key; 0 while its run is in
+ * progress (the job is then kept). */
+SUMWORKS_API int32_t IO_Release(int32_t key);
+
+/* Accept their arguments, do nothing and return 1. */
+SUMWORKS_API int32_t IO_Wait(int32_t a, int32_t b, int32_t c);
+SUMWORKS_API int32_t IO_Suspend(int32_t a, int32_t b);
+SUMWORKS_API int32_t Set_Config(int32_t a, int32_t b, int32_t c, int32_t d);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SUMWORKS_H */
