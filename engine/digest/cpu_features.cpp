@@ -1,0 +1,61 @@
+#include "cpu_features.h"
+
+#include <cpuid.h>
+
+#include <cstdint>
+
+namespace sumworks {
+namespace {
+
+bool Bit(uint32_t word, int bit) {
+    return (word >> bit) & 1u;
+}
+
+uint64_t ReadXcr0() {
+    uint32_t eax = 0;
+    uint32_t edx = 0;
+    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+    return (uint64_t{edx} << 32) | eax;
+}
+
+CpuFeatures Detect() {
+    CpuFeatures f;
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+        return f;
+    }
+    f.ssse3 = Bit(ecx, 9);
+    f.sse41 = Bit(ecx, 19);
+    f.pclmul = Bit(ecx, 1);
+    const bool osxsave = Bit(ecx, 27);
+    const bool cpuAvx = Bit(ecx, 28);
+
+    // XCR0 bits: 1 SSE, 2 AVX (upper YMM), 5..7 AVX-512 (opmask, upper ZMM, ZMM16-31).
+    const uint64_t xcr0 = osxsave ? ReadXcr0() : 0;
+    const bool osYmm = (xcr0 & 0x6) == 0x6;
+    const bool osZmm = osYmm && (xcr0 & 0xE0) == 0xE0;
+    f.avx = cpuAvx && osYmm;
+
+    uint32_t maxLeaf = __get_cpuid_max(0, nullptr);
+    if (maxLeaf >= 7) {
+        __cpuid_count(7, 0, eax, ebx, ecx, edx);
+        f.bmi1 = Bit(ebx, 3);
+        f.bmi2 = Bit(ebx, 8);
+        f.sha = Bit(ebx, 29);
+        f.avx2 = f.avx && Bit(ebx, 5);
+        f.avx512f = osZmm && Bit(ebx, 16);
+        f.avx512bw = f.avx512f && Bit(ebx, 30);
+        f.avx512vl = f.avx512f && Bit(ebx, 31);
+        f.vpclmulqdq = f.avx && Bit(ecx, 10);
+    }
+    return f;
+}
+
+}  // namespace
+
+const CpuFeatures& DetectCpuFeatures() {
+    static const CpuFeatures features = Detect();  // initialised once, thread-safely
+    return features;
+}
+
+}  // namespace sumworks

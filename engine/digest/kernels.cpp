@@ -1,0 +1,90 @@
+#include "kernels.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace sumworks::kernels {
+namespace {
+
+bool Always(const CpuFeatures&) {
+    return true;
+}
+
+// Lists run from the reference form to the fastest; a family adds its variants to its list.
+constexpr Variant<Crc16Fn> kCrc16[] = {
+    {"bytewise", Crc16Bytewise, true, Always},
+};
+constexpr Variant<Crc32Fn> kCrc32[] = {
+    {"bytewise", Crc32Bytewise, true, Always},
+};
+constexpr Variant<Md5Fn> kMd5[] = {
+    {"portable", Md5Portable, true, Always},
+};
+constexpr Variant<Sha1Fn> kSha1[] = {
+    {"portable", Sha1Portable, true, Always},
+};
+constexpr Variant<Sha256Fn> kSha256[] = {
+    {"portable", Sha256Portable, true, Always},
+};
+constexpr Variant<Sha512Fn> kSha512[] = {
+    {"portable", Sha512Portable, true, Always},
+};
+
+template <class Fn>
+Fn Choose(std::span<const Variant<Fn>> variants, const CpuFeatures& cpu, bool portableOnly) {
+    Fn chosen = variants.front().fn;
+    for (const auto& v : variants) {
+        if (v.usable(cpu) && (v.portable || !portableOnly)) {
+            chosen = v.fn;
+        }
+    }
+    return chosen;
+}
+
+KernelTable table;
+std::once_flag tableFilled;
+
+void Fill() {
+    const CpuFeatures& cpu = DetectCpuFeatures();
+    const bool portableOnly = PortableForced();
+    table.crc16 = Choose(Crc16Variants(), cpu, portableOnly);
+    table.crc32 = Choose(Crc32Variants(), cpu, portableOnly);
+    table.md5 = Choose(Md5Variants(), cpu, portableOnly);
+    table.sha1 = Choose(Sha1Variants(), cpu, portableOnly);
+    table.sha256 = Choose(Sha256Variants(), cpu, portableOnly);
+    table.sha512 = Choose(Sha512Variants(), cpu, portableOnly);
+}
+
+}  // namespace
+
+std::span<const Variant<Crc16Fn>> Crc16Variants() {
+    return kCrc16;
+}
+std::span<const Variant<Crc32Fn>> Crc32Variants() {
+    return kCrc32;
+}
+std::span<const Variant<Md5Fn>> Md5Variants() {
+    return kMd5;
+}
+std::span<const Variant<Sha1Fn>> Sha1Variants() {
+    return kSha1;
+}
+std::span<const Variant<Sha256Fn>> Sha256Variants() {
+    return kSha256;
+}
+std::span<const Variant<Sha512Fn>> Sha512Variants() {
+    return kSha512;
+}
+
+bool PortableForced() {
+    const char* value = std::getenv("SUMWORKS_PORTABLE");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+const KernelTable& Active() {
+    std::call_once(tableFilled, Fill);
+    return table;
+}
+
+}  // namespace sumworks::kernels

@@ -1,1 +1,5 @@
-# Sources and per-file flags of this method family.
+# MD5 and SHA-1: the classes, the reference kernels, and the faster variants.
+target_sources(sumworks_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/md5_sha1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/md5_portable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sha1_portable.cpp)

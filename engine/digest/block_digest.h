@@ -1,0 +1,108 @@
+// The common frame of the block methods (MD5, SHA-1, SHA-256, SHA-512): pending block,
+// message length, padding and the result forms. A traits type gives what differs.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "digest.h"
+#include "digest_support.h"
+
+namespace sumworks {
+
+// Traits provide: Word; kStateWords; kBlockSize; kLengthBytes (8 or 16); kBigEndian (length
+// and result byte order); kInitial (the initial state); Transform(state, blocks, count).
+template <class Traits>
+class BlockDigest : public Digest {
+    using Word = typename Traits::Word;
+    static constexpr size_t kDigestSize = Traits::kStateWords * sizeof(Word);
+
+public:
+    BlockDigest() { Init(); }
+
+    void Init() override {
+        std::copy(std::begin(Traits::kInitial), std::end(Traits::kInitial), state_);
+        buffer_.Clear();
+        bitsLow_ = 0;
+        bitsHigh_ = 0;
+        finished_ = false;
+    }
+
+    void Update(const uint8_t* data, uint32_t length) override {
+        if (length == 0) {
+            return;
+        }
+        // The bit count wraps modulo 2^64, or 2^128 with a 16-byte length field.
+        const uint64_t bits = uint64_t{length} << 3;
+        bitsLow_ += bits;
+        if (bitsLow_ < bits) {
+            ++bitsHigh_;
+        }
+        Feed(data, length);
+    }
+
+    const char* GetText() override {
+        if (!finished_) {
+            Finish();
+        }
+        return text_;
+    }
+
+    const uint8_t* GetBytes() override {
+        if (!finished_) {
+            Finish();
+        }
+        return bytes_;
+    }
+
+    int32_t GetSize() const override { return static_cast<int32_t>(kDigestSize); }
+
+private:
+    void Feed(const uint8_t* data, size_t length) {
+        buffer_.Feed(data, length, [this](const uint8_t* blocks, size_t count) {
+            Traits::Transform(state_, blocks, count);
+        });
+    }
+
+    void Finish() {
+        // The length is taken before padding; it is not counted into itself.
+        uint8_t lengthField[16] = {};
+        constexpr size_t kLengthBytes = Traits::kLengthBytes;
+        if constexpr (Traits::kBigEndian) {
+            if constexpr (kLengthBytes == 16) {
+                StoreBigEndian64(bitsHigh_, lengthField);
+            }
+            StoreBigEndian64(bitsLow_, lengthField + kLengthBytes - 8);
+        } else {
+            StoreLittleEndian32(static_cast<uint32_t>(bitsLow_), lengthField);
+            StoreLittleEndian32(static_cast<uint32_t>(bitsLow_ >> 32), lengthField + 4);
+        }
+
+        static constexpr uint8_t kPadding[Traits::kBlockSize] = {0x80};
+        const size_t room = Traits::kBlockSize - kLengthBytes;
+        const size_t pending = buffer_.pending();
+        const size_t padLength =
+            pending < room ? room - pending : Traits::kBlockSize + room - pending;
+        Feed(kPadding, padLength);
+        Feed(lengthField, kLengthBytes);
+
+        for (size_t i = 0; i < Traits::kStateWords; ++i) {
+            for (size_t b = 0; b < sizeof(Word); ++b) {
+                const size_t shift = Traits::kBigEndian ? 8 * (sizeof(Word) - 1 - b) : 8 * b;
+                bytes_[i * sizeof(Word) + b] = static_cast<uint8_t>(state_[i] >> shift);
+            }
+        }
+        WriteHex(bytes_, kDigestSize, false, text_);
+        finished_ = true;
+    }
+
+    Word state_[Traits::kStateWords];
+    BlockBuffer<Traits::kBlockSize> buffer_;
+    uint64_t bitsLow_ = 0;
+    uint64_t bitsHigh_ = 0;
+    bool finished_ = false;
+    uint8_t bytes_[kDigestSize] = {};
+    char text_[2 * kDigestSize + 1] = {};
+};
+
+}  // namespace sumworks

@@ -1,0 +1,78 @@
+// Pieces shared by the digest classes: the pending-block buffer and the hexadecimal text.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace sumworks {
+
+// Holds the bytes of an incomplete block between Update calls. Whole blocks go to the
+// kernel straight from the caller's data; only the ragged ends are copied.
+template <size_t BlockSize>
+class BlockBuffer {
+public:
+    void Clear() { pending_ = 0; }
+    size_t pending() const { return pending_; }
+
+    template <class Transform>
+    void Feed(const uint8_t* data, size_t length, Transform&& transform) {
+        if (pending_ != 0) {
+            const size_t take = std::min(BlockSize - pending_, length);
+            std::memcpy(block_ + pending_, data, take);
+            pending_ += take;
+            data += take;
+            length -= take;
+            if (pending_ < BlockSize) {
+                return;
+            }
+            transform(block_, size_t{1});
+            pending_ = 0;
+        }
+        const size_t whole = length / BlockSize;
+        if (whole != 0) {
+            transform(data, whole);
+            data += whole * BlockSize;
+            length -= whole * BlockSize;
+        }
+        if (length != 0) {
+            std::memcpy(block_, data, length);
+        }
+        pending_ = length;
+    }
+
+private:
+    alignas(64) uint8_t block_[BlockSize];
+    size_t pending_ = 0;
+};
+
+// Writes two hexadecimal digits per byte and a terminating zero.
+inline void WriteHex(const uint8_t* bytes, size_t count, bool upperCase, char* out) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (size_t i = 0; i < count; ++i) {
+        out[2 * i] = digits[bytes[i] >> 4];
+        out[2 * i + 1] = digits[bytes[i] & 0x0F];
+    }
+    out[2 * count] = '\0';
+}
+
+inline void StoreBigEndian32(uint32_t value, uint8_t* out) {
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    }
+}
+
+inline void StoreBigEndian64(uint64_t value, uint8_t* out) {
+    for (int i = 0; i < 8; ++i) {
+        out[i] = static_cast<uint8_t>(value >> (56 - 8 * i));
+    }
+}
+
+inline void StoreLittleEndian32(uint32_t value, uint8_t* out) {
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+}  // namespace sumworks

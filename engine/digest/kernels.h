@@ -1,0 +1,66 @@
+// Every compute kernel of the six methods, each instruction-set variant in its own source
+// file with its own compile flags, and the one table that picks a variant per method.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "cpu_features.h"
+
+namespace sumworks::kernels {
+
+// CRC kernels advance the reflected register as is: no inversion on the way in or out.
+using Crc16Fn = uint16_t (*)(uint16_t reg, const uint8_t* data, size_t length);
+using Crc32Fn = uint32_t (*)(uint32_t reg, const uint8_t* data, size_t length);
+// Block kernels transform `count` whole blocks: 64 bytes each, 128 for SHA-512.
+using Md5Fn = void (*)(uint32_t state[4], const uint8_t* blocks, size_t count);
+using Sha1Fn = void (*)(uint32_t state[5], const uint8_t* blocks, size_t count);
+using Sha256Fn = void (*)(uint32_t state[8], const uint8_t* blocks, size_t count);
+using Sha512Fn = void (*)(uint64_t state[8], const uint8_t* blocks, size_t count);
+
+template <class Fn>
+struct Variant {
+    const char* name;
+    Fn fn;
+    bool portable;                       // baseline x86-64 only: what SUMWORKS_PORTABLE allows
+    bool (*usable)(const CpuFeatures&);  // whether this CPU and OS can run it
+};
+
+// --- CRC16 and CRC32 (crc_*.cpp) ---
+uint16_t Crc16Bytewise(uint16_t reg, const uint8_t* data, size_t length);
+uint32_t Crc32Bytewise(uint32_t reg, const uint8_t* data, size_t length);
+
+// --- MD5 and SHA-1 (md5_*.cpp, sha1_*.cpp) ---
+void Md5Portable(uint32_t state[4], const uint8_t* blocks, size_t count);
+void Sha1Portable(uint32_t state[5], const uint8_t* blocks, size_t count);
+
+// --- SHA-256 and SHA-512 (sha256_*.cpp, sha512_*.cpp) ---
+void Sha256Portable(uint32_t state[8], const uint8_t* blocks, size_t count);
+void Sha512Portable(uint64_t state[8], const uint8_t* blocks, size_t count);
+
+// Every variant of a method, the reference form first, then ever faster ones.
+std::span<const Variant<Crc16Fn>> Crc16Variants();
+std::span<const Variant<Crc32Fn>> Crc32Variants();
+std::span<const Variant<Md5Fn>> Md5Variants();
+std::span<const Variant<Sha1Fn>> Sha1Variants();
+std::span<const Variant<Sha256Fn>> Sha256Variants();
+std::span<const Variant<Sha512Fn>> Sha512Variants();
+
+struct KernelTable {
+    Crc16Fn crc16;
+    Crc32Fn crc32;
+    Md5Fn md5;
+    Sha1Fn sha1;
+    Sha256Fn sha256;
+    Sha512Fn sha512;
+};
+
+// The kernels in use, chosen once: per method the last variant in its list that this CPU can
+// run; with the environment variable SUMWORKS_PORTABLE set (and not "0"), the last portable one.
+const KernelTable& Active();
+
+// Whether SUMWORKS_PORTABLE asks for the portable kernels.
+bool PortableForced();
+
+}  // namespace sumworks::kernels

@@ -1,0 +1,223 @@
+// The digest classes through their interface, on whichever kernels the process selected.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
+
+#include "digest/digest.h"
+#include "reference.h"
+
+namespace {
+
+using sumworks::CreateDigest;
+using sumworks::Digest;
+
+std::string ToLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string BytesAsHex(Digest& digest) {
+    static const char* kDigits = "0123456789abcdef";
+    std::string hex;
+    const uint8_t* bytes = digest.GetBytes();
+    for (int i = 0; i < digest.GetSize(); ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 15];
+    }
+    return hex;
+}
+
+std::string Hash(int method, const std::string& message) {
+    auto digest = CreateDigest(method);
+    digest->Init();
+    digest->Update(reinterpret_cast<const uint8_t*>(message.data()),
+                   static_cast<uint32_t>(message.size()));
+    return digest->GetText();
+}
+
+struct Vector {
+    int method;
+    std::string message;
+    std::string text;
+};
+
+const std::string kDigits = "123456789";
+
+const Vector kVectors[] = {
+    {1, "", "FFFF"},
+    {2, "", "00000000"},
+    {3, "", "d41d8cd98f00b204e9800998ecf8427e"},
+    {4, "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    {5, "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+    {6, "",
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d28"
+     "77eec2f63b931bd47417a81a538327af927da3e"},
+    {1, kDigits, "6F91"},
+    {2, kDigits, "CBF43926"},
+    {3, kDigits, "25f9e794323b453885f5181f1b624d0b"},
+    {4, kDigits, "f7c3bc1d808e04732adf679965ccc34ca7ae3441"},
+    {5, kDigits, "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225"},
+    {6, kDigits,
+     "d9e6762dd1c8eaf6d61b3c6192fc408d4d6d5f1176d0c29169bc24e71c3f274ad27fcd5811b313d681f7e55ec"
+     "02d73d499c95455b6b5bb503acf574fba8ffe85"},
+    {1, "abc", "61DA"},
+    {2, "abc", "352441C2"},
+    {3, "abc", "900150983cd24fb0d6963f7d28e17f72"},
+    {4, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+    {5, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    {6, "abc",
+     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a"
+     "3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+    {1, "a", "7D08"},
+    {2, "a", "E8B7BE43"},
+};
+
+class DigestVectorTest : public testing::TestWithParam<Vector> {};
+
+TEST_P(DigestVectorTest, TextAndBytesMatchThePublishedValue) {
+    const Vector& v = GetParam();
+    auto digest = CreateDigest(v.method);
+    ASSERT_NE(digest, nullptr);
+    digest->Init();
+    digest->Update(reinterpret_cast<const uint8_t*>(v.message.data()),
+                   static_cast<uint32_t>(v.message.size()));
+    EXPECT_EQ(digest->GetText(), v.text);
+    EXPECT_EQ(BytesAsHex(*digest), ToLower(v.text)) << "bytes are the text's digits in order";
+    EXPECT_EQ(digest->GetText(), v.text) << "a second request returns the stored result";
+}
+
+std::string VectorName(const testing::TestParamInfo<Vector>& info) {
+    return "method" + std::to_string(info.param.method) + "_length" +
+           std::to_string(info.param.message.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(PublishedVectors, DigestVectorTest, testing::ValuesIn(kVectors),
+                         VectorName);
+
+TEST(DigestTest, ResultSizesAndTextLengths) {
+    const int sizes[] = {2, 4, 16, 20, 32, 64};
+    for (int method = 1; method <= 6; ++method) {
+        auto digest = CreateDigest(method);
+        ASSERT_NE(digest, nullptr);
+        digest->Init();
+        EXPECT_EQ(digest->GetSize(), sizes[method - 1]);
+        EXPECT_EQ(std::string(digest->GetText()).size(), size_t(2 * sizes[method - 1]));
+    }
+}
+
+TEST(DigestTest, MethodsOutsideOneToSixCreateNothing) {
+    for (int method : {0, 7, -1, 100}) {
+        EXPECT_EQ(CreateDigest(method), nullptr) << method;
+    }
+}
+
+TEST(DigestTest, BytesFirstThenTextGivesTheSameResult) {
+    for (int method = 1; method <= 6; ++method) {
+        auto digest = CreateDigest(method);
+        digest->Init();
+        digest->Update(reinterpret_cast<const uint8_t*>(kDigits.data()), 9);
+        const std::string bytes = BytesAsHex(*digest);  // finishes the message
+        EXPECT_EQ(ToLower(digest->GetText()), bytes) << method;
+        EXPECT_EQ(digest->GetText(), Hash(method, kDigits)) << method;
+    }
+}
+
+TEST(DigestTest, InitStartsANewMessage) {
+    for (int method = 1; method <= 6; ++method) {
+        auto digest = CreateDigest(method);
+        digest->Init();
+        digest->Update(reinterpret_cast<const uint8_t*>("xyz"), 3);
+        digest->GetText();
+        digest->Init();
+        digest->Update(reinterpret_cast<const uint8_t*>("abc"), 3);
+        EXPECT_EQ(digest->GetText(), Hash(method, "abc")) << method;
+    }
+}
+
+TEST(DigestTest, LeadingZerosAreKept) {
+    // Found by search: a short message whose CRC16 has a leading zero digit.
+    for (uint32_t i = 0;; ++i) {
+        const std::string message = std::to_string(i);
+        const std::string text = Hash(1, message);
+        if (text[0] == '0') {
+            EXPECT_EQ(text.size(), 4u);
+            EXPECT_EQ(text, reference::Text(1, reinterpret_cast<const uint8_t*>(message.data()),
+                                            message.size()));
+            break;
+        }
+    }
+}
+
+// Every length from 0 to 1000 bytes, fed in one call, byte by byte and in random splits, from
+// an unaligned start, equals the reference implementation.
+class DigestAgreementTest : public testing::TestWithParam<int> {};
+
+TEST_P(DigestAgreementTest, EveryLengthAndSplitMatchesTheReference) {
+    const int method = GetParam();
+    const auto data = reference::RandomBytes(1001 + 64, 7);
+    std::mt19937 splits(11);
+    for (size_t length = 0; length <= 1000; ++length) {
+        const uint8_t* message = data.data() + 1 + length % 63;  // varies the alignment
+        const std::string expected = reference::Text(method, message, length);
+
+        auto digest = CreateDigest(method);
+        digest->Init();
+        digest->Update(message, static_cast<uint32_t>(length));
+        ASSERT_EQ(digest->GetText(), expected) << "one call, length " << length;
+
+        digest->Init();
+        for (size_t i = 0; i < length; ++i) {
+            digest->Update(message + i, 1);
+        }
+        ASSERT_EQ(digest->GetText(), expected) << "byte by byte, length " << length;
+
+        digest->Init();
+        for (size_t done = 0; done < length;) {
+            const size_t piece = std::min<size_t>(splits() % 200, length - done);
+            digest->Update(message + done, static_cast<uint32_t>(piece));
+            done += piece;
+        }
+        ASSERT_EQ(digest->GetText(), expected) << "random splits, length " << length;
+    }
+}
+
+TEST_P(DigestAgreementTest, LargeRandomMessagesMatchTheReference) {
+    const int method = GetParam();
+    std::mt19937 splits(method);
+    for (size_t length : {size_t{16384}, size_t{16385}, size_t{1} << 20, size_t{3'000'017}}) {
+        const auto data = reference::RandomBytes(length, static_cast<uint32_t>(length));
+        auto digest = CreateDigest(method);
+        digest->Init();
+        for (size_t done = 0; done < length;) {
+            const size_t piece = std::min<size_t>(splits() % 70000, length - done);
+            digest->Update(data.data() + done, static_cast<uint32_t>(piece));
+            done += piece;
+        }
+        EXPECT_EQ(digest->GetText(), reference::Text(method, data.data(), length)) << length;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllMethods, DigestAgreementTest, testing::Range(1, 7));
+
+// Over 4 GiB the bit count of a 64-byte-block method carries into its high word.
+TEST(DigestTest, MessageOverFourGibibytesMatchesTheReference) {
+    const int method = 4;  // SHA-1
+    const auto chunk = reference::RandomBytes(size_t{1} << 20, 99);
+    const uint64_t total = (uint64_t{4} << 30) + 77;
+    auto digest = CreateDigest(method);
+    digest->Init();
+    reference::Stream expected(method);
+    for (uint64_t done = 0; done < total;) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(chunk.size(), total - done));
+        digest->Update(chunk.data(), static_cast<uint32_t>(piece));
+        expected.Update(chunk.data(), piece);
+        done += piece;
+    }
+    EXPECT_EQ(digest->GetText(), expected.Text());
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Each kernel variant, called directly, against the reference variant of its method.
+// Variants this CPU cannot run are skipped.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "digest/kernels.h"
+#include "reference.h"
+
+namespace {
+
+namespace k = sumworks::kernels;
+
+struct VariantCase {
+    std::string method;
+    size_t index;
+};
+
+std::vector<VariantCase> AllVariants() {
+    std::vector<VariantCase> cases;
+    auto add = [&](const char* method, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            cases.push_back({method, i});
+        }
+    };
+    add("crc16", k::Crc16Variants().size());
+    add("crc32", k::Crc32Variants().size());
+    add("md5", k::Md5Variants().size());
+    add("sha1", k::Sha1Variants().size());
+    add("sha256", k::Sha256Variants().size());
+    add("sha512", k::Sha512Variants().size());
+    return cases;
+}
+
+// Lengths that cross every folding and block boundary the variants use, plus long ones.
+std::vector<size_t> Lengths() {
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 1100; ++n) {
+        lengths.push_back(n);
+    }
+    for (size_t n : {2047, 2048, 4095, 4096, 4097, 16383, 16384, 16385, 65536 + 13}) {
+        lengths.push_back(n);
+    }
+    return lengths;
+}
+
+template <class Fn>
+void CheckCrc(std::span<const k::Variant<Fn>> variants, size_t index) {
+    const auto& variant = variants[index];
+    if (!variant.usable(sumworks::DetectCpuFeatures())) {
+        GTEST_SKIP() << variant.name << " needs instructions this CPU lacks";
+    }
+    const auto data = reference::RandomBytes(70000, 3);
+    std::mt19937 registers(5);
+    for (size_t length : Lengths()) {
+        for (size_t offset : {size_t{0}, size_t{1}, size_t{7}}) {
+            const auto reg = static_cast<decltype(Fn{}(0, nullptr, 0))>(registers());
+            const auto expected = variants[0].fn(reg, data.data() + offset, length);
+            ASSERT_EQ(variant.fn(reg, data.data() + offset, length), expected)
+                << variant.name << " length " << length << " offset " << offset;
+        }
+    }
+}
+
+template <class Fn, class Word, size_t Words, size_t BlockSize>
+void CheckBlocks(std::span<const k::Variant<Fn>> variants, size_t index) {
+    const auto& variant = variants[index];
+    if (!variant.usable(sumworks::DetectCpuFeatures())) {
+        GTEST_SKIP() << variant.name << " needs instructions this CPU lacks";
+    }
+    const auto data = reference::RandomBytes(BlockSize * 300 + 8, 9);
+    std::mt19937_64 words(13);
+    for (size_t count : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{257}}) {
+        for (size_t offset : {size_t{0}, size_t{1}, size_t{4}}) {
+            Word expected[Words];
+            Word actual[Words];
+            for (size_t i = 0; i < Words; ++i) {
+                expected[i] = actual[i] = static_cast<Word>(words());
+            }
+            variants[0].fn(expected, data.data() + offset, count);
+            variant.fn(actual, data.data() + offset, count);
+            ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected))
+                << variant.name << " blocks " << count << " offset " << offset;
+        }
+    }
+}
+
+class KernelVariantTest : public testing::TestWithParam<VariantCase> {};
+
+TEST_P(KernelVariantTest, AgreesWithTheReferenceVariant) {
+    const auto& [method, index] = GetParam();
+    if (method == "crc16") {
+        CheckCrc(k::Crc16Variants(), index);
+    } else if (method == "crc32") {
+        CheckCrc(k::Crc32Variants(), index);
+    } else if (method == "md5") {
+        CheckBlocks<k::Md5Fn, uint32_t, 4, 64>(k::Md5Variants(), index);
+    } else if (method == "sha1") {
+        CheckBlocks<k::Sha1Fn, uint32_t, 5, 64>(k::Sha1Variants(), index);
+    } else if (method == "sha256") {
+        CheckBlocks<k::Sha256Fn, uint32_t, 8, 64>(k::Sha256Variants(), index);
+    } else {
+        CheckBlocks<k::Sha512Fn, uint64_t, 8, 128>(k::Sha512Variants(), index);
+    }
+}
+
+std::string VariantName(const testing::TestParamInfo<VariantCase>& info) {
+    std::string name = info.param.method + "_";
+    auto append = [&](auto variants) { name += variants[info.param.index].name; };
+    const std::string& m = info.param.method;
+    if (m == "crc16")
+        append(k::Crc16Variants());
+    else if (m == "crc32")
+        append(k::Crc32Variants());
+    else if (m == "md5")
+        append(k::Md5Variants());
+    else if (m == "sha1")
+        append(k::Sha1Variants());
+    else if (m == "sha256")
+        append(k::Sha256Variants());
+    else
+        append(k::Sha512Variants());
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelVariantTest, testing::ValuesIn(AllVariants()), VariantName);
+
+TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {
+    const auto& table = k::Active();
+    auto check = [](auto variants, auto chosen) {
+        for (const auto& v : variants) {
+            if (v.fn == chosen) {
+                EXPECT_TRUE(v.portable || !k::PortableForced()) << v.name;
+                return;
+            }
+        }
+        ADD_FAILURE() << "the active kernel is not in its variant list";
+    };
+    check(k::Crc16Variants(), table.crc16);
+    check(k::Crc32Variants(), table.crc32);
+    check(k::Md5Variants(), table.md5);
+    check(k::Sha1Variants(), table.sha1);
+    check(k::Sha256Variants(), table.sha256);
+    check(k::Sha512Variants(), table.sha512);
+}
+
+}  // namespace
