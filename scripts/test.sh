@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything (installing what it needs on first use) and runs every test: the whole
+# suite, then the engine's tests again under AddressSanitizer with UndefinedBehaviorSanitizer
+# and under ThreadSanitizer. Build folders under build/ are reused by later calls.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs=2
+"$top/scripts/setup.sh"
+
+echo "== build and test =="
+cmake -S "$top" -B "$top/build/main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build/main" -j$jobs
+ctest --test-dir "$top/build/main" --output-on-failure -j$jobs
+
+for sanitizer in address,undefined thread; do
+    dir="$top/build/sanitize-${sanitizer//,/-}"
+    echo "== engine tests under -fsanitize=$sanitizer =="
+    cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUMWISE_SANITIZE="$sanitizer" \
+        -DSUMWISE_BUILD_APP=OFF -DSUMWISE_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$dir" -j$jobs
+    ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1 \
+        ctest --test-dir "$dir" --output-on-failure -j$jobs -L engine
+done
+echo "== all tests passed =="
