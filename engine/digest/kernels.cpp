@@ -20,6 +20,7 @@ constexpr Variant<Crc32Fn> kCrc32[] = {
 };
 constexpr Variant<Md5Fn> kMd5[] = {
     {"portable", Md5Portable, true, Always},
+    {"unrolled", Md5Unrolled, true, Always},
 };
 constexpr Variant<Sha1Fn> kSha1[] = {
     {"portable", Sha1Portable, true, Always},

@@ -33,6 +33,7 @@ uint32_t Crc32Bytewise(uint32_t reg, const uint8_t* data, size_t length);
 
 // --- MD5 and SHA-1 (md5_*.cpp, sha1_*.cpp) ---
 void Md5Portable(uint32_t state[4], const uint8_t* blocks, size_t count);
+void Md5Unrolled(uint32_t state[4], const uint8_t* blocks, size_t count);
 void Sha1Portable(uint32_t state[5], const uint8_t* blocks, size_t count);
 
 // --- SHA-256 and SHA-512 (sha256_*.cpp, sha512_*.cpp) ---

@@ -2,4 +2,5 @@
 target_sources(sumworks_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/md5_sha1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/md5_portable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/md5_unrolled.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha1_portable.cpp)
