@@ -11,6 +11,11 @@ bool Always(const CpuFeatures&) {
     return true;
 }
 
+// SHA-1 on the SHA extensions, with SSSE3 and SSE4.1 for loading and storing the words.
+bool HasSha1Extensions(const CpuFeatures& cpu) {
+    return cpu.sha && cpu.ssse3 && cpu.sse41;
+}
+
 // Lists run from the reference form to the fastest; a family adds its variants to its list.
 constexpr Variant<Crc16Fn> kCrc16[] = {
     {"bytewise", Crc16Bytewise, true, Always},
@@ -24,6 +29,7 @@ constexpr Variant<Md5Fn> kMd5[] = {
 };
 constexpr Variant<Sha1Fn> kSha1[] = {
     {"portable", Sha1Portable, true, Always},
+    {"shani", Sha1ShaNi, false, HasSha1Extensions},
 };
 constexpr Variant<Sha256Fn> kSha256[] = {
     {"portable", Sha256Portable, true, Always},

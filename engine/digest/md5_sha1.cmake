@@ -3,4 +3,10 @@ target_sources(sumworks_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/md5_sha1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/md5_portable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/md5_unrolled.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sha1_portable.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/sha1_portable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sha1_shani.cpp)
+
+# Variants beyond baseline x86-64 get their instruction sets per file; the kernel table runs
+# them only on CPUs that have them.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/sha1_shani.cpp TARGET_DIRECTORY
+    sumworks_core PROPERTIES COMPILE_OPTIONS "-mssse3;-msse4.1;-msha")
