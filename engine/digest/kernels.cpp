@@ -29,6 +29,7 @@ constexpr Variant<Md5Fn> kMd5[] = {
 };
 constexpr Variant<Sha1Fn> kSha1[] = {
     {"portable", Sha1Portable, true, Always},
+    {"unrolled", Sha1Unrolled, true, Always},
     {"shani", Sha1ShaNi, false, HasSha1Extensions},
 };
 constexpr Variant<Sha256Fn> kSha256[] = {
