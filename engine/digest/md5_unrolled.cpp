@@ -15,8 +15,12 @@
 //  - H(b, c, d) = b ^ c ^ d: c ^ d is formed early, one XOR waits for b.
 //  - I(b, c, d) = c ^ (b | ~d): the NOT of d is taken off the chain; OR, XOR wait for b.
 //
-// That leaves 5, 4, 4 and 5 operations per step in the four rounds (round function tail, add,
-// rotate, add) against 6 to 7 in the textbook order.
+// That leaves 5, 4, 4 and 5 operations per step on the chain in the four rounds (round
+// function tail, add, rotate, add), against up to 7 when a + f + x + k is summed left to right.
+//
+// Measured and left out: the same code built with BMI1 (ANDN) runs no faster, since ANDN only
+// saves work off the chain; and the chain kept in lane 0 of AVX-512 registers, with VPTERNLOGD
+// as every round function, ran at about half this speed on the AMD EPYC it was tried on.
 #include <bit>
 #include <cstring>
 
