@@ -16,12 +16,28 @@ bool HasSha1Extensions(const CpuFeatures& cpu) {
     return cpu.sha && cpu.ssse3 && cpu.sse41;
 }
 
+// CRC folding on 16-byte registers: carry-less multiply, SSE4.1 for lane extraction.
+bool HasPclmul(const CpuFeatures& cpu) {
+    return cpu.sse41 && cpu.pclmul;
+}
+
+// CRC folding on 64-byte registers; the 16-byte code finishes the tail.
+bool HasAvx512Vpclmul(const CpuFeatures& cpu) {
+    return HasPclmul(cpu) && cpu.avx512f && cpu.avx512bw && cpu.avx512vl && cpu.vpclmulqdq;
+}
+
 // Lists run from the reference form to the fastest; a family adds its variants to its list.
 constexpr Variant<Crc16Fn> kCrc16[] = {
     {"bytewise", Crc16Bytewise, true, Always},
+    {"slicing16", Crc16Slicing, true, Always},
+    {"pclmul", Crc16Pclmul, false, HasPclmul},
+    {"vpclmul", Crc16Vpclmul, false, HasAvx512Vpclmul},
 };
 constexpr Variant<Crc32Fn> kCrc32[] = {
     {"bytewise", Crc32Bytewise, true, Always},
+    {"slicing16", Crc32Slicing, true, Always},
+    {"pclmul", Crc32Pclmul, false, HasPclmul},
+    {"vpclmul", Crc32Vpclmul, false, HasAvx512Vpclmul},
 };
 constexpr Variant<Md5Fn> kMd5[] = {
     {"portable", Md5Portable, true, Always},

@@ -30,6 +30,12 @@ struct Variant {
 // --- CRC16 and CRC32 (crc_*.cpp) ---
 uint16_t Crc16Bytewise(uint16_t reg, const uint8_t* data, size_t length);
 uint32_t Crc32Bytewise(uint32_t reg, const uint8_t* data, size_t length);
+uint16_t Crc16Slicing(uint16_t reg, const uint8_t* data, size_t length);
+uint32_t Crc32Slicing(uint32_t reg, const uint8_t* data, size_t length);
+uint16_t Crc16Pclmul(uint16_t reg, const uint8_t* data, size_t length);
+uint32_t Crc32Pclmul(uint32_t reg, const uint8_t* data, size_t length);
+uint16_t Crc16Vpclmul(uint16_t reg, const uint8_t* data, size_t length);
+uint32_t Crc32Vpclmul(uint32_t reg, const uint8_t* data, size_t length);
 
 // --- MD5 and SHA-1 (md5_*.cpp, sha1_*.cpp) ---
 void Md5Portable(uint32_t state[4], const uint8_t* blocks, size_t count);
