@@ -1,0 +1,86 @@
+// The record of one job: its input and output, the digest and callback of its run, and the
+// run's state, progress and cancel words.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "digest/digest.h"
+#include "jobs/file_stream.h"
+#include "jobs/memory_stream.h"
+#include "jobs/progress.h"
+#include "pipeline/platform.h"
+#include "sumworks.h"
+
+namespace sumworks {
+
+enum class JobState : int32_t {
+    Idle = SW_STATE_IDLE,
+    Started = SW_STATE_STARTED,
+    Running = SW_STATE_RUNNING,
+    Finished = SW_STATE_FINISHED,
+};
+
+// Values of a ticket word, the start permit of one queued run.
+enum TicketValue : int32_t {
+    TicketQueued = 1,     // the scheduler may start the run
+    TicketNone = 2,       // nothing queued, or the scheduler has taken the permit and started it
+    TicketWithdrawn = 3,  // cancelled before it started: the run never starts
+};
+
+// Shared by the job and the queue entry of its run; freed when neither refers to it any more.
+// Only compare-and-swap moves it away from TicketQueued, so a run is either withdrawn or
+// started, never both.
+using TicketWord = std::atomic<int32_t>;
+
+// Locking: bytesDone, state and cancelRequested each have their own lock, held for one read or
+// one write and never together with another lock. The other fields have no lock: the exports
+// change them only while no run of the job is in progress (see RunInProgress), and the run's
+// threads use them only while it is.
+class Job {
+public:
+    Job();
+    ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // Back to Idle with the input closed and the output detached; callback, raw flag, buffer
+    // address, thread and ticket are kept.
+    void Reset();
+    // Closes both streams and frees the digest; what a release does before dropping the job.
+    void Discard();
+
+    // A queued run that is not withdrawn, or a run that has begun and not yet finished.
+    bool RunInProgress() const;
+
+    uint64_t BytesDone() const;
+    void SetBytesDone(uint64_t bytes);
+    JobState State() const;
+    void SetState(JobState state);
+    int32_t CancelRequested() const;
+    void SetCancelRequested(int32_t value);
+
+    CallbackTarget Callback() const { return {callback, callbackUser1, callbackUser2}; }
+
+    FileStream input;
+    MemoryStream output;
+    int32_t appendRawDigest = 0;
+    ThreadHandle thread;  // reader thread of the latest run
+    std::shared_ptr<TicketWord> ticket;
+    std::unique_ptr<Digest> digest;
+    ProgressCallback callback = nullptr;
+    int32_t callbackUser1 = 0;
+    int32_t callbackUser2 = 0;
+
+private:
+    uint64_t bytesDone_ = 0;
+    mutable std::mutex bytesDoneLock_;
+    JobState state_ = JobState::Idle;
+    mutable std::mutex stateLock_;
+    int32_t cancelRequested_ = 0;
+    mutable std::mutex cancelLock_;
+};
+
+}  // namespace sumworks
