@@ -1,0 +1,297 @@
+#include "pipeline/platform.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace sumworks {
+
+void SleepFor(Milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+void ApplyThreadPriority(ThreadPriority priority) {
+    int nice = 0;
+    switch (priority) {
+        case ThreadPriority::Notifier:
+            nice = 10;
+            break;
+        case ThreadPriority::Scheduler:
+            nice = 5;
+            break;
+        case ThreadPriority::Reader:
+            nice = 0;
+            break;
+    }
+    // On Linux the nice value of PRIO_PROCESS with a thread id belongs to that thread alone.
+    // Lowering a value below the current one needs privileges; then the thread keeps its own.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
+}
+
+void Event::Set() {
+    {
+        std::lock_guard lock(mutex_);
+        signalled_ = true;
+    }
+    signalledChanged_.notify_all();
+}
+
+void Event::Reset() {
+    std::lock_guard lock(mutex_);
+    signalled_ = false;
+}
+
+bool Event::Wait(Milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    const auto isSignalled = [this] { return signalled_; };
+    if (limit == kInfinite) {
+        signalledChanged_.wait(lock, isSignalled);
+    } else if (!signalledChanged_.wait_for(lock, limit, isSignalled)) {
+        return false;
+    }
+    if (!manualReset_) {
+        signalled_ = false;
+    }
+    return true;
+}
+
+struct ThreadControl {
+    enum class Hold { Held, Resumed, Abandoned };
+
+    explicit ThreadControl(ThreadStart start)
+        : hold(start == ThreadStart::Held ? Hold::Held : Hold::Resumed) {}
+
+    // Blocks a held thread until it is resumed (true) or abandoned (false).
+    bool WaitForRelease() {
+        std::unique_lock lock(mutex);
+        holdChanged.wait(lock, [this] { return hold != Hold::Held; });
+        return hold == Hold::Resumed;
+    }
+
+    // Moves a held thread to `next`; the first decision wins. Returns the hold in force after.
+    Hold Decide(Hold next) {
+        Hold result;
+        {
+            std::lock_guard lock(mutex);
+            if (hold == Hold::Held) {
+                hold = next;
+            }
+            result = hold;
+        }
+        holdChanged.notify_all();
+        return result;
+    }
+
+    std::mutex mutex;
+    std::condition_variable holdChanged;
+    Hold hold;
+    // Written once by the thread as its last act; read without a lock by any waiter.
+    std::atomic<bool> ended{false};
+};
+
+namespace {
+
+// Owns every std::thread of the engine. Threads tell of their end through one shared condition
+// (endMutex_/threadEnded_); the records are joined once ended. The two mutexes are never held
+// together.
+class ThreadRegistry {
+public:
+    static ThreadRegistry& Instance() {
+        static ThreadRegistry registry;
+        return registry;
+    }
+
+    ~ThreadRegistry() { Shutdown(Milliseconds(1000)); }
+
+    std::shared_ptr<ThreadControl> Spawn(std::function<void()> body, ThreadStart start,
+                                         ThreadPriority priority) {
+        ReapEnded();
+        auto control = std::make_shared<ThreadControl>(start);
+        std::lock_guard lock(recordsMutex_);
+        if (shutDown_) {
+            return nullptr;
+        }
+        try {
+            std::thread thread([this, control, work = std::move(body), priority]() mutable {
+                ApplyThreadPriority(priority);
+                if (control->WaitForRelease()) {
+                    try {
+                        work();
+                    } catch (...) {
+                        // A thread's work ends quietly; its owner learns of it by other means.
+                    }
+                }
+                // Whatever the work captured is released before the thread reports its end.
+                work = nullptr;
+                MarkEnded(*control);
+            });
+            records_.push_back(Record{std::move(thread), control});
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+        return control;
+    }
+
+    void ReapEnded() {
+        std::vector<Record> ended;
+        {
+            std::lock_guard lock(recordsMutex_);
+            auto firstEnded = std::stable_partition(
+                records_.begin(), records_.end(),
+                [](const Record& record) { return !record.control->ended.load(); });
+            std::move(firstEnded, records_.end(), std::back_inserter(ended));
+            records_.erase(firstEnded, records_.end());
+        }
+        for (Record& record : ended) {
+            record.thread.join();  // quick: the thread has nothing left to do but return
+        }
+    }
+
+    template <typename Predicate>
+    bool WaitUntil(Predicate done, Milliseconds limit) {
+        std::unique_lock lock(endMutex_);
+        if (limit == kInfinite) {
+            threadEnded_.wait(lock, done);
+            return true;
+        }
+        return threadEnded_.wait_for(lock, limit, done);
+    }
+
+    void WakeWaiters() {
+        { std::lock_guard lock(endMutex_); }
+        threadEnded_.notify_all();
+    }
+
+    void Shutdown(Milliseconds limit) {
+        std::vector<std::shared_ptr<ThreadControl>> controls;
+        {
+            std::lock_guard lock(recordsMutex_);
+            if (shutDown_) {
+                return;
+            }
+            shutDown_ = true;
+            for (const Record& record : records_) {
+                controls.push_back(record.control);
+            }
+        }
+        for (const auto& control : controls) {
+            control->Decide(ThreadControl::Hold::Abandoned);
+        }
+        WaitUntil(
+            [&] {
+                return std::all_of(controls.begin(), controls.end(),
+                                   [](const auto& control) { return control->ended.load(); });
+            },
+            limit);
+        std::vector<Record> remaining;
+        {
+            std::lock_guard lock(recordsMutex_);
+            remaining.swap(records_);
+        }
+        for (Record& record : remaining) {
+            if (record.control->ended.load()) {
+                record.thread.join();
+            } else {
+                record.thread.detach();  // still inside a caller's callback: cannot be waited for
+            }
+        }
+    }
+
+    size_t LiveCount() {
+        std::lock_guard lock(recordsMutex_);
+        return records_.size();
+    }
+
+private:
+    struct Record {
+        std::thread thread;
+        std::shared_ptr<ThreadControl> control;
+    };
+
+    void MarkEnded(ThreadControl& control) {
+        control.ended.store(true);
+        // Taking the mutex orders the store before any waiter's next look at the predicate.
+        { std::lock_guard lock(endMutex_); }
+        threadEnded_.notify_all();
+    }
+
+    std::mutex recordsMutex_;
+    std::vector<Record> records_;
+    bool shutDown_ = false;
+
+    std::mutex endMutex_;
+    std::condition_variable threadEnded_;
+};
+
+}  // namespace
+
+void InitializeThreadServices() {
+    ThreadRegistry::Instance();
+}
+
+ThreadHandle ThreadHandle::Spawn(std::function<void()> body, ThreadStart start,
+                                 ThreadPriority priority) {
+    return ThreadHandle(ThreadRegistry::Instance().Spawn(std::move(body), start, priority));
+}
+
+bool ThreadHandle::Resume() const {
+    return control_ &&
+           control_->Decide(ThreadControl::Hold::Resumed) == ThreadControl::Hold::Resumed;
+}
+
+void ThreadHandle::Abandon() const {
+    if (control_) {
+        control_->Decide(ThreadControl::Hold::Abandoned);
+    }
+}
+
+bool ThreadHandle::WaitForEnd(Milliseconds limit) const {
+    if (!control_) {
+        return false;
+    }
+    ThreadControl* control = control_.get();
+    return ThreadRegistry::Instance().WaitUntil([control] { return control->ended.load(); }, limit);
+}
+
+bool ThreadHandle::HasEnded() const {
+    return control_ && control_->ended.load();
+}
+
+void ThreadHandle::Close() {
+    control_.reset();
+    ThreadRegistry::Instance().ReapEnded();
+}
+
+std::optional<size_t> ThreadHandle::WaitForFirstEnd(std::span<const ThreadHandle> threads,
+                                                    Milliseconds limit,
+                                                    const std::function<bool()>& stop) {
+    const auto firstEnded = [threads]() -> std::optional<size_t> {
+        for (size_t index = 0; index < threads.size(); ++index) {
+            if (threads[index].HasEnded()) {
+                return index;
+            }
+        }
+        return std::nullopt;
+    };
+    ThreadRegistry::Instance().WaitUntil(
+        [&] { return firstEnded().has_value() || (stop && stop()); }, limit);
+    return firstEnded();
+}
+
+void ThreadHandle::WakeWaiters() {
+    ThreadRegistry::Instance().WakeWaiters();
+}
+
+void ThreadHandle::ShutdownAll(Milliseconds limit) {
+    ThreadRegistry::Instance().Shutdown(limit);
+}
+
+size_t ThreadHandle::LiveThreadCount() {
+    return ThreadRegistry::Instance().LiveCount();
+}
+
+}  // namespace sumworks

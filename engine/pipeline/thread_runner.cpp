@@ -1,0 +1,47 @@
+#include "pipeline/thread_runner.h"
+
+namespace sumworks {
+
+ThreadRunner::~ThreadRunner() {
+    if (runnable_->runState() != RunStopped) {
+        ForceStopped();
+    }
+}
+
+bool ThreadRunner::started() const {
+    std::lock_guard guard(startedLock_);
+    return started_;
+}
+
+void ThreadRunner::Start() {
+    thread_ = ThreadHandle::Spawn([runnable = runnable_] { RunnableMain(*runnable); },
+                                  ThreadStart::Running, priority_);
+    std::lock_guard guard(startedLock_);
+    started_ = true;
+}
+
+void ThreadRunner::ForceStopped() {
+    if (runnable_->running()) {
+        runnable_->SetRunState(RunStopping);
+        runnable_->Wake();
+    }
+    runnable_->RequestStop();
+    runnable_->SetRunning(false);
+    runnable_->SetRunState(RunStopped);
+}
+
+bool ThreadRunner::Stop() {
+    if (runnable_->running()) {
+        runnable_->SetRunState(RunStopping);
+        runnable_->Wake();
+    }
+    const bool joined = !started() || thread_.WaitForEnd(kJoinWait);
+    ForceStopped();
+    thread_.Close();
+    if (!joined) {
+        SleepFor(kJoinGiveUpPause);
+    }
+    return joined;
+}
+
+}  // namespace sumworks
