@@ -1,0 +1,158 @@
+// The exported C interface of the engine, except HashCalc (with the pipeline). Every export
+// that names a job first runs the table's pending compaction and looks the key up; none throws.
+#include <string>
+
+#include "jobs/library.h"
+#include "sumworks.h"
+
+namespace sumworks {
+
+namespace {
+
+constexpr Milliseconds kStatePause{20};
+constexpr Milliseconds kCancelPause{250};
+constexpr Milliseconds kCancelWait{1000};
+
+template <typename Body>
+int32_t Guarded(Body body) {
+    try {
+        return body();
+    } catch (...) {
+        return 0;
+    }
+}
+
+JobTable& Table() {
+    return Library::Instance().table();
+}
+
+// A job that may be reconfigured now, or null (unknown key, or its run is in progress).
+Job* IdleJob(int32_t key) {
+    Job* job = Table().Find(key);
+    return job != nullptr && !job->RunInProgress() ? job : nullptr;
+}
+
+int32_t OpenInput(Job& job, const char* path, int32_t mode, int32_t length) {
+    if (mode == 1) {
+        return job.input.open(path, kInputOpenMode) ? 1 : 0;
+    }
+    // Another mode opens `length` bytes of the text (up to its zero when 0) with `mode` as the
+    // stream's mode word. A name with a zero byte inside is not a valid path.
+    const std::string name =
+        length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(path);
+    if (length < 0 || name.find('\0') != std::string::npos) {
+        job.input.close();
+        return 0;
+    }
+    return job.input.open(name.c_str(), static_cast<uint32_t>(mode)) ? 1 : 0;
+}
+
+int32_t Cancel(Job& job, int32_t wait) {
+    const JobState state = job.State();
+    bool stopRun = state == JobState::Running;
+    if (!stopRun) {
+        int32_t ticket = TicketQueued;
+        if (job.ticket->compare_exchange_strong(ticket, TicketWithdrawn)) {
+            // Withdrawn before the scheduler took it: the thread ends without running.
+            job.thread.Abandon();
+            return 1;
+        }
+        // The scheduler has taken the permit, but the run has not marked itself Running yet.
+        stopRun = state == JobState::Started && ticket == TicketNone && job.thread &&
+                  !job.thread.HasEnded();
+    }
+    if (stopRun) {
+        job.SetCancelRequested(1);
+        SleepFor(kCancelPause);
+        if (wait == 1) {
+            // The job holds its own reference to the thread, so this never waits on a handle
+            // that the scheduler has closed meanwhile.
+            (void)job.thread.WaitForEnd(kCancelWait);
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+}  // namespace sumworks
+
+using sumworks::Guarded;
+using sumworks::IdleJob;
+using sumworks::Job;
+using sumworks::Table;
+
+extern "C" {
+
+SUMWORKS_API int32_t IO_Initialize(int32_t key) {
+    return Guarded([&] { return Table().Initialize(key) ? 1 : 0; });
+}
+
+SUMWORKS_API int32_t IO_Input_Set(int32_t key, const char* path, int32_t mode, int32_t length) {
+    return Guarded([&] {
+        Job* job = IdleJob(key);
+        return job != nullptr ? sumworks::OpenInput(*job, path, mode, length) : 0;
+    });
+}
+
+SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t /*ignored*/,
+                                   int32_t raw_flag) {
+    return Guarded([&] {
+        Job* job = IdleJob(key);
+        if (job == nullptr) {
+            return 0;
+        }
+        job->output.Attach(reinterpret_cast<uint8_t*>(buffer), 0);
+        job->appendRawDigest = raw_flag == 1 ? 1 : 0;
+        return 1;
+    });
+}
+
+SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t user1,
+                                 int32_t user2) {
+    return Guarded([&] {
+        Job* job = IdleJob(key);
+        if (job == nullptr) {
+            return 0;
+        }
+        job->callback = callback;
+        job->callbackUser1 = user1;
+        job->callbackUser2 = user2;
+        return 1;
+    });
+}
+
+SUMWORKS_API int32_t IO_State(int32_t key, int32_t* state) {
+    return Guarded([&] {
+        Job* job = Table().Find(key);
+        if (job == nullptr) {
+            return 0;
+        }
+        sumworks::SleepFor(sumworks::kStatePause);
+        *state = static_cast<int32_t>(job->State());
+        return 1;
+    });
+}
+
+SUMWORKS_API int32_t IO_Cansel(int32_t key, int32_t wait) {
+    return Guarded([&] {
+        Job* job = Table().Find(key);
+        return job != nullptr ? sumworks::Cancel(*job, wait) : 0;
+    });
+}
+
+SUMWORKS_API int32_t IO_Release(int32_t key) {
+    return Guarded([&] { return Table().Release(key) ? 1 : 0; });
+}
+
+SUMWORKS_API int32_t IO_Wait(int32_t, int32_t, int32_t) {
+    return 1;
+}
+SUMWORKS_API int32_t IO_Suspend(int32_t, int32_t) {
+    return 1;
+}
+SUMWORKS_API int32_t Set_Config(int32_t, int32_t, int32_t, int32_t) {
+    return 1;
+}
+
+}  // extern "C"

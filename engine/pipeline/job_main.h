@@ -1,0 +1,25 @@
+// The reader thread of a run: reads the job's input in blocks, hashes every block on the same
+// thread, writes the result and sends the run's notices.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "jobs/byte_stream.h"
+#include "jobs/job.h"
+
+namespace sumworks {
+
+inline constexpr uint32_t kBlockSize = 16384;
+inline constexpr Milliseconds kDoneNoticeDelay{50};
+
+// The body of the reader thread of one run of `job`.
+void JobMain(const std::shared_ptr<Job>& job);
+
+// Carries out one run of `job` on the calling thread, reading from `input` (the job's own input
+// in JobMain). Every run ends Finished, with one closing notice when the job has a callback:
+// ProgressUpdate and ProgressDone when the result was written, ProgressCancelled when cancelled,
+// ProgressFailed with the bytes hashed when the input failed to read or anything threw.
+void RunJob(const std::shared_ptr<Job>& job, ByteStream& input);
+
+}  // namespace sumworks
