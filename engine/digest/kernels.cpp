@@ -26,6 +26,16 @@ bool HasAvx512Vpclmul(const CpuFeatures& cpu) {
     return HasPclmul(cpu) && cpu.avx512f && cpu.avx512bw && cpu.avx512vl && cpu.vpclmulqdq;
 }
 
+// SHA-256 on the SHA extensions, with SSSE3 and SSE4.1 for regrouping the state and words.
+bool HasSha256Extensions(const CpuFeatures& cpu) {
+    return cpu.sha && cpu.ssse3 && cpu.sse41;
+}
+
+// Vector message schedule (AVX2) beside scalar rounds that rotate with RORX (BMI2).
+bool HasAvx2Bmi2(const CpuFeatures& cpu) {
+    return cpu.avx2 && cpu.bmi1 && cpu.bmi2;
+}
+
 // Lists run from the reference form to the fastest; a family adds its variants to its list.
 constexpr Variant<Crc16Fn> kCrc16[] = {
     {"bytewise", Crc16Bytewise, true, Always},
@@ -50,9 +60,12 @@ constexpr Variant<Sha1Fn> kSha1[] = {
 };
 constexpr Variant<Sha256Fn> kSha256[] = {
     {"portable", Sha256Portable, true, Always},
+    {"shani", Sha256ShaNi, false, HasSha256Extensions},
 };
 constexpr Variant<Sha512Fn> kSha512[] = {
     {"portable", Sha512Portable, true, Always},
+    {"scalar", Sha512Scalar, true, Always},
+    {"avx2", Sha512Avx2, false, HasAvx2Bmi2},
 };
 
 template <class Fn>
