@@ -1,6 +1,8 @@
 // Each kernel variant, called directly, against the reference variant of its method.
 // Variants this CPU cannot run are skipped.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <random>
@@ -149,6 +151,71 @@ TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {
     check(k::Sha1Variants(), table.sha1);
     check(k::Sha256Variants(), table.sha256);
     check(k::Sha512Variants(), table.sha512);
+}
+
+// Memory with an inaccessible page on either side: a kernel that reads a byte before or after
+// its message faults here instead of passing unnoticed, as it would inside a larger buffer.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(size_t pages)
+        : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))), size_(pages * page_) {
+        void* mapping = mmap(nullptr, size_ + 2 * page_, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) {
+            return;
+        }
+        mapping_ = static_cast<uint8_t*>(mapping);
+        if (mprotect(mapping_, page_, PROT_NONE) != 0 || mprotect(end(), page_, PROT_NONE) != 0) {
+            munmap(mapping_, size_ + 2 * page_);
+            mapping_ = nullptr;
+        }
+    }
+    ~GuardedBuffer() {
+        if (mapping_ != nullptr) {
+            munmap(mapping_, size_ + 2 * page_);
+        }
+    }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+
+    bool Valid() const { return mapping_ != nullptr; }
+    uint8_t* begin() const { return mapping_ + page_; }
+    uint8_t* end() const { return begin() + size_; }
+    size_t size() const { return size_; }
+
+private:
+    size_t page_;
+    size_t size_;
+    uint8_t* mapping_ = nullptr;
+};
+
+template <class Fn>
+void CheckCrcBounds(std::span<const k::Variant<Fn>> variants, const GuardedBuffer& buffer) {
+    for (const auto& variant : variants) {
+        if (!variant.usable(sumworks::DetectCpuFeatures())) {
+            continue;
+        }
+        for (size_t length : Lengths()) {
+            if (length > buffer.size()) {
+                continue;
+            }
+            // The message right after the leading guard page, and flush against the trailing one.
+            for (const uint8_t* message : {buffer.begin(), buffer.end() - length}) {
+                const auto reg = static_cast<decltype(Fn{}(0, nullptr, 0))>(0x5A5A5A5A + length);
+                ASSERT_EQ(variant.fn(reg, message, length), variants[0].fn(reg, message, length))
+                    << variant.name << " length " << length;
+            }
+        }
+    }
+}
+
+TEST(CrcKernelBoundsTest, VariantsReadNothingOutsideTheMessage) {
+    GuardedBuffer buffer(5);
+    ASSERT_TRUE(buffer.Valid());
+    const auto bytes = reference::RandomBytes(buffer.size(), 17);
+    std::memcpy(buffer.begin(), bytes.data(), bytes.size());
+    CheckCrcBounds(k::Crc16Variants(), buffer);
+    CheckCrcBounds(k::Crc32Variants(), buffer);
 }
 
 }  // namespace
