@@ -17,7 +17,7 @@
 namespace sumworks::kernels::crcfold {
 namespace {
 
-// Four 16-byte accumulators: the smallest input worth folding, below it slicing is as fast.
+// One 16-byte chunk for each of the four accumulators; shorter inputs go to the slicing code.
 constexpr size_t kFold128Block = 64;
 
 __m128i Pair(const FoldPair& pair) {
@@ -37,7 +37,7 @@ __m128i Fold128(__m128i x, __m128i pair, __m128i next) {
 
 // The 32-bit register X * x^32 mod P of the message that accumulator X stands for.
 uint32_t Reduce128(__m128i x, const FoldConstants& k) {
-    // X * x^32 as a value below x^96 (its top 32 bits in the register are zero) ...
+    // X * x^32 as a value below x^96 (its 32 highest coefficients, the low 32 bits, are zero) ...
     const __m128i t = Fold128(x, Pair(k.by32), _mm_setzero_si128());
     // ... then its part above x^64 folded into the lower 64 bits: S, in the high quadword.
     const __m128i by0 = _mm_cvtsi64_si128(static_cast<long long>(k.by0));

@@ -87,7 +87,7 @@ struct FoldConstants {
     FoldPair by512;   // four 16-byte accumulators, or one 64-byte register
     FoldPair by2048;  // four 64-byte accumulators
     FoldPair by32;    // the final multiplication by x^32 of M * x^32 mod P
-    uint64_t by0;     // refl64(x^63 mod P): folds H into L, i.e. H*x^64 mod P, same quadword
+    uint64_t by0;     // refl64(x^63 mod P): replaces H*x^64 by a value below x^64 (d = 0)
     // Barrett division of a 64-bit reflected value S = S1*x^32 + S0: with the 33-bit
     // reflections of mu = floor(x^64/P) and of P, the quotient's reflection is the low half of
     // S1*mu (reflected), and S mod P = S0 + (q*P mod x^32) is the upper half of s ^ q*P.
