@@ -1,0 +1,25 @@
+#include "appearance.h"
+
+#include <array>
+
+int OpacityForPosition(int position) {
+    return 25 * position + 5;
+}
+
+TextColours TextColoursFor(int fontColorIndex) {
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor blue(0x3D, 0x51, 0xF9);
+    const QColor green(0x3D, 0xF9, 0x71);
+    const QColor red(0xF9, 0x31, 0x21);
+    const std::array<TextColours, 5> schemes = {{
+        {white, white, white},
+        {blue, blue, blue},
+        {green, green, green},
+        {red, red, red},
+        {red, green, blue},  // COMPLEX: each box its own colour
+    }};
+    if (fontColorIndex < 0 || fontColorIndex >= static_cast<int>(schemes.size())) {
+        return schemes[0];
+    }
+    return schemes[static_cast<size_t>(fontColorIndex)];
+}

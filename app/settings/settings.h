@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The seven user settings as values, with the defaults of a first start.
+struct Settings {
+    // One of HashMethodNames() in its exact spelling, or empty when the file names no method.
+    QString defaultHash = QStringLiteral("MD5");
+    bool initialShowShell = true;
+    bool showBalloonHint = true;
+    bool stayOnTop = false;
+    bool alphaBlend = false;
+    int alphaBlendValue = 8;  // slider position, 5..10
+    int fontColor = 0;        // 0 WHITE, 1 BLUE, 2 GREEN, 3 RED, 4 COMPLEX
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// "CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512": the rows of the method list.
+const QStringList& HashMethodNames();
+
+// The method name that equals `name` without regard to case, in its own spelling; empty when
+// `name` names none of the methods.
+QString CanonicalHashName(const QString& name);
