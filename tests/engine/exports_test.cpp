@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jobs/library.h"
+#include "pipeline/hash_calc.h"
+#include "sumworks.h"
+#include "test_support.h"
+
+namespace sumworks {
+namespace {
+
+using namespace std::chrono_literals;
+using enginetest::Eventually;
+using enginetest::NoticeLog;
+using enginetest::PatternBytes;
+using enginetest::TempDir;
+
+constexpr char kUntouched = '?';
+constexpr size_t kFileSize = 3 * 16384 + 17;
+
+Job* Internal(int32_t key) {
+    return Library::Instance().table().Find(key);
+}
+
+int32_t StateOf(int32_t key) {
+    int32_t state = -1;
+    EXPECT_EQ(IO_State(key, &state), 1);
+    return state;
+}
+
+// Keys of their own per test, released at the end once their runs are over.
+class Exports : public testing::Test {
+protected:
+    void TearDown() override {
+        for (int32_t key : keys_) {
+            if (Job* job = Internal(key)) {
+                EXPECT_TRUE(Eventually([&] { return !job->RunInProgress(); })) << "key " << key;
+                if (job->thread) {
+                    EXPECT_TRUE(job->thread.WaitForEnd(enginetest::kPatience));
+                }
+            }
+            EXPECT_EQ(IO_Release(key), 1);
+        }
+    }
+
+    // A job over `path` writing into `buffer`, reporting to `log` when given.
+    int32_t Prepare(const std::string& path, char* buffer, const NoticeLog* log = nullptr,
+                    int32_t raw = 0) {
+        const int32_t key = nextKey_++;
+        keys_.push_back(key);
+        EXPECT_EQ(IO_Initialize(key), 1);
+        EXPECT_EQ(IO_Input_Set(key, path.c_str(), 1, 0), 1);
+        EXPECT_EQ(IO_Output_Set(key, buffer, 0, raw), 1);
+        if (log != nullptr) {
+            EXPECT_EQ(IO_CallBack(key, NoticeLog::Callback, log->Id(), 77), 1);
+        }
+        return key;
+    }
+
+    TempDir dir_;
+    std::vector<int32_t> keys_;
+    static inline int32_t nextKey_ = 5000;
+};
+
+TEST_F(Exports, KeysThatNameNoJobTouchNothing) {
+    char buffer[8] = "same";
+    const std::string path = dir_.MakeFile("input", 10);
+    int32_t state = 1234;
+    const int32_t unknown = 424242;
+    EXPECT_EQ(IO_Input_Set(unknown, path.c_str(), 1, 0), 0);
+    EXPECT_EQ(IO_Output_Set(unknown, buffer, 0, 0), 0);
+    EXPECT_EQ(IO_CallBack(unknown, NoticeLog::Callback, 0, 0), 0);
+    EXPECT_EQ(HashCalc(unknown, 2, 1, 0), 0);
+    EXPECT_EQ(IO_State(unknown, &state), 0);
+    EXPECT_EQ(state, 1234) << "the state word is not written";
+    EXPECT_EQ(IO_Cansel(unknown, 1), 0);
+    EXPECT_EQ(IO_Release(unknown), 1);
+    EXPECT_EQ(IO_Wait(unknown, 2, 3), 1);
+    EXPECT_EQ(IO_Suspend(unknown, 2), 1);
+    EXPECT_EQ(Set_Config(unknown, 2, 3, 4), 1);
+    EXPECT_STREQ(buffer, "same");
+    EXPECT_EQ(Internal(unknown), nullptr);
+}
+
+TEST_F(Exports, InputThatCannotBeOpenedLeavesNoOpenInput) {
+    const std::string good = dir_.MakeFile("good", 10);
+    const std::string unreadable = dir_.MakeFile("unreadable", 10);
+    chmod(unreadable.c_str(), 0);
+    const std::string fifo = dir_.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        int32_t mode;
+        int32_t length;
+        int32_t result;
+    };
+    std::vector<Case> cases = {
+        {good, 1, 0, 1},
+        {"", 1, 0, 0},
+        {dir_.path() + "/missing", 1, 0, 0},
+        {dir_.path(), 1, 0, 0},
+        {fifo, 1, 0, 0},
+        {good, 0x211, 0, 1},                                   // another mode: the mode word
+        {good + "-and-more", 0x211, int32_t(good.size()), 1},  // only `length` bytes name it
+        {good, 0x211, int32_t(good.size() + 1), 0},            // a zero inside the name
+        {good, 0x2, 0, 0},                                     // no creation bit opens nothing
+    };
+    if (geteuid() != 0) {  // root reads whatever it likes
+        cases.push_back({unreadable, 1, 0, 0});
+    }
+    char buffer[80];
+    const int32_t key = Prepare(good, buffer);
+    for (const Case& c : cases) {
+        ASSERT_EQ(IO_Input_Set(key, good.c_str(), 1, 0), 1);
+        EXPECT_EQ(IO_Input_Set(key, c.path.c_str(), c.mode, c.length), c.result)
+            << c.path << " mode " << c.mode << " length " << c.length;
+        EXPECT_EQ(Internal(key)->input.isOpen(), c.result == 1) << c.path;
+    }
+}
+
+TEST_F(Exports, UnknownMethodStartsNothing) {
+    const std::string path = dir_.MakeFile("input", 10);
+    char buffer[80] = "before";
+    NoticeLog log;
+    const int32_t key = Prepare(path, buffer, &log);
+    for (int32_t method : {0, 7, -1}) {
+        for (int32_t async : {0, 1}) {
+            EXPECT_EQ(HashCalc(key, method, async, 0), 0) << method;
+            EXPECT_EQ(Internal(key)->State(), JobState::Idle);
+            EXPECT_EQ(Internal(key)->digest, nullptr);
+            EXPECT_FALSE(Internal(key)->thread);
+        }
+    }
+    EXPECT_TRUE(log.Notices().empty());
+    EXPECT_STREQ(buffer, "before");
+}
+
+TEST(HashCalcQueues, PriorityPicksTheQueue) {
+    const std::vector<std::pair<int32_t, int>> cases = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4},
+                                                        {6, 5}, {0, 3}, {7, 3}, {-1, 3}};
+    for (auto [priority, queue] : cases) {
+        EXPECT_EQ(QueueForPriority(priority), queue) << "priority " << priority;
+    }
+}
+
+TEST_F(Exports, QueuedRunWritesTheResultBeforeItsDoneNotice) {
+    const std::vector<uint8_t> data = PatternBytes(kFileSize);
+    const std::string path = dir_.MakeFile("input", data);
+    char buffer[257];
+    std::memset(buffer, kUntouched, sizeof buffer);
+    NoticeLog log;
+    std::string textAtDone;
+    log.SetHook([&](const enginetest::Notice& notice) {
+        if (notice.type == SW_PROGRESS_DONE) {
+            textAtDone = buffer;
+        }
+    });
+    const int32_t key = Prepare(path, buffer, &log);
+    EXPECT_EQ(StateOf(key), SW_STATE_IDLE);
+    ASSERT_EQ(HashCalc(key, 2, 1, 0), 1);
+    ASSERT_TRUE(log.WaitFor(SW_PROGRESS_DONE));
+    ASSERT_TRUE(Internal(key)->thread.WaitForEnd(enginetest::kPatience));  // the hook is done
+    EXPECT_EQ(textAtDone, enginetest::ExpectedText(2, data));
+    EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
+    for (const auto& notice : log.Notices()) {
+        EXPECT_NE(notice.type, SW_PROGRESS_FAILED);
+    }
+}
+
+TEST_F(Exports, RawFlagPutsTheDigestBytesAheadOfTheText) {
+    const std::vector<uint8_t> data = PatternBytes(kFileSize);
+    const std::string path = dir_.MakeFile("input", data);
+    const std::vector<uint8_t> bytes = enginetest::ExpectedBytes(5, data);
+    const std::string text = enginetest::ExpectedText(5, data);
+    ASSERT_EQ(bytes.size(), 32u);
+    ASSERT_EQ(text.size(), 64u);
+    for (int32_t raw : {1, 0, 2}) {
+        char buffer[257];
+        std::memset(buffer, kUntouched, sizeof buffer);
+        const int32_t key = Prepare(path, buffer, nullptr, raw);
+        ASSERT_EQ(HashCalc(key, 5, 0, 0), 1) << "run now";
+        EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
+        std::string expected;
+        if (raw == 1) {
+            expected.assign(bytes.begin(), bytes.end());
+        }
+        expected += text;
+        expected.push_back('\0');
+        EXPECT_EQ(std::string(buffer, expected.size()), expected) << "raw flag " << raw;
+        EXPECT_EQ(buffer[expected.size()], kUntouched);
+    }
+}
+
+TEST_F(Exports, CancelOfAnIdleJobOnlyReturnsOne) {
+    char buffer[80] = "before";
+    const int32_t key = Prepare(dir_.MakeFile("input", 10), buffer);
+    EXPECT_EQ(IO_Cansel(key, 1), 1);
+    EXPECT_EQ(StateOf(key), SW_STATE_IDLE);
+    EXPECT_EQ(Internal(key)->CancelRequested(), 0);
+    ASSERT_EQ(HashCalc(key, 1, 0, 0), 1) << "a later run is not affected";
+    EXPECT_EQ(std::strlen(buffer), 4u);
+}
+
+class ExportsCancel : public Exports, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(ExportsCancel, RunningRunEndsWithCancelledAndWritesNothing) {
+    const int32_t wait = GetParam();
+    const std::string path = dir_.MakeFile("input", kFileSize);
+    char buffer[257];
+    std::memset(buffer, kUntouched, sizeof buffer);
+    NoticeLog log;
+    log.HoldStart();
+    const int32_t key = Prepare(path, buffer, &log);
+    ASSERT_EQ(HashCalc(key, 4, 1, 0), 1);
+    ASSERT_TRUE(log.WaitFor(SW_PROGRESS_START));
+    EXPECT_EQ(StateOf(key), SW_STATE_RUNNING);
+    // The run stays in its first notice until the cancel has been asked for.
+    Job* job = Internal(key);
+    std::thread releaser([&] {
+        EXPECT_TRUE(Eventually([&] { return job->CancelRequested() == 1; }));
+        log.Release();
+    });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(IO_Cansel(key, wait), 1);
+    const auto elapsed = std::chrono::steady_clock::now() - before;
+    const bool endedWhenReturned = log.Has(SW_PROGRESS_CANCELLED);
+    releaser.join();
+
+    EXPECT_GE(elapsed, 250ms);
+    if (wait == 1 && elapsed < 1200ms) {
+        EXPECT_TRUE(endedWhenReturned) << "the wait returns when the reader thread has ended";
+    }
+    ASSERT_TRUE(log.WaitFor(SW_PROGRESS_CANCELLED));
+    const auto notices = log.ReaderNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].type, SW_PROGRESS_START);
+    EXPECT_EQ(notices[0].value, static_cast<int64_t>(kFileSize));
+    EXPECT_EQ(notices[1].type, SW_PROGRESS_CANCELLED);
+    EXPECT_EQ(notices[1].value, 0);
+    EXPECT_FALSE(log.Has(SW_PROGRESS_DONE));
+    EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
+    EXPECT_EQ(buffer[0], kUntouched);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitFlag, ExportsCancel, testing::Values(1, 0));
+
+// Two runs held in their first notice occupy both places of the library's scheduler.
+class ExportsWithBusyScheduler : public Exports {
+protected:
+    void SetUp() override {
+        path_ = dir_.MakeFile("input", kFileSize);
+        for (int index = 0; index < 2; ++index) {
+            holds_[index].HoldStart();
+            heldKeys_[index] = Prepare(path_, heldBuffers_[index], &holds_[index]);
+            ASSERT_EQ(HashCalc(heldKeys_[index], 3, 1, 0), 1);
+        }
+        for (NoticeLog& hold : holds_) {
+            ASSERT_TRUE(hold.WaitFor(SW_PROGRESS_START));
+        }
+    }
+    void ReleaseHeldRuns() {
+        for (NoticeLog& hold : holds_) {
+            hold.Release();
+            EXPECT_TRUE(hold.WaitFor(SW_PROGRESS_DONE));
+        }
+    }
+    void TearDown() override {
+        ReleaseHeldRuns();
+        Exports::TearDown();
+    }
+
+    std::string path_;
+    NoticeLog holds_[2];
+    int32_t heldKeys_[2] = {};
+    char heldBuffers_[2][257] = {};
+};
+
+TEST_F(ExportsWithBusyScheduler, RunInProgressRefusesEveryChange) {
+    const std::string other = dir_.MakeFile("other", 5);
+    char buffer[257] = "queued";
+    char otherBuffer[257] = "other";
+    NoticeLog log;
+    const int32_t queuedKey = Prepare(path_, buffer, &log);
+    ASSERT_EQ(HashCalc(queuedKey, 3, 1, 0), 1);
+    EXPECT_EQ(StateOf(queuedKey), SW_STATE_STARTED);
+
+    for (int32_t key : {heldKeys_[0], queuedKey}) {
+        Job* job = Internal(key);
+        const JobState state = job->State();
+        const uint8_t* outputBuffer = job->output.Buffer();
+        EXPECT_EQ(IO_Initialize(key), 0) << key;
+        EXPECT_EQ(IO_Input_Set(key, other.c_str(), 1, 0), 0);
+        EXPECT_EQ(IO_Output_Set(key, otherBuffer, 0, 1), 0);
+        EXPECT_EQ(IO_CallBack(key, nullptr, 0, 0), 0);
+        EXPECT_EQ(HashCalc(key, 5, 1, 0), 0);
+        EXPECT_EQ(HashCalc(key, 5, 0, 0), 0);
+        EXPECT_EQ(IO_Release(key), 0);
+        ASSERT_EQ(Internal(key), job) << "the job is kept";
+        EXPECT_EQ(job->State(), state);
+        EXPECT_EQ(job->output.Buffer(), outputBuffer);
+        EXPECT_EQ(job->appendRawDigest, 0);
+        EXPECT_EQ(job->callback, &NoticeLog::Callback);
+        EXPECT_NE(job->digest, nullptr) << "the run's digest stays";
+    }
+    EXPECT_TRUE(Internal(queuedKey)->input.isOpen());
+    EXPECT_EQ(Internal(queuedKey)->input.size(), kFileSize);
+    ReleaseHeldRuns();
+    ASSERT_TRUE(log.WaitFor(SW_PROGRESS_DONE)) << "the queued run goes on as it was";
+    EXPECT_EQ(std::strlen(buffer), 32u);
+    EXPECT_STREQ(otherBuffer, "other");
+}
+
+TEST_F(ExportsWithBusyScheduler, WithdrawnRunNeverStartsAndDoesNotHoldItsJob) {
+    char buffer[257] = "queued";
+    NoticeLog log;
+    const int32_t key = Prepare(path_, buffer, &log);
+    ASSERT_EQ(HashCalc(key, 2, 1, 2), 1);
+    std::weak_ptr<TicketWord> ticket = Internal(key)->ticket;
+    ThreadHandle thread = Internal(key)->thread;
+    EXPECT_EQ(IO_Cansel(key, 1), 1);
+    ASSERT_TRUE(thread.WaitForEnd(enginetest::kPatience)) << "its thread ends unrun";
+    EXPECT_EQ(StateOf(key), SW_STATE_STARTED) << "a withdrawn run leaves the job Started";
+
+    // The job is free again: a new run on it, queued behind the held ones.
+    ASSERT_EQ(IO_Initialize(key), 1);
+    EXPECT_EQ(StateOf(key), SW_STATE_IDLE);
+    ASSERT_EQ(IO_Input_Set(key, path_.c_str(), 1, 0), 1);
+    ASSERT_EQ(IO_Output_Set(key, buffer, 0, 0), 1);
+    ASSERT_EQ(HashCalc(key, 2, 1, 2), 1);
+    ReleaseHeldRuns();
+    ASSERT_TRUE(log.WaitFor(SW_PROGRESS_DONE));
+    EXPECT_EQ(log.ReaderNotices().size(), 3u) << "only the second run sent notices";
+    EXPECT_EQ(std::strlen(buffer), 8u);
+    EXPECT_TRUE(Eventually([&] { return ticket.expired(); }))
+        << "the withdrawn run's ticket is freed once its entry is gone";
+    thread.Close();
+}
+
+}  // namespace
+}  // namespace sumworks

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "pipeline/job_main.h"
+#include "test_support.h"
+
+namespace sumworks {
+namespace {
+
+using enginetest::NoticeLog;
+using enginetest::PatternBytes;
+
+// Wraps a real digest and records the length of every Update.
+class RecordingDigest : public Digest {
+public:
+    RecordingDigest(std::unique_ptr<Digest> inner, std::vector<uint32_t>* updates)
+        : inner_(std::move(inner)), updates_(updates) {}
+    void Init() override { inner_->Init(); }
+    void Update(const uint8_t* data, uint32_t length) override {
+        updates_->push_back(length);
+        inner_->Update(data, length);
+    }
+    const char* GetText() override { return inner_->GetText(); }
+    const uint8_t* GetBytes() override { return inner_->GetBytes(); }
+    int32_t GetSize() const override { return inner_->GetSize(); }
+
+private:
+    std::unique_ptr<Digest> inner_;
+    std::vector<uint32_t>* updates_;
+};
+
+// An open input over bytes in memory whose reads can fail, throw or run a hook on demand.
+class ScriptedStream : public ByteStream {
+public:
+    explicit ScriptedStream(std::vector<uint8_t> data) : data_(std::move(data)) {
+        openFlag_ = true;
+        totalSize_ = data_.size();
+    }
+    int failAtRead = -1;   // this read (0-based) returns -1
+    int throwAtRead = -1;  // this read throws
+    std::function<void(int)> beforeRead;
+
+    bool open(const char*, uint32_t) override { return false; }
+    int32_t read(uint8_t* destination, uint32_t count) override {
+        const int index = reads_++;
+        if (beforeRead) {
+            beforeRead(index);
+        }
+        if (index == throwAtRead) {
+            throw std::runtime_error("stream broke");
+        }
+        if (!openFlag_ || index == failAtRead) {
+            return -1;
+        }
+        const auto got = static_cast<uint32_t>(std::min<uint64_t>(count, totalSize_ - position_));
+        std::memcpy(destination, data_.data() + position_, got);
+        position_ += got;
+        return static_cast<int32_t>(got);
+    }
+    int32_t write(const uint8_t*, uint32_t) override { return -1; }
+    void close() override { openFlag_ = false; }
+    uint64_t size() const override { return totalSize_; }
+    uint64_t position() const override { return position_; }
+    bool isOpen() const override { return openFlag_; }
+    int32_t reservedQuery() const override { return 0; }
+    bool isFile() const override { return true; }
+    void refreshSize() override {}
+
+private:
+    std::vector<uint8_t> data_;
+    int reads_ = 0;
+};
+
+constexpr uint8_t kUntouched = '?';
+
+struct Prepared {
+    std::shared_ptr<Job> job;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(300, kUntouched);
+    std::vector<uint32_t> updates;
+};
+
+std::unique_ptr<Prepared> Prepare(const NoticeLog* log, int32_t method = 2) {
+    auto prepared = std::make_unique<Prepared>();
+    prepared->job = std::make_shared<Job>();
+    Job& job = *prepared->job;
+    job.digest = std::make_unique<RecordingDigest>(CreateDigest(method), &prepared->updates);
+    job.output.Attach(prepared->buffer.data(), 0);
+    if (log != nullptr) {
+        job.callback = NoticeLog::Callback;
+        job.callbackUser1 = log->Id();
+    }
+    job.SetState(JobState::Started);
+    return prepared;
+}
+
+std::vector<std::pair<int32_t, int64_t>> TypesAndValues(const std::vector<enginetest::Notice>& n) {
+    std::vector<std::pair<int32_t, int64_t>> result;
+    for (const auto& notice : n) {
+        result.emplace_back(notice.type, notice.value);
+    }
+    return result;
+}
+
+using Sequence = std::vector<std::pair<int32_t, int64_t>>;
+
+struct BlockCase {
+    size_t size;
+    std::vector<uint32_t> updates;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << "size " << c.size;
+}
+
+class ReaderBlocks : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(ReaderBlocks, HashesWholeBlocksAndSendsTheNoticesInOrder) {
+    const BlockCase& c = GetParam();
+    enginetest::TempDir dir;
+    const std::string path = dir.MakeFile("input", c.size);
+    NoticeLog log;
+    auto prepared = Prepare(&log);
+    Job& job = *prepared->job;
+    ASSERT_TRUE(job.input.open(path.c_str(), kInputOpenMode));
+
+    JobMain(prepared->job);
+
+    EXPECT_EQ(prepared->updates, c.updates);
+    const auto size = static_cast<int64_t>(c.size);
+    EXPECT_EQ(
+        TypesAndValues(log.ReaderNotices()),
+        Sequence({{SW_PROGRESS_START, size}, {SW_PROGRESS_UPDATE, size}, {SW_PROGRESS_DONE, 0}}));
+    for (const auto& notice : log.Notices()) {
+        if (notice.thread != log.Notices().front().thread) {
+            EXPECT_EQ(notice.type, SW_PROGRESS_UPDATE) << "the notifier sends progress only";
+            EXPECT_LE(notice.value, size);
+        }
+    }
+    EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()),
+                 enginetest::ExpectedText(2, PatternBytes(c.size)).c_str());
+    EXPECT_EQ(job.State(), JobState::Finished);
+    EXPECT_EQ(job.BytesDone(), c.size);
+    EXPECT_FALSE(job.input.isOpen());
+    EXPECT_FALSE(job.output.isOpen());
+    EXPECT_EQ(job.digest, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReaderBlocks,
+                         testing::Values(BlockCase{0, {}}, BlockCase{16384, {16384}},
+                                         BlockCase{16385, {16384, 1}},
+                                         BlockCase{40000, {16384, 16384, 7232}}));
+
+enum class Provoke {
+    Nothing,
+    ReadErrorAfterTwoBlocks,
+    ReadErrorAtOnce,
+    StreamThrowsAfterOneBlock,
+    CallbackThrowsAtStart,
+    CallbackThrowsAtFinalUpdate,
+    CancelBeforeFirstRead,
+    CancelWhileLastBlockIsRead,
+    CancelAfterTheLastBlock,
+};
+
+struct EndingCase {
+    const char* name;
+    Provoke provoke;
+    Sequence readerNotices;  // with the input of 3 blocks and 5 bytes
+    bool resultWritten;
+    uint64_t bytesDone;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr int64_t kInputSize = 3 * 16384 + 5;
+
+class ReaderEnding : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(ReaderEnding, EndsFinishedWithOneClosingNotice) {
+    const EndingCase& c = GetParam();
+    NoticeLog log;
+    auto prepared = Prepare(&log);
+    Job& job = *prepared->job;
+    ScriptedStream input(PatternBytes(kInputSize));
+    switch (c.provoke) {
+        case Provoke::Nothing:
+            break;
+        case Provoke::ReadErrorAfterTwoBlocks:
+            input.failAtRead = 2;
+            break;
+        case Provoke::ReadErrorAtOnce:
+            input.failAtRead = 0;
+            break;
+        case Provoke::StreamThrowsAfterOneBlock:
+            input.throwAtRead = 1;
+            break;
+        case Provoke::CallbackThrowsAtStart:
+            log.SetHook([](const enginetest::Notice& notice) {
+                if (notice.type == SW_PROGRESS_START) {
+                    throw std::runtime_error("callback broke");
+                }
+            });
+            break;
+        case Provoke::CallbackThrowsAtFinalUpdate: {
+            const auto reader = std::this_thread::get_id();
+            log.SetHook([reader](const enginetest::Notice& notice) {
+                if (notice.type == SW_PROGRESS_UPDATE && notice.thread == reader) {
+                    throw std::runtime_error("callback broke");
+                }
+            });
+            break;
+        }
+        case Provoke::CancelBeforeFirstRead:
+            job.SetCancelRequested(1);
+            break;
+        case Provoke::CancelWhileLastBlockIsRead:
+            input.beforeRead = [&job](int index) {
+                if (index == 3) {
+                    job.SetCancelRequested(1);
+                }
+            };
+            break;
+        case Provoke::CancelAfterTheLastBlock:
+            input.beforeRead = [&job](int index) {
+                if (index == 4) {
+                    job.SetCancelRequested(1);
+                }
+            };
+            break;
+    }
+
+    RunJob(prepared->job, input);
+
+    EXPECT_EQ(TypesAndValues(log.ReaderNotices()), c.readerNotices);
+    EXPECT_EQ(job.State(), JobState::Finished);
+    EXPECT_EQ(job.BytesDone(), c.bytesDone);
+    EXPECT_FALSE(input.isOpen());
+    EXPECT_EQ(job.digest, nullptr);
+    if (c.resultWritten) {
+        EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()),
+                     enginetest::ExpectedText(2, PatternBytes(kInputSize)).c_str());
+    } else {
+        EXPECT_EQ(prepared->buffer[0], kUntouched) << "nothing may be written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ReaderEnding,
+    testing::Values(EndingCase{"Completed",
+                               Provoke::Nothing,
+                               {{SW_PROGRESS_START, kInputSize},
+                                {SW_PROGRESS_UPDATE, kInputSize},
+                                {SW_PROGRESS_DONE, 0}},
+                               true,
+                               kInputSize},
+                    EndingCase{"ReadErrorPartWayIsAFailure",
+                               Provoke::ReadErrorAfterTwoBlocks,
+                               {{SW_PROGRESS_START, kInputSize}, {SW_PROGRESS_FAILED, 32768}},
+                               false,
+                               32768},
+                    EndingCase{"ReadErrorAtOnceIsAFailure",
+                               Provoke::ReadErrorAtOnce,
+                               {{SW_PROGRESS_START, kInputSize}, {SW_PROGRESS_FAILED, 0}},
+                               false,
+                               0},
+                    EndingCase{"ExceptionFromTheStreamIsAFailure",
+                               Provoke::StreamThrowsAfterOneBlock,
+                               {{SW_PROGRESS_START, kInputSize}, {SW_PROGRESS_FAILED, 16384}},
+                               false,
+                               16384},
+                    EndingCase{"CallbackThrowingAtStartEndsTheRunAsAFailure",
+                               Provoke::CallbackThrowsAtStart,
+                               {{SW_PROGRESS_START, kInputSize}, {SW_PROGRESS_FAILED, 0}},
+                               false,
+                               0},
+                    EndingCase{"CallbackThrowingAtTheFinalUpdateForgoesDone",
+                               Provoke::CallbackThrowsAtFinalUpdate,
+                               {{SW_PROGRESS_START, kInputSize}, {SW_PROGRESS_UPDATE, kInputSize}},
+                               true,
+                               kInputSize},
+                    EndingCase{"CancelBeforeTheFirstBlock",
+                               Provoke::CancelBeforeFirstRead,
+                               {{SW_PROGRESS_START, kInputSize}, {SW_PROGRESS_CANCELLED, 0}},
+                               false,
+                               0},
+                    EndingCase{"CancelWhileTheLastBlockIsReadLeavesItUncounted",
+                               Provoke::CancelWhileLastBlockIsRead,
+                               {{SW_PROGRESS_START, kInputSize}, {SW_PROGRESS_CANCELLED, 0}},
+                               false,
+                               3 * 16384},
+                    EndingCase{"CancelAfterTheLastBlockWritesNothing",
+                               Provoke::CancelAfterTheLastBlock,
+                               {{SW_PROGRESS_START, kInputSize}, {SW_PROGRESS_CANCELLED, 0}},
+                               false,
+                               kInputSize}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reader, CallbackThrowingInTheNotifierStopsOnlyThePeriodicNotices) {
+    NoticeLog log;
+    const auto reader = std::this_thread::get_id();
+    log.SetHook([reader](const enginetest::Notice& notice) {
+        if (notice.thread != reader) {
+            throw std::runtime_error("callback broke on the notifier thread");
+        }
+    });
+    auto prepared = Prepare(&log);
+    ScriptedStream input(PatternBytes(kInputSize));
+    // The second block is read only once the notifier has reported (and thrown).
+    input.beforeRead = [&log, reader](int index) {
+        if (index == 1) {
+            EXPECT_TRUE(enginetest::Eventually([&] {
+                for (const auto& notice : log.Notices()) {
+                    if (notice.thread != reader) {
+                        return true;
+                    }
+                }
+                return false;
+            }));
+            // Time for further periodic notices, had the notifier not stopped.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+    };
+    RunJob(prepared->job, input);
+    EXPECT_EQ(TypesAndValues(log.ReaderNotices()), Sequence({{SW_PROGRESS_START, kInputSize},
+                                                             {SW_PROGRESS_UPDATE, kInputSize},
+                                                             {SW_PROGRESS_DONE, 0}}));
+    EXPECT_EQ(log.Notices().size(), 4u) << "one periodic notice, then none";
+    EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()),
+                 enginetest::ExpectedText(2, PatternBytes(kInputSize)).c_str());
+}
+
+TEST(Reader, JobWithoutCallbackSendsNothingAndStartsNoNotifier) {
+    auto prepared = Prepare(nullptr, 5);
+    ScriptedStream input(PatternBytes(kInputSize));
+    const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
+    size_t threadsDuring = 0;
+    input.beforeRead = [&](int index) {
+        if (index == 2) {
+            threadsDuring = enginetest::CountEntries("/proc/self/task");
+        }
+    };
+    RunJob(prepared->job, input);
+    EXPECT_EQ(threadsDuring, threadsBefore);
+    EXPECT_EQ(prepared->job->State(), JobState::Finished);
+    EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()),
+                 enginetest::ExpectedText(5, PatternBytes(kInputSize)).c_str());
+}
+
+TEST(Reader, InputThatWasNeverOpenedHashesNoData) {
+    NoticeLog log;
+    auto prepared = Prepare(&log);
+    JobMain(prepared->job);
+    EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
+              Sequence({{SW_PROGRESS_START, 0}, {SW_PROGRESS_UPDATE, 0}, {SW_PROGRESS_DONE, 0}}));
+    EXPECT_TRUE(prepared->updates.empty());
+    EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()), "00000000");
+}
+
+}  // namespace
+}  // namespace sumworks

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <set>
+#include <vector>
+
+#include "pipeline/scheduler.h"
+#include "test_support.h"
+
+namespace sumworks {
+namespace {
+
+using namespace std::chrono_literals;
+using enginetest::Eventually;
+using enginetest::kPatience;
+
+// Runs whose threads record the order in which they start and, when asked, stay until released.
+class Runs {
+public:
+    ~Runs() { ReleaseAll(); }
+
+    QueueEntry Make(int id, bool holds) {
+        auto ticket = std::make_shared<TicketWord>(TicketQueued);
+        ThreadHandle thread = ThreadHandle::Spawn(
+            [this, id, holds] {
+                std::unique_lock lock(mutex_);
+                started_.push_back(id);
+                changed_.notify_all();
+                if (holds) {
+                    changed_.wait_for(lock, kPatience,
+                                      [&] { return releaseAll_ || released_.count(id) != 0; });
+                }
+            },
+            ThreadStart::Held, ThreadPriority::Reader);
+        threads_[id] = thread;
+        return QueueEntry{thread, ticket};
+    }
+
+    void Release(int id) {
+        std::lock_guard lock(mutex_);
+        released_.insert(id);
+        changed_.notify_all();
+    }
+    void ReleaseAll() {
+        {
+            std::lock_guard lock(mutex_);
+            releaseAll_ = true;
+            changed_.notify_all();
+        }
+        for (auto& [id, thread] : threads_) {
+            thread.Abandon();  // a run that never started ends unrun
+            EXPECT_TRUE(thread.WaitForEnd(kPatience)) << "run " << id;
+            thread.Close();
+        }
+        threads_.clear();
+    }
+    bool WaitStarted(size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kPatience, [&] { return started_.size() >= count; });
+    }
+    std::vector<int> Started() {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    const ThreadHandle& Thread(int id) { return threads_[id]; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> started_;
+    std::set<int> released_;
+    bool releaseAll_ = false;
+    std::map<int, ThreadHandle> threads_;
+};
+
+// Quick passes, so that ordering tests do not spend the library's 100 ms per pass.
+std::shared_ptr<Scheduler> QuickScheduler() {
+    return std::make_shared<Scheduler>(SchedulerTiming{1ms, 10ms, 1000ms});
+}
+
+// Runs admitted in one pass start in either order.
+std::set<int> FirstStarted(const std::vector<int>& started, size_t count) {
+    return {started.begin(), started.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+// A window in which something that must not happen would have had ample time to happen.
+void GiveItTime() {
+    std::this_thread::sleep_for(150ms);
+}
+
+TEST(SchedulerQueues, PopTakesTheLowestQueueFirstAndKeepsOrderWithin) {
+    SchedulerQueues queues;
+    Runs runs;
+    const std::vector<std::pair<int, int>> pushes = {{5, 50}, {2, 20}, {4, 40}, {2, 21},
+                                                     {0, 1},  {5, 51}, {1, 10}};
+    for (auto [queue, id] : pushes) {
+        queues.Push(queue, runs.Make(id, false));
+    }
+    EXPECT_FALSE(queues.LimitedEmpty());
+    std::vector<int> order;
+    while (!queues.AllEmpty()) {
+        QueueEntry entry = queues.Pop();
+        entry.thread.Resume();
+        ASSERT_TRUE(entry.thread.WaitForEnd(kPatience));
+        order.push_back(runs.Started().back());
+    }
+    EXPECT_EQ(order, std::vector<int>({1, 10, 20, 21, 40, 50, 51}));
+    EXPECT_FALSE(queues.Pop().ClaimStart()) << "an empty queue yields an entry that never starts";
+}
+
+TEST(SchedulerQueues, RingGrowsAtItsHundredTwentyEighthEntryKeepingOrder) {
+    SchedulerQueues queues;
+    // Wrap the ring first, so that the growth has to unroll it.
+    for (int id = 0; id < 100; ++id) {
+        queues.Push(2, QueueEntry{});
+    }
+    for (int id = 0; id < 100; ++id) {
+        (void)queues.Pop();
+    }
+    std::vector<std::shared_ptr<TicketWord>> tickets;
+    for (int id = 0; id < 128; ++id) {
+        tickets.push_back(std::make_shared<TicketWord>(id));
+        queues.Push(2, QueueEntry{ThreadHandle(), tickets.back()});
+        EXPECT_EQ(queues.Capacity(2), id < 127 ? 128 : 256) << "entry " << id + 1;
+    }
+    EXPECT_EQ(queues.Size(2), 128);
+    for (int id = 0; id < 128; ++id) {
+        EXPECT_EQ(queues.Pop().ticket, tickets[id]);
+    }
+    EXPECT_TRUE(queues.AllEmpty());
+}
+
+TEST(Scheduler, QueuedRunsStartInQueueOrderTwoFourFive) {
+    auto scheduler = QuickScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    scheduler->Submit(runs.Make(100, true), 3);
+    scheduler->Submit(runs.Make(101, true), 3);
+    ASSERT_TRUE(runs.WaitStarted(2));
+    scheduler->Submit(runs.Make(5, false), 5);
+    scheduler->Submit(runs.Make(2, false), 2);
+    scheduler->Submit(runs.Make(4, false), 4);
+    GiveItTime();
+    EXPECT_EQ(runs.Started().size(), 2u) << "two runs go on: the others wait";
+    runs.Release(100);
+    runs.Release(101);
+    ASSERT_TRUE(runs.WaitStarted(5));
+    const std::vector<int> started = runs.Started();
+    EXPECT_EQ(FirstStarted(started, 2), std::set<int>({100, 101}));
+    EXPECT_EQ(std::vector<int>(started.begin() + 2, started.end()), std::vector<int>({2, 4, 5}));
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, ThirdRunWaitsForAReapedPlace) {
+    auto scheduler = QuickScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    for (int id = 1; id <= 3; ++id) {
+        scheduler->Submit(runs.Make(id, true), 3);
+    }
+    ASSERT_TRUE(runs.WaitStarted(2));
+    GiveItTime();
+    EXPECT_EQ(runs.Started().size(), 2u);
+    EXPECT_EQ(FirstStarted(runs.Started(), 2), std::set<int>({1, 2}));
+    runs.Release(2);
+    ASSERT_TRUE(runs.WaitStarted(3));
+    EXPECT_EQ(runs.Started().back(), 3);
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, UrgentRunStartsBeyondTheLimit) {
+    auto scheduler = QuickScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    scheduler->Submit(runs.Make(1, true), 3);
+    scheduler->Submit(runs.Make(2, true), 3);
+    ASSERT_TRUE(runs.WaitStarted(2));
+    scheduler->Submit(runs.Make(3, true), 4);
+    scheduler->Submit(runs.Make(0, true), 0);
+    ASSERT_TRUE(runs.WaitStarted(3));
+    GiveItTime();
+    EXPECT_EQ(runs.Started().size(), 3u);
+    EXPECT_EQ(runs.Started().back(), 0) << "queue 0 ignores the limit";
+    runs.Release(1);
+    GiveItTime();
+    EXPECT_EQ(runs.Started().size(), 3u) << "the urgent run takes one of the two places";
+    runs.Release(2);
+    ASSERT_TRUE(runs.WaitStarted(4));
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, MoreThanSixtyFourUrgentRunsWaitForAPlaceAndNoneIsLost) {
+    auto scheduler = QuickScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    constexpr int kRuns = 70;
+    for (int id = 0; id < kRuns; ++id) {
+        scheduler->Submit(runs.Make(id, true), 0);
+    }
+    ASSERT_TRUE(runs.WaitStarted(Scheduler::kWaitSetSize));
+    GiveItTime();
+    EXPECT_EQ(runs.Started().size(), Scheduler::kWaitSetSize);
+    for (int id = 0; id < kRuns; ++id) {
+        runs.Release(id);
+    }
+    ASSERT_TRUE(runs.WaitStarted(kRuns));
+    std::vector<int> all(kRuns);
+    std::iota(all.begin(), all.end(), 0);
+    std::set<int> first(all.begin(), all.begin() + Scheduler::kWaitSetSize);
+    EXPECT_EQ(FirstStarted(runs.Started(), Scheduler::kWaitSetSize), first);
+    EXPECT_EQ(FirstStarted(runs.Started(), kRuns), std::set<int>(all.begin(), all.end()));
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, AllHundredTwentyEightRunsOfAGrownRingStartInOrder) {
+    auto scheduler = QuickScheduler();
+    Runs runs;
+    // A run held in queue 2 keeps one place taken, so the others start one at a time.
+    scheduler->Submit(runs.Make(-1, true), 2);
+    constexpr int kRuns = 128;
+    for (int id = 0; id < kRuns; ++id) {
+        scheduler->Submit(runs.Make(id, false), 4);  // not started yet: they all wait
+    }
+    EXPECT_EQ(scheduler->queues().Capacity(4), 256);
+    ASSERT_TRUE(scheduler->StartOnce());
+    ASSERT_TRUE(runs.WaitStarted(kRuns + 1));
+    const std::vector<int> started = runs.Started();
+    EXPECT_EQ(FirstStarted(started, 2), std::set<int>({-1, 0}));
+    std::vector<int> expected(kRuns - 1);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(std::vector<int>(started.begin() + 2, started.end()), expected);
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, WithdrawnRunNeverStartsAndItsTicketIsFreed) {
+    auto scheduler = QuickScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    scheduler->Submit(runs.Make(1, true), 3);
+    scheduler->Submit(runs.Make(2, true), 3);
+    ASSERT_TRUE(runs.WaitStarted(2));
+    QueueEntry withdrawn = runs.Make(3, false);
+    std::weak_ptr<TicketWord> ticket = withdrawn.ticket;
+    scheduler->Submit(withdrawn, 3);
+    int32_t expected = TicketQueued;
+    ASSERT_TRUE(withdrawn.ticket->compare_exchange_strong(expected, TicketWithdrawn));
+    withdrawn = QueueEntry{};
+    scheduler->Submit(runs.Make(4, false), 3);
+    runs.Release(1);
+    runs.Release(2);
+    ASSERT_TRUE(runs.WaitStarted(3));
+    ASSERT_TRUE(runs.Thread(3).WaitForEnd(kPatience)) << "its thread ends unrun";
+    EXPECT_EQ(runs.Started().size(), 3u);
+    EXPECT_EQ(FirstStarted(runs.Started(), 2), std::set<int>({1, 2}));
+    EXPECT_EQ(runs.Started().back(), 4) << "the withdrawn run 3 never starts";
+    EXPECT_TRUE(Eventually([&] { return ticket.expired(); }));
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, WithdrawalAndStartNeverBothWin) {
+    auto scheduler = QuickScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    for (int round = 0; round < 200; ++round) {
+        Runs runs;
+        QueueEntry entry = runs.Make(round, false);
+        auto ticket = entry.ticket;
+        scheduler->Submit(entry, 3);
+        if (round % 3 != 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(round * 7 % 1500));
+        }
+        int32_t expected = TicketQueued;
+        const bool withdrawn = ticket->compare_exchange_strong(expected, TicketWithdrawn);
+        if (withdrawn) {
+            runs.Thread(round).Abandon();
+        }
+        ASSERT_TRUE(runs.Thread(round).WaitForEnd(kPatience));
+        EXPECT_EQ(runs.Started().size(), withdrawn ? 0u : 1u) << "round " << round;
+    }
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, IdleWaitLosesNoSubmit) {
+    auto scheduler = QuickScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    for (int id = 0; id < 300; ++id) {
+        scheduler->Submit(runs.Make(id, false), id % 6);
+        ASSERT_TRUE(runs.WaitStarted(static_cast<size_t>(id + 1))) << "submit " << id << " lost";
+        ASSERT_TRUE(runs.Thread(id).WaitForEnd(kPatience));
+        if (id % 2 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(id * 13 % 3000));
+        }
+    }
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, TeardownStopsTheThreadAndWaitingRunsEndUnrun) {
+    auto scheduler = QuickScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    scheduler->Submit(runs.Make(1, true), 3);
+    scheduler->Submit(runs.Make(2, true), 3);
+    ASSERT_TRUE(runs.WaitStarted(2));
+    std::vector<std::shared_ptr<TicketWord>> tickets;
+    for (int id = 3; id <= 5; ++id) {
+        QueueEntry entry = runs.Make(id, false);
+        tickets.push_back(entry.ticket);
+        scheduler->Submit(entry, id == 5 ? 0 : 2);
+    }
+    // The urgent run may start before the teardown; the limited ones cannot.
+    scheduler->Teardown();
+    EXPECT_FALSE(scheduler->IsStarted());
+    for (int id = 3; id <= 4; ++id) {
+        ASSERT_TRUE(runs.Thread(id).WaitForEnd(kPatience)) << "run " << id;
+        EXPECT_EQ(tickets[id - 3]->load(), TicketWithdrawn);
+    }
+    runs.Release(1);
+    runs.Release(2);
+    runs.ReleaseAll();
+    const auto started = runs.Started();
+    EXPECT_EQ(std::count(started.begin(), started.end(), 3), 0);
+    EXPECT_EQ(std::count(started.begin(), started.end(), 4), 0);
+    EXPECT_FALSE(scheduler->StartOnce()) << "a scheduler is started at most once";
+}
+
+}  // namespace
+}  // namespace sumworks
