@@ -13,28 +13,51 @@
 namespace sumworks::kernels {
 namespace {
 
+// Majority as maj(a, b, c) = (b & c) + (a & (b ^ c)): the two terms never share a set bit,
+// so they may be added instead of combined with OR. b & c and b ^ c are the a & b and a ^ b
+// of the round before (its a and b are our b and c), so each round computes them once for
+// the next round and depends on its own a only through one AND.
+struct MajorityCarry {
+    uint64_t bAndC;
+    uint64_t bXorC;
+};
+
 // The working words a..h never move between registers: instead of the standard's
 // h = g, g = f, ... shuffle at the end of each round, the caller passes them in rotated
 // order, so the round writes only the two words that change (d and h). Eight calls bring
 // the names back to where they started.
 //
-// Majority uses maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)). The b ^ c of one round is the a ^ b
-// of the round before (its a and b are our b and c), so `previousAB` carries it over and a
-// round spends two operations on majority instead of four; c itself is not read.
+// The speed limit of the rounds is their dependency chain, not the number of operations, so
+// the sums are arranged for the shortest chain:
+// - new e = d + t1 is summed as ((d + h + W + K) + choice) + sum1: the first three terms are
+//   known rounds ahead, choice is two steps after e and sum1 three, so the next e is ready
+//   four steps after this one (five with d added last);
+// - new a = t1 + sum0 + maj is taken as new e - d + (b & c) + (a & (b ^ c)) + sum0, so the
+//   chain from a to the next a is sum0 and one addition.
+// `__builtin_assoc_barrier` keeps the compiler from reassociating the sums; it otherwise
+// adds sum1 first and lengthens the chain.
 [[gnu::always_inline]] inline void Sha512Round(uint64_t a, uint64_t b, [[maybe_unused]] uint64_t c,
                                                uint64_t& d, uint64_t e, uint64_t f, uint64_t g,
-                                               uint64_t& h, uint64_t& previousAB,
+                                               uint64_t& h, MajorityCarry& majority,
                                                uint64_t wordPlusConstant) {
     const uint64_t sum1 = std::rotr(e, 14) ^ std::rotr(e, 18) ^ std::rotr(e, 41);
     // Choice: where e has a one take f, else g.
     const uint64_t choice = ((f ^ g) & e) ^ g;
-    const uint64_t t1 = h + wordPlusConstant + choice + sum1;
+    const uint64_t early =
+        __builtin_assoc_barrier(__builtin_assoc_barrier(h + wordPlusConstant) + d);
+    const uint64_t newE = __builtin_assoc_barrier(early + choice) + sum1;
+
     const uint64_t sum0 = std::rotr(a, 28) ^ std::rotr(a, 34) ^ std::rotr(a, 39);
-    const uint64_t ab = a ^ b;
-    const uint64_t majority = b ^ (ab & previousAB);
-    previousAB = ab;
-    d += t1;
-    h = t1 + sum0 + majority;
+    const uint64_t lessD = __builtin_assoc_barrier(majority.bAndC - d);
+    const uint64_t partial = __builtin_assoc_barrier(newE + lessD);
+    h = __builtin_assoc_barrier(partial + (a & majority.bXorC)) + sum0;
+    majority = {a & b, a ^ b};
+    d = newE;
+}
+
+// Majority's carry before the first round, from the state's b and c.
+inline MajorityCarry StartMajority(uint64_t b, uint64_t c) {
+    return {b & c, b ^ c};
 }
 
 // Rounds t..t+7 with a..h in their home registers before and after. `wordPlusConstant(j)`
@@ -42,16 +65,17 @@ namespace {
 template <class WordPlusConstant>
 [[gnu::always_inline]] inline void Sha512EightRounds(uint64_t& a, uint64_t& b, uint64_t& c,
                                                      uint64_t& d, uint64_t& e, uint64_t& f,
-                                                     uint64_t& g, uint64_t& h, uint64_t& previousAB,
+                                                     uint64_t& g, uint64_t& h,
+                                                     MajorityCarry& majority,
                                                      WordPlusConstant&& wordPlusConstant) {
-    Sha512Round(a, b, c, d, e, f, g, h, previousAB, wordPlusConstant(0));
-    Sha512Round(h, a, b, c, d, e, f, g, previousAB, wordPlusConstant(1));
-    Sha512Round(g, h, a, b, c, d, e, f, previousAB, wordPlusConstant(2));
-    Sha512Round(f, g, h, a, b, c, d, e, previousAB, wordPlusConstant(3));
-    Sha512Round(e, f, g, h, a, b, c, d, previousAB, wordPlusConstant(4));
-    Sha512Round(d, e, f, g, h, a, b, c, previousAB, wordPlusConstant(5));
-    Sha512Round(c, d, e, f, g, h, a, b, previousAB, wordPlusConstant(6));
-    Sha512Round(b, c, d, e, f, g, h, a, previousAB, wordPlusConstant(7));
+    Sha512Round(a, b, c, d, e, f, g, h, majority, wordPlusConstant(0));
+    Sha512Round(h, a, b, c, d, e, f, g, majority, wordPlusConstant(1));
+    Sha512Round(g, h, a, b, c, d, e, f, majority, wordPlusConstant(2));
+    Sha512Round(f, g, h, a, b, c, d, e, majority, wordPlusConstant(3));
+    Sha512Round(e, f, g, h, a, b, c, d, majority, wordPlusConstant(4));
+    Sha512Round(d, e, f, g, h, a, b, c, majority, wordPlusConstant(5));
+    Sha512Round(c, d, e, f, g, h, a, b, majority, wordPlusConstant(6));
+    Sha512Round(b, c, d, e, f, g, h, a, majority, wordPlusConstant(7));
 }
 
 }  // namespace

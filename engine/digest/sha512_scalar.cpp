@@ -40,16 +40,16 @@ void Sha512Scalar(uint64_t state[8], const uint8_t* blocks, size_t count) {
         for (int i = 0; i < 16; ++i) {
             w[i] = LoadBigEndian64(blocks + 8 * i);
         }
-        uint64_t previousAB = b ^ c;
+        MajorityCarry majority = StartMajority(b, c);
 
         for (int i = 0; i < 16; i += 8) {
-            Sha512EightRounds(a, b, c, d, e, f, g, h, previousAB,
+            Sha512EightRounds(a, b, c, d, e, f, g, h, majority,
                               [&](int j) { return w[i + j] + kSha512RoundConstants[i + j]; });
         }
         for (int t = 16; t < 80; t += 16) {
 #pragma GCC unroll 2
             for (int i = 0; i < 16; i += 8) {
-                Sha512EightRounds(a, b, c, d, e, f, g, h, previousAB, [&](int j) {
+                Sha512EightRounds(a, b, c, d, e, f, g, h, majority, [&](int j) {
                     const int n = i + j;  // t + n ≡ n (mod 16)
                     w[n] += SmallSigma0(w[(n + 1) % 16]) + w[(n + 9) % 16] +
                             SmallSigma1(w[(n + 14) % 16]);
