@@ -1,0 +1,167 @@
+#include "explorerpanel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "uifont.h"
+
+namespace {
+
+// The file list's column titles in the program's language.
+class FileListModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList titles = {QStringLiteral("名前"), QStringLiteral("サイズ"),
+                                           QStringLiteral("種類"), QStringLiteral("更新日時")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < titles.size()) {
+            return titles.at(section);
+        }
+        return QFileSystemModel::headerData(section, orientation, role);
+    }
+};
+
+// White views with black text; the selection keeps its colour when the list loses focus.
+void StyleView(QAbstractItemView* view) {
+    view->setFont(UiFont::Make(12));
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF4, 0xF6));
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Button, QColor(0xEC, 0xEC, 0xEE));
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    view->setPalette(palette);
+    view->setDragEnabled(false);
+    view->setAcceptDrops(false);
+    view->setDragDropMode(QAbstractItemView::NoDragDrop);
+}
+
+}  // namespace
+
+ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("PL_Shell"));
+    setAutoFillBackground(true);
+
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setRootPath(QDir::rootPath());
+
+    files_ = new FileListModel(this);
+    files_->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    // Names can be edited in place to rename a file, as in a file manager.
+    files_->setReadOnly(false);
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    splitter_->setHandleWidth(4);
+    splitter_->setChildrenCollapsible(false);
+
+    tree_ = new QTreeView(splitter_);
+    tree_->setObjectName(QStringLiteral("ShellTreeView1"));
+    tree_->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column) {
+        tree_->hideColumn(column);
+    }
+    tree_->setHeaderHidden(true);
+    tree_->setIndentation(19);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    StyleView(tree_);
+    // A right click selects the folder under the pointer and offers no menu.
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = tree_->indexAt(pos);
+        if (index.isValid()) {
+            tree_->setCurrentIndex(index);
+        }
+    });
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { FolderChosen(current); });
+
+    list_ = new QTableView(splitter_);
+    list_->setObjectName(QStringLiteral("ShellListView1"));
+    list_->setModel(files_);
+    list_->setShowGrid(true);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(0, Qt::AscendingOrder);
+    list_->setWordWrap(false);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(18);
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list_->setColumnWidth(0, 220);
+    list_->setColumnWidth(1, 80);
+    list_->setColumnWidth(2, 90);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    StyleView(list_);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QTableView::clicked, this, &ExplorerPanel::fileClicked);
+    // A double click names the file like a click does. It never opens the file: files are
+    // checked here because they are not trusted yet.
+    connect(list_, &QTableView::doubleClicked, this, &ExplorerPanel::fileDoubleClicked);
+    connect(list_, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = list_->indexAt(pos);
+        if (index.isValid()) {
+            list_->selectRow(index.row());
+        }
+        emit fileMenuRequested(list_->viewport()->mapToGlobal(pos));
+    });
+
+    splitter_->addWidget(tree_);
+    splitter_->addWidget(list_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({201, 509});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter_);
+
+    ShowFolder(QDir::homePath());
+}
+
+void ExplorerPanel::ShowFolder(const QString& folder) {
+    const QModelIndex index = folders_->index(folder);
+    if (!index.isValid()) {
+        return;
+    }
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+    tree_->expand(index);
+    FolderChosen(index);
+}
+
+void ExplorerPanel::FolderChosen(const QModelIndex& index) {
+    if (!index.isValid()) {
+        return;
+    }
+    const QString folder = folders_->filePath(index);
+    list_->clearSelection();
+    list_->setRootIndex(files_->setRootPath(folder));
+}
+
+QString ExplorerPanel::SelectedFilePath() const {
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return {};
+    }
+    const QString path = files_->filePath(rows.first());
+    return QFileInfo(path).absoluteFilePath();
+}

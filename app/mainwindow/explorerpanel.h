@@ -1,0 +1,40 @@
+// The explorer panel: a folder tree and, beside it, the files of the chosen folder in a
+// details list. Choosing a file here only names it; nothing here opens or runs a file.
+#pragma once
+
+#include <QFrame>
+
+class QFileSystemModel;
+class QModelIndex;
+class QSplitter;
+class QTableView;
+class QTreeView;
+
+class ExplorerPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit ExplorerPanel(QWidget* parent = nullptr);
+
+    // Selects `folder` in the tree and lists its files.
+    void ShowFolder(const QString& folder);
+    // The absolute path of the selected file, or empty when no file is selected.
+    QString SelectedFilePath() const;
+    // The two views, for callers that drive them directly.
+    QTableView* FileList() const { return list_; }
+    QTreeView* FolderTree() const { return tree_; }
+
+signals:
+    void fileClicked();
+    void fileDoubleClicked();
+    // The user asked for the list's context menu at `globalPos`; the row under it is selected.
+    void fileMenuRequested(const QPoint& globalPos);
+
+private:
+    void FolderChosen(const QModelIndex& index);
+
+    QFileSystemModel* folders_;
+    QFileSystemModel* files_;
+    QTreeView* tree_;
+    QSplitter* splitter_;
+    QTableView* list_;
+};

@@ -1,0 +1,30 @@
+// A small picture button: one picture at rest and, optionally, another under the pointer.
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+class ImageButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ImageButton(QWidget* parent = nullptr);
+
+    // The picture at rest and the one under the pointer; the button takes the picture's size.
+    void SetImages(const QPixmap& normal, const QPixmap& hover);
+    // One picture whatever the pointer does (the explorer toggle).
+    void SetImage(const QPixmap& image);
+    // The picture drawn now.
+    QPixmap ShownImage() const { return hovered_ ? hover_ : normal_; }
+
+    QSize sizeHint() const override { return normal_.size(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QPixmap normal_;
+    QPixmap hover_;
+    bool hovered_ = false;
+};

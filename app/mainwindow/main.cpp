@@ -1,0 +1,19 @@
+// Sumwise: computes a file's checksum or digest and compares it with a published value.
+#include <QApplication>
+
+#include "aboutbox.h"
+#include "mainwindow.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sumwise"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Sumwise"));
+
+    TForm1 form1(QApplication::arguments().mid(1));
+    TForm2 form2(&form1);
+    form1.SetAboutBox(&form2);
+    // A file named on the command line starts before the window first shows.
+    form1.InitializeCalc();
+    form1.show();
+    return QApplication::exec();
+}

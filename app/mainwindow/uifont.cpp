@@ -1,0 +1,15 @@
+#include "uifont.h"
+
+#include <QFont>
+#include <QStringList>
+
+QFont UiFont::Make(int pixelSize, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("sans-serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}

@@ -1,0 +1,10 @@
+// The program's one font family list, in the pixel sizes the window uses.
+#pragma once
+
+class QFont;
+
+class UiFont {
+public:
+    // "MS PGothic" where installed, else the IPA or Noto Japanese Gothic faces, else sans serif.
+    static QFont Make(int pixelSize, bool bold = false);
+};
