@@ -334,6 +334,9 @@ void ConfigFileTest::unreadableFileIsKeptAndBackedUp_data() {
     QTest::newRow("empty number")
         << QByteArray("<Config><AlphaBlendValue/><AlphaBlend>True</AlphaBlend></Config>")
         << Changed([](Settings& s) { s.alphaBlend = true; });
+    QTest::newRow("far larger than a settings file")
+        << "<Config><StayOnTop>True</StayOnTop><!--" + QByteArray(2 << 20, 'x') + "--></Config>"
+        << Settings{};
     QTest::newRow("number with letters")
         << QByteArray("<Config><FontColor>3a</FontColor><!-- mine --></Config>") << Settings{};
 }

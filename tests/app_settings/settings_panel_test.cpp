@@ -249,7 +249,7 @@ void SettingsPanelTest::rendersPanelColours() {
     // Points clear of every control: the panel itself, and inside each group box's frame.
     QCOMPARE(colourAt(5, 150), QColor(0x77, 0x77, 0x77).rgb());
     QCOMPARE(colourAt(430, 66), QColor(0x25, 0x25, 0x25).rgb());
-    QCOMPARE(colourAt(430, 190), QColor(0x25, 0x25, 0x25).rgb());
+    QCOMPARE(colourAt(411, 111), QColor(0x25, 0x25, 0x25).rgb());
     QCOMPARE(colourAt(170, 110), QColor(0x77, 0x77, 0x77).rgb());
 }
 
