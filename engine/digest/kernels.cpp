@@ -36,6 +36,11 @@ bool HasAvx2Bmi2(const CpuFeatures& cpu) {
     return cpu.avx2 && cpu.bmi1 && cpu.bmi2;
 }
 
+// The same with AVX-512VL's vector rotates on the 256-bit registers.
+bool HasAvx512VlBmi2(const CpuFeatures& cpu) {
+    return HasAvx2Bmi2(cpu) && cpu.avx512f && cpu.avx512vl;
+}
+
 // Lists run from the reference form to the fastest; a family adds its variants to its list.
 constexpr Variant<Crc16Fn> kCrc16[] = {
     {"bytewise", Crc16Bytewise, true, Always},
@@ -66,6 +71,7 @@ constexpr Variant<Sha512Fn> kSha512[] = {
     {"portable", Sha512Portable, true, Always},
     {"scalar", Sha512Scalar, true, Always},
     {"avx2", Sha512Avx2, false, HasAvx2Bmi2},
+    {"avx512", Sha512Avx512, false, HasAvx512VlBmi2},
 };
 
 template <class Fn>

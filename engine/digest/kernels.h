@@ -50,6 +50,7 @@ void Sha512Portable(uint64_t state[8], const uint8_t* blocks, size_t count);
 void Sha256ShaNi(uint32_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Scalar(uint64_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Avx2(uint64_t state[8], const uint8_t* blocks, size_t count);
+void Sha512Avx512(uint64_t state[8], const uint8_t* blocks, size_t count);
 
 // Every variant of a method, the reference form first, then ever faster ones.
 std::span<const Variant<Crc16Fn>> Crc16Variants();
