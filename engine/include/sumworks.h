@@ -62,8 +62,9 @@ enum {
                                   with the exact total just before SW_PROGRESS_DONE */
     SW_PROGRESS_DONE = 3,      /* value: 0; the result text stands in the caller's buffer */
     SW_PROGRESS_CANCELLED = 4, /* value: 0; the run was cancelled, nothing was written */
-    SW_PROGRESS_FAILED = 5     /* value: bytes hashed before the input could not be read;
-                                  nothing was written. Replaces the final UPDATE and DONE */
+    SW_PROGRESS_FAILED = 5     /* value: bytes hashed before the input could not be read
+                                  (or the run was cut short by an error); nothing was
+                                  written. Replaces the final UPDATE and DONE */
 };
 
 /*
@@ -100,7 +101,8 @@ SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t
  * call returns; otherwise it is queued and the call returns at once. `priority` 1..6 selects
  * queue 0..5 (queue 0 is started without regard to the limit of two concurrent runs); any
  * other value selects queue 3. Returns 1 when the run was started, 0 for an unknown method,
- * an unknown key, or a job whose previous run is still in progress. */
+ * an unknown key, a job whose previous run is still in progress, or when no thread can be
+ * started for the run (the job then keeps its state). */
 SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);
 
 /* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (state
@@ -108,8 +110,10 @@ SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_
 SUMWORKS_API int32_t IO_State(int32_t key, int32_t* state);
 
 /* Cancels a running run (pausing 250 ms and, with `wait` 1, waiting up to 1000 ms more for its
- * thread to end), or withdraws a queued run that has not started. Returns 1, or 0 when no job
- * has `key`. */
+ * thread to end), or withdraws a queued run that has not started: it then never starts, the job
+ * stays SW_STATE_STARTED and may be reset. A queued run is either withdrawn or started, never
+ * both; one that the engine has just started is cancelled like a running one. Returns 1, or 0
+ * when no job has `key`. */
 SUMWORKS_API int32_t IO_Cansel(int32_t key, int32_t wait);
 
 /* Destroys the job of `key`. Returns 1, also for an unknown key; 0 while its run is in

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "sumworks.h"
@@ -30,6 +31,8 @@ Function Lookup(void* library, const char* name) {
 TEST(Unload, LoadAndUnloadWithJobsInEveryStateLeavesNothingBehind) {
     enginetest::TempDir dir;
     const std::string path = dir.MakeFile("input", 1 << 20);
+    // A sanitizer runtime may start a thread of its own with the first thread of the process.
+    std::thread([] {}).join();
     const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
     const size_t fdsBefore = enginetest::CountEntries("/proc/self/fd");
 
