@@ -13,6 +13,27 @@
 namespace sumworks::kernels {
 namespace {
 
+// Σ1(e) = ROTR14(e) ^ ROTR18(e) ^ ROTR41(e) and Σ0(a) = ROTR28(a) ^ ROTR34(a) ^ ROTR39(a).
+// With BMI2, RORX writes a rotated copy to a new register: three independent rotates and two
+// XORs, three steps deep. Plain ROR rotates in place and each independent rotate costs a copy;
+// there the nested form ROTR14(e ^ ROTR4(e ^ ROTR23(e))) (rotations add up: 14 + 4 = 18,
+// 14 + 4 + 23 = 41) needs one copy in all, which measured faster despite its longer chain.
+#ifdef __BMI2__
+[[gnu::always_inline]] inline uint64_t BigSigma1(uint64_t e) {
+    return std::rotr(e, 14) ^ std::rotr(e, 18) ^ std::rotr(e, 41);
+}
+[[gnu::always_inline]] inline uint64_t BigSigma0(uint64_t a) {
+    return std::rotr(a, 28) ^ std::rotr(a, 34) ^ std::rotr(a, 39);
+}
+#else
+[[gnu::always_inline]] inline uint64_t BigSigma1(uint64_t e) {
+    return std::rotr(e ^ std::rotr(e ^ std::rotr(e, 23), 4), 14);
+}
+[[gnu::always_inline]] inline uint64_t BigSigma0(uint64_t a) {
+    return std::rotr(a ^ std::rotr(a ^ std::rotr(a, 5), 6), 28);
+}
+#endif
+
 // Majority as maj(a, b, c) = (b & c) + (a & (b ^ c)): the two terms never share a set bit,
 // so they may be added instead of combined with OR. b & c and b ^ c are the a & b and a ^ b
 // of the round before (its a and b are our b and c), so each round computes them once for
@@ -27,11 +48,12 @@ struct MajorityCarry {
 // order, so the round writes only the two words that change (d and h). Eight calls bring
 // the names back to where they started.
 //
-// The speed limit of the rounds is their dependency chain, not the number of operations, so
-// the sums are arranged for the shortest chain:
+// On CPUs with many integer units the rounds are held back by their dependency chain more
+// than by their operation count, so the sums are arranged for the shortest chain, at the
+// cost of two more operations a round (measured: a tenth faster with RORX):
 // - new e = d + t1 is summed as ((d + h + W + K) + choice) + sum1: the first three terms are
-//   known rounds ahead, choice is two steps after e and sum1 three, so the next e is ready
-//   four steps after this one (five with d added last);
+//   known rounds ahead, choice is two steps after e and sum1 three (with RORX), so the next e
+//   is ready four steps after this one (five with d added last);
 // - new a = t1 + sum0 + maj is taken as new e - d + (b & c) + (a & (b ^ c)) + sum0, so the
 //   chain from a to the next a is sum0 and one addition.
 // `__builtin_assoc_barrier` keeps the compiler from reassociating the sums; it otherwise
@@ -40,14 +62,14 @@ struct MajorityCarry {
                                                uint64_t& d, uint64_t e, uint64_t f, uint64_t g,
                                                uint64_t& h, MajorityCarry& majority,
                                                uint64_t wordPlusConstant) {
-    const uint64_t sum1 = std::rotr(e, 14) ^ std::rotr(e, 18) ^ std::rotr(e, 41);
+    const uint64_t sum1 = BigSigma1(e);
     // Choice: where e has a one take f, else g.
     const uint64_t choice = ((f ^ g) & e) ^ g;
     const uint64_t early =
         __builtin_assoc_barrier(__builtin_assoc_barrier(h + wordPlusConstant) + d);
     const uint64_t newE = __builtin_assoc_barrier(early + choice) + sum1;
 
-    const uint64_t sum0 = std::rotr(a, 28) ^ std::rotr(a, 34) ^ std::rotr(a, 39);
+    const uint64_t sum0 = BigSigma0(a);
     const uint64_t lessD = __builtin_assoc_barrier(majority.bAndC - d);
     const uint64_t partial = __builtin_assoc_barrier(newE + lessD);
     h = __builtin_assoc_barrier(partial + (a & majority.bXorC)) + sum0;
