@@ -65,6 +65,7 @@ constexpr Variant<Sha1Fn> kSha1[] = {
 };
 constexpr Variant<Sha256Fn> kSha256[] = {
     {"portable", Sha256Portable, true, Always},
+    {"scalar", Sha256Scalar, true, Always},
     {"shani", Sha256ShaNi, false, HasSha256Extensions},
 };
 constexpr Variant<Sha512Fn> kSha512[] = {

@@ -47,6 +47,7 @@ void Sha1ShaNi(uint32_t state[5], const uint8_t* blocks, size_t count);
 // --- SHA-256 and SHA-512 (sha256_*.cpp, sha512_*.cpp) ---
 void Sha256Portable(uint32_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Portable(uint64_t state[8], const uint8_t* blocks, size_t count);
+void Sha256Scalar(uint32_t state[8], const uint8_t* blocks, size_t count);
 void Sha256ShaNi(uint32_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Scalar(uint64_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Avx2(uint64_t state[8], const uint8_t* blocks, size_t count);

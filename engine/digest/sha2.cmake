@@ -2,6 +2,7 @@
 target_sources(sumworks_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sha2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha256_portable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sha256_scalar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha256_shani.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha512_portable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha512_scalar.cpp
