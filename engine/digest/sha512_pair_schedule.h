@@ -118,7 +118,10 @@ void Compress(uint64_t state[8], const PairSchedule& schedule, int lane, __m256i
 // The whole transform. `Sigmas` provides SmallSigma0 and SmallSigma1 on four 64-bit lanes.
 template <class Sigmas>
 void Sha512PairScheduled(uint64_t state[8], const uint8_t* blocks, size_t count) {
-    if (count == 0) {
+    // With no later pair for its schedule to overlap with, the vector schedule is a pass of
+    // its own and does not pay for itself: one or two blocks take the scalar schedule.
+    if (count <= 2) {
+        Sha512RollingSchedule(state, blocks, count);
         return;
     }
     PairSchedule schedules[2];

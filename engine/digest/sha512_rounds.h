@@ -1,5 +1,5 @@
-// The SHA-512 round as the fast scalar kernels write it, shared by the variants that keep
-// their rounds in general-purpose registers.
+// The SHA-512 round as the fast kernels write it, shared by the variants that keep their
+// rounds in general-purpose registers, and the scalar transform built on it.
 //
 // Everything here has internal linkage on purpose: each kernel file is compiled with its own
 // instruction-set flags (the BMI2 variant turns the rotates into RORX), and an inline
@@ -8,7 +8,11 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "sha2_constants.h"
 
 namespace sumworks::kernels {
 namespace {
@@ -98,6 +102,62 @@ template <class WordPlusConstant>
     Sha512Round(d, e, f, g, h, a, b, c, majority, wordPlusConstant(5));
     Sha512Round(c, d, e, f, g, h, a, b, majority, wordPlusConstant(6));
     Sha512Round(b, c, d, e, f, g, h, a, majority, wordPlusConstant(7));
+}
+
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return __builtin_bswap64(word);
+}
+
+inline uint64_t Sha512SmallSigma0(uint64_t x) {
+    return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7);
+}
+
+inline uint64_t Sha512SmallSigma1(uint64_t x) {
+    return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6);
+}
+
+// The whole transform with the schedule computed in scalar code as a rolling window of 16
+// words, each word just before the round that needs it. This is the portable kernel, and the
+// vector kernels' choice for calls too short for their schedule to pay off.
+inline void Sha512RollingSchedule(uint64_t state[8], const uint8_t* blocks, size_t count) {
+    uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
+
+    for (; count != 0; --count, blocks += 128) {
+        // w[t % 16] holds W[t]; W[t] replaces W[t-16] in place.
+        uint64_t w[16];
+        for (int i = 0; i < 16; ++i) {
+            w[i] = LoadBigEndian64(blocks + 8 * i);
+        }
+        MajorityCarry majority = StartMajority(b, c);
+
+        for (int i = 0; i < 16; i += 8) {
+            Sha512EightRounds(a, b, c, d, e, f, g, h, majority,
+                              [&](int j) { return w[i + j] + kSha512RoundConstants[i + j]; });
+        }
+        for (int t = 16; t < 80; t += 16) {
+#pragma GCC unroll 2
+            for (int i = 0; i < 16; i += 8) {
+                Sha512EightRounds(a, b, c, d, e, f, g, h, majority, [&](int j) {
+                    const int n = i + j;  // t + n ≡ n (mod 16)
+                    w[n] += Sha512SmallSigma0(w[(n + 1) % 16]) + w[(n + 9) % 16] +
+                            Sha512SmallSigma1(w[(n + 14) % 16]);
+                    return w[n] + kSha512RoundConstants[t + n];
+                });
+            }
+        }
+
+        a = state[0] += a;
+        b = state[1] += b;
+        c = state[2] += c;
+        d = state[3] += d;
+        e = state[4] += e;
+        f = state[5] += f;
+        g = state[6] += g;
+        h = state[7] += h;
+    }
 }
 
 }  // namespace
