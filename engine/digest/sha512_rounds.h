@@ -54,7 +54,7 @@ struct MajorityCarry {
 //
 // On CPUs with many integer units the rounds are held back by their dependency chain more
 // than by their operation count, so the sums are arranged for the shortest chain, at the
-// cost of two more operations a round (measured: a tenth faster with RORX):
+// cost of two more operations a round (measured on the rounds alone: a tenth faster):
 // - new e = d + t1 is summed as ((d + h + W + K) + choice) + sum1: the first three terms are
 //   known rounds ahead, choice is two steps after e and sum1 three (with RORX), so the next e
 //   is ready four steps after this one (five with d added last);
