@@ -1,0 +1,616 @@
+// Runs of the main window through the real engine: start, progress, done, cancel, refusals,
+// failures, notices of other runs, and closing the window while a run goes.
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <thread>
+
+#include "mainwindow.h"
+#include "noticerelay.h"
+#include "sumworks.h"
+
+namespace {
+
+constexpr int kRunTimeoutMs = 30'000;  // a queued run may wait a scheduler pass of about 5 s
+// Big enough that no machine hashes it with SHA-512 before the test cancels the run; sparse,
+// so it takes no disk space.
+constexpr qint64 kBigFileSize = 64LL << 30;
+
+const QString kCheckText = QStringLiteral("123456789");
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kYellow(0xEE, 0xEE, 0x33);
+
+template <typename T>
+T* Child(const QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) {
+        qFatal("no control named %s", name);
+    }
+    return child;
+}
+
+QString StatusText(const TForm1& window) {
+    return Child<QLabel>(window, "ResultText")->text();
+}
+
+QColor StatusColour(const TForm1& window) {
+    return Child<QLabel>(window, "ResultText")->palette().color(QPalette::WindowText);
+}
+
+QString ResultField(const TForm1& window) {
+    return Child<QPlainTextEdit>(window, "HashResult")->toPlainText();
+}
+
+int ProgressPosition(const TForm1& window) {
+    return Child<QProgressBar>(window, "ProgressBar1")->value();
+}
+
+QString RunTitle(const TForm1& window) {
+    return Child<QLabel>(window, "HashCalcTitle")->text();
+}
+
+QStringList History(const TForm1& window) {
+    const auto* box = Child<QComboBox>(window, "FileNameBoxEX");
+    QStringList entries;
+    for (int row = 0; row < box->count(); ++row) {
+        entries << box->itemText(row);
+    }
+    return entries;
+}
+
+QString WriteFile(const QString& name, const QByteArray& content) {
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
+        qFatal("cannot write %s", qPrintable(name));
+    }
+    return QFileInfo(file).absoluteFilePath();
+}
+
+constexpr int32_t kNoJob = -1;
+
+int32_t EngineState() {
+    int32_t state = kNoJob;
+    return IO_State(TForm1::kJobKey, &state) == 1 ? state : kNoJob;
+}
+
+bool EngineIdle() {
+    const int32_t state = EngineState();
+    return state == kNoJob || state == SW_STATE_IDLE || state == SW_STATE_FINISHED;
+}
+
+void SelectMethod(TForm1& window, const QString& method) {
+    auto* list = Child<QListWidget>(window, "HashSelect");
+    const QList<QListWidgetItem*> items = list->findItems(method, Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    list->setCurrentItem(items.first(), QItemSelectionModel::ClearAndSelect);
+}
+
+void Start(TForm1& window, const QString& path, const QString& method) {
+    Child<QComboBox>(window, "FileNameBoxEX")->setEditText(path);
+    SelectMethod(window, method);
+    window.RunHashCalcClick();
+}
+
+QString Expected(QCryptographicHash::Algorithm algorithm, const QByteArray& content) {
+    return QString::fromLatin1(QCryptographicHash::hash(content, algorithm).toHex());
+}
+
+}  // namespace
+
+class CalcRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void completedRun_data();
+    void completedRun();
+    void runningLookAndCancel();
+    void startRefusedWhileEngineEndsRun();
+    void readFailurePartWay();
+    void noticesOfOtherRunsIgnored_data();
+    void noticesOfOtherRunsIgnored();
+    void progressNotices_data();
+    void progressNotices();
+    void relayKeepsOrderAcrossThreads();
+    void closeDuringRun_data();
+    void closeDuringRun();
+    void startUp_data();
+    void startUp();
+    void startRefusals_data();
+    void startRefusals();
+    void historyIgnoresLetterCase();
+    void droppedFiles();
+
+private:
+    std::unique_ptr<TForm1> ShownWindow(const QStringList& arguments = {});
+    // Starts a run whose engine thread is held at its first notice; the run stays in
+    // progress until the hold is released.
+    std::unique_lock<std::mutex> StartHeldRun(TForm1& window, const QString& method);
+    void EndHeldRun(std::unique_lock<std::mutex>& hold);
+
+    QTemporaryDir directory_;
+    QString checkFile_;
+    QString bigFile_;
+};
+
+void CalcRunTest::initTestCase() {
+    QVERIFY(directory_.isValid());
+    QVERIFY(QDir::setCurrent(directory_.path()));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    checkFile_ = WriteFile(QStringLiteral("check.txt"), kCheckText.toLatin1());
+    QFile big(QStringLiteral("big.bin"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(kBigFileSize));
+    bigFile_ = QFileInfo(big).absoluteFilePath();
+}
+
+void CalcRunTest::init() {
+    QFile::remove(QStringLiteral("Sumwise.config"));
+    // A run that an earlier test cancelled may still be ending.
+    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+}
+
+std::unique_ptr<TForm1> CalcRunTest::ShownWindow(const QStringList& arguments) {
+    auto window = std::make_unique<TForm1>(arguments);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        qWarning("window not exposed");
+    }
+    return window;
+}
+
+std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(TForm1& window, const QString& method) {
+    auto hold = NoticeRelay::Hold();
+    Start(window, checkFile_, method);
+    if (!window.State().CalcRunning) {
+        qFatal("held run did not start: %s", qPrintable(StatusText(window)));
+    }
+    // Running: the engine thread has begun and now waits to hand over its start notice.
+    QElapsedTimer timer;
+    timer.start();
+    while (EngineState() != SW_STATE_RUNNING && timer.elapsed() < kRunTimeoutMs) {
+    }
+    if (EngineState() != SW_STATE_RUNNING) {
+        qFatal("held run is not running");
+    }
+    return hold;
+}
+
+void CalcRunTest::EndHeldRun(std::unique_lock<std::mutex>& hold) {
+    IO_Cansel(TForm1::kJobKey, 0);
+    hold.unlock();
+    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+}
+
+void CalcRunTest::completedRun_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("balloon");
+
+    const QByteArray check = kCheckText.toLatin1();
+    QTest::newRow("CRC16") << QStringLiteral("CRC16") << check << QStringLiteral("6F91") << true;
+    QTest::newRow("CRC32") << QStringLiteral("CRC32") << check << QStringLiteral("CBF43926")
+                           << true;
+    QTest::newRow("MD5") << QStringLiteral("MD5") << check
+                         << Expected(QCryptographicHash::Md5, check) << true;
+    QTest::newRow("SHA-1") << QStringLiteral("SHA-1") << check
+                           << Expected(QCryptographicHash::Sha1, check) << true;
+    QTest::newRow("SHA-256") << QStringLiteral("SHA-256") << check
+                             << Expected(QCryptographicHash::Sha256, check) << true;
+    QTest::newRow("SHA-512, balloon of four lines")
+        << QStringLiteral("SHA-512") << check << Expected(QCryptographicHash::Sha512, check)
+        << true;
+    const QByteArray blocks(3 * 16384 + 7, 'x');
+    QTest::newRow("several blocks, balloon off")
+        << QStringLiteral("SHA-256") << blocks << Expected(QCryptographicHash::Sha256, blocks)
+        << false;
+    QTest::newRow("empty file") << QStringLiteral("MD5") << QByteArray()
+                                << Expected(QCryptographicHash::Md5, QByteArray()) << true;
+}
+
+void CalcRunTest::completedRun() {
+    QFETCH(QString, method);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QFETCH(bool, balloon);
+    if (!balloon) {
+        WriteFile(QStringLiteral("Sumwise.config"),
+                  "<?xml version=\"1.0\"?><Config version=\"1.0\">"
+                  "<ShowBalloonHint>False</ShowBalloonHint></Config>");
+    }
+    const QString path = WriteFile(QStringLiteral("input.dat"), content);
+    auto window = ShownWindow();
+    Child<QComboBox>(*window, "FileNameBoxEX")->setEditText(path);
+    SelectMethod(*window, method);
+    QTest::mouseClick(Child<QWidget>(*window, "RunHashCalc"), Qt::LeftButton);
+    QVERIFY(window->State().CalcRunning);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QCOMPARE(ResultField(*window), expected);
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
+    QCOMPARE(StatusColour(*window), kWhite);
+    QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
+    QVERIFY(Child<QLabel>(*window, "HashCalcIcon")->isVisible());
+    QVERIFY(!Child<QLabel>(*window, "HashCalcIcon_Stop")->isVisible());
+    QCOMPARE(Child<QWidget>(*window, "RunHashCalc")->toolTip(),
+             QStringLiteral("ハッシュを計算します"));
+    QCOMPARE(ProgressPosition(*window), content.isEmpty() ? 0 : 100);
+
+    const QString description = QStringLiteral("ファイル：input.dat") + TForm1::LineBreak() +
+                                QStringLiteral("タイプ：") + method;
+    QCOMPARE(Child<QLabel>(*window, "LBHashResult")->toolTip(), description);
+    QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算完了"));
+    if (balloon) {
+        QCOMPARE(window->Tray().balloonsShown, 1);
+        QCOMPARE(window->Tray().balloonTitle, QStringLiteral("ハッシュ計算完了"));
+        QCOMPARE(window->Tray().balloonText,
+                 description + TForm1::LineBreak() + TForm1::WrapString(expected, 40));
+    } else {
+        QCOMPARE(window->Tray().balloonsShown, 0);
+    }
+    QCOMPARE(window->State().HashTask.FileName, path);
+    QCOMPARE(window->State().HashTask.HashName, method);
+    QCOMPARE(History(*window), QStringList{path});
+}
+
+void CalcRunTest::runningLookAndCancel() {
+    auto window = ShownWindow();
+    Start(*window, bigFile_, QStringLiteral("SHA-512"));
+    QVERIFY(window->State().CalcRunning);
+    QCOMPARE(RunTitle(*window), QStringLiteral("中断"));
+    QVERIFY(!Child<QLabel>(*window, "HashCalcIcon")->isVisible());
+    QVERIFY(Child<QLabel>(*window, "HashCalcIcon_Stop")->isVisible());
+    QCOMPARE(Child<QWidget>(*window, "RunHashCalc")->toolTip(),
+             QStringLiteral("ハッシュ計算を中断します"));
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
+    QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算中..."));
+    QVERIFY(ResultField(*window).isEmpty());
+
+    // Progress: size in the locale's format, whole per cent, one blank at the end.
+    const QRegularExpression progress(
+        QStringLiteral("^ハッシュ計算中\\.\\.\\. [0-9,]+\\.[0-9]{2}(KB|MB|GB) \\([0-9]+%\\) $"));
+    QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kRunTimeoutMs);
+    QCOMPARE(window->Tray().toolTip,
+             QStringLiteral("タイプ：SHA-512") + TForm1::LineBreak() + StatusText(*window));
+
+    // A second click cancels.
+    QTest::mouseClick(Child<QWidget>(*window, "RunHashCalc"), Qt::LeftButton);
+    QVERIFY(!window->State().CalcRunning);
+    QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+    QCOMPARE(StatusColour(*window), kWhite);
+    QCOMPARE(window->Tray().toolTip, QStringLiteral("キャンセルしました"));
+    QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
+    QVERIFY(Child<QLabel>(*window, "HashCalcIcon")->isVisible());
+    const int barAtCancel = ProgressPosition(*window);
+
+    // Whatever the engine still sends for the cancelled run changes nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(EngineState(), int32_t(SW_STATE_FINISHED), kRunTimeoutMs);
+    QTest::qWait(800);
+    QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+    QCOMPARE(ProgressPosition(*window), barAtCancel);
+    QVERIFY(ResultField(*window).isEmpty());
+    QVERIFY(!window->State().CalcRunning);
+}
+
+void CalcRunTest::startRefusedWhileEngineEndsRun() {
+    auto window = ShownWindow();
+    auto hold = StartHeldRun(*window, QStringLiteral("MD5"));
+
+    // The cancel's bounded wait ends while the engine thread is still held: the engine
+    // still has the run in progress, and refuses the next start.
+    window->RunHashCalcClick();
+    QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+    QCOMPARE(EngineState(), int32_t(SW_STATE_RUNNING));
+    window->RunHashCalcClick();
+    QVERIFY(!window->State().CalcRunning);
+    QCOMPARE(StatusText(*window),
+             QStringLiteral("前の計算を終了しています。少し待ってから実行してください"));
+    QCOMPARE(StatusColour(*window), kYellow);
+    QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
+    QVERIFY(ResultField(*window).isEmpty());
+
+    hold.unlock();
+    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+    QTest::qWait(300);
+    QVERIFY(ResultField(*window).isEmpty());
+
+    // Once the engine has ended the old run, a start goes through with the right result.
+    Start(*window, checkFile_, QStringLiteral("CRC32"));
+    QVERIFY(window->State().CalcRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
+}
+
+void CalcRunTest::readFailurePartWay() {
+    // The process's own memory file opens as a regular file, and reading its first page fails.
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    if (!QFileInfo(unreadable).isFile()) {
+        QSKIP("no /proc/self/mem here");
+    }
+    auto window = ShownWindow();
+    Start(*window, unreadable, QStringLiteral("SHA-256"));
+    QVERIFY(window->State().CalcRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QCOMPARE(StatusText(*window), QStringLiteral("ファイルの読み込みに失敗しました"));
+    QCOMPARE(StatusColour(*window), kYellow);
+    QVERIFY(ResultField(*window).isEmpty());
+    QVERIFY(Child<QLabel>(*window, "LBHashResult")->toolTip().isEmpty());
+    QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
+    QCOMPARE(window->Tray().balloonsShown, 0);
+    QCOMPARE(window->Tray().toolTip, QStringLiteral("ファイルの読み込みに失敗しました"));
+}
+
+void CalcRunTest::noticesOfOtherRunsIgnored_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("start") << int(SW_PROGRESS_START) << qint64(100);
+    QTest::newRow("progress") << int(SW_PROGRESS_UPDATE) << qint64(50);
+    QTest::newRow("done") << int(SW_PROGRESS_DONE) << qint64(0);
+    QTest::newRow("failed") << int(SW_PROGRESS_FAILED) << qint64(0);
+}
+
+void CalcRunTest::noticesOfOtherRunsIgnored() {
+    QFETCH(int, kind);
+    QFETCH(qint64, value);
+    auto window = ShownWindow();
+    auto hold = StartHeldRun(*window, QStringLiteral("MD5"));
+    const int32_t current = window->RunSerial();
+    for (int32_t other : {current - 1, current + 1, 0}) {
+        window->HandleNotice(kind, value, other);
+    }
+    QVERIFY(window->State().CalcRunning);
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
+    QCOMPARE(ProgressPosition(*window), 0);
+    QCOMPARE(RunTitle(*window), QStringLiteral("中断"));
+    EndHeldRun(hold);
+}
+
+void CalcRunTest::progressNotices_data() {
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<QString>("status");  // empty: the notice is skipped
+    QTest::addColumn<int>("bar");
+
+    QTest::newRow("half") << qint64(2'000'000) << qint64(1'000'000)
+                          << QStringLiteral("ハッシュ計算中... 0.95MB (50%) ") << 50;
+    QTest::newRow("truncated share")
+        << qint64(100) << qint64(29) << QStringLiteral("ハッシュ計算中... 0.03KB (28%) ") << 28;
+    QTest::newRow("more than the total")
+        << qint64(100) << qint64(150) << QStringLiteral("ハッシュ計算中... 0.15KB (100%) ") << 100;
+    QTest::newRow("gigabytes") << qint64(3'221'225'472) << qint64(1'073'741'824)
+                               << QStringLiteral("ハッシュ計算中... 1.00GB (33%) ") << 33;
+    QTest::newRow("total unknown") << qint64(0) << qint64(10) << QString() << 0;
+}
+
+void CalcRunTest::progressNotices() {
+    QFETCH(qint64, total);
+    QFETCH(qint64, done);
+    QFETCH(QString, status);
+    QFETCH(int, bar);
+    auto window = ShownWindow();
+    auto hold = StartHeldRun(*window, QStringLiteral("SHA-1"));
+    const int32_t serial = window->RunSerial();
+    window->HandleNotice(SW_PROGRESS_START, total, serial);
+    window->HandleNotice(SW_PROGRESS_UPDATE, done, serial);
+    if (status.isEmpty()) {
+        QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
+        QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算中..."));
+    } else {
+        QCOMPARE(StatusText(*window), status);
+        QCOMPARE(window->Tray().toolTip,
+                 QStringLiteral("タイプ：SHA-1") + TForm1::LineBreak() + status);
+    }
+    QCOMPARE(ProgressPosition(*window), bar);
+    // The start notice of a run puts the bar back to 0.
+    window->HandleNotice(SW_PROGRESS_START, total, serial);
+    QCOMPARE(ProgressPosition(*window), 0);
+    EndHeldRun(hold);
+}
+
+void CalcRunTest::relayKeepsOrderAcrossThreads() {
+    auto window = ShownWindow();
+    Start(*window, checkFile_, QStringLiteral("MD5"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    const int32_t serial = window->RunSerial();
+
+    // Notices of the current run from another thread arrive in the order they were sent:
+    // the last one shown is the last one sent.
+    std::thread engineLike([serial] {
+        TForm1::CalcCallBack(SW_PROGRESS_START, 1000, 0, serial, 0);
+        for (int64_t done = 10; done <= 1000; done += 10) {
+            TForm1::CalcCallBack(SW_PROGRESS_UPDATE, done, 0, serial, 0);
+        }
+        TForm1::CalcCallBack(SW_PROGRESS_UPDATE, 500, 0, serial + 1, 0);
+    });
+    engineLike.join();
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window),
+                              QStringLiteral("ハッシュ計算中... 0.98KB (100%) "), kRunTimeoutMs);
+    QTest::qWait(100);
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中... 0.98KB (100%) "));
+    QCOMPARE(ProgressPosition(*window), 100);
+}
+
+void CalcRunTest::closeDuringRun_data() {
+    QTest::addColumn<bool>("closeFirst");
+    QTest::newRow("closed, then destroyed") << true;
+    QTest::newRow("destroyed while running") << false;
+}
+
+void CalcRunTest::closeDuringRun() {
+    QFETCH(bool, closeFirst);
+    auto window = ShownWindow();
+    Start(*window, bigFile_, QStringLiteral("SHA-512"));
+    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
+    if (closeFirst) {
+        QVERIFY(window->close());
+        QVERIFY(!window->State().CalcRunning);
+        QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+    }
+    window.reset();
+
+    // The run was cancelled, and no notice reaches the destroyed window (a crash here, or
+    // an error under the address sanitizer, would show it).
+    QTRY_COMPARE_WITH_TIMEOUT(EngineState(), int32_t(SW_STATE_FINISHED), kRunTimeoutMs);
+    QTest::qWait(500);
+
+    // The next window runs normally and takes no notice of the old run.
+    auto next = ShownWindow();
+    Start(*next, checkFile_, QStringLiteral("CRC32"));
+    QTRY_VERIFY_WITH_TIMEOUT(!next->State().CalcRunning, kRunTimeoutMs);
+    QCOMPARE(ResultField(*next), QStringLiteral("CBF43926"));
+}
+
+void CalcRunTest::startUp_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("no argument") << QStringList() << QString() << QString() << QString();
+    QTest::newRow("a file, further arguments ignored")
+        << QStringList{QStringLiteral("check.txt"), QStringLiteral("other.txt")}
+        << QStringLiteral("check.txt") << QStringLiteral("ハッシュ計算完了")
+        << Expected(QCryptographicHash::Md5, kCheckText.toLatin1());
+    QTest::newRow("a file that does not exist")
+        << QStringList{QStringLiteral("missing.txt")} << QStringLiteral("missing.txt")
+        << QStringLiteral("ファイルの読み込みに失敗しました") << QString();
+}
+
+void CalcRunTest::startUp() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, box);
+    QFETCH(QString, status);
+    QFETCH(QString, result);
+
+    // As the program starts: the run begins before the window is first shown.
+    TForm1 window(arguments);
+    QCOMPARE(window.State().StartWithFile, !arguments.isEmpty());
+    QCOMPARE(Child<QComboBox>(window, "FileNameBoxEX")->currentText(), box);
+    window.InitializeCalc();
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.State().CalcRunning, kRunTimeoutMs);
+    QCOMPARE(StatusText(window), status);
+    QCOMPARE(ResultField(window), result);
+    if (arguments.isEmpty()) {
+        QCOMPARE(ProgressPosition(window), 0);
+        QVERIFY(History(window).isEmpty());
+    }
+}
+
+void CalcRunTest::startRefusals_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("methodSelected");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("entersHistory");
+
+    const QString readFailed = QStringLiteral("ファイルの読み込みに失敗しました");
+    const QString tooLong = QStringLiteral("ファイル名が長すぎます（1023バイトまで）");
+    QTest::newRow("empty box") << QString() << true
+                               << QStringLiteral("ファイル名が指定されていません") << false;
+    QTest::newRow("no method selected")
+        << QStringLiteral("check.txt") << false
+        << QStringLiteral("ハッシュの計算方法が選択されていません") << false;
+    QTest::newRow("missing file") << QStringLiteral("missing.txt") << true << readFailed << true;
+    QTest::newRow("folder") << QStringLiteral(".") << true << readFailed << true;
+    const QString longest = QStringLiteral("/") + QString(1022, u'x');
+    QTest::newRow("1,023 bytes reach the engine") << longest << true << readFailed << true;
+    QTest::newRow("1,024 bytes are refused")
+        << longest + QStringLiteral("y") << true << tooLong << false;
+    // 342 characters, but 1,026 bytes in the file system's encoding.
+    QTest::newRow("bytes count, not characters")
+        << QStringLiteral("/") + QString(342, QChar(0x3042)) << true << tooLong << false;
+}
+
+void CalcRunTest::startRefusals() {
+    QFETCH(QString, path);
+    QFETCH(bool, methodSelected);
+    QFETCH(QString, status);
+    QFETCH(bool, entersHistory);
+    auto window = ShownWindow();
+    auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
+    box->setEditText(path);
+    if (!methodSelected) {
+        Child<QListWidget>(*window, "HashSelect")->clearSelection();
+    }
+    window->RunHashCalcClick();
+    QVERIFY(!window->State().CalcRunning);
+    QCOMPARE(StatusText(*window), status);
+    QCOMPARE(StatusColour(*window), kYellow);
+    QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
+    QCOMPARE(box->currentText(), path);  // nothing is cut
+    QCOMPARE(History(*window), entersHistory ? QStringList{path} : QStringList());
+}
+
+void CalcRunTest::historyIgnoresLetterCase() {
+    auto window = ShownWindow();
+    Start(*window, QStringLiteral("Missing.TXT"), QStringLiteral("MD5"));
+    Start(*window, QStringLiteral("missing.txt"), QStringLiteral("MD5"));
+    Start(*window, checkFile_, QStringLiteral("MD5"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QCOMPARE(History(*window), (QStringList{QStringLiteral("Missing.TXT"), checkFile_}));
+
+    // Naming a file without starting a run leaves the history alone.
+    window->FileOpen1Accept(QStringLiteral("chosen.txt"));
+    QCOMPARE(Child<QComboBox>(*window, "FileNameBoxEX")->currentText(),
+             QStringLiteral("chosen.txt"));
+    QVERIFY(!window->State().CalcRunning);
+    QCOMPARE(History(*window).size(), 2);
+}
+
+void CalcRunTest::droppedFiles() {
+    const QString second = WriteFile(QStringLiteral("second.txt"), "abc");
+    auto window = ShownWindow();
+    auto drop = [&window](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(300, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QDropEvent dropEvent(QPointF(300, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropEvent);
+        return enter.isAccepted();
+    };
+    auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
+
+    // Something that is not a local file is not taken.
+    QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/file.iso"))}));
+    QVERIFY(box->currentText().isEmpty());
+
+    // Two files: only the first is named and hashed.
+    QVERIFY(drop({QUrl::fromLocalFile(checkFile_), QUrl::fromLocalFile(second)}));
+    QCOMPARE(box->currentText(), checkFile_);
+    QVERIFY(window->State().CalcRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, kCheckText.toLatin1()));
+
+    // A drop during a run cancels it and leaves the dropped path; the next drop runs it.
+    Start(*window, bigFile_, QStringLiteral("MD5"));
+    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
+    drop({QUrl::fromLocalFile(second)});
+    QVERIFY(!window->State().CalcRunning);
+    QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+    QCOMPARE(box->currentText(), second);
+    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+    drop({QUrl::fromLocalFile(second)});
+    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, "abc"));
+}
+
+QTEST_MAIN(CalcRunTest)
+#include "calcrun_test.moc"

@@ -1,0 +1,654 @@
+// The main window without engine runs: compare and clipboard, the explorer panel and its
+// slide, settings applied at start and through the panel, hover pictures, the pop-up menu
+// and the about box.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "aboutbox.h"
+#include "artwork.h"
+#include "bigbutton.h"
+#include "explorerpanel.h"
+#include "imagebutton.h"
+#include "mainwindow.h"
+
+namespace {
+
+const QString kConfigName = QStringLiteral("Sumwise.config");
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kGreen(0x33, 0xDD, 0x33);
+const QColor kRed(0xDC, 0x33, 0x33);
+
+template <typename T>
+T* Child(const QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) {
+        qFatal("no control named %s", name);
+    }
+    return child;
+}
+
+QPlainTextEdit* Field(const TForm1& window, const char* name) {
+    return Child<QPlainTextEdit>(window, name);
+}
+
+QString StatusText(const TForm1& window) {
+    return Child<QLabel>(window, "ResultText")->text();
+}
+
+QColor StatusColour(const TForm1& window) {
+    return Child<QLabel>(window, "ResultText")->palette().color(QPalette::WindowText);
+}
+
+QString SelectedMethod(const TForm1& window) {
+    const QList<QListWidgetItem*> selected =
+        Child<QListWidget>(window, "HashSelect")->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QColor TextColour(const TForm1& window, const char* name) {
+    return Child<QWidget>(window, name)->palette().color(QPalette::Text);
+}
+
+void WriteConfig(const QByteArray& text) {
+    QFile file(kConfigName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        qFatal("cannot write the settings file");
+    }
+}
+
+QByteArray ConfigWithElements(const QByteArray& elements) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<Config version=\"1.0\">" +
+           elements + "</Config>\n";
+}
+
+bool SameImage(const QPixmap& a, const QPixmap& b) {
+    return a.toImage() == b.toImage();
+}
+
+// Closes the next message box that opens, and keeps its text.
+class MessageBoxCloser : public QObject {
+public:
+    QString text;
+    void CloseNext() {
+        QTimer::singleShot(50, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->close();
+            } else {
+                CloseNext();
+            }
+        });
+    }
+};
+
+}  // namespace
+
+// Receives the addresses that the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void compare_data();
+    void compare();
+    void clipboardButtons_data();
+    void clipboardButtons();
+    void explorerSlide_data();
+    void explorerSlide();
+    void settingsAtStart_data();
+    void settingsAtStart();
+    void settingsPanelOkAndCancel();
+    void cancelledStayOnTopAppliesAtNextResize();
+    void balloonSettingNeedsOk();
+    void okThatCannotWriteKeepsPanelOpen();
+    void bigButtonHover_data();
+    void bigButtonHover();
+    void smallButtonHover_data();
+    void smallButtonHover();
+    void fileListNamesFileAndNeverOpensIt_data();
+    void fileListNamesFileAndNeverOpensIt();
+    void popupMethodEntries_data();
+    void popupMethodEntries();
+    void aboutBoxLinks_data();
+    void aboutBoxLinks();
+
+private:
+    std::unique_ptr<TForm1> ShownWindow();
+
+    QTemporaryDir directory_;
+};
+
+void MainWindowTest::initTestCase() {
+    QVERIFY(directory_.isValid());
+    QVERIFY(QDir::setCurrent(directory_.path()));
+}
+
+void MainWindowTest::init() {
+    QDir::setCurrent(directory_.path());
+    QFile::remove(kConfigName);
+    QDir(directory_.path()).rmdir(kConfigName);
+}
+
+std::unique_ptr<TForm1> MainWindowTest::ShownWindow() {
+    auto window = std::make_unique<TForm1>(QStringList());
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        qWarning("window not exposed");
+    }
+    return window;
+}
+
+void MainWindowTest::compare_data() {
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("compare");
+    QTest::addColumn<QString>("compareAfter");
+    QTest::addColumn<bool>("match");
+
+    QTest::newRow("both empty") << QString() << QString() << QString() << false;
+    QTest::newRow("pasted with blanks and a line break, other case")
+        << QStringLiteral("1A2B3C4D") << QStringLiteral("  1a2b3c4d\r\n")
+        << QStringLiteral("1a2b3c4d") << true;
+    QTest::newRow("tabs and control characters around")
+        << QStringLiteral("d41d8cd98f00b204e9800998ecf8427e")
+        << QStringLiteral(
+               "\t\x01"
+               "D41D8CD98F00B204E9800998ECF8427E\x1f ")
+        << QStringLiteral("D41D8CD98F00B204E9800998ECF8427E") << true;
+    QTest::newRow("blank inside never matches")
+        << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B 3C4D") << QStringLiteral("1A2B 3C4D")
+        << false;
+    QTest::newRow("different value") << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B3C4E")
+                                     << QStringLiteral("1A2B3C4E") << false;
+    QTest::newRow("result is not trimmed")
+        << QStringLiteral("1A2B3C4D ") << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B3C4D")
+        << false;
+    QTest::newRow("empty result, empty after trimming")
+        << QString() << QStringLiteral("   ") << QString() << false;
+    QTest::newRow("only A to Z fold") << QStringLiteral("\u00C4BC") << QStringLiteral("\u00E4bc")
+                                      << QStringLiteral("\u00E4bc") << false;
+}
+
+void MainWindowTest::compare() {
+    QFETCH(QString, result);
+    QFETCH(QString, compare);
+    QFETCH(QString, compareAfter);
+    QFETCH(bool, match);
+    auto window = ShownWindow();
+    Field(*window, "HashResult")->setPlainText(result);
+    Field(*window, "HashCompare")->setPlainText(compare);
+    QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
+    QCOMPARE(Field(*window, "HashCompare")->toPlainText(), compareAfter);
+    QCOMPARE(Field(*window, "HashResult")->toPlainText(), result);
+    QCOMPARE(StatusText(*window),
+             match ? QStringLiteral("一致しました") : QStringLiteral("一致しませんでした"));
+    QCOMPARE(StatusColour(*window), match ? kGreen : kRed);
+}
+
+void MainWindowTest::clipboardButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("compare");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("resultAfter");
+    QTest::addColumn<QString>("compareAfter");
+    QTest::addColumn<QString>("clipboardAfter");
+
+    const QString r = QStringLiteral("cbf43926");
+    const QString c = QStringLiteral("CBF43926");
+    const QString clip = QStringLiteral("6f91");
+    QTest::newRow("copy result to comparison") << "Btn_Copy" << r << c << clip << r << r << clip;
+    QTest::newRow("copy of an empty result changes nothing")
+        << "Btn_Copy" << QString() << c << clip << QString() << c << clip;
+    QTest::newRow("result to clipboard") << "Btn_ResultToClip" << r << c << clip << r << c << r;
+    QTest::newRow("empty result to clipboard")
+        << "Btn_ResultToClip" << QString() << c << clip << QString() << c << QString();
+    QTest::newRow("clipboard to result")
+        << "Btn_ResultFromClip" << r << c << clip << clip << c << clip;
+    QTest::newRow("comparison to clipboard")
+        << "Btn_CompareToClip" << r << c << clip << r << c << c;
+    QTest::newRow("clipboard to comparison")
+        << "Btn_CompareFromClip" << r << c << clip << r << clip << clip;
+    QTest::newRow("empty clipboard to comparison")
+        << "Btn_CompareFromClip" << r << c << QString() << r << QString() << QString();
+}
+
+void MainWindowTest::clipboardButtons() {
+    QFETCH(QString, button);
+    QFETCH(QString, result);
+    QFETCH(QString, compare);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, resultAfter);
+    QFETCH(QString, compareAfter);
+    QFETCH(QString, clipboardAfter);
+    auto window = ShownWindow();
+    Field(*window, "HashResult")->setPlainText(result);
+    Field(*window, "HashCompare")->setPlainText(compare);
+    auto* resultLabel = Child<QLabel>(*window, "LBHashResult");
+    resultLabel->setToolTip(QStringLiteral("ファイル：a.iso"));
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    QTest::mouseClick(Child<QWidget>(*window, qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(Field(*window, "HashResult")->toPlainText(), resultAfter);
+    QCOMPARE(Field(*window, "HashCompare")->toPlainText(), compareAfter);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+    // A pasted result no longer belongs to the file the hint describes.
+    QCOMPARE(resultLabel->toolTip().isEmpty(), button == QStringLiteral("Btn_ResultFromClip"));
+}
+
+void MainWindowTest::explorerSlide_data() {
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("hidden") << 1 << false;
+    QTest::newRow("shown again") << 2 << true;
+    QTest::newRow("hidden again") << 3 << false;
+}
+
+void MainWindowTest::explorerSlide() {
+    QFETCH(int, clicks);
+    QFETCH(bool, shown);
+    auto window = ShownWindow();
+    auto* toggle = Child<ImageButton>(*window, "BTN_UPDOWN");
+    auto* shell = Child<QWidget>(*window, "PL_Shell");
+    const QList<QPixmap> toggleImages = Artwork::ToggleImages();
+    for (int click = 0; click < clicks; ++click) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+    }
+    QCOMPARE(window->State().ShellVisible, shown);
+    QCOMPARE(window->height(), shown ? 560 : 250);
+    QCOMPARE(shell->isVisible(), shown);
+    if (shown) {
+        QCOMPARE(shell->geometry(), QRect(0, 250, 714, 310));
+    }
+    QVERIFY(SameImage(toggle->ShownImage(), toggleImages.at(shown ? 1 : 0)));
+    // The main panel and the toggle strip stay where they are.
+    QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 714, 205));
+    QCOMPARE(Child<QWidget>(*window, "PL_UPDOWN")->y(), 231);
+}
+
+void MainWindowTest::settingsAtStart_data() {
+    QTest::addColumn<QByteArray>("file");  // empty: no settings file
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("shellShown");
+    QTest::addColumn<bool>("balloon");
+    QTest::addColumn<bool>("onTop");
+    QTest::addColumn<int>("opacity");  // out of 255
+    QTest::addColumn<QColor>("resultColour");
+    QTest::addColumn<QColor>("compareColour");
+    QTest::addColumn<QColor>("selectColour");
+
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor blue(0x3D, 0x51, 0xF9);
+    const QColor green(0x3D, 0xF9, 0x71);
+    const QColor red(0xF9, 0x31, 0x21);
+    QTest::newRow("no file: defaults") << QByteArray() << QStringLiteral("MD5") << true << true
+                                       << false << 255 << white << white << white;
+    QTest::newRow("everything set")
+        << ConfigWithElements(
+               "<DefaultHash>sha-256</DefaultHash>"
+               "<InitialShowShell>False</InitialShowShell>"
+               "<ShowBalloonHint>false</ShowBalloonHint>"
+               "<StayOnTop>TRUE</StayOnTop><AlphaBlend>True</AlphaBlend>"
+               "<AlphaBlendValue>6</AlphaBlendValue><FontColor>4</FontColor>")
+        << QStringLiteral("SHA-256") << false << false << true << 155 << red << green << blue;
+    QTest::newRow("translucency limited to 5")
+        << ConfigWithElements(
+               "<AlphaBlend>1</AlphaBlend><AlphaBlendValue>2</AlphaBlendValue>"
+               "<FontColor>2</FontColor>")
+        << QStringLiteral("MD5") << true << true << false << 130 << green << green << green;
+    QTest::newRow("translucency off ignores the degree")
+        << ConfigWithElements(
+               "<AlphaBlend>False</AlphaBlend><AlphaBlendValue>5</AlphaBlendValue>"
+               "<FontColor>1</FontColor>")
+        << QStringLiteral("MD5") << true << true << false << 255 << blue << blue << blue;
+    QTest::newRow("colour out of range is white")
+        << ConfigWithElements("<FontColor>7</FontColor>") << QStringLiteral("MD5") << true << true
+        << false << 255 << white << white << white;
+    QTest::newRow("unknown method selects none")
+        << ConfigWithElements("<DefaultHash>WHIRLPOOL</DefaultHash>") << QString() << true << true
+        << false << 255 << white << white << white;
+    QTest::newRow("not well-formed: defaults")
+        << QByteArray("<Config><FontColor>3</FontColor>") << QStringLiteral("MD5") << true << true
+        << false << 255 << white << white << white;
+}
+
+void MainWindowTest::settingsAtStart() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, method);
+    QFETCH(bool, shellShown);
+    QFETCH(bool, balloon);
+    QFETCH(bool, onTop);
+    QFETCH(int, opacity);
+    QFETCH(QColor, resultColour);
+    QFETCH(QColor, compareColour);
+    QFETCH(QColor, selectColour);
+    if (!file.isEmpty()) {
+        WriteConfig(file);
+    }
+    TForm1 window(QStringList{});
+    QCOMPARE(SelectedMethod(window), method);
+    QCOMPARE(window.State().ShellVisible, shellShown);
+    QCOMPARE(window.height(), shellShown ? 560 : 250);
+    QVERIFY(SameImage(Child<ImageButton>(window, "BTN_UPDOWN")->ShownImage(),
+                      Artwork::ToggleImages().at(shellShown ? 1 : 0)));
+    QCOMPARE(window.State().ShowBalloon, balloon);
+    QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+    QCOMPARE(qRound(window.windowOpacity() * 255), opacity);
+    QCOMPARE(TextColour(window, "HashResult"), resultColour);
+    QCOMPARE(TextColour(window, "HashCompare"), compareColour);
+    QCOMPARE(TextColour(window, "HashSelect"), selectColour);
+    QVERIFY(Child<QWidget>(window, "PL_Main")->isVisibleTo(&window));
+    QVERIFY(!Child<QWidget>(window, "PL_Config")->isVisibleTo(&window));
+    // Reading never writes: without an "OK" there is no file, and a file stays as it was.
+    QCOMPARE(QFileInfo::exists(kConfigName), !file.isEmpty());
+    if (!file.isEmpty()) {
+        QFile stored(kConfigName);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), file);
+    }
+}
+
+void MainWindowTest::settingsPanelOkAndCancel() {
+    auto window = ShownWindow();
+    auto* mainPanel = Child<QWidget>(*window, "PL_Main");
+    auto* configPanel = Child<QWidget>(*window, "PL_Config");
+    auto* colours = Child<QComboBox>(*window, "Cfg_FontColor");
+
+    QTest::mouseClick(Child<QWidget>(*window, "RunConfig"), Qt::LeftButton);
+    QVERIFY(configPanel->isVisible());
+    QVERIFY(!mainPanel->isVisible());
+
+    // "キャンセル" applies nothing and writes nothing, but keeps what was changed.
+    colours->setCurrentIndex(3);
+    QTest::mouseClick(Child<QWidget>(*window, "BT_Cansel"), Qt::LeftButton);
+    QVERIFY(mainPanel->isVisible());
+    QVERIFY(!configPanel->isVisible());
+    QCOMPARE(TextColour(*window, "HashResult"), kWhite);
+    QVERIFY(!QFileInfo::exists(kConfigName));
+
+    window->ConfigExecute();
+    QCOMPARE(colours->currentIndex(), 3);
+
+    // "OK" stores and applies.
+    QTest::mouseClick(Child<QWidget>(*window, "BT_OK"), Qt::LeftButton);
+    QVERIFY(mainPanel->isVisible());
+    QVERIFY(!configPanel->isVisible());
+    const QColor red(0xF9, 0x31, 0x21);
+    QCOMPARE(TextColour(*window, "HashResult"), red);
+    QCOMPARE(TextColour(*window, "HashCompare"), red);
+    QCOMPARE(TextColour(*window, "HashSelect"), red);
+    QFile stored(kConfigName);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(stored.readAll().contains("<FontColor>3</FontColor>"));
+}
+
+void MainWindowTest::cancelledStayOnTopAppliesAtNextResize() {
+    auto window = ShownWindow();
+    window->ConfigExecute();
+    Child<QCheckBox>(*window, "Cfg_StayOnTop")->setChecked(true);
+    window->BT_CanselClick();
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // The resize handler reads the check box, so hiding the explorer applies it.
+    window->BTN_UPDOWNClick();
+    QTRY_VERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window->isVisible());
+    QVERIFY(!QFileInfo::exists(kConfigName));
+}
+
+void MainWindowTest::balloonSettingNeedsOk() {
+    auto window = ShownWindow();
+    auto* balloon = Child<QCheckBox>(*window, "Cfg_ShowBalloon");
+    window->ConfigExecute();
+    balloon->setChecked(false);
+    window->BT_CanselClick();
+    QVERIFY(window->State().ShowBalloon);
+    window->ConfigExecute();
+    window->BT_OKClick();
+    QVERIFY(!window->State().ShowBalloon);
+}
+
+void MainWindowTest::okThatCannotWriteKeepsPanelOpen() {
+    auto window = ShownWindow();
+    // A folder where the file should be: it cannot be replaced.
+    QVERIFY(QDir(directory_.path()).mkdir(kConfigName));
+    window->ConfigExecute();
+    Child<QComboBox>(*window, "Cfg_FontColor")->setCurrentIndex(1);
+    Child<QCheckBox>(*window, "Cfg_ShowBalloon")->setChecked(false);
+
+    MessageBoxCloser closer;
+    closer.CloseNext();
+    window->BT_OKClick();
+    QVERIFY(!closer.text.isEmpty());
+    QVERIFY(Child<QWidget>(*window, "PL_Config")->isVisible());
+    QVERIFY(!Child<QWidget>(*window, "PL_Main")->isVisible());
+    QCOMPARE(TextColour(*window, "HashResult"), kWhite);
+    QVERIFY(window->State().ShowBalloon);
+    QCOMPARE(Child<QComboBox>(*window, "Cfg_FontColor")->currentIndex(), 1);
+}
+
+void MainWindowTest::bigButtonHover_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("hoverImage");
+    QTest::newRow("run") << QStringLiteral("RunHashCalc") << 2;
+    QTest::newRow("open") << QStringLiteral("OpenFile") << 3;
+    QTest::newRow("compare") << QStringLiteral("RunCompare") << 4;
+    QTest::newRow("settings") << QStringLiteral("RunConfig") << 5;
+}
+
+void MainWindowTest::bigButtonHover() {
+    QFETCH(QString, panel);
+    QFETCH(int, hoverImage);
+    auto window = ShownWindow();
+    auto* button = Child<BigButton>(*window, qPrintable(panel));
+    const QList<QPixmap> faces = Artwork::ButtonBackgrounds();
+    QCOMPARE(button->BackgroundIndex(), 1);
+
+    QEnterEvent enter(QPointF(60, 20), QPointF(60, 20), QPointF(60, 20));
+    QApplication::sendEvent(button, &enter);
+    QCOMPARE(button->BackgroundIndex(), hoverImage);
+    QVERIFY(SameImage(button->Background()->pixmap(), faces.at(hoverImage)));
+    // Title and icon let the pointer through to the button, so it stays lit over them.
+    QCOMPARE(button->childAt(45, 15), nullptr);
+    QCOMPARE(button->childAt(20, 20), nullptr);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    QCOMPARE(button->BackgroundIndex(), 1);
+    QVERIFY(SameImage(button->Background()->pixmap(), faces.at(1)));
+}
+
+void MainWindowTest::smallButtonHover_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("normalImage");
+    QTest::newRow("copy") << QStringLiteral("Btn_Copy") << 0;
+    QTest::newRow("result from clipboard") << QStringLiteral("Btn_ResultFromClip") << 2;
+    QTest::newRow("comparison from clipboard") << QStringLiteral("Btn_CompareFromClip") << 2;
+    QTest::newRow("result to clipboard") << QStringLiteral("Btn_ResultToClip") << 4;
+    QTest::newRow("comparison to clipboard") << QStringLiteral("Btn_CompareToClip") << 4;
+}
+
+void MainWindowTest::smallButtonHover() {
+    QFETCH(QString, button);
+    QFETCH(int, normalImage);
+    auto window = ShownWindow();
+    auto* imageButton = Child<ImageButton>(*window, qPrintable(button));
+    const QList<QPixmap> images = Artwork::SmallButtons();
+    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage)));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(imageButton, &enter);
+    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage + 1)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(imageButton, &leave);
+    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage)));
+}
+
+void MainWindowTest::fileListNamesFileAndNeverOpensIt_data() {
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<bool>("onItem");
+    QTest::newRow("click") << false << true;
+    QTest::newRow("double click") << true << true;
+    QTest::newRow("click on empty space") << false << false;
+}
+
+void MainWindowTest::fileListNamesFileAndNeverOpensIt() {
+    QFETCH(bool, doubleClick);
+    QFETCH(bool, onItem);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("download.iso"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    // Anything the program asked the desktop to open would land here.
+    UrlCatcher catcher;
+    const QStringList schemes = {QStringLiteral("file"), QStringLiteral("http"),
+                                 QStringLiteral("https")};
+    for (const QString& scheme : schemes) {
+        QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+    }
+    const auto unset = qScopeGuard([&schemes] {
+        for (const QString& scheme : schemes) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    });
+    auto window = ShownWindow();
+    auto* shell = Child<ExplorerPanel>(*window, "PL_Shell");
+    QTableView* list = shell->FileList();
+    auto* model = qobject_cast<QFileSystemModel*>(list->model());
+    QVERIFY(model != nullptr);
+    shell->ShowFolder(folder.path());
+    QTRY_COMPARE(model->rowCount(list->rootIndex()), 1);
+    auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
+    box->setEditText(QStringLiteral("before"));
+
+    const QModelIndex item = model->index(target);
+    QPoint where = list->visualRect(item).center();
+    if (!onItem) {
+        list->clearSelection();
+        where = QPoint(list->viewport()->width() / 2, list->viewport()->height() - 5);
+    }
+    if (doubleClick) {
+        // Press and double click, as the second half of a double click arrives; the release
+        // (which would count as a click too) only after the double click has been handled.
+        QSignalSpy doubleClicks(list, &QAbstractItemView::doubleClicked);
+        const QPointF global = list->viewport()->mapToGlobal(QPointF(where));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+            QMouseEvent event(type, QPointF(where), global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &event);
+        }
+        QCOMPARE(doubleClicks.count(), 1);
+        QCOMPARE(box->currentText(), QFileInfo(target).absoluteFilePath());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(where), global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+    } else {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
+    }
+    QTest::qWait(QApplication::doubleClickInterval() + 100);  // past any delayed action
+    QCOMPARE(box->currentText(),
+             onItem ? QFileInfo(target).absoluteFilePath() : QStringLiteral("before"));
+    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(box->count() == 0);  // naming a file is not a run: no history entry
+    QVERIFY(catcher.urls.isEmpty());
+}
+
+void MainWindowTest::popupMethodEntries_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("CRC16") << QStringLiteral("M_CRC16") << QStringLiteral("CRC16");
+    QTest::newRow("CRC32") << QStringLiteral("M_CRC32") << QStringLiteral("CRC32");
+    QTest::newRow("MD5") << QStringLiteral("M_MD5") << QStringLiteral("MD5");
+    QTest::newRow("SHA-1") << QStringLiteral("M_SHA1") << QStringLiteral("SHA-1");
+    QTest::newRow("SHA-256") << QStringLiteral("M_SHA256") << QStringLiteral("SHA-256");
+    QTest::newRow("SHA-512") << QStringLiteral("M_SHA512") << QStringLiteral("SHA-512");
+}
+
+void MainWindowTest::popupMethodEntries() {
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    WriteConfig(ConfigWithElements("<DefaultHash>nothing</DefaultHash>"));
+    auto window = ShownWindow();
+    QCOMPARE(SelectedMethod(*window), QString());
+    auto* entry = window->findChild<QAction*>(action);
+    QVERIFY(entry != nullptr);
+    entry->trigger();
+    QCOMPARE(SelectedMethod(*window), method);
+
+    // "実行" runs as the Run button does: here the empty box is reported.
+    window->findChild<QAction*>(QStringLiteral("M_Run"))->trigger();
+    QCOMPARE(StatusText(*window), QStringLiteral("ファイル名が指定されていません"));
+}
+
+void MainWindowTest::aboutBoxLinks_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QUrl>("opened");
+    const QString email = QStringLiteral(SUMWISE_EMAIL);
+    QTest::newRow("home page") << QStringLiteral("Homepage") << QStringLiteral(SUMWISE_HOMEPAGE)
+                               << QUrl(QStringLiteral(SUMWISE_HOMEPAGE));
+    QTest::newRow("second page") << QStringLiteral("Label5") << QStringLiteral(SUMWISE_HOMEPAGE2)
+                                 << QUrl(QStringLiteral(SUMWISE_HOMEPAGE2));
+    QTest::newRow("e-mail in capitals, opened in lower case")
+        << QStringLiteral("Label4") << email.toUpper()
+        << QUrl(QStringLiteral("mailto:") + email.toLower());
+}
+
+void MainWindowTest::aboutBoxLinks() {
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    QFETCH(QUrl, opened);
+    UrlCatcher catcher;
+    const QStringList schemes = {QStringLiteral("https"), QStringLiteral("mailto")};
+    for (const QString& scheme : schemes) {
+        QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+    }
+    const auto unset = qScopeGuard([&schemes] {
+        for (const QString& scheme : schemes) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    });
+    TForm2 about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(Child<QLabel>(about, "Version")->text(), QStringLiteral("Ver.0.510"));
+    auto* link = Child<QLabel>(about, qPrintable(label));
+    QCOMPARE(link->text(), shown);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(catcher.urls, QList<QUrl>{opened});
+
+    QTest::mouseClick(Child<QWidget>(about, "Button1"), Qt::LeftButton);
+    QVERIFY(!about.isVisible());
+    QCOMPARE(about.result(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"
