@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
 
 #include "artwork.h"
 #include "uifont.h"
@@ -79,7 +80,9 @@ TForm2::TForm2(QWidget* parent)
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
-    ok->setGeometry(275, 157, 65, 21);
+    // The button moves right, up to the margin, rather than cover the end of a long address.
+    const int buttonX = std::clamp(email_->geometry().right() + 8, 275, 380 - 65 - 8);
+    ok->setGeometry(buttonX, 157, 65, 21);
     ok->setCursor(Qt::PointingHandCursor);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &TForm2::Button1Click);

@@ -7,7 +7,6 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sumwise"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sumwise"));
 
     TForm1 form1(QApplication::arguments().mid(1));
     TForm2 form2(&form1);

@@ -114,7 +114,10 @@ HashMemo* MakeHashField(const QString& name, const QColor& text, const QRect& pl
     auto* field = new HashMemo(parent);
     field->setObjectName(name);
     field->setGeometry(place);
-    field->setFont(UiFont::Make(12, true));
+    // Slightly tightened, so that a 128-digit value in capitals still fits in two lines.
+    QFont font = UiFont::Make(12, true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    field->setFont(font);
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, QColor(0x2C, 0x2C, 0x31));
     palette.setColor(QPalette::Text, text);

@@ -12,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@
 #include "artwork.h"
 #include "bigbutton.h"
 #include "explorerpanel.h"
+#include "filenamebox.h"
 #include "imagebutton.h"
 #include "mainwindow.h"
 
@@ -121,6 +123,8 @@ private slots:
     void compare();
     void clipboardButtons_data();
     void clipboardButtons();
+    void fileBoxCompletion_data();
+    void fileBoxCompletion();
     void explorerSlide_data();
     void explorerSlide();
     void settingsAtStart_data();
@@ -261,6 +265,52 @@ void MainWindowTest::clipboardButtons() {
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
     // A pasted result no longer belongs to the file the hint describes.
     QCOMPARE(resultLabel->toolTip().isEmpty(), button == QStringLiteral("Btn_ResultFromClip"));
+}
+
+void MainWindowTest::fileBoxCompletion_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keyAfter");  // "", "backspace" or "tab"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+
+    // History: "/data/alpha.iso", "/data/beta.img".
+    QTest::newRow("rest of the first match appended and selected")
+        << QStringLiteral("/data/a") << QString() << QStringLiteral("/data/alpha.iso")
+        << QStringLiteral("lpha.iso");
+    QTest::newRow("match without regard to case keeps what was typed")
+        << QStringLiteral("/DATA/B") << QString() << QStringLiteral("/DATA/Beta.img")
+        << QStringLiteral("eta.img");
+    QTest::newRow("no match") << QStringLiteral("/data/c") << QString() << QStringLiteral("/data/c")
+                              << QString();
+    QTest::newRow("backspace takes the proposal away and proposes nothing new")
+        << QStringLiteral("/data/a") << QStringLiteral("backspace") << QStringLiteral("/data/a")
+        << QString();
+    QTest::newRow("tab accepts the proposal") << QStringLiteral("/data/a") << QStringLiteral("tab")
+                                              << QStringLiteral("/data/alpha.iso") << QString();
+}
+
+void MainWindowTest::fileBoxCompletion() {
+    QFETCH(QString, typed);
+    QFETCH(QString, keyAfter);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    auto window = ShownWindow();
+    auto* box = Child<FileNameBox>(*window, "FileNameBoxEX");
+    box->AddToHistory(QStringLiteral("/data/alpha.iso"));
+    box->AddToHistory(QStringLiteral("/data/beta.img"));
+    box->setEditText(QString());
+    QLineEdit* edit = box->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    if (keyAfter == QStringLiteral("backspace")) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else if (keyAfter == QStringLiteral("tab")) {
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    QCOMPARE(box->currentText(), text);
+    QCOMPARE(edit->selectedText(), selected);
+    QCOMPARE(box->History(),
+             (QStringList{QStringLiteral("/data/alpha.iso"), QStringLiteral("/data/beta.img")}));
 }
 
 void MainWindowTest::explorerSlide_data() {
