@@ -20,6 +20,7 @@
 #include "mainwindow.h"
 #include "noticerelay.h"
 #include "sumworks.h"
+#include "window_probe.h"
 
 namespace {
 
@@ -31,23 +32,6 @@ constexpr qint64 kBigFileSize = 64LL << 30;
 const QString kCheckText = QStringLiteral("123456789");
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kYellow(0xEE, 0xEE, 0x33);
-
-template <typename T>
-T* Child(const QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) {
-        qFatal("no control named %s", name);
-    }
-    return child;
-}
-
-QString StatusText(const TForm1& window) {
-    return Child<QLabel>(window, "ResultText")->text();
-}
-
-QColor StatusColour(const TForm1& window) {
-    return Child<QLabel>(window, "ResultText")->palette().color(QPalette::WindowText);
-}
 
 QString ResultField(const TForm1& window) {
     return Child<QPlainTextEdit>(window, "HashResult")->toPlainText();
@@ -136,7 +120,6 @@ private slots:
     void droppedFiles();
 
 private:
-    std::unique_ptr<TForm1> ShownWindow(const QStringList& arguments = {});
     // Starts a run whose engine thread is held at its first notice; the run stays in
     // progress until the hold is released.
     std::unique_lock<std::mutex> StartHeldRun(TForm1& window, const QString& method);
@@ -162,15 +145,6 @@ void CalcRunTest::init() {
     QFile::remove(QStringLiteral("Sumwise.config"));
     // A run that an earlier test cancelled may still be ending.
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
-}
-
-std::unique_ptr<TForm1> CalcRunTest::ShownWindow(const QStringList& arguments) {
-    auto window = std::make_unique<TForm1>(arguments);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) {
-        qWarning("window not exposed");
-    }
-    return window;
 }
 
 std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(TForm1& window, const QString& method) {

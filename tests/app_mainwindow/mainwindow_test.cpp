@@ -30,6 +30,7 @@
 #include "filenamebox.h"
 #include "imagebutton.h"
 #include "mainwindow.h"
+#include "window_probe.h"
 
 namespace {
 
@@ -38,25 +39,8 @@ const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kGreen(0x33, 0xDD, 0x33);
 const QColor kRed(0xDC, 0x33, 0x33);
 
-template <typename T>
-T* Child(const QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) {
-        qFatal("no control named %s", name);
-    }
-    return child;
-}
-
 QPlainTextEdit* Field(const TForm1& window, const char* name) {
     return Child<QPlainTextEdit>(window, name);
-}
-
-QString StatusText(const TForm1& window) {
-    return Child<QLabel>(window, "ResultText")->text();
-}
-
-QColor StatusColour(const TForm1& window) {
-    return Child<QLabel>(window, "ResultText")->palette().color(QPalette::WindowText);
 }
 
 QString SelectedMethod(const TForm1& window) {
@@ -145,8 +129,6 @@ private slots:
     void aboutBoxLinks();
 
 private:
-    std::unique_ptr<TForm1> ShownWindow();
-
     QTemporaryDir directory_;
 };
 
@@ -159,15 +141,6 @@ void MainWindowTest::init() {
     QDir::setCurrent(directory_.path());
     QFile::remove(kConfigName);
     QDir(directory_.path()).rmdir(kConfigName);
-}
-
-std::unique_ptr<TForm1> MainWindowTest::ShownWindow() {
-    auto window = std::make_unique<TForm1>(QStringList());
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) {
-        qWarning("window not exposed");
-    }
-    return window;
 }
 
 void MainWindowTest::compare_data() {

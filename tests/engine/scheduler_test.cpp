@@ -92,6 +92,13 @@ void GiveItTime() {
     std::this_thread::sleep_for(150ms);
 }
 
+// Two held runs in a limited queue take both places, so that further limited runs wait.
+[[nodiscard]] bool TakeBothPlaces(Scheduler& scheduler, Runs& runs, int firstId, int secondId) {
+    scheduler.Submit(runs.Make(firstId, true), 3);
+    scheduler.Submit(runs.Make(secondId, true), 3);
+    return runs.WaitStarted(2);
+}
+
 TEST(SchedulerQueues, PopTakesTheLowestQueueFirstAndKeepsOrderWithin) {
     SchedulerQueues queues;
     Runs runs;
@@ -138,9 +145,7 @@ TEST(Scheduler, QueuedRunsStartInQueueOrderTwoFourFive) {
     auto scheduler = QuickScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
-    scheduler->Submit(runs.Make(100, true), 3);
-    scheduler->Submit(runs.Make(101, true), 3);
-    ASSERT_TRUE(runs.WaitStarted(2));
+    ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 100, 101));
     scheduler->Submit(runs.Make(5, false), 5);
     scheduler->Submit(runs.Make(2, false), 2);
     scheduler->Submit(runs.Make(4, false), 4);
@@ -176,9 +181,7 @@ TEST(Scheduler, UrgentRunStartsBeyondTheLimit) {
     auto scheduler = QuickScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
-    scheduler->Submit(runs.Make(1, true), 3);
-    scheduler->Submit(runs.Make(2, true), 3);
-    ASSERT_TRUE(runs.WaitStarted(2));
+    ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 1, 2));
     scheduler->Submit(runs.Make(3, true), 4);
     scheduler->Submit(runs.Make(0, true), 0);
     ASSERT_TRUE(runs.WaitStarted(3));
@@ -240,9 +243,7 @@ TEST(Scheduler, WithdrawnRunNeverStartsAndItsTicketIsFreed) {
     auto scheduler = QuickScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
-    scheduler->Submit(runs.Make(1, true), 3);
-    scheduler->Submit(runs.Make(2, true), 3);
-    ASSERT_TRUE(runs.WaitStarted(2));
+    ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 1, 2));
     QueueEntry withdrawn = runs.Make(3, false);
     std::weak_ptr<TicketWord> ticket = withdrawn.ticket;
     scheduler->Submit(withdrawn, 3);
@@ -302,9 +303,7 @@ TEST(Scheduler, TeardownStopsTheThreadAndWaitingRunsEndUnrun) {
     auto scheduler = QuickScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
-    scheduler->Submit(runs.Make(1, true), 3);
-    scheduler->Submit(runs.Make(2, true), 3);
-    ASSERT_TRUE(runs.WaitStarted(2));
+    ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 1, 2));
     std::vector<std::shared_ptr<TicketWord>> tickets;
     for (int id = 3; id <= 5; ++id) {
         QueueEntry entry = runs.Make(id, false);
