@@ -35,6 +35,9 @@ bool ThreadRunner::Stop() {
         runnable_->SetRunState(RunStopping);
         runnable_->Wake();
     }
+    // A thread that has not reached its loop yet would otherwise run it until the join gives
+    // up: asked now, it returns at the loop's first check instead.
+    runnable_->RequestStop();
     const bool joined = !started() || thread_.WaitForEnd(kJoinWait);
     ForceStopped();
     thread_.Close();

@@ -161,6 +161,20 @@ TEST(ProgressNotifier, ReportsBytesDoneAndSendsAtMostOneNoticeOnceStopBegins) {
     }
 }
 
+TEST(ThreadRunner, StopRightAfterStartJoinsTheThread) {
+    // Whether or not the notifier thread has entered its loop yet, it ends within the join;
+    // short runs must not wait out the 500 ms limit.
+    for (int round = 0; round < 20; ++round) {
+        NoticeLog log;
+        auto job = JobReportingTo(log);
+        ThreadRunner runner(std::make_shared<ProgressNotifier>(job, job->Callback()),
+                            ThreadPriority::Notifier);
+        runner.Start();
+        EXPECT_TRUE(runner.Stop()) << "round " << round;
+        EXPECT_LE(log.Notices().size(), 1u);
+    }
+}
+
 TEST(ThreadRunner, NeverStartedRunnerIsStoppedWithoutWaiting) {
     NoticeLog log;
     auto job = JobReportingTo(log);
