@@ -13,9 +13,9 @@ namespace sumworks {
 // Traits provide: Word; kStateWords; kBlockSize; kLengthBytes (8 or 16); kBigEndian (length
 // and result byte order); kInitial (the initial state); Transform(state, blocks, count).
 template <class Traits>
-class BlockDigest : public Digest {
+class BlockDigest
+    : public FinishOnceDigest<Traits::kStateWords * sizeof(typename Traits::Word), false> {
     using Word = typename Traits::Word;
-    static constexpr size_t kDigestSize = Traits::kStateWords * sizeof(Word);
 
 public:
     BlockDigest() { Init(); }
@@ -25,7 +25,7 @@ public:
         buffer_.Clear();
         bitsLow_ = 0;
         bitsHigh_ = 0;
-        finished_ = false;
+        this->Restart();
     }
 
     void Update(const uint8_t* data, uint32_t length) override {
@@ -41,22 +41,6 @@ public:
         Feed(data, length);
     }
 
-    const char* GetText() override {
-        if (!finished_) {
-            Finish();
-        }
-        return text_;
-    }
-
-    const uint8_t* GetBytes() override {
-        if (!finished_) {
-            Finish();
-        }
-        return bytes_;
-    }
-
-    int32_t GetSize() const override { return static_cast<int32_t>(kDigestSize); }
-
 private:
     void Feed(const uint8_t* data, size_t length) {
         buffer_.Feed(data, length, [this](const uint8_t* blocks, size_t count) {
@@ -64,7 +48,7 @@ private:
         });
     }
 
-    void Finish() {
+    void Finish(uint8_t* bytes) override {
         // The length is taken before padding; it is not counted into itself.
         uint8_t lengthField[16] = {};
         constexpr size_t kLengthBytes = Traits::kLengthBytes;
@@ -89,20 +73,15 @@ private:
         for (size_t i = 0; i < Traits::kStateWords; ++i) {
             for (size_t b = 0; b < sizeof(Word); ++b) {
                 const size_t shift = Traits::kBigEndian ? 8 * (sizeof(Word) - 1 - b) : 8 * b;
-                bytes_[i * sizeof(Word) + b] = static_cast<uint8_t>(state_[i] >> shift);
+                bytes[i * sizeof(Word) + b] = static_cast<uint8_t>(state_[i] >> shift);
             }
         }
-        WriteHex(bytes_, kDigestSize, false, text_);
-        finished_ = true;
     }
 
     Word state_[Traits::kStateWords];
     BlockBuffer<Traits::kBlockSize> buffer_;
     uint64_t bitsLow_ = 0;
     uint64_t bitsHigh_ = 0;
-    bool finished_ = false;
-    uint8_t bytes_[kDigestSize] = {};
-    char text_[2 * kDigestSize + 1] = {};
 };
 
 }  // namespace sumworks

@@ -11,50 +11,28 @@ namespace sumworks {
 
 // Traits provide: Word; kInitial; kFinalXor; Advance(register, data, length).
 template <class Traits>
-class CrcDigest : public Digest {
+class CrcDigest : public FinishOnceDigest<sizeof(typename Traits::Word), true> {
     using Word = typename Traits::Word;
-    static constexpr size_t kSize = sizeof(Word);
 
 public:
     void Init() override {
         register_ = Traits::kInitial;
-        finished_ = false;
+        this->Restart();
     }
 
     void Update(const uint8_t* data, uint32_t length) override {
         register_ = Traits::Advance(register_, data, length);
     }
 
-    const char* GetText() override {
-        if (!finished_) {
-            Finish();
-        }
-        return text_;
-    }
-
-    const uint8_t* GetBytes() override {
-        if (!finished_) {
-            Finish();
-        }
-        return bytes_;
-    }
-
-    int32_t GetSize() const override { return static_cast<int32_t>(kSize); }
-
 private:
-    void Finish() {
-        register_ ^= Traits::kFinalXor;  // applied exactly once, however many results are asked for
-        for (size_t i = 0; i < kSize; ++i) {
-            bytes_[i] = static_cast<uint8_t>(register_ >> (8 * (kSize - 1 - i)));
+    void Finish(uint8_t* bytes) override {
+        register_ ^= Traits::kFinalXor;  // applied once: results are served from then on
+        for (size_t i = 0; i < sizeof(Word); ++i) {
+            bytes[i] = static_cast<uint8_t>(register_ >> (8 * (sizeof(Word) - 1 - i)));
         }
-        WriteHex(bytes_, kSize, true, text_);
-        finished_ = true;
     }
 
     Word register_ = 0;  // zero until Init sets the initial value
-    bool finished_ = false;
-    uint8_t bytes_[kSize] = {};
-    char text_[2 * kSize + 1] = {};
 };
 
 struct Crc16Traits {

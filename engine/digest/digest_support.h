@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "digest.h"
+
 namespace sumworks {
 
 // Holds the bytes of an incomplete block between Update calls. Whole blocks go to the
@@ -56,6 +58,42 @@ inline void WriteHex(const uint8_t* bytes, size_t count, bool upperCase, char* o
     }
     out[2 * count] = '\0';
 }
+
+// Finishes a message once, at the first request for a result, and serves the stored text
+// and bytes until the next Init (which calls Restart).
+template <size_t Size, bool UpperCaseText>
+class FinishOnceDigest : public Digest {
+public:
+    const char* GetText() final {
+        EnsureFinished();
+        return text_;
+    }
+
+    const uint8_t* GetBytes() final {
+        EnsureFinished();
+        return bytes_;
+    }
+
+    int32_t GetSize() const final { return static_cast<int32_t>(Size); }
+
+protected:
+    void Restart() { finished_ = false; }
+    // Completes the message and writes its Size result bytes.
+    virtual void Finish(uint8_t* bytes) = 0;
+
+private:
+    void EnsureFinished() {
+        if (!finished_) {
+            Finish(bytes_);
+            WriteHex(bytes_, Size, UpperCaseText, text_);
+            finished_ = true;
+        }
+    }
+
+    bool finished_ = false;
+    uint8_t bytes_[Size] = {};
+    char text_[2 * Size + 1] = {};
+};
 
 inline void StoreBigEndian32(uint32_t value, uint8_t* out) {
     for (int i = 0; i < 4; ++i) {
