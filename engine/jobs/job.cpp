@@ -35,34 +35,4 @@ bool Job::RunInProgress() const {
     }
 }
 
-uint64_t Job::BytesDone() const {
-    std::lock_guard guard(bytesDoneLock_);
-    return bytesDone_;
-}
-
-void Job::SetBytesDone(uint64_t bytes) {
-    std::lock_guard guard(bytesDoneLock_);
-    bytesDone_ = bytes;
-}
-
-JobState Job::State() const {
-    std::lock_guard guard(stateLock_);
-    return state_;
-}
-
-void Job::SetState(JobState state) {
-    std::lock_guard guard(stateLock_);
-    state_ = state;
-}
-
-int32_t Job::CancelRequested() const {
-    std::lock_guard guard(cancelLock_);
-    return cancelRequested_;
-}
-
-void Job::SetCancelRequested(int32_t value) {
-    std::lock_guard guard(cancelLock_);
-    cancelRequested_ = value;
-}
-
 }  // namespace sumworks

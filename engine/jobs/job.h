@@ -55,12 +55,12 @@ public:
     // A queued run that is not withdrawn, or a run that has begun and not yet finished.
     bool RunInProgress() const;
 
-    uint64_t BytesDone() const;
-    void SetBytesDone(uint64_t bytes);
-    JobState State() const;
-    void SetState(JobState state);
-    int32_t CancelRequested() const;
-    void SetCancelRequested(int32_t value);
+    uint64_t BytesDone() const { return bytesDone_.Load(); }
+    void SetBytesDone(uint64_t bytes) { bytesDone_.Store(bytes); }
+    JobState State() const { return state_.Load(); }
+    void SetState(JobState state) { state_.Store(state); }
+    int32_t CancelRequested() const { return cancelRequested_.Load(); }
+    void SetCancelRequested(int32_t value) { cancelRequested_.Store(value); }
 
     CallbackTarget Callback() const { return {callback, callbackUser1, callbackUser2}; }
 
@@ -75,12 +75,9 @@ public:
     int32_t callbackUser2 = 0;
 
 private:
-    uint64_t bytesDone_ = 0;
-    mutable std::mutex bytesDoneLock_;
-    JobState state_ = JobState::Idle;
-    mutable std::mutex stateLock_;
-    int32_t cancelRequested_ = 0;
-    mutable std::mutex cancelLock_;
+    LockedWord<uint64_t> bytesDone_{0};
+    LockedWord<JobState> state_{JobState::Idle};
+    LockedWord<int32_t> cancelRequested_{0};
 };
 
 }  // namespace sumworks

@@ -27,6 +27,30 @@ enum class ThreadPriority { Notifier, Scheduler, Reader };
 // Sets the calling thread's nice value for `priority`; failures are ignored.
 void ApplyThreadPriority(ThreadPriority priority);
 
+// One word behind its own lock, held only for a single read or write and never together with
+// another lock.
+template <class T>
+class LockedWord {
+public:
+    explicit LockedWord(T value) : value_(value) {}
+    LockedWord(const LockedWord&) = delete;
+    LockedWord& operator=(const LockedWord&) = delete;
+
+    T Load() const {
+        std::lock_guard guard(lock_);
+        return value_;
+    }
+
+    void Store(T value) {
+        std::lock_guard guard(lock_);
+        value_ = value;
+    }
+
+private:
+    mutable std::mutex lock_;
+    T value_;
+};
+
 enum class EventReset { Automatic, Manual };
 
 // A signalled/not-signalled flag that threads can wait on with a limit. An automatic-reset event

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
+#include "pipeline/platform.h"
 
 namespace sumworks {
 
@@ -14,7 +14,7 @@ enum RunState : int32_t {
     RunStopped = 4,    // the holder has finished with the thread
 };
 
-// Locking: runStateLock_ and runningLock_ each guard one word and are never held together.
+// Locking: runState and running each have their own lock (LockedWord), never held together.
 class Runnable {
 public:
     Runnable() = default;
@@ -27,16 +27,14 @@ public:
     virtual void Run() = 0;
     virtual void Wake() = 0;
 
-    int32_t runState() const;
-    void SetRunState(int32_t state);
-    bool running() const;
-    void SetRunning(bool running);
+    int32_t runState() const { return runState_.Load(); }
+    void SetRunState(int32_t state) { runState_.Store(state); }
+    bool running() const { return running_.Load(); }
+    void SetRunning(bool running) { running_.Store(running); }
 
 private:
-    int32_t runState_ = RunBuilt;
-    mutable std::mutex runStateLock_;
-    bool running_ = false;
-    mutable std::mutex runningLock_;
+    LockedWord<int32_t> runState_{RunBuilt};
+    LockedWord<bool> running_{false};
 };
 
 // The body of every Runnable thread: marks the runnable running, runs it, marks it returned.

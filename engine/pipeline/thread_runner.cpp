@@ -8,16 +8,10 @@ ThreadRunner::~ThreadRunner() {
     }
 }
 
-bool ThreadRunner::started() const {
-    std::lock_guard guard(startedLock_);
-    return started_;
-}
-
 void ThreadRunner::Start() {
     thread_ = ThreadHandle::Spawn([runnable = runnable_] { RunnableMain(*runnable); },
                                   ThreadStart::Running, priority_);
-    std::lock_guard guard(startedLock_);
-    started_ = true;
+    started_.Store(true);
 }
 
 void ThreadRunner::ForceStopped() {

@@ -33,12 +33,11 @@ public:
 
 private:
     void ForceStopped();
-    bool started() const;
+    bool started() const { return started_.Load(); }
 
     const ThreadPriority priority_;
     ThreadHandle thread_;
-    bool started_ = false;
-    mutable std::mutex startedLock_;
+    LockedWord<bool> started_{false};
     std::shared_ptr<Runnable> runnable_;
 };
 
