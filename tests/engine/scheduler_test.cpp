@@ -151,9 +151,11 @@ TEST(Scheduler, QueuedRunsStartInQueueOrderTwoFourFive) {
     scheduler->Submit(runs.Make(4, false), 4);
     GiveItTime();
     EXPECT_EQ(runs.Started().size(), 2u) << "two runs go on: the others wait";
+    // One place at a time, so that the order in which the threads start is the order of
+    // admission (two runs admitted in one pass may begin in either order).
     runs.Release(100);
-    runs.Release(101);
     ASSERT_TRUE(runs.WaitStarted(5));
+    runs.Release(101);
     const std::vector<int> started = runs.Started();
     EXPECT_EQ(FirstStarted(started, 2), std::set<int>({100, 101}));
     EXPECT_EQ(std::vector<int>(started.begin() + 2, started.end()), std::vector<int>({2, 4, 5}));
