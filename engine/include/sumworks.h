@@ -98,11 +98,12 @@ SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t
                                  int32_t user2);
 
 /* Starts a run of `method` (SW_METHOD_*). With `async` 0 the run is carried out before the
- * call returns; otherwise it is queued and the call returns at once. `priority` 1..6 selects
- * queue 0..5 (queue 0 is started without regard to the limit of two concurrent runs); any
- * other value selects queue 3. Returns 1 when the run was started, 0 for an unknown method,
- * an unknown key, a job whose previous run is still in progress, or when no thread can be
- * started for the run (the job then keeps its state). */
+ * call returns, on the caller's thread when the job has no callback; otherwise it is queued
+ * and the call returns at once. `priority` 1..6 selects queue 0..5 (queue 0 is started
+ * without regard to the limit of two concurrent runs); any other value selects queue 3.
+ * Returns 1 when the run was started, 0 for an unknown method, an unknown key, a job whose
+ * previous run is still in progress, or when no thread can be started for the run (the job
+ * then keeps its state). */
 SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);
 
 /* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (state

@@ -27,6 +27,19 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
         job->digest.reset();
         return 0;
     }
+    if (!queued && !job->Callback()) {
+        // Nobody hears from this run and the caller waits for its end anyway, so it runs on
+        // the caller's thread: a thread per run would cost more than hashing a small file.
+        job->thread = ThreadHandle();
+        job->SetState(JobState::Started);
+        job->ticket = std::make_shared<TicketWord>(TicketNone);
+        try {
+            JobMain(table.Share(key));
+        } catch (...) {
+            // Like a reader thread's body: whatever escapes the run ends it quietly.
+        }
+        return 1;
+    }
     ThreadHandle thread = ThreadHandle::Spawn([shared = table.Share(key)] { JobMain(shared); },
                                               ThreadStart::Held, ThreadPriority::Reader);
     if (!thread) {

@@ -199,6 +199,25 @@ TEST_F(Exports, RawFlagPutsTheDigestBytesAheadOfTheText) {
     }
 }
 
+TEST_F(Exports, RunNowGivesTheSameResultWithAndWithoutACallback) {
+    // Without a callback the run happens on the caller's thread; with one, the notices still
+    // come from the engine's threads, never the caller's.
+    const std::vector<uint8_t> data = PatternBytes(3 * 16384 + 5);
+    const std::string path = dir_.MakeFile("input", data);
+    NoticeLog log;
+    for (const NoticeLog* withLog : {static_cast<const NoticeLog*>(nullptr), &log}) {
+        char buffer[257] = {};
+        const int32_t key = Prepare(path, buffer, withLog);
+        ASSERT_EQ(HashCalc(key, 6, 0, 0), 1);
+        EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
+        EXPECT_EQ(std::string(buffer), enginetest::ExpectedText(6, data));
+    }
+    ASSERT_TRUE(log.Has(SW_PROGRESS_DONE));
+    for (const auto& notice : log.Notices()) {
+        EXPECT_NE(notice.thread, std::this_thread::get_id()) << "notice " << notice.type;
+    }
+}
+
 TEST_F(Exports, CancelOfAnIdleJobOnlyReturnsOne) {
     char buffer[80] = "before";
     const int32_t key = Prepare(dir_.MakeFile("input", 10), buffer);
