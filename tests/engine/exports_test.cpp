@@ -205,7 +205,8 @@ TEST_F(Exports, RunNowGivesTheSameResultWithAndWithoutACallback) {
     const std::vector<uint8_t> data = PatternBytes(3 * 16384 + 5);
     const std::string path = dir_.MakeFile("input", data);
     NoticeLog log;
-    for (const NoticeLog* withLog : {static_cast<const NoticeLog*>(nullptr), &log}) {
+    const NoticeLog* const callbacks[] = {nullptr, &log};
+    for (const NoticeLog* withLog : callbacks) {
         char buffer[257] = {};
         const int32_t key = Prepare(path, buffer, withLog);
         ASSERT_EQ(HashCalc(key, 6, 0, 0), 1);
