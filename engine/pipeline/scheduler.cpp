@@ -87,7 +87,7 @@ void Scheduler::SchedulerMain() {
                     gate_.Wait(kInfinite);
                 }
             }
-            SleepFor(timing_.passPause);
+            (void)stopped_.Wait(timing_.passPause);  // the pass's pause, cut short at teardown
             if (waitSet.empty()) {
                 continue;
             }
@@ -120,6 +120,7 @@ void Scheduler::Teardown() {
     }
     if (thread) {
         stopState_.store(kStopped);
+        stopped_.Set();
         gate_.Open();
         ThreadHandle::WakeWaiters();  // ends a wait for a reader thread at once
         (void)thread.WaitForEnd(timing_.stopJoin);

@@ -52,6 +52,7 @@ private:
 
     const SchedulerTiming timing_;
     Gate gate_;
+    Event stopped_{EventReset::Manual};  // set once at teardown; ends the pause of a pass early
     SchedulerQueues queues_;
     std::atomic<int32_t> stopState_{kStopped};
     mutable std::mutex threadLock_;  // guards thread_, threadCreated_ and tornDown_

@@ -1,0 +1,189 @@
+#include "checksum_lines.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "name_escape.h"
+
+namespace cli {
+
+namespace {
+
+bool IsHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool AllHex(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+// The method that a hash of `digits` digits stands for under `rules`, or null.
+const MethodInfo* MethodForDigits(std::size_t digits, const LineRules& rules) {
+    if (rules.onlyMethod != nullptr) {
+        return rules.onlyMethod->hexLength == digits ? rules.onlyMethod : nullptr;
+    }
+    return MethodByHexLength(digits);
+}
+
+std::optional<std::string> NameOf(std::string_view written, bool escaped) {
+    if (written.empty()) {
+        return std::nullopt;
+    }
+    if (escaped) {
+        return UnescapeName(written);
+    }
+    return std::string(written);
+}
+
+// "TAG (NAME) = HASH"; the name runs to the last ") = " so that it may hold that text itself.
+std::optional<ChecksumLine> ParseTagged(std::string_view line, bool escaped,
+                                        const LineRules& rules) {
+    const std::size_t open = line.find(" (");
+    if (open == std::string_view::npos || open == 0) {
+        return std::nullopt;
+    }
+    const MethodInfo* method = MethodByName(line.substr(0, open));
+    if (method == nullptr || (rules.onlyMethod != nullptr && method != rules.onlyMethod)) {
+        return std::nullopt;
+    }
+    const std::size_t close = line.rfind(") = ");
+    if (close == std::string_view::npos || close < open + 2) {
+        return std::nullopt;
+    }
+    const std::string_view hash = line.substr(close + 4);
+    if (hash.size() != method->hexLength || !AllHex(hash)) {
+        return std::nullopt;
+    }
+    std::optional<std::string> name = NameOf(line.substr(open + 2, close - open - 2), escaped);
+    if (!name) {
+        return std::nullopt;
+    }
+    return ChecksumLine{method, std::string(hash), std::move(*name)};
+}
+
+// "HASH  NAME", "HASH *NAME" or "HASH NAME".
+std::optional<ChecksumLine> ParseGnu(std::string_view line, bool escaped,
+                                     const LineRules& rules) {
+    std::size_t end = 0;
+    while (end < line.size() && IsHexDigit(line[end])) {
+        ++end;
+    }
+    if (end == line.size() || !IsBlank(line[end])) {
+        return std::nullopt;
+    }
+    const MethodInfo* method = MethodForDigits(end, rules);
+    if (method == nullptr) {
+        return std::nullopt;
+    }
+    std::size_t nameStart = end + 1;
+    if (nameStart < line.size() && (line[nameStart] == ' ' || line[nameStart] == '*')) {
+        ++nameStart;
+    }
+    std::optional<std::string> name = NameOf(line.substr(nameStart), escaped);
+    if (!name) {
+        return std::nullopt;
+    }
+    return ChecksumLine{method, std::string(line.substr(0, end)), std::move(*name)};
+}
+
+// "NAME CRC32": the last word is the CRC-32, the name is everything before its blanks.
+std::optional<ChecksumLine> ParseSfv(std::string_view line, const LineRules& rules) {
+    const MethodInfo* crc32 = MethodByName("crc32");
+    if (rules.onlyMethod != nullptr && rules.onlyMethod != crc32) {
+        return std::nullopt;
+    }
+    const std::size_t blank = line.find_last_of(" \t");
+    if (blank == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view hash = line.substr(blank + 1);
+    if (hash.size() != crc32->hexLength || !AllHex(hash)) {
+        return std::nullopt;
+    }
+    std::size_t nameEnd = blank;
+    while (nameEnd > 0 && IsBlank(line[nameEnd - 1])) {
+        --nameEnd;
+    }
+    if (nameEnd == 0) {
+        return std::nullopt;
+    }
+    return ChecksumLine{crc32, std::string(hash), std::string(line.substr(0, nameEnd))};
+}
+
+constexpr std::string_view kSignedStart = "-----BEGIN PGP SIGNED MESSAGE-----";
+constexpr std::string_view kSignatureStart = "-----BEGIN PGP SIGNATURE-----";
+constexpr std::string_view kSignatureEnd = "-----END PGP SIGNATURE-----";
+
+}  // namespace
+
+std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineRules& rules) {
+    while (!line.empty() && IsBlank(line.front())) {
+        line.remove_prefix(1);
+    }
+    if (rules.sfvFirst) {
+        if (auto sfv = ParseSfv(line, rules)) {
+            return sfv;
+        }
+    }
+    const bool escaped = line.starts_with('\\');
+    const std::string_view body = escaped ? line.substr(1) : line;
+    if (auto tagged = ParseTagged(body, escaped, rules)) {
+        return tagged;
+    }
+    if (auto gnu = ParseGnu(body, escaped, rules)) {
+        return gnu;
+    }
+    return rules.sfvFirst ? std::nullopt : ParseSfv(line, rules);
+}
+
+ChecksumFileText ReadChecksumLines(std::istream& in) {
+    enum class Place { Plain, SignedHeaders, SignedText, Signature };
+    ChecksumFileText result;
+    Place place = Place::Plain;
+    std::string text;
+    for (std::size_t number = 1; std::getline(in, text); ++number) {
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        switch (place) {
+            case Place::Plain:
+                if (text == kSignedStart) {
+                    place = Place::SignedHeaders;
+                    result.clearSigned = true;
+                    continue;
+                }
+                break;
+            case Place::SignedHeaders:  // "Hash: SHA256" and the like, up to a blank line
+                if (text.empty()) {
+                    place = Place::SignedText;
+                }
+                continue;
+            case Place::SignedText:
+                if (text == kSignatureStart) {
+                    place = Place::Signature;
+                    continue;
+                }
+                if (text.starts_with("- ")) {
+                    text.erase(0, 2);
+                }
+                break;
+            case Place::Signature:
+                if (text == kSignatureEnd) {
+                    place = Place::Plain;
+                }
+                continue;
+        }
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos || text[first] == '#' || text[first] == ';') {
+            continue;
+        }
+        result.lines.push_back(NumberedLine{number, std::move(text)});
+    }
+    return result;
+}
+
+}  // namespace cli

@@ -1,0 +1,14 @@
+// sumwise-cli's commands: print the checksums of files, or check them against checksum files.
+#pragma once
+
+namespace cli {
+
+// Exit statuses.
+inline constexpr int kAllGood = 0;
+inline constexpr int kSomeFailed = 1;
+inline constexpr int kBadUsage = 2;
+inline constexpr int kInterrupted = 130;
+
+int RunCommandLine(int argc, char* const* argv);
+
+}  // namespace cli

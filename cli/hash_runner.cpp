@@ -1,0 +1,336 @@
+#include "hash_runner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "interrupt.h"
+#include "progress_line.h"
+#include "sumworks.h"
+
+namespace cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kRunNowKey = 1;
+constexpr int32_t kFirstQueuedKey = 2;
+// The engine runs two queued runs at once; two more wait in its queue so that it finds the
+// next one as soon as a place frees up.
+constexpr int kQueuedSlots = 4;
+constexpr auto kProgressPeriod = std::chrono::milliseconds(250);
+constexpr std::size_t kResultBufferSize = 257;
+
+// What the engine's threads report of the queued runs. The callback is the only code that runs
+// on those threads; everything else here belongs to the thread that calls HashRunner::Run.
+class NoticeBoard {
+public:
+    struct Report {
+        int64_t size = 0;
+        int64_t done = 0;
+        int32_t ending = 0;  // SW_PROGRESS_DONE, _CANCELLED or _FAILED once the run is over
+    };
+
+    // Never destroyed: an engine thread may still be leaving the callback at process exit.
+    static NoticeBoard& Instance() {
+        static NoticeBoard& board = *std::make_unique<NoticeBoard>().release();
+        return board;
+    }
+
+    // A new run on `slot`: notices of earlier runs there are ignored from now on.
+    void Arm(int slot, int32_t generation) {
+        std::lock_guard guard(mutex_);
+        slots_[static_cast<std::size_t>(slot)] = Slot{generation, Report{}};
+    }
+
+    Report Look(int slot) const {
+        std::lock_guard guard(mutex_);
+        return slots_[static_cast<std::size_t>(slot)].report;
+    }
+
+    // Waits until a notice has arrived since the last call, or `limit` passes.
+    void WaitForNotice(Clock::duration limit) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, limit, [this] { return notices_ != seen_; });
+        seen_ = notices_;
+    }
+
+    static int32_t Callback(int32_t type, int64_t value, int32_t /*reserved*/, int32_t slot,
+                            int32_t generation) {
+        if (slot < 0 || slot >= kQueuedSlots) {
+            return 0;
+        }
+        Instance().Record(slot, generation, type, value);
+        return 0;
+    }
+
+private:
+    struct Slot {
+        int32_t generation = 0;
+        Report report;
+    };
+
+    void Record(int slot, int32_t generation, int32_t type, int64_t value) {
+        {
+            std::lock_guard guard(mutex_);
+            Slot& entry = slots_[static_cast<std::size_t>(slot)];
+            if (entry.generation != generation) {
+                return;
+            }
+            switch (type) {
+                case SW_PROGRESS_START:
+                    entry.report.size = value;
+                    break;
+                case SW_PROGRESS_UPDATE:
+                    entry.report.done = value;
+                    break;
+                case SW_PROGRESS_FAILED:
+                    entry.report.done = value;
+                    entry.report.ending = type;
+                    break;
+                case SW_PROGRESS_DONE:
+                case SW_PROGRESS_CANCELLED:
+                    entry.report.ending = type;
+                    break;
+                default:
+                    return;
+            }
+            ++notices_;
+        }
+        changed_.notify_all();
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::array<Slot, kQueuedSlots> slots_{};
+    uint64_t notices_ = 0;
+    uint64_t seen_ = 0;
+};
+
+HashOutcome Failure(HashOutcome::Kind kind, std::string reason) {
+    return HashOutcome{kind, std::move(reason), 0};
+}
+
+HashOutcome FromBuffer(const char* buffer) {
+    // The engine writes nothing when the input could not be read to its end.
+    if (buffer[0] == '\0') {
+        return Failure(HashOutcome::Kind::ReadFailed, "read error");
+    }
+    return HashOutcome{HashOutcome::Kind::Hashed, buffer, 0};
+}
+
+bool IsLarge(const std::string& path, uint64_t limit) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    // A block device reports no size here; it is taken for large.
+    return S_ISBLK(info.st_mode) ||
+           (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit);
+}
+
+HashOutcome RunNow(const HashRequest& request) {
+    std::array<char, kResultBufferSize> buffer{};
+    if (IO_Initialize(kRunNowKey) != 1 || IO_CallBack(kRunNowKey, nullptr, 0, 0) != 1) {
+        return Failure(HashOutcome::Kind::ReadFailed, "the engine refused the job");
+    }
+    if (IO_Input_Set(kRunNowKey, request.path.c_str(), 1, 0) != 1) {
+        return OpenFailure(request.path);
+    }
+    if (IO_Output_Set(kRunNowKey, buffer.data(), 0, 0) != 1 ||
+        HashCalc(kRunNowKey, request.method, 0, 0) != 1) {
+        return Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
+    }
+    return FromBuffer(buffer.data());
+}
+
+// Numbers the queued runs of the whole process, so that a slot's notices are never taken for
+// those of a later run on the same slot.
+int32_t lastGeneration = 0;
+
+struct QueuedRun {
+    bool busy = false;
+    std::size_t index = 0;
+    std::string name;
+    Clock::time_point since;
+    std::array<char, kResultBufferSize> buffer{};
+};
+
+}  // namespace
+
+HashOutcome OpenFailure(const std::string& path) {
+    const auto failure = [](int error, std::string reason) {
+        return HashOutcome{HashOutcome::Kind::OpenFailed, std::move(reason), error};
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        return failure(error, std::strerror(error));
+    }
+    struct stat info {};
+    const bool known = fstat(fd, &info) == 0;
+    close(fd);
+    if (known && S_ISDIR(info.st_mode)) {
+        return failure(EISDIR, std::strerror(EISDIR));
+    }
+    if (known && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
+        return failure(0, "not a regular file");
+    }
+    return failure(0, "cannot be opened");
+}
+
+bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& deliver) {
+    NoticeBoard& board = NoticeBoard::Instance();
+    std::vector<std::optional<HashOutcome>> outcomes(requests.size());
+    std::array<QueuedRun, kQueuedSlots> queued;
+    std::size_t next = 0;
+    std::size_t head = 0;
+    int busy = 0;
+
+    const auto keyOf = [](int slot) { return kFirstQueuedKey + slot; };
+    const auto clearProgress = [this] {
+        if (settings_.progress != nullptr) {
+            settings_.progress->Clear();
+        }
+    };
+
+    const auto collectEnded = [&] {
+        for (int slot = 0; slot < kQueuedSlots; ++slot) {
+            QueuedRun& run = queued[static_cast<std::size_t>(slot)];
+            if (!run.busy) {
+                continue;
+            }
+            const NoticeBoard::Report report = board.Look(slot);
+            if (report.ending == 0) {
+                continue;
+            }
+            outcomes[run.index] = report.ending == SW_PROGRESS_DONE
+                                      ? FromBuffer(run.buffer.data())
+                                      : Failure(HashOutcome::Kind::ReadFailed, "read error");
+            run.busy = false;
+            --busy;
+        }
+    };
+
+    const auto startQueued = [&](int slot, std::size_t index) {
+        const HashRequest& request = requests[index];
+        const int32_t key = keyOf(slot);
+        QueuedRun& run = queued[static_cast<std::size_t>(slot)];
+        run.buffer.fill('\0');
+        const int32_t generation = ++lastGeneration;
+        board.Arm(slot, generation);
+        if (IO_Initialize(key) != 1 ||
+            IO_CallBack(key, NoticeBoard::Callback, slot, generation) != 1) {
+            outcomes[index] = Failure(HashOutcome::Kind::ReadFailed, "the engine refused the job");
+            return;
+        }
+        if (IO_Input_Set(key, request.path.c_str(), 1, 0) != 1) {
+            outcomes[index] = OpenFailure(request.path);
+            return;
+        }
+        if (IO_Output_Set(key, run.buffer.data(), 0, 0) != 1 ||
+            HashCalc(key, request.method, 1, 0) != 1) {
+            outcomes[index] =
+                Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
+            return;
+        }
+        run.busy = true;
+        run.index = index;
+        run.name = request.path;
+        run.since = Clock::now();
+        ++busy;
+    };
+
+    Clock::time_point lastShown;
+    const auto showProgress = [&] {
+        if (settings_.progress == nullptr || busy == 0 ||
+            Clock::now() - lastShown < kProgressPeriod) {
+            return;
+        }
+        lastShown = Clock::now();
+        ProgressSnapshot snapshot;
+        Clock::time_point earliest = Clock::now();
+        for (int slot = 0; slot < kQueuedSlots; ++slot) {
+            const QueuedRun& run = queued[static_cast<std::size_t>(slot)];
+            if (!run.busy) {
+                continue;
+            }
+            const NoticeBoard::Report report = board.Look(slot);
+            if (report.size == 0 && report.done == 0) {
+                continue;  // still waiting in the engine's queue
+            }
+            snapshot.total += static_cast<uint64_t>(report.size);
+            snapshot.done += static_cast<uint64_t>(report.done);
+            if (snapshot.name.empty() || run.since < earliest) {
+                snapshot.name = run.name;
+            }
+            earliest = std::min(earliest, run.since);
+        }
+        if (snapshot.total == 0) {
+            return;
+        }
+        snapshot.seconds = std::chrono::duration<double>(Clock::now() - earliest).count();
+        settings_.progress->Show(snapshot);
+    };
+
+    while (head < requests.size()) {
+        if (InterruptRequested()) {
+            for (int slot = 0; slot < kQueuedSlots; ++slot) {
+                if (queued[static_cast<std::size_t>(slot)].busy) {
+                    (void)IO_Cansel(keyOf(slot), 1);  // withdraws a waiting run, stops a running one
+                }
+            }
+            clearProgress();
+            return false;
+        }
+        collectEnded();
+        showProgress();
+        if (head < requests.size() && outcomes[head]) {
+            clearProgress();
+            while (head < requests.size() && outcomes[head]) {
+                deliver(head, *outcomes[head]);
+                outcomes[head].reset();
+                ++head;
+            }
+            continue;
+        }
+        if (next < requests.size()) {
+            const HashRequest& request = requests[next];
+            if (!IsLarge(request.path, settings_.runNowLimit)) {
+                outcomes[next] = RunNow(request);
+                ++next;
+                continue;
+            }
+            if (busy == 0 && next + 1 == requests.size() && settings_.lastLargeFileRunsNow) {
+                const UncancellableSection uncancellable;
+                outcomes[next] = RunNow(request);
+                ++next;
+                continue;
+            }
+            if (busy < kQueuedSlots) {
+                int slot = 0;
+                while (queued[static_cast<std::size_t>(slot)].busy) {
+                    ++slot;
+                }
+                startQueued(slot, next);
+                ++next;
+                continue;
+            }
+        }
+        board.WaitForNotice(kProgressPeriod);
+    }
+    clearProgress();
+    return true;
+}
+
+}  // namespace cli

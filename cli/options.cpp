@@ -1,0 +1,147 @@
+#include "options.h"
+
+#include <getopt.h>
+
+namespace cli {
+
+namespace {
+
+enum LongOnly {
+    kTag = 256,
+    kIgnoreMissing,
+    kQuiet,
+    kStatus,
+    kStrict,
+    kHelp,
+    kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"algorithm", required_argument, nullptr, 'a'},
+    {"check", no_argument, nullptr, 'c'},
+    {"tag", no_argument, nullptr, kTag},
+    {"ignore-missing", no_argument, nullptr, kIgnoreMissing},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"status", no_argument, nullptr, kStatus},
+    {"strict", no_argument, nullptr, kStrict},
+    {"warn", no_argument, nullptr, 'w'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
+std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
+    Options options;
+    opterr = 0;  // the messages below name the program consistently
+    optind = 0;  // start afresh, also for a second parse in one process
+    for (;;) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int option = getopt_long(argc, argv, "a:chw", kLongOptions, nullptr);
+        if (option == -1) {
+            break;
+        }
+        switch (option) {
+            case 'a':
+                options.method = MethodByName(optarg);
+                if (options.method == nullptr) {
+                    return UsageError{"unknown method '" + std::string(optarg) +
+                                      "' (known: crc16, crc32, md5, sha1, sha256, sha512)"};
+                }
+                break;
+            case 'c':
+                options.check = true;
+                break;
+            case 'w':
+                options.warn = true;
+                break;
+            case 'h':
+                options.help = true;
+                break;
+            case kTag:
+                options.tag = true;
+                break;
+            case kIgnoreMissing:
+                options.ignoreMissing = true;
+                break;
+            case kQuiet:
+                options.quiet = true;
+                break;
+            case kStatus:
+                options.status = true;
+                break;
+            case kStrict:
+                options.strict = true;
+                break;
+            case kVersion:
+                options.version = true;
+                break;
+            default: {
+                const std::string word = previous < argc ? argv[previous] : "";
+                if (optopt == 'a') {
+                    return UsageError{"option requires an argument -- 'a'"};
+                }
+                if (word.starts_with("--")) {
+                    return UsageError{"unrecognized option '" + word + "'"};
+                }
+                return UsageError{"invalid option -- '" + std::string(1, static_cast<char>(optopt)) +
+                                  "'"};
+            }
+        }
+    }
+    for (int index = optind; index < argc; ++index) {
+        options.files.emplace_back(argv[index]);
+    }
+    if (options.help || options.version) {
+        return options;
+    }
+    if (options.check && options.tag) {
+        return UsageError{"the --tag option is meaningless when verifying checksums"};
+    }
+    if (!options.check) {
+        const std::pair<bool, const char*> checkOnly[] = {
+            {options.ignoreMissing, "--ignore-missing"},
+            {options.quiet, "--quiet"},
+            {options.status, "--status"},
+            {options.strict, "--strict"},
+            {options.warn, "--warn"},
+        };
+        for (const auto& [given, name] : checkOnly) {
+            if (given) {
+                return UsageError{std::string("the ") + name +
+                                  " option is meaningful only when verifying checksums"};
+            }
+        }
+    }
+    return options;
+}
+
+std::string UsageText() {
+    return R"(Usage: sumwise-cli [OPTION]... [FILE]...
+Print or check checksums of files with the Sumwise engine.
+With no FILE, or when FILE is -, read standard input.
+
+  -a, --algorithm=METHOD  crc16, crc32, md5, sha1, sha256 (default) or sha512
+      --tag               write BSD-style lines: SHA256 (FILE) = HASH
+  -c, --check             read checksums from the FILEs and check them
+  -h, --help              show this help and exit
+      --version           show the version and exit
+
+When checking, lines may be GNU ("HASH  FILE"), BSD ("SHA256 (FILE) = HASH") or SFV
+("FILE CRC32") lines; the method comes from the tag or the length of the hash, names are
+taken relative to the checksum file's folder, and the armour of a clear-signed file is
+skipped (its signature is not verified).
+      --ignore-missing    don't fail or report status for missing files
+      --quiet             don't print OK for each successfully verified file
+      --status            don't output anything, the exit status shows success
+      --strict            exit non-zero for improperly formatted checksum lines
+  -w, --warn              warn about improperly formatted checksum lines
+
+Several files are hashed at once. On a terminal, files over 64 MiB show a progress line;
+Ctrl+C cancels and exits with status 130.
+Exit status: 0 all good, 1 a mismatch or a file that could not be read, 2 bad usage.
+)";
+}
+
+}  // namespace cli
