@@ -47,7 +47,12 @@ bool Scheduler::StartOnce() {
 
 void Scheduler::Submit(QueueEntry entry, int queue) {
     queues_.Push(queue, std::move(entry));
+    if (queue == 0) {
+        urgentSubmitted_.store(true);
+    }
+    submitted_.store(true);
     gate_.Open();
+    ThreadHandle::WakeWaiters();  // a wait for a running thread to end looks at submitted_
 }
 
 void Scheduler::SchedulerMain() {
@@ -62,6 +67,8 @@ void Scheduler::SchedulerMain() {
     };
     try {
         while (!Stopping()) {
+            submitted_.store(false);
+            urgentSubmitted_.store(false);
             // Urgent admission: queue 0 regardless of the run limit, as long as there is room.
             while (waitSet.size() < kWaitSetSize) {
                 std::optional<QueueEntry> entry = queues_.PopUrgent();
@@ -91,8 +98,13 @@ void Scheduler::SchedulerMain() {
             if (waitSet.empty()) {
                 continue;
             }
+            // Also ends when a run is queued that could start now: a free place should not
+            // stay empty until a running run ends.
             const std::optional<size_t> ended = ThreadHandle::WaitForFirstEnd(
-                waitSet, timing_.reapWait, [this] { return Stopping(); });
+                waitSet, timing_.reapWait, [this, &waitSet] {
+                    return Stopping() || urgentSubmitted_.load() ||
+                           (submitted_.load() && waitSet.size() < static_cast<size_t>(kRunLimit));
+                });
             if (Stopping()) {
                 return;
             }

@@ -53,6 +53,10 @@ private:
     const SchedulerTiming timing_;
     Gate gate_;
     Event stopped_{EventReset::Manual};  // set once at teardown; ends the pause of a pass early
+    // Set by Submit, cleared by each pass before it admits: a run queued while the scheduler
+    // waits for a running one to end is admitted at once when it may start.
+    std::atomic<bool> submitted_{false};
+    std::atomic<bool> urgentSubmitted_{false};
     SchedulerQueues queues_;
     std::atomic<int32_t> stopState_{kStopped};
     mutable std::mutex threadLock_;  // guards thread_, threadCreated_ and tornDown_

@@ -179,6 +179,25 @@ TEST(Scheduler, ThirdRunWaitsForAReapedPlace) {
     scheduler->Teardown();
 }
 
+TEST(Scheduler, RunQueuedWhileAPlaceIsFreeStartsWithoutWaitingForAnEnd) {
+    // The wait for a running thread would outlast the test: only the submission can end it.
+    auto scheduler = std::make_shared<Scheduler>(SchedulerTiming{1ms, 600000ms, 1000ms});
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    scheduler->Submit(runs.Make(1, true), 3);
+    ASSERT_TRUE(runs.WaitStarted(1));
+    GiveItTime();  // the scheduler now waits for run 1 to end
+    scheduler->Submit(runs.Make(2, true), 3);
+    ASSERT_TRUE(runs.WaitStarted(2)) << "a free place waits for no end";
+    scheduler->Submit(runs.Make(0, true), 0);
+    ASSERT_TRUE(runs.WaitStarted(3)) << "neither does an urgent run";
+    scheduler->Submit(runs.Make(3, true), 3);
+    GiveItTime();
+    EXPECT_EQ(runs.Started().size(), 3u) << "no place for a limited run";
+    runs.ReleaseAll();
+    scheduler->Teardown();
+}
+
 TEST(Scheduler, UrgentRunStartsBeyondTheLimit) {
     auto scheduler = QuickScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
