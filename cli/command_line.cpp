@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -242,22 +243,36 @@ bool CheckOneFile(const Options& options, const std::string& checksumFile, int& 
 
     CheckCounts counts;
     std::vector<ChecksumLine> entries;
+    std::vector<std::size_t> entryLines;
+    std::vector<std::size_t> misformattedLines;
     std::vector<HashRequest> requests;
     for (const NumberedLine& line : text.lines) {
         std::optional<ChecksumLine> entry = ParseChecksumLine(line.text, rules);
         if (!entry) {
             ++counts.misformatted;
-            if (options.warn) {
-                Complain(Quoted(checksumFile) + ": " + std::to_string(line.number) +
-                         ": improperly formatted checksum line");
-            }
+            misformattedLines.push_back(line.number);
             continue;
         }
         const std::string path = entry->name.starts_with('/') ? entry->name : folder + entry->name;
         requests.push_back(HashRequest{path, entry->method->engineMethod});
         entries.push_back(std::move(*entry));
+        entryLines.push_back(line.number);
     }
+    // With --warn, each improperly formatted line is reported where it stands among the results.
+    std::size_t warned = 0;
+    const auto warnUpTo = [&](std::size_t lineNumber) {
+        for (; warned < misformattedLines.size() && misformattedLines[warned] < lineNumber;
+             ++warned) {
+            if (options.warn) {
+                const std::string method =
+                    options.method != nullptr ? std::string(options.method->tag) + " " : "";
+                Complain(Quoted(checksumFile) + ": " + std::to_string(misformattedLines[warned]) +
+                         ": improperly formatted " + method + "checksum line");
+            }
+        }
+    };
     if (entries.empty()) {
+        warnUpTo(SIZE_MAX);
         Complain(Quoted(checksumFile) + ": no properly formatted checksum lines found");
         status = kSomeFailed;
         return true;
@@ -270,6 +285,7 @@ bool CheckOneFile(const Options& options, const std::string& checksumFile, int& 
     HashRunner runner(SettingsFor(progress.get()));
     const bool finished = runner.Run(requests, [&](std::size_t index, const HashOutcome& outcome) {
         const ChecksumLine& entry = entries[index];
+        warnUpTo(entryLines[index]);
         if (outcome.kind != HashOutcome::Kind::Hashed) {
             if (options.ignoreMissing && outcome.error == ENOENT) {
                 return;
@@ -296,6 +312,7 @@ bool CheckOneFile(const Options& options, const std::string& checksumFile, int& 
     if (!finished) {
         return false;
     }
+    warnUpTo(SIZE_MAX);
 
     if (!options.status) {
         if (counts.misformatted > 0) {

@@ -1,0 +1,450 @@
+// sumwise-cli as users run it: its output against the coreutils *sum tools on the same files,
+// checksum files of every form it reads, its usage errors, and Ctrl+C on a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Finished {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Reads all of both pipes, feeding `input` to the child's standard input meanwhile.
+void Drain(int outFd, int errFd, int inFd, const std::string& input, Finished& finished) {
+    std::size_t fed = 0;
+    if (inFd >= 0 && input.empty()) {
+        close(inFd);
+        inFd = -1;
+    }
+    while (outFd >= 0 || errFd >= 0) {
+        pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
+        if (poll(fds, 3, -1) < 0) {
+            continue;
+        }
+        if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            const ssize_t put = write(inFd, input.data() + fed, input.size() - fed);
+            fed += put > 0 ? static_cast<std::size_t>(put) : 0;
+            if (put < 0 || fed == input.size()) {
+                close(inFd);
+                inFd = -1;
+            }
+        }
+        for (int which = 0; which < 2; ++which) {
+            int& fd = which == 0 ? outFd : errFd;
+            if (fd < 0 || (fds[which].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                continue;
+            }
+            char block[65536];
+            const ssize_t got = read(fd, block, sizeof block);
+            if (got <= 0) {
+                close(fd);
+                fd = -1;
+            } else {
+                (which == 0 ? finished.out : finished.err).append(block, static_cast<size_t>(got));
+            }
+        }
+    }
+}
+
+int StatusOf(pid_t child) {
+    int raw = 0;
+    while (waitpid(child, &raw, 0) < 0) {
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+// Runs `argv` in `folder` without a shell, so that names need no quoting.
+Finished RunProgram(const std::vector<std::string>& argv, const fs::path& folder,
+             const std::string& input = std::string()) {
+    int out[2], err[2], in[2];
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    close(in[0]);
+    Finished finished;
+    Drain(out[0], err[0], in[1], input, finished);
+    finished.status = StatusOf(child);
+    return finished;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// The other tool's messages, as ours would word them.
+std::string AsOurs(std::string text, const std::string& tool) {
+    const std::string from = tool + ": ";
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
+        text.replace(at, from.size(), "sumwise-cli: ");
+    }
+    return text;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+const std::string kCli = SUMWISE_CLI;
+
+// A folder of files whose names need care, one of them larger than the run-now limit so that
+// it goes through the engine's queue.
+class CliTool : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = fs::temp_directory_path() / ("sumwise-cli-test-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        const std::vector<std::pair<std::string, std::size_t>> files = {
+            {"plain.txt", 1000},      {"sp ace", 0},          {"ümlaut-日本.bin", 16384},
+            {"back\\slash", 16385},   {"new\nline", 3},       {"cr\rname", 77},
+            {"star*name", 5},         {"large.iso", (std::size_t{64} << 20) + 3},
+        };
+        unsigned seed = 1;
+        for (const auto& [name, size] : files) {
+            WriteFile(folder_ / name, RandomBytes(size, seed++));
+            names_.push_back(name);
+        }
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(folder_);
+    }
+
+    static fs::path Folder() { return folder_; }
+    static const std::vector<std::string>& Names() { return names_; }
+
+    // Our run and the other tool's on the same arguments in the test folder: same output, same
+    // status, same messages but for the program's name.
+    static void ExpectSameAs(const std::string& tool, const std::vector<std::string>& ours,
+                             const std::vector<std::string>& theirs, const std::string& input = {}) {
+        const Finished mine = RunProgram(Concat({kCli}, ours), Folder(), input);
+        const Finished reference = RunProgram(Concat({tool}, theirs), Folder(), input);
+        EXPECT_EQ(mine.out, reference.out);
+        EXPECT_EQ(mine.status, reference.status);
+        EXPECT_EQ(mine.err, AsOurs(reference.err, tool));
+    }
+
+    static inline fs::path folder_;
+    static inline std::vector<std::string> names_;
+};
+
+struct ToolCase {
+    const char* method;
+    const char* tool;
+};
+
+class CliSums : public CliTool, public testing::WithParamInterface<ToolCase> {};
+
+TEST_P(CliSums, PlainAndTaggedLinesEqualTheCoreutilsTools) {
+    const ToolCase& c = GetParam();
+    ExpectSameAs(c.tool, Concat({"-a", c.method}, Names()), Names());
+    ExpectSameAs(c.tool, Concat({"--algorithm", c.method, "--tag"}, Names()),
+                 Concat({"--tag"}, Names()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CliSums,
+                         testing::Values(ToolCase{"md5", "md5sum"}, ToolCase{"SHA-1", "sha1sum"},
+                                         ToolCase{"sha256", "sha256sum"},
+                                         ToolCase{"sha512", "sha512sum"}),
+                         [](const auto& info) { return std::string(info.param.tool); });
+
+TEST_F(CliTool, DefaultMethodIsSha256AndStandardInputIsHashed) {
+    const std::string input = RandomBytes(100000, 9);
+    ExpectSameAs("sha256sum", {}, {}, input);
+    ExpectSameAs("sha256sum", {"plain.txt", "-", "sp ace"}, {"plain.txt", "-", "sp ace"}, input);
+}
+
+TEST_F(CliTool, CrcLinesUseTheEnginesUpperCaseText) {
+    WriteFile(Folder() / "digits", "123456789");
+    const Finished crc32 = RunProgram({kCli, "-a", "crc32", "digits"}, Folder());
+    EXPECT_EQ(crc32.out, "CBF43926  digits\n");
+    const Finished crc16 = RunProgram({kCli, "-a", "CRC16", "--tag", "digits"}, Folder());
+    EXPECT_EQ(crc16.out, "CRC16 (digits) = 6F91\n");
+    EXPECT_EQ(crc16.status, 0);
+}
+
+TEST_F(CliTool, UnreadableFilesAreNamedAndTheOthersStillPrinted) {
+    fs::create_directories(Folder() / "a folder");
+    const std::vector<std::string> args = {"plain.txt", "missing", "a folder", "large.iso"};
+    const Finished mine = RunProgram(Concat({kCli}, args), Folder());
+    const Finished reference = RunProgram(Concat({"sha256sum"}, args), Folder());
+    EXPECT_EQ(mine.out, reference.out);
+    EXPECT_EQ(mine.status, 1);
+    EXPECT_EQ(reference.status, 1);
+    EXPECT_NE(mine.err.find("sumwise-cli: missing: No such file or directory\n"),
+              std::string::npos)
+        << mine.err;
+    EXPECT_NE(mine.err.find("sumwise-cli: 'a folder': Is a directory\n"), std::string::npos)
+        << mine.err;
+}
+
+// Checksum files that sha256sum reads too: both must say and return the same.
+struct CheckCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string content;  // "@name" stands for the real SHA-256 line of that file
+};
+
+std::string Sha256Line(const std::string& name, const fs::path& folder) {
+    return RunProgram({"sha256sum", name}, folder).out;
+}
+
+class CliChecks : public CliTool, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CliChecks, SameReportsAndStatusAsSha256sum) {
+    const CheckCase& c = GetParam();
+    std::string content;
+    std::istringstream lines(c.content);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with('@')) {
+            std::string name = line.substr(1);
+            if (const std::size_t at = name.find("<NL>"); at != std::string::npos) {
+                name.replace(at, 4, "\n");
+            }
+            if (name.starts_with('!')) {  // binary marker and upper-case digits
+                std::string line = Sha256Line(name.substr(1), Folder());
+                std::transform(line.begin(), line.begin() + 64, line.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                content += line.replace(64, 2, " *");
+                continue;
+            }
+            content += Sha256Line(name, Folder());
+        } else {
+            content += line + "\n";
+        }
+    }
+    if (std::string(c.name).find("Crlf") != std::string::npos) {
+        for (std::size_t at = 0; (at = content.find('\n', at)) != std::string::npos; at += 2) {
+            content.insert(at, "\r");
+        }
+    }
+    WriteFile(Folder() / "list.sha256", content);
+    // With -a, ours reads SHA-256 lines only, as sha256sum does, and names the method the same.
+    ExpectSameAs("sha256sum", Concat(Concat({"-a", "sha256", "-c"}, c.options), {"list.sha256"}),
+                 Concat(Concat({"-c"}, c.options), {"list.sha256"}));
+}
+
+const std::string kMixed =
+    "@plain.txt\n@large.iso\n@ümlaut-日本.bin\n@back\\slash\n@new<NL>line\n"
+    "0000000000000000000000000000000000000000000000000000000000000000  sp ace\n"
+    "1111111111111111111111111111111111111111111111111111111111111111  missing\n"
+    "# a comment\n\nnot a checksum line\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliChecks,
+    testing::Values(
+        CheckCase{"AllGood", {}, "@plain.txt\n@large.iso\n@back\\slash\n@new<NL>line\n"},
+        CheckCase{"BinaryMarkerAndUpperCase", {},
+                  "@!star*name\n@!plain.txt\n"},
+        CheckCase{"Crlf", {}, "@plain.txt\n@ümlaut-日本.bin\n"},
+        CheckCase{"MismatchMissingAndImproper", {}, kMixed},
+        CheckCase{"Quiet", {"--quiet"}, kMixed},
+        CheckCase{"Status", {"--status"}, kMixed},
+        CheckCase{"Warn", {"-w"}, kMixed},
+        CheckCase{"StrictWithOnlyAnImproperLine", {"--strict"}, "@plain.txt\nnonsense\n"},
+        CheckCase{"ImproperLinesAloneDoNotFail", {}, "@plain.txt\nnonsense\n"},
+        CheckCase{"IgnoreMissing", {"--ignore-missing"}, kMixed},
+        CheckCase{"IgnoreMissingWithNothingVerified", {"--ignore-missing"},
+                  "1111111111111111111111111111111111111111111111111111111111111111  gone\n"},
+        CheckCase{"NoProperLines", {}, "nothing here\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTool, TaggedLinesAreCheckedLikeSha256sumDoes) {
+    const std::string tagged = RunProgram({"sha256sum", "--tag", "plain.txt", "sp ace"}, Folder()).out;
+    WriteFile(Folder() / "tagged.sha256", tagged);
+    ExpectSameAs("sha256sum", {"-c", "tagged.sha256"}, {"-c", "tagged.sha256"});
+}
+
+TEST_F(CliTool, ChecksumFilesOfOtherFormsAndMethods) {
+    const fs::path sub = Folder() / "sub";
+    fs::create_directories(sub);
+    WriteFile(sub / "digits", "123456789");
+    WriteFile(sub / "empty", "");
+    struct Form {
+        const char* file;
+        std::string content;
+        std::string out;
+        int status;
+    };
+    const std::string signedText =
+        "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n"
+        "- # dash-escaped comment\n"
+        "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225  digits\n"
+        "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE\n=abcd\n"
+        "-----END PGP SIGNATURE-----\n";
+    const Form forms[] = {
+        {"list.sfv", "; made by hand\r\ndigits CBF43926\r\nempty 00000000\r\n",
+         "digits: OK\nempty: OK\n", 0},
+        {"bad.sfv", "digits CBF43927\n", "digits: FAILED\n", 1},
+        {"mixed.sums",
+         "25f9e794323b453885f5181f1b624d0b  digits\n"
+         "f7c3bc1d808e04732adf679965ccc34ca7ae3441 *digits\n"
+         "6F91  digits\nCRC32 (empty) = 00000000\n"
+         "MD5 (digits) = 25F9E794323B453885F5181F1B624D0B\n",
+         "digits: OK\ndigits: OK\ndigits: OK\nempty: OK\ndigits: OK\n", 0},
+        {"SHA256SUMS.asc", signedText, "digits: OK\n", 0},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.file);
+        WriteFile(sub / form.file, form.content);
+        // Names are taken relative to the checksum file's folder, not the working folder.
+        const Finished finished = RunProgram({kCli, "-c", std::string("sub/") + form.file}, Folder());
+        EXPECT_EQ(finished.out, form.out);
+        EXPECT_EQ(finished.status, form.status) << finished.err;
+    }
+    const Finished signedCheck = RunProgram({kCli, "-c", "sub/SHA256SUMS.asc"}, Folder());
+    EXPECT_NE(signedCheck.err.find("signature"), std::string::npos) << "not verified, and said so";
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+TEST_F(CliTool, BadUsageExitsWithTwoAndSaysWhy) {
+    const UsageCase cases[] = {
+        {{"--bogus"}, "sumwise-cli: unrecognized option '--bogus'\n"},
+        {{"-x"}, "sumwise-cli: invalid option -- 'x'\n"},
+        {{"-a", "sha3", "plain.txt"}, "sumwise-cli: unknown method 'sha3'"},
+        {{"-a"}, "sumwise-cli: option requires an argument -- 'a'\n"},
+        {{"--tag", "-c", "x"}, "sumwise-cli: the --tag option is meaningless"},
+        {{"--quiet", "plain.txt"}, "sumwise-cli: the --quiet option is meaningful only"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Finished finished = RunProgram(Concat({kCli}, c.args), Folder());
+        EXPECT_EQ(finished.status, 2);
+        EXPECT_TRUE(finished.out.empty());
+        EXPECT_TRUE(finished.err.starts_with(c.message)) << finished.err;
+        EXPECT_NE(finished.err.find("Try 'sumwise-cli --help'"), std::string::npos);
+    }
+    const Finished help = RunProgram({kCli, "--help"}, Folder());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: sumwise-cli")) << help.out;
+}
+
+// Ctrl+C on a terminal: the progress line shows, the run is cancelled, nothing partial is
+// printed, the line of an earlier file stands whole, and the status is 130.
+TEST_F(CliTool, CtrlCOnATerminalCancelsAndExitsWith130) {
+    const fs::path huge = Folder() / "huge.img";
+    {
+        const int fd = open(huge.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t{64} << 30), 0) << "a sparse file takes no room";
+        close(fd);
+    }
+    int master = -1;
+    int terminal = -1;
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, &size), 0);
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(terminal, 2);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        if (chdir(Folder().c_str()) != 0) {
+            _exit(126);
+        }
+        execl(kCli.c_str(), kCli.c_str(), "-a", "sha512", "plain.txt", "huge.img", nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    close(terminal);
+
+    std::string shown;
+    const auto readTerminal = [&](std::chrono::milliseconds limit) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(limit.count())) > 0) {
+            char block[4096];
+            const ssize_t got = read(master, block, sizeof block);
+            if (got > 0) {
+                shown.append(block, static_cast<size_t>(got));
+            }
+        }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (shown.find("huge.img") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        readTerminal(200ms);
+    }
+    ASSERT_NE(shown.find("huge.img"), std::string::npos) << "no progress line: " << shown;
+    EXPECT_NE(shown.find("%"), std::string::npos);
+    EXPECT_NE(shown.find("GiB"), std::string::npos);
+    kill(child, SIGINT);
+
+    std::string printed;
+    Finished ignored;
+    Drain(out[0], -1, -1, std::string(), ignored);
+    printed = ignored.out;
+    const int status = StatusOf(child);
+    while (true) {
+        const std::size_t before = shown.size();
+        readTerminal(100ms);
+        if (shown.size() == before) {
+            break;
+        }
+    }
+    close(master);
+    fs::remove(huge);
+
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(printed, RunProgram({"sha512sum", "plain.txt"}, Folder()).out) << "one whole line, no more";
+    EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the progress line is erased";
+}
+
+}  // namespace
