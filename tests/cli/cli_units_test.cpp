@@ -1,0 +1,1113 @@
+// sumwise-cli's pieces one by one through its static core: method names, name escaping, the
+// forms of checksum lines and files, the progress line, the command line, and the runner that
+// drives the real engine (its results against OpenSSL and small CRC references).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "checksum_lines.h"
+#include "hash_runner.h"
+#include "interrupt.h"
+#include "methods.h"
+#include "name_escape.h"
+#include "options.h"
+#include "progress_line.h"
+#include "sumworks.h"
+
+namespace cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Results of the empty input, one per length, to build lines from.
+const std::string kCrc16 = "6F91";
+const std::string kCrc32 = "CBF43926";
+const std::string kMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+const std::string kSha1 = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+const std::string kSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+const std::string kSha512 =
+    "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+    "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e";
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Bytes shown readably in failure messages.
+std::string Visible(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            shown += code;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Method names
+
+TEST(MethodNames, AcceptedSpellingsGiveTheirMethod) {
+    struct Case {
+        const char* spelling;
+        const char* tag;
+        std::size_t hexLength;
+        int32_t engineMethod;
+    };
+    const Case cases[] = {
+        {"crc16", "CRC16", 4, SW_METHOD_CRC16},
+        {"CRC32", "CRC32", 8, SW_METHOD_CRC32},
+        {"md5", "MD5", 32, SW_METHOD_MD5},
+        {"sha1", "SHA1", 40, SW_METHOD_SHA1},
+        {"SHA-1", "SHA1", 40, SW_METHOD_SHA1},
+        {"sha256", "SHA256", 64, SW_METHOD_SHA256},
+        {"Sha-256", "SHA256", 64, SW_METHOD_SHA256},
+        {"sha512", "SHA512", 128, SW_METHOD_SHA512},
+        {"sha-512", "SHA512", 128, SW_METHOD_SHA512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spelling);
+        const MethodInfo* method = MethodByName(c.spelling);
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(method->tag, c.tag);
+        EXPECT_EQ(method->hexLength, c.hexLength);
+        EXPECT_EQ(method->engineMethod, c.engineMethod);
+    }
+    EXPECT_EQ(DefaultMethod().tag, "SHA256");
+}
+
+TEST(MethodNames, NearMissesAreRejected) {
+    for (const char* spelling : {"sha3", "sha-", "crc", "", "md-5", "sha2-56", "sha256 ", " sha256",
+                                 "crc-32", "sha--256", "sha5120", "md"}) {
+        EXPECT_EQ(MethodByName(spelling), nullptr) << "'" << spelling << "'";
+    }
+}
+
+TEST(MethodNames, ByHexLength) {
+    struct Case {
+        std::size_t digits;
+        const char* tag;  // null: no method has that length
+    };
+    const Case cases[] = {{4, "CRC16"}, {8, "CRC32"},   {32, "MD5"},
+                          {40, "SHA1"}, {64, "SHA256"}, {128, "SHA512"},
+                          {0, nullptr}, {16, nullptr},  {65, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digits);
+        const MethodInfo* method = MethodByHexLength(c.digits);
+        if (c.tag == nullptr) {
+            EXPECT_EQ(method, nullptr);
+        } else {
+            ASSERT_NE(method, nullptr);
+            EXPECT_EQ(method->tag, c.tag);
+            EXPECT_EQ(method->hexLength, c.digits);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Name escaping
+
+TEST(NameEscape, RoundTripsEveryName) {
+    struct Case {
+        const char* label;
+        std::string name;
+        bool needsEscape;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"plain", "report 2024.txt", false, "report 2024.txt"},
+        {"backslash", "a\\b", true, "a\\\\b"},
+        {"line feed", "line\nbreak", true, "line\\nbreak"},
+        {"carriage return", "cr\rhere", true, "cr\\rhere"},
+        {"all together", "\\\n\r\\\\x\n", true, "\\\\\\n\\r\\\\\\\\x\\n"},
+        // A backslash and an n are two characters, not a line feed.
+        {"backslash then n", "\\n", true, "\\\\n"},
+        {"non-ASCII", "Grüße/日本語 ファイル.txt", false, "Grüße/日本語 ファイル.txt"},
+        {"empty", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(NeedsEscape(c.name), c.needsEscape);
+        const std::string escaped = EscapeName(c.name);
+        EXPECT_EQ(escaped, c.escaped);
+        EXPECT_EQ(escaped.find_first_of("\n\r"), std::string::npos) << "fits on one line";
+        const std::optional<std::string> back = UnescapeName(escaped);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, c.name);
+    }
+}
+
+TEST(NameEscape, UnescapeRejectsBrokenSequences) {
+    for (const std::string escaped :
+         {"name\\", "\\", "a\\\\\\", "tab\\there", "\\x41", "\\N", "a\\ b"}) {
+        EXPECT_FALSE(UnescapeName(escaped).has_value()) << Visible(escaped);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checksum lines
+
+struct LineCase {
+    const char* label;
+    std::string line;
+    const char* onlyMethod;  // a method's name, or null for any
+    bool sfvFirst;
+    const char* tag;  // the method read; null: the line is rejected
+    std::string hash;
+    std::string name;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.label << ": " << Visible(c.line);
+}
+
+LineCase Reads(const char* label, std::string line, const char* tag, std::string hash,
+               std::string name) {
+    return LineCase{label, std::move(line), nullptr, false, tag, std::move(hash), std::move(name)};
+}
+
+LineCase Rejects(const char* label, std::string line) {
+    return LineCase{label, std::move(line), nullptr, false, nullptr, {}, {}};
+}
+
+std::vector<LineCase> LineCases() {
+    std::vector<LineCase> cases = {
+        // GNU lines
+        Reads("GnuTwoSpaces", kSha256 + "  file.txt", "SHA256", kSha256, "file.txt"),
+        Reads("GnuBinaryMarker", kMd5 + " *image.bin", "MD5", kMd5, "image.bin"),
+        Reads("GnuSingleSpace", kSha1 + " notes", "SHA1", kSha1, "notes"),
+        Reads("GnuLeadingBlanks", " \t " + kSha512 + "  deep/file", "SHA512", kSha512, "deep/file"),
+        Reads("GnuUpperCaseKeptAsWritten", Upper(kSha256) + "  File", "SHA256", Upper(kSha256),
+              "File"),
+        Reads("GnuCrc16ByLength", kCrc16 + "  a", "CRC16", kCrc16, "a"),
+        Reads("GnuCrc32ByLength", Lower(kCrc32) + "  b", "CRC32", Lower(kCrc32), "b"),
+        Reads("GnuEscaped", "\\" + kSha256 + "  a\\\\b\\nc", "SHA256", kSha256, "a\\b\nc"),
+        Reads("GnuEscapedBinary", "\\" + kMd5 + " *x\\ry", "MD5", kMd5, "x\ry"),
+        Reads("GnuUnescapedBackslashKept", kMd5 + "  dir\\name", "MD5", kMd5, "dir\\name"),
+        Reads("GnuNameWithSpaces", kSha256 + "  my holiday photos.zip", "SHA256", kSha256,
+              "my holiday photos.zip"),
+        Reads("GnuNameWithBsdCloser", kSha256 + "  odd) = name", "SHA256", kSha256, "odd) = name"),
+        Reads("GnuNameStartingWithBlank", kSha256 + "   lead", "SHA256", kSha256, " lead"),
+        Reads("GnuNameEndingInHexWord", kSha1 + "  copy 1234ABCD", "SHA1", kSha1, "copy 1234ABCD"),
+        // BSD lines, one per tag
+        Reads("BsdCrc16", "CRC16 (a.bin) = " + kCrc16, "CRC16", kCrc16, "a.bin"),
+        Reads("BsdCrc32", "CRC32 (a.bin) = " + kCrc32, "CRC32", kCrc32, "a.bin"),
+        Reads("BsdMd5", "MD5 (a.bin) = " + kMd5, "MD5", kMd5, "a.bin"),
+        Reads("BsdSha1", "SHA1 (a.bin) = " + kSha1, "SHA1", kSha1, "a.bin"),
+        Reads("BsdSha256", "SHA256 (a.bin) = " + kSha256, "SHA256", kSha256, "a.bin"),
+        Reads("BsdSha512", "SHA512 (a.bin) = " + kSha512, "SHA512", kSha512, "a.bin"),
+        Reads("BsdNameWithCloser", "SHA1 (a) = b) = " + kSha1, "SHA1", kSha1, "a) = b"),
+        Reads("BsdNameWithParentheses", "SHA256 (my (1).txt) = " + kSha256, "SHA256", kSha256,
+              "my (1).txt"),
+        Reads("BsdEscaped", "\\SHA256 (a\\nb\\\\c) = " + kSha256, "SHA256", kSha256, "a\nb\\c"),
+        Reads("BsdLeadingBlanks", "  MD5 (x) = " + kMd5, "MD5", kMd5, "x"),
+        Rejects("BsdHashOfAnotherLength", "SHA256 (f) = " + kSha1),
+        // Eight digits are also the length of an SFV line's CRC-32.
+        Rejects("BsdHashOfAnotherLengthEightDigits", "MD5 (f) = " + kCrc32),
+        Rejects("BsdUnknownTag", "SHA3 (f) = " + kSha256),
+        Rejects("BsdEmptyName", "SHA1 () = " + kSha1),
+        // SFV lines
+        Reads("SfvNameWithSpaces", "name with spaces.iso 1A2B3C4D", "CRC32", "1A2B3C4D",
+              "name with spaces.iso"),
+        Reads("SfvBlanksBeforeHash", "song.mp3 \t 0badc0de", "CRC32", "0badc0de", "song.mp3"),
+        Reads("GnuWinsWithoutSfvFirst", "deadbeef 1234ABCD", "CRC32", "deadbeef", "1234ABCD"),
+        // Rejected
+        Rejects("EmptyLine", ""),
+        Rejects("BlanksOnly", "  \t "),
+        Rejects("EmptyName", kSha256 + "  "),
+        Rejects("EmptyNameAfterMarker", kSha256 + " *"),
+        Rejects("LengthOfNoMethod", std::string(30, 'a') + "  file"),
+        Rejects("NonHexDigit", kSha256.substr(0, 63) + "g  file"),
+        Rejects("HashWithoutName", kSha256),
+        Rejects("HashAndOneBlank", kSha256 + " "),
+        Rejects("EscapedUnknownSequence", "\\" + kSha256 + "  a\\tb"),
+        Rejects("EscapedTrailingBackslash", "\\" + kSha256 + "  ab\\"),
+    };
+
+    const auto withRules = [](LineCase c, const char* onlyMethod, bool sfvFirst) {
+        c.onlyMethod = onlyMethod;
+        c.sfvFirst = sfvFirst;
+        return c;
+    };
+    // Lines of one method only.
+    cases.push_back(withRules(
+        Reads("OnlySha256ReadsSha256", kSha256 + "  f", "SHA256", kSha256, "f"), "sha256", false));
+    cases.push_back(withRules(Rejects("OnlySha256RejectsGnuMd5", kMd5 + "  f"), "sha256", false));
+    cases.push_back(
+        withRules(Rejects("OnlySha256RejectsBsdMd5", "MD5 (f) = " + kMd5), "sha256", false));
+    cases.push_back(withRules(Rejects("OnlyMd5RejectsSfv", "f.iso 1A2B3C4D"), "md5", false));
+    cases.push_back(withRules(Rejects("OnlyCrc16RejectsCrc32", kCrc32 + "  f"), "crc16", false));
+    cases.push_back(
+        withRules(Reads("OnlyCrc32ReadsSfv", "f.iso 1A2B3C4D", "CRC32", "1A2B3C4D", "f.iso"),
+                  "crc32", false));
+    // SFV first.
+    cases.push_back(withRules(
+        Reads("SfvFirstReadsNameThenHash", "deadbeef 1234ABCD", "CRC32", "1234ABCD", "deadbeef"),
+        nullptr, true));
+    cases.push_back(
+        withRules(Reads("SfvFirstStillReadsGnu", kSha256 + "  file", "SHA256", kSha256, "file"),
+                  nullptr, true));
+    cases.push_back(
+        withRules(Reads("SfvFirstStillReadsBsd", "SHA1 (x y) = " + kSha1, "SHA1", kSha1, "x y"),
+                  nullptr, true));
+    cases.push_back(withRules(Rejects("SfvFirstHashWithoutName", "1234ABCD"), nullptr, true));
+    return cases;
+}
+
+class ChecksumLineForms : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ChecksumLineForms, ReadAsExpected) {
+    const LineCase& c = GetParam();
+    LineRules rules;
+    if (c.onlyMethod != nullptr) {
+        rules.onlyMethod = MethodByName(c.onlyMethod);
+        ASSERT_NE(rules.onlyMethod, nullptr);
+    }
+    rules.sfvFirst = c.sfvFirst;
+    const std::optional<ChecksumLine> parsed = ParseChecksumLine(c.line, rules);
+    if (c.tag == nullptr) {
+        EXPECT_FALSE(parsed.has_value())
+            << "read as " << parsed->method->tag << ", hash " << parsed->expected << ", name '"
+            << Visible(parsed->name) << "'";
+        return;
+    }
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_NE(parsed->method, nullptr);
+    EXPECT_EQ(parsed->method->tag, c.tag);
+    EXPECT_EQ(parsed->expected, c.hash);
+    EXPECT_EQ(parsed->name, c.name) << Visible(parsed->name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ChecksumLineForms, testing::ValuesIn(LineCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------
+// Checksum files
+
+std::vector<std::pair<std::size_t, std::string>> Numbered(const ChecksumFileText& text) {
+    std::vector<std::pair<std::size_t, std::string>> lines;
+    for (const NumberedLine& line : text.lines) {
+        lines.emplace_back(line.number, line.text);
+    }
+    return lines;
+}
+
+TEST(ChecksumFileText, DropsLineEndsBlanksAndCommentsKeepingFileLineNumbers) {
+    const std::string file = "# made by hand\r\n" +          // 1
+                             kSha256 + "  a\r\n" +           // 2
+                             "\r\n" +                        // 3
+                             "   \t\r\n" +                   // 4
+                             "; another comment\n" +         // 5
+                             "  # indented comment\n" +      // 6
+                             "MD5 (b) = " + kMd5 + "\r\n" +  // 7
+                             "\n" +                          // 8
+                             "c.iso 1A2B3C4D";               // 9, no line end
+    std::istringstream in(file);
+    const ChecksumFileText text = ReadChecksumLines(in);
+    EXPECT_FALSE(text.clearSigned);
+    const std::vector<std::pair<std::size_t, std::string>> expected = {
+        {2, kSha256 + "  a"}, {7, "MD5 (b) = " + kMd5}, {9, "c.iso 1A2B3C4D"}};
+    EXPECT_EQ(Numbered(text), expected);
+}
+
+TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(Visible(lineEnd));
+        const std::vector<std::string> fileLines = {
+            "-----BEGIN PGP SIGNED MESSAGE-----",                          // 1
+            "Hash: SHA256",                                                // 2
+            "",                                                            // 3
+            kSha256 + "  a.iso",                                           // 4
+            "- " + kSha1 + "  -dashed name",                               // 5
+            "",                                                            // 6
+            "# a signed comment",                                          // 7
+            "MD5 (b) = " + kMd5,                                           // 8
+            "-----BEGIN PGP SIGNATURE-----",                               // 9
+            "",                                                            // 10
+            "iQEzBAEBCAAdFiEEabcdef0123456789abcdef0123456789abcdQAKCRA",  // 11
+            "0123456789abcdef 1234ABCD",                                   // 12
+            "=AbCd",                                                       // 13
+            "-----END PGP SIGNATURE-----",                                 // 14
+        };
+        std::string file;
+        for (const std::string& line : fileLines) {
+            file += line + lineEnd;
+        }
+        std::istringstream in(file);
+        const ChecksumFileText text = ReadChecksumLines(in);
+        EXPECT_TRUE(text.clearSigned);
+        const std::vector<std::pair<std::size_t, std::string>> expected = {
+            {4, kSha256 + "  a.iso"}, {5, kSha1 + "  -dashed name"}, {8, "MD5 (b) = " + kMd5}};
+        EXPECT_EQ(Numbered(text), expected);
+    }
+}
+
+TEST(ChecksumFileText, DashOutsideASignedMessageIsText) {
+    std::istringstream in("- " + kSha1 + "  x\n");
+    const ChecksumFileText text = ReadChecksumLines(in);
+    EXPECT_FALSE(text.clearSigned);
+    const std::vector<std::pair<std::size_t, std::string>> expected = {{1, "- " + kSha1 + "  x"}};
+    EXPECT_EQ(Numbered(text), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress line
+
+std::size_t Utf8Characters(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+bool IsValidUtf8(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t more = 0;
+        if (lead < 0x80) {
+            more = 0;
+        } else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2) {
+            more = 1;
+        } else if ((lead & 0xF0) == 0xE0) {
+            more = 2;
+        } else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4) {
+            more = 3;
+        } else {
+            return false;
+        }
+        if (at + more >= text.size()) {
+            return false;
+        }
+        for (std::size_t i = 1; i <= more; ++i) {
+            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        at += more + 1;
+    }
+    return true;
+}
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+constexpr uint64_t kGiB = uint64_t{1} << 30;
+
+const std::string kJapaneseStart = "年次報告書";
+const std::string kLongJapanese = "/data/" + Repeat(kJapaneseStart + "の写し", 30) + ".pdf";
+const std::string kLongAscii = "/data/" + Repeat("quarterly-report-", 30) + "final.pdf";
+
+std::vector<ProgressSnapshot> Snapshots(const std::string& name) {
+    return {
+        ProgressSnapshot{0, 0, 0, name}, ProgressSnapshot{kGiB, kGiB / 2, 5, name},
+        ProgressSnapshot{uint64_t{5} << 50, uint64_t{3} << 50, 123456.7, name},
+        ProgressSnapshot{kGiB, 1, 99999, name},  // a crawl: hours left
+    };
+}
+
+TEST(ProgressFormat, NeverWiderThanTheTerminal) {
+    const std::string names[] = {"",
+                                 "a.iso",
+                                 kLongAscii,
+                                 kLongJapanese,
+                                 "/x/写真.jpg",
+                                 Repeat("Zürich-Ünïcödé-", 12) + ".txt"};
+    for (const std::string& name : names) {
+        for (const ProgressSnapshot& snapshot : Snapshots(name)) {
+            for (int columns = 1; columns <= 200; ++columns) {
+                const std::string line = ProgressLine::Format(snapshot, columns);
+                ASSERT_LE(Utf8Characters(line), static_cast<std::size_t>(columns))
+                    << "columns " << columns << ", name " << name << ": " << line;
+            }
+        }
+    }
+}
+
+TEST(ProgressFormat, ShorteningKeepsUtf8WholeAndTheNamesEnds) {
+    struct Case {
+        const char* label;
+        std::string name;
+        std::string start;      // what the shown name begins with
+        std::string extension;  // what the line ends with
+    };
+    const Case cases[] = {
+        {"ascii", kLongAscii, "quarterly", "final.pdf"},
+        {"japanese", kLongJapanese, "年次", ".pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ProgressSnapshot snapshot{kGiB, kGiB / 2, 5, c.name};
+        std::vector<int> brokenUtf8;
+        for (int columns = 20; columns <= 200; ++columns) {
+            if (!IsValidUtf8(ProgressLine::Format(snapshot, columns))) {
+                brokenUtf8.push_back(columns);
+            }
+        }
+        EXPECT_TRUE(brokenUtf8.empty())
+            << brokenUtf8.size() << " widths give broken UTF-8, the first " << brokenUtf8.front()
+            << ": " << ProgressLine::Format(snapshot, brokenUtf8.front());
+        // Wide enough for the numbers and a shortened name.
+        for (const int columns : {80, 120, 200}) {
+            const std::string line = ProgressLine::Format(snapshot, columns);
+            SCOPED_TRACE(testing::Message() << "columns " << columns << ": " << line);
+            EXPECT_NE(line.find("  " + c.start), std::string::npos);
+            EXPECT_NE(line.find("..."), std::string::npos);
+            EXPECT_TRUE(line.ends_with(c.extension));
+            EXPECT_EQ(line.find("/data/"), std::string::npos) << "only the last component";
+        }
+    }
+}
+
+TEST(ProgressFormat, ShortNamesShowWhole) {
+    for (const std::string& name :
+         {std::string("a.iso"), std::string("/x/写真.jpg"), std::string("Grüße.txt")}) {
+        const std::string shown = name.substr(name.find_last_of('/') + 1);
+        for (const int columns : {60, 80, 200}) {
+            const std::string line =
+                ProgressLine::Format(ProgressSnapshot{kGiB, kGiB / 2, 5, name}, columns);
+            EXPECT_TRUE(line.ends_with("  " + shown)) << columns << ": " << line;
+            EXPECT_TRUE(IsValidUtf8(line)) << columns << ": " << line;
+        }
+    }
+}
+
+int Percent(const std::string& line) {
+    const std::size_t sign = line.find('%');
+    return sign == std::string::npos ? -1 : std::stoi(line.substr(0, sign));
+}
+
+TEST(ProgressFormat, ShowsPercentAndAmounts) {
+    struct Case {
+        uint64_t total;
+        uint64_t done;
+        int percent;
+        const char* amounts;
+    };
+    const Case cases[] = {
+        {kGiB, 0, 0, "0 B / 1.0 GiB"},
+        {kGiB, kGiB / 2, 50, "512.0 MiB / 1.0 GiB"},
+        {kGiB, kGiB, 100, "1.0 GiB / 1.0 GiB"},
+        {3 * kMiB, kMiB + 512 * 1024, 50, "1.5 MiB / 3.0 MiB"},
+        {1000, 999, 99, "999 B / 1000 B"},
+        {2048, 4096, 100, "4.0 KiB / 2.0 KiB"},  // a file that grew while being read
+        {uint64_t{2} << 40, uint64_t{1} << 40, 50, "1.0 TiB / 2.0 TiB"},
+    };
+    for (const Case& c : cases) {
+        const std::string line =
+            ProgressLine::Format(ProgressSnapshot{c.total, c.done, 0, ""}, 200);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Percent(line), c.percent);
+        EXPECT_NE(line.find(c.amounts), std::string::npos);
+        EXPECT_EQ(line.find("MB/s"), std::string::npos) << "no speed at 0 seconds";
+    }
+}
+
+TEST(ProgressFormat, SpeedAndTimeLeftOnceTimeHasPassed) {
+    struct Case {
+        uint64_t total;
+        uint64_t done;
+        double seconds;
+        const char* speed;  // null: neither speed nor time left
+        const char* left;
+    };
+    const Case cases[] = {
+        {1'000'000'000, 500'000'000, 0.1, nullptr, nullptr},
+        {1'000'000'000, 500'000'000, 0.2, nullptr, nullptr},
+        {1'000'000'000, 0, 3, nullptr, nullptr},
+        {1'000'000'000, 500'000'000, 5, "100 MB/s", "0:05 left"},
+        {1'000'000'000, 100'000'000, 0.5, "200 MB/s", "0:05 left"},
+        {100'000'000 + 3600 * 50'000'000ull, 100'000'000, 2, "50 MB/s", "1:00:00 left"},
+        {1'000'000'000, 1'000'000'000, 4, "250 MB/s", "0:00 left"},
+    };
+    for (const Case& c : cases) {
+        const std::string line =
+            ProgressLine::Format(ProgressSnapshot{c.total, c.done, c.seconds, "f"}, 200);
+        SCOPED_TRACE(line);
+        if (c.speed == nullptr) {
+            EXPECT_EQ(line.find("MB/s"), std::string::npos);
+            EXPECT_EQ(line.find("left"), std::string::npos);
+        } else {
+            EXPECT_NE(line.find(c.speed), std::string::npos);
+            EXPECT_NE(line.find(c.left), std::string::npos);
+        }
+    }
+}
+
+TEST(ProgressFormat, ControlCharactersShowAsQuestionMarks) {
+    const std::string line = ProgressLine::Format(ProgressSnapshot{kGiB, 0, 0,
+                                                                   "/in\nfolder/a\tb\x7f"
+                                                                   "c\r\x1b[31m.txt"},
+                                                  120);
+    EXPECT_TRUE(line.ends_with("  a?b?c??[31m.txt")) << Visible(line);
+    for (const char c : line) {
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << Visible(line);
+    }
+}
+
+TEST(ProgressFormat, ZeroTotalIsSafe) {
+    for (const ProgressSnapshot& snapshot :
+         {ProgressSnapshot{0, 0, 0, "empty"}, ProgressSnapshot{0, 0, 5, "empty"},
+          ProgressSnapshot{0, 100, 5, "empty"}, ProgressSnapshot{0, 100, 0.3, ""}}) {
+        const std::string line = ProgressLine::Format(snapshot, 80);
+        SCOPED_TRACE(line);
+        EXPECT_GE(Percent(line), 0);
+        EXPECT_LE(Percent(line), 100);
+        EXPECT_EQ(line.find("nan"), std::string::npos);
+        EXPECT_EQ(line.find("inf"), std::string::npos);
+        EXPECT_EQ(line.find('-'), std::string::npos) << "nothing negative";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+struct CommandLineCase {
+    const char* label;
+    std::vector<std::string> args;  // after the program's name
+    std::string error;              // empty: the line parses
+    const char* method = nullptr;   // the tag of -a, when given
+    std::vector<std::string> flags = {};
+    std::vector<std::string> files = {};
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+std::variant<Options, UsageError> Parse(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"sumwise-cli"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return ParseOptions(static_cast<int>(words.size()), argv.data());
+}
+
+// The switches that are on, in a fixed order.
+std::vector<std::string> Flags(const Options& options) {
+    std::vector<std::string> flags;
+    const std::pair<bool, const char*> all[] = {
+        {options.tag, "tag"},
+        {options.check, "check"},
+        {options.quiet, "quiet"},
+        {options.status, "status"},
+        {options.strict, "strict"},
+        {options.warn, "warn"},
+        {options.ignoreMissing, "ignore-missing"},
+        {options.help, "help"},
+        {options.version, "version"},
+    };
+    for (const auto& [on, name] : all) {
+        if (on) {
+            flags.emplace_back(name);
+        }
+    }
+    return flags;
+}
+
+std::string CheckOnly(const std::string& option) {
+    return "the " + option + " option is meaningful only when verifying checksums";
+}
+
+const CommandLineCase kCommandLines[] = {
+    {"NoArguments", {}, ""},
+    {"ShortMethod", {"-a", "md5", "file"}, "", "MD5", {}, {"file"}},
+    {"ShortMethodAttached", {"-asha-1", "x"}, "", "SHA1", {}, {"x"}},
+    {"LongMethod", {"--algorithm=SHA512", "x", "y"}, "", "SHA512", {}, {"x", "y"}},
+    {"LongMethodSeparate", {"--algorithm", "crc16", "x"}, "", "CRC16", {}, {"x"}},
+    {"LastMethodWins", {"-a", "md5", "-a", "crc32"}, "", "CRC32"},
+    {"Tag", {"--tag", "a"}, "", nullptr, {"tag"}, {"a"}},
+    {"EveryCheckSwitch",
+     {"-c", "--quiet", "--status", "--strict", "--warn", "--ignore-missing", "sums"},
+     "",
+     nullptr,
+     {"check", "quiet", "status", "strict", "warn", "ignore-missing"},
+     {"sums"}},
+    {"GroupedShortSwitches", {"-cw", "sums"}, "", nullptr, {"check", "warn"}, {"sums"}},
+    {"FilesInOrder", {"c", "b", "a", "b"}, "", nullptr, {}, {"c", "b", "a", "b"}},
+    {"OptionsAfterFiles",
+     {"a", "-c", "b", "--strict", "-a", "md5"},
+     "",
+     "MD5",
+     {"check", "strict"},
+     {"a", "b"}},
+    {"DoubleDashEndsOptions",
+     {"-c", "--", "-c", "--tag", "-x"},
+     "",
+     nullptr,
+     {"check"},
+     {"-c", "--tag", "-x"}},
+    {"DashIsAFile", {"-", "x"}, "", nullptr, {}, {"-", "x"}},
+    {"HelpWinsOverUsageRules", {"--tag", "-c", "--help"}, "", nullptr, {"tag", "check", "help"}},
+    {"Version", {"--version"}, "", nullptr, {"version"}},
+    {"UnknownLongOption", {"--bogus"}, "unrecognized option '--bogus'"},
+    {"UnknownLongOptionAfterFile", {"file", "--bogus"}, "unrecognized option '--bogus'"},
+    {"UnknownShortOption", {"-x"}, "invalid option -- 'x'"},
+    {"UnknownShortOptionInGroup", {"-cx", "f"}, "invalid option -- 'x'"},
+    {"UnknownShortOptionAfterFile", {"file", "-x"}, "invalid option -- 'x'"},
+    {"MethodWithoutArgument", {"-a"}, "option requires an argument -- 'a'"},
+    {"MethodWithoutArgumentAfterFile", {"f", "-a"}, "option requires an argument -- 'a'"},
+    {"UnknownMethod",
+     {"-a", "sha3", "f"},
+     "unknown method 'sha3' (known: crc16, crc32, md5, sha1, sha256, sha512)"},
+    {"UnknownLongMethod",
+     {"--algorithm=sha-", "f"},
+     "unknown method 'sha-' (known: crc16, crc32, md5, sha1, sha256, sha512)"},
+    {"TagWithCheck",
+     {"--tag", "-c", "f"},
+     "the --tag option is meaningless when verifying checksums"},
+    {"QuietWithoutCheck", {"--quiet", "f"}, CheckOnly("--quiet")},
+    {"StatusWithoutCheck", {"--status"}, CheckOnly("--status")},
+    {"StrictWithoutCheck", {"f", "--strict"}, CheckOnly("--strict")},
+    {"WarnWithoutCheck", {"-w"}, CheckOnly("--warn")},
+    {"IgnoreMissingWithoutCheck", {"--ignore-missing"}, CheckOnly("--ignore-missing")},
+};
+
+class OptionParse : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(OptionParse, GivesOptionsOrTheUsageError) {
+    const CommandLineCase& c = GetParam();
+    const std::variant<Options, UsageError> result = Parse(c.args);
+    if (!c.error.empty()) {
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result)) << "parsed";
+        EXPECT_EQ(std::get<UsageError>(result).message, c.error)
+            << Visible(std::get<UsageError>(result).message);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<Options>(result)) << std::get<UsageError>(result).message;
+    const Options& options = std::get<Options>(result);
+    if (c.method == nullptr) {
+        EXPECT_EQ(options.method, nullptr);
+    } else {
+        ASSERT_NE(options.method, nullptr);
+        EXPECT_EQ(options.method->tag, c.method);
+    }
+    EXPECT_EQ(Flags(options), c.flags);
+    EXPECT_EQ(options.files, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, OptionParse, testing::ValuesIn(kCommandLines),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(OptionParseRepeated, EachParseStartsAfresh) {
+    // The first stops inside a group of short options; the next must not carry anything over.
+    const auto first = Parse({"-cx", "a", "b"});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(first));
+    const auto second = Parse({"--tag", "f1", "f2"});
+    ASSERT_TRUE(std::holds_alternative<Options>(second)) << std::get<UsageError>(second).message;
+    EXPECT_EQ(Flags(std::get<Options>(second)), std::vector<std::string>{"tag"});
+    EXPECT_EQ(std::get<Options>(second).files, (std::vector<std::string>{"f1", "f2"}));
+    const auto third = Parse({"x", "-c"});
+    ASSERT_TRUE(std::holds_alternative<Options>(third)) << std::get<UsageError>(third).message;
+    EXPECT_EQ(std::get<Options>(third).files, std::vector<std::string>{"x"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The runner and the engine
+
+// A directory of its own, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "cli-units-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    std::string Write(const std::string& name, const std::vector<uint8_t>& content) const {
+        const std::string path = path_ + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(content.data()),
+                  static_cast<std::streamsize>(content.size()));
+        return path;
+    }
+
+private:
+    std::string path_;
+};
+
+std::vector<uint8_t> RandomBytes(std::size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& byte : bytes) {
+        byte = static_cast<uint8_t>(random());
+    }
+    return bytes;
+}
+
+// CRC-32 of ISO 3309 / IEEE 802.3, bit by bit.
+uint32_t ReferenceCrc32(const std::vector<uint8_t>& data) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const uint8_t byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// CRC-16/MCRF4XX, bit by bit.
+uint16_t ReferenceCrc16(const std::vector<uint8_t>& data) {
+    uint16_t crc = 0xFFFF;
+    for (const uint8_t byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = static_cast<uint16_t>((crc & 1u) != 0 ? (crc >> 1) ^ 0x8408u : crc >> 1);
+        }
+    }
+    return crc;
+}
+
+std::string OpenSslHex(const EVP_MD* type, const std::vector<uint8_t>& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &length, type, nullptr) != 1) {
+        throw std::runtime_error("EVP_Digest failed");
+    }
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        text += pair;
+    }
+    return text;
+}
+
+// The result text the engine should give: upper-case for the CRCs, lower-case for the others.
+std::string ExpectedText(int32_t method, const std::vector<uint8_t>& data) {
+    char text[16];
+    switch (method) {
+        case SW_METHOD_CRC16:
+            std::snprintf(text, sizeof text, "%04X", ReferenceCrc16(data));
+            return text;
+        case SW_METHOD_CRC32:
+            std::snprintf(text, sizeof text, "%08X", ReferenceCrc32(data));
+            return text;
+        case SW_METHOD_MD5:
+            return OpenSslHex(EVP_md5(), data);
+        case SW_METHOD_SHA1:
+            return OpenSslHex(EVP_sha1(), data);
+        case SW_METHOD_SHA256:
+            return OpenSslHex(EVP_sha256(), data);
+        case SW_METHOD_SHA512:
+            return OpenSslHex(EVP_sha512(), data);
+        default:
+            throw std::invalid_argument("unknown method");
+    }
+}
+
+// CRC texts must match exactly (the output shows them upper-case); digests of OpenSSL are
+// compared without regard to case.
+void ExpectResult(int32_t method, const std::string& actual, const std::string& expected) {
+    if (method == SW_METHOD_CRC16 || method == SW_METHOD_CRC32) {
+        EXPECT_EQ(actual, expected);
+    } else {
+        EXPECT_EQ(Lower(actual), expected);
+    }
+}
+
+const char* KindName(HashOutcome::Kind kind) {
+    switch (kind) {
+        case HashOutcome::Kind::Hashed:
+            return "Hashed";
+        case HashOutcome::Kind::OpenFailed:
+            return "OpenFailed";
+        case HashOutcome::Kind::ReadFailed:
+            return "ReadFailed";
+    }
+    return "?";
+}
+
+struct Delivered {
+    std::size_t index;
+    HashOutcome outcome;
+};
+
+struct RunResult {
+    bool finished = false;
+    std::vector<Delivered> delivered;
+};
+
+RunResult RunAll(const RunnerSettings& settings, const std::vector<HashRequest>& requests) {
+    RunResult result;
+    HashRunner runner(settings);
+    result.finished = runner.Run(requests, [&result](std::size_t index, const HashOutcome& o) {
+        result.delivered.push_back(Delivered{index, o});
+    });
+    return result;
+}
+
+TEST(CrcReference, CheckValues) {
+    const std::vector<uint8_t> digits = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(ExpectedText(SW_METHOD_CRC32, digits), "CBF43926");
+    EXPECT_EQ(ExpectedText(SW_METHOD_CRC16, digits), "6F91");
+    EXPECT_EQ(ExpectedText(SW_METHOD_CRC32, {}), "00000000");
+    EXPECT_EQ(ExpectedText(SW_METHOD_CRC16, {}), "FFFF");
+    EXPECT_EQ(ExpectedText(SW_METHOD_MD5, {}), kMd5);
+}
+
+constexpr uint64_t kSmallRunNowLimit = 1024;
+
+struct RunnerCase {
+    std::string label;
+    int32_t method;
+    bool lastLargeFileRunsNow;
+};
+
+void PrintTo(const RunnerCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+std::vector<RunnerCase> RunnerCases() {
+    const std::pair<int32_t, const char*> methods[] = {
+        {SW_METHOD_CRC16, "Crc16"}, {SW_METHOD_CRC32, "Crc32"},   {SW_METHOD_MD5, "Md5"},
+        {SW_METHOD_SHA1, "Sha1"},   {SW_METHOD_SHA256, "Sha256"}, {SW_METHOD_SHA512, "Sha512"},
+    };
+    std::vector<RunnerCase> cases;
+    for (const bool lastRunsNow : {true, false}) {
+        for (const auto& [method, name] : methods) {
+            cases.push_back(
+                RunnerCase{std::string(name) + (lastRunsNow ? "LastRunsNow" : "AllLargeQueued"),
+                           method, lastRunsNow});
+        }
+    }
+    return cases;
+}
+
+class HashRunnerResults : public testing::TestWithParam<RunnerCase> {};
+
+// Small files (up to the limit) run at once while the large ones wait in the engine's queue;
+// more large files than the runner keeps queued, and a large one first and last.
+TEST_P(HashRunnerResults, EqualReferenceDigestsInRequestOrder) {
+    const RunnerCase& c = GetParam();
+    const std::size_t sizes[] = {70000,  0,    1,    20000, 1000,   1024, 1025,  300000, 5,
+                                 150000, 4097, 1023, 70000, 100000, 2048, 65543, 3,      90001};
+    TempDir dir;
+    std::vector<std::vector<uint8_t>> contents;
+    std::vector<HashRequest> requests;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        contents.push_back(RandomBytes(sizes[i], static_cast<uint32_t>(1000 + i)));
+        requests.push_back(
+            HashRequest{dir.Write("file" + std::to_string(i), contents.back()), c.method});
+    }
+    RunnerSettings settings;
+    settings.runNowLimit = kSmallRunNowLimit;
+    settings.lastLargeFileRunsNow = c.lastLargeFileRunsNow;
+
+    const RunResult result = RunAll(settings, requests);
+    EXPECT_TRUE(result.finished);
+    ASSERT_EQ(result.delivered.size(), requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Delivered& got = result.delivered[i];
+        SCOPED_TRACE(testing::Message() << "request " << i << ", " << sizes[i] << " bytes");
+        ASSERT_EQ(got.index, i) << "delivered out of order";
+        ASSERT_EQ(got.outcome.kind, HashOutcome::Kind::Hashed)
+            << KindName(got.outcome.kind) << ": " << got.outcome.text;
+        ExpectResult(c.method, got.outcome.text, ExpectedText(c.method, contents[i]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HashRunnerResults, testing::ValuesIn(RunnerCases()),
+                         [](const auto& info) { return info.param.label; });
+
+TEST(HashRunnerOrder, EmptyListDeliversNothing) {
+    const RunResult result = RunAll(RunnerSettings{}, {});
+    EXPECT_TRUE(result.finished);
+    EXPECT_TRUE(result.delivered.empty());
+}
+
+// Inputs that cannot be opened take their place in the order; the rest, of several methods
+// and on both paths, still come out right.
+TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
+    TempDir dir;
+    const std::vector<uint8_t> large = RandomBytes(50000, 7);
+    const std::vector<uint8_t> small = RandomBytes(100, 8);
+    const std::vector<uint8_t> larger = RandomBytes(80000, 9);
+    const std::string largePath = dir.Write("large", large);
+    const std::string smallPath = dir.Write("small", small);
+    const std::string largerPath = dir.Write("larger", larger);
+    const std::string folder = dir.path() + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    struct Expected {
+        HashRequest request;
+        HashOutcome::Kind kind;
+        int error;                         // for OpenFailed
+        const std::vector<uint8_t>* data;  // for Hashed
+    };
+    using Kind = HashOutcome::Kind;
+    const Expected expected[] = {
+        {{largePath, SW_METHOD_SHA256}, Kind::Hashed, 0, &large},
+        {{dir.path() + "/absent", SW_METHOD_SHA256}, Kind::OpenFailed, ENOENT, nullptr},
+        {{smallPath, SW_METHOD_MD5}, Kind::Hashed, 0, &small},
+        {{folder, SW_METHOD_SHA1}, Kind::OpenFailed, EISDIR, nullptr},
+        {{smallPath + "/x", SW_METHOD_CRC32}, Kind::OpenFailed, ENOTDIR, nullptr},
+        {{largerPath, SW_METHOD_CRC16}, Kind::Hashed, 0, &larger},
+        {{largePath, SW_METHOD_SHA512}, Kind::Hashed, 0, &large},
+        {{fifo, SW_METHOD_MD5}, Kind::OpenFailed, 0, nullptr},
+        {{smallPath, SW_METHOD_CRC32}, Kind::Hashed, 0, &small},
+        {{dir.path() + "/absent/deeper", SW_METHOD_MD5}, Kind::OpenFailed, ENOENT, nullptr},
+    };
+    std::vector<HashRequest> requests;
+    for (const Expected& e : expected) {
+        requests.push_back(e.request);
+    }
+    for (const bool lastRunsNow : {true, false}) {
+        SCOPED_TRACE(lastRunsNow ? "last large file runs now" : "large files queued");
+        RunnerSettings settings;
+        settings.runNowLimit = kSmallRunNowLimit;
+        settings.lastLargeFileRunsNow = lastRunsNow;
+        const RunResult result = RunAll(settings, requests);
+        EXPECT_TRUE(result.finished);
+        ASSERT_EQ(result.delivered.size(), requests.size());
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const Expected& e = expected[i];
+            const Delivered& got = result.delivered[i];
+            SCOPED_TRACE(testing::Message() << "request " << i << " " << e.request.path);
+            ASSERT_EQ(got.index, i) << "delivered out of order";
+            ASSERT_EQ(got.outcome.kind, e.kind)
+                << KindName(got.outcome.kind) << ": " << got.outcome.text;
+            if (e.kind == Kind::Hashed) {
+                ExpectResult(e.request.method, got.outcome.text,
+                             ExpectedText(e.request.method, *e.data));
+            } else {
+                EXPECT_EQ(got.outcome.error, e.error);
+                if (e.error != 0) {
+                    EXPECT_EQ(got.outcome.text, std::strerror(e.error));
+                } else {
+                    EXPECT_EQ(got.outcome.text, "not a regular file");
+                }
+            }
+        }
+    }
+}
+
+// Last in the file: it leaves SIGINT handled by the runner's handler.
+TEST(HashRunnerCtrlC, CancelsTheQueuedRunAndDeliversNothingAfter) {
+    TempDir dir;
+    const std::vector<uint8_t> before = RandomBytes(100, 11);
+    const std::vector<uint8_t> after = RandomBytes(200, 12);
+    const std::string beforePath = dir.Write("before", before);
+    const std::string sparsePath = dir.path() + "/sparse";
+    {
+        const int fd = open(sparsePath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const int truncated = ftruncate(fd, off_t{64} << 30);  // holes only: no disk used
+        const int error = errno;
+        close(fd);
+        ASSERT_EQ(truncated, 0) << std::strerror(error);
+    }
+    const std::string afterPath = dir.Write("after", after);
+    const std::vector<HashRequest> requests = {{beforePath, SW_METHOD_SHA512},
+                                               {sparsePath, SW_METHOD_SHA512},
+                                               {afterPath, SW_METHOD_SHA512}};
+    RunnerSettings settings;
+    settings.runNowLimit = kSmallRunNowLimit;
+    settings.lastLargeFileRunsNow = false;
+
+    InstallInterruptHandler();
+    ClearInterrupt();
+    std::thread pressCtrlC;
+    std::vector<std::size_t> delivered;
+    HashRunner runner(settings);
+    const auto start = std::chrono::steady_clock::now();
+    // The first delivery comes from inside Run, before the large file is queued: Ctrl+C is
+    // pressed from another thread a little later, while Run waits for the 64 GiB.
+    const bool finished = runner.Run(requests, [&](std::size_t index, const HashOutcome&) {
+        delivered.push_back(index);
+        if (index == 0) {
+            pressCtrlC = std::thread([] {
+                std::this_thread::sleep_for(300ms);
+                std::raise(SIGINT);
+            });
+        }
+    });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (pressCtrlC.joinable()) {
+        pressCtrlC.join();
+    }
+    const bool requested = InterruptRequested();
+    ClearInterrupt();
+
+    EXPECT_TRUE(requested);
+    EXPECT_FALSE(finished);
+    EXPECT_LT(elapsed, 30s);
+    EXPECT_EQ(delivered, std::vector<std::size_t>{0});
+
+    // With the request forgotten, a runner works again.
+    const RunResult again = RunAll(settings, {{afterPath, SW_METHOD_SHA512}});
+    EXPECT_TRUE(again.finished);
+    ASSERT_EQ(again.delivered.size(), 1u);
+    EXPECT_EQ(again.delivered[0].outcome.kind, HashOutcome::Kind::Hashed);
+    ExpectResult(SW_METHOD_SHA512, again.delivered[0].outcome.text,
+                 ExpectedText(SW_METHOD_SHA512, after));
+}
+
+}  // namespace
+}  // namespace cli
