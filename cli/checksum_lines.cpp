@@ -134,6 +134,11 @@ std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineR
     if (auto tagged = ParseTagged(body, escaped, rules)) {
         return tagged;
     }
+    // A line in the tagged shape that failed as such is not read as anything else.
+    if (body.find(" (") != std::string_view::npos && body.rfind(") = ") != std::string_view::npos &&
+        !rules.sfvFirst) {
+        return std::nullopt;
+    }
     if (auto gnu = ParseGnu(body, escaped, rules)) {
         return gnu;
     }

@@ -259,6 +259,7 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
         }
         lastShown = Clock::now();
         ProgressSnapshot snapshot;
+        std::size_t shownFiles = 0;
         Clock::time_point earliest = Clock::now();
         for (int slot = 0; slot < kQueuedSlots; ++slot) {
             const QueuedRun& run = queued[static_cast<std::size_t>(slot)];
@@ -269,6 +270,7 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
             if (report.size == 0 && report.done == 0) {
                 continue;  // still waiting in the engine's queue
             }
+            ++shownFiles;
             snapshot.total += static_cast<uint64_t>(report.size);
             snapshot.done += static_cast<uint64_t>(report.done);
             if (snapshot.name.empty() || run.since < earliest) {
@@ -279,6 +281,7 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
         if (snapshot.total == 0) {
             return;
         }
+        snapshot.otherFiles = shownFiles - 1;
         snapshot.seconds = std::chrono::duration<double>(Clock::now() - earliest).count();
         settings_.progress->Show(snapshot);
     };
@@ -311,7 +314,9 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
                 ++next;
                 continue;
             }
-            if (busy == 0 && next + 1 == requests.size() && settings_.lastLargeFileRunsNow) {
+            // The last file need not wait for the engine's queue: the thread that would only
+            // wait for the queued runs hashes it meanwhile.
+            if (next + 1 == requests.size() && settings_.lastLargeFileRunsNow) {
                 const UncancellableSection uncancellable;
                 outcomes[next] = RunNow(request);
                 ++next;

@@ -37,7 +37,6 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
     opterr = 0;  // the messages below name the program consistently
     optind = 0;  // start afresh, also for a second parse in one process
     for (;;) {
-        const int previous = optind == 0 ? 1 : optind;
         const int option = getopt_long(argc, argv, "a:chw", kLongOptions, nullptr);
         if (option == -1) {
             break;
@@ -78,12 +77,16 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
                 options.version = true;
                 break;
             default: {
-                const std::string word = previous < argc ? argv[previous] : "";
+                // getopt has stepped past the word at fault when it was a long option.
+                const std::string word = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+                const bool longOption = word.starts_with("--");
                 if (optopt == 'a') {
-                    return UsageError{"option requires an argument -- 'a'"};
+                    return UsageError{longOption ? "option '--algorithm' requires an argument"
+                                                 : "option requires an argument -- 'a'"};
                 }
-                if (word.starts_with("--")) {
-                    return UsageError{"unrecognized option '" + word + "'"};
+                if (optopt == 0 || longOption) {
+                    return UsageError{"unrecognized option '" + word.substr(0, word.find('=')) +
+                                      "'"};
                 }
                 return UsageError{"invalid option -- '" + std::string(1, static_cast<char>(optopt)) +
                                   "'"};

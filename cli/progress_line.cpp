@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <vector>
 
 namespace cli {
 
@@ -48,43 +49,80 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Shortens `name` to `width` characters with "..." in the middle, never cutting a UTF-8
-// character apart. Control characters show as '?'.
-std::string Fit(const std::string& name, std::size_t width) {
-    std::string shown;
-    for (const char c : name) {
-        shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+// One character of UTF-8 text: its bytes and the terminal columns it takes.
+struct Glyph {
+    std::string bytes;
+    int columns;
+};
+
+// East Asian wide and full-width characters take two columns.
+int ColumnsOf(char32_t code) {
+    const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                      (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                      (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                      (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x1F300 && code <= 0x1FAFF) ||
+                      (code >= 0x20000 && code <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+// Splits `name` into characters; control characters and broken sequences show as '?'.
+std::vector<Glyph> Glyphs(const std::string& name) {
+    std::vector<Glyph> glyphs;
+    for (std::size_t at = 0; at < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        bool whole = length > 0 && at + length <= name.size();
+        char32_t code = length == 1 ? lead : length > 1 ? (lead & (0x7F >> length)) : 0;
+        for (std::size_t i = 1; whole && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(name[at + i]);
+            whole = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!whole || code < 0x20 || code == 0x7F) {
+            glyphs.push_back(Glyph{"?", 1});
+            at += whole ? length : 1;
+            continue;
+        }
+        glyphs.push_back(Glyph{name.substr(at, length), ColumnsOf(code)});
+        at += length;
     }
-    const auto isStart = [&shown](std::size_t at) {
-        return at >= shown.size() || (static_cast<unsigned char>(shown[at]) & 0xC0) != 0x80;
-    };
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < shown.size(); ++at) {
-        characters += isStart(at) ? 1 : 0;
+    return glyphs;
+}
+
+// `name` in at most `width` columns, shortened in the middle with "..." when it is longer:
+// its start and its extension say the most.
+std::string Fit(const std::string& name, int width) {
+    const std::vector<Glyph> glyphs = Glyphs(name);
+    int total = 0;
+    for (const Glyph& glyph : glyphs) {
+        total += glyph.columns;
     }
-    if (characters <= width) {
-        return shown;
+    std::string fitted;
+    if (total <= width) {
+        for (const Glyph& glyph : glyphs) {
+            fitted += glyph.bytes;
+        }
+        return fitted;
     }
     if (width < 5) {
-        return std::string();
+        return fitted;
     }
-    // Keep the ends: the name's start and its extension say the most.
-    const std::size_t keep = width - 3;
-    const std::size_t headCharacters = keep - keep / 2;
-    std::size_t headEnd = 0;
-    for (std::size_t counted = 0; headEnd < shown.size(); ++headEnd) {
-        if (isStart(headEnd) && counted++ == headCharacters) {
-            break;
-        }
+    const int tailRoom = (width - 3) / 2;
+    const int headRoom = width - 3 - tailRoom;
+    std::size_t tailStart = glyphs.size();
+    for (int used = 0; tailStart > 0 && used + glyphs[tailStart - 1].columns <= tailRoom;) {
+        used += glyphs[--tailStart].columns;
     }
-    std::size_t tailStart = shown.size();
-    for (std::size_t counted = 0; tailStart > 0;) {
-        --tailStart;
-        if (isStart(tailStart) && ++counted == keep / 2) {
-            break;
-        }
+    for (std::size_t at = 0, used = 0;
+         at < tailStart && static_cast<int>(used) + glyphs[at].columns <= headRoom; ++at) {
+        used += static_cast<std::size_t>(glyphs[at].columns);
+        fitted += glyphs[at].bytes;
     }
-    return shown.substr(0, headEnd) + "..." + shown.substr(tailStart);
+    fitted += "...";
+    for (std::size_t at = tailStart; at < glyphs.size(); ++at) {
+        fitted += glyphs[at].bytes;
+    }
+    return fitted;
 }
 
 }  // namespace
@@ -104,12 +142,18 @@ std::string ProgressLine::Format(const ProgressSnapshot& snapshot, int columns) 
                                 rate) +
                 " left";
     }
-    const int room = columns - 1 - static_cast<int>(line.size()) - 2;
-    if (room >= 5 && !snapshot.name.empty()) {
-        line += "  " + Fit(BaseName(snapshot.name), static_cast<std::size_t>(room));
+    // The numbers are plain ASCII; the name gets what room is left.
+    const int limit = std::max(columns - 1, 0);
+    if (static_cast<int>(line.size()) > limit) {
+        line.resize(static_cast<std::size_t>(limit));
+        return line;
     }
-    if (static_cast<int>(line.size()) > columns - 1) {
-        line.resize(static_cast<std::size_t>(std::max(columns - 1, 0)));
+    std::string name = BaseName(snapshot.name);
+    const std::string others =
+        snapshot.otherFiles > 0 ? " (+" + std::to_string(snapshot.otherFiles) + ")" : "";
+    const int room = limit - static_cast<int>(line.size()) - 2 - static_cast<int>(others.size());
+    if (room >= 5 && !name.empty()) {
+        line += "  " + Fit(name, room) + others;
     }
     return line;
 }

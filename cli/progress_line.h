@@ -12,7 +12,8 @@ struct ProgressSnapshot {
     uint64_t total = 0;
     uint64_t done = 0;
     double seconds = 0;  // since the runs began
-    std::string name;
+    std::string name;         // of the file that began first
+    std::size_t otherFiles = 0;  // further files in progress
 };
 
 class ProgressLine {
@@ -25,7 +26,7 @@ public:
     void Show(const ProgressSnapshot& snapshot);
     void Clear();
 
-    // The line for `snapshot`, at most `columns` characters wide (the name is shortened).
+    // The line for `snapshot`, narrower than `columns` terminal columns (the name is shortened).
     static std::string Format(const ProgressSnapshot& snapshot, int columns);
 
 private:
