@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (installing what it needs on first use) and runs every test: the whole
 # suite, then the engine's tests again under AddressSanitizer with UndefinedBehaviorSanitizer
-# and under ThreadSanitizer. Build folders under build/ are reused by later calls.
+# and under ThreadSanitizer (with the command-line program's core). Build folders under build/ are reused by later calls.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=2
@@ -19,6 +19,6 @@ for sanitizer in address,undefined thread; do
         -DSUMWISE_BUILD_APP=OFF -DSUMWISE_BUILD_BENCH=OFF >/dev/null
     cmake --build "$dir" -j$jobs
     ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1 \
-        ctest --test-dir "$dir" --output-on-failure -j$jobs -L engine
+        ctest --test-dir "$dir" --output-on-failure -j$jobs -L 'engine|cli_core'
 done
 echo "== all tests passed =="

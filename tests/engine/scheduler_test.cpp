@@ -252,11 +252,12 @@ TEST(Scheduler, AllHundredTwentyEightRunsOfAGrownRingStartInOrder) {
     EXPECT_EQ(scheduler->queues().Capacity(4), 256);
     ASSERT_TRUE(scheduler->StartOnce());
     ASSERT_TRUE(runs.WaitStarted(kRuns + 1));
-    const std::vector<int> started = runs.Started();
-    EXPECT_EQ(FirstStarted(started, 2), std::set<int>({-1, 0}));
-    std::vector<int> expected(kRuns - 1);
-    std::iota(expected.begin(), expected.end(), 1);
-    EXPECT_EQ(std::vector<int>(started.begin() + 2, started.end()), expected);
+    // Run -1 is admitted with run 0, but its thread may record its start at any later time.
+    std::vector<int> started = runs.Started();
+    std::erase(started, -1);
+    std::vector<int> expected(kRuns);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(started, expected);
     scheduler->Teardown();
 }
 
