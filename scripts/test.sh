@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing what it needs on first use) and runs every test: the whole
-# suite, then the engine's tests again under AddressSanitizer with UndefinedBehaviorSanitizer
-# and under ThreadSanitizer (with the command-line program's core). Build folders under build/ are reused by later calls.
+# suite, then the engine's tests and those of the command-line program's core again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer. Build folders
+# under build/ are reused by later calls.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=2
