@@ -10,6 +10,9 @@ packages=(
     libssl-dev zlib1g-dev            # reference implementations for tests and benchmarks
     fonts-ipafont-gothic             # a Japanese font for the interface texts
     xvfb xauth                       # a real X display for the program's tests and screenshots
+    # the install tests: the .deb is made with dpkg-shlibdeps (dpkg-dev) and file, the
+    # desktop entry and AppStream file are validated, the manual pages rendered
+    dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()

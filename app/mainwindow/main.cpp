@@ -7,6 +7,8 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sumwise"));
+    // Ties the windows to the installed desktop entry (its name and icon), notably on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SUMWISE_APP_ID));
 
     TForm1 form1(QApplication::arguments().mid(1));
     TForm2 form2(&form1);
