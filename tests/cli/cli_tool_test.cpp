@@ -183,6 +183,10 @@ struct ToolCase {
     const char* tool;
 };
 
+void PrintTo(const ToolCase& c, std::ostream* out) {
+    *out << c.tool;
+}
+
 class CliSums : public CliTool, public testing::WithParamInterface<ToolCase> {};
 
 TEST_P(CliSums, PlainAndTaggedLinesEqualTheCoreutilsTools) {
@@ -237,6 +241,10 @@ struct CheckCase {
 
 std::string Sha256Line(const std::string& name, const fs::path& folder) {
     return RunProgram({"sha256sum", name}, folder).out;
+}
+
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 class CliChecks : public CliTool, public testing::WithParamInterface<CheckCase> {};
