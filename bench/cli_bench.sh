@@ -59,12 +59,20 @@ done
 echo
 echo "## Two 512 MiB files in one call against one (throughput ratio, best of 5)"
 echo
-echo "| method | one file (s) | two files (s) | ratio |"
-echo "|---|---|---|---|"
+# What the machine itself gives two runs at once: two separate processes, one file each.
+two_processes() {
+    "$cli" -a "$1" one.bin >/dev/null &
+    "$cli" -a "$1" two.bin >/dev/null
+    wait
+}
+echo "| method | one file (s) | two files, one call (s) | ratio | two processes at once: ratio |"
+echo "|---|---|---|---|---|"
 for method in crc32 md5 sha1 sha256 sha512; do
     one=$(best_time "$cli" -a "$method" one.bin)
     two=$(best_time "$cli" -a "$method" one.bin two.bin)
-    echo "| $method | $one | $two | $(awk -v a="$one" -v b="$two" 'BEGIN { printf "%.2f", 2 * a / b }') |"
+    apart=$(best_time two_processes "$method")
+    echo "| $method | $one | $two | $(awk -v a="$one" -v b="$two" 'BEGIN { printf "%.2f", 2 * a / b }') |" \
+         "$(awk -v a="$one" -v b="$apart" 'BEGIN { printf "%.2f", 2 * a / b }') |"
 done
 echo
 echo "## 10,000 files of 1 KiB (s, best of 5)"
