@@ -50,6 +50,11 @@ leaks="$(grep -rIl -e "$SUMWISE_BUILD_DIR" -e "$SUMWISE_SOURCE_DIR" "$stage" || 
 sample="$scratch/sample.bin"
 seq 1 50000 >"$sample"
 expected="$(sha256sum "$sample" | cut -d' ' -f1)"
+if [ -x "$bindir/sumwise-cli" ]; then
+    line="$(cd "$scratch" && env -u LD_LIBRARY_PATH "$bindir/sumwise-cli" sample.bin 2>&1)"
+    [ "$line" = "$expected  sample.bin" ] ||
+        fail "the installed sumwise-cli printed '$line', not '$expected  sample.bin'"
+fi
 consumer_source="$SUMWISE_SOURCE_DIR/tests/install/consumer"
 
 check_consumer_output() {  # how it was built, its output
