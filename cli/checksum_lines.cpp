@@ -66,8 +66,7 @@ std::optional<ChecksumLine> ParseTagged(std::string_view line, bool escaped,
 }
 
 // "HASH  NAME", "HASH *NAME" or "HASH NAME".
-std::optional<ChecksumLine> ParseGnu(std::string_view line, bool escaped,
-                                     const LineRules& rules) {
+std::optional<ChecksumLine> ParseGnu(std::string_view line, bool escaped, const LineRules& rules) {
     std::size_t end = 0;
     while (end < line.size() && IsHexDigit(line[end])) {
         ++end;

@@ -108,8 +108,8 @@ private:
                 return false;
             }
             for (ssize_t written = 0; written < got;) {
-                const ssize_t put = write(spool_, block.data() + written,
-                                          static_cast<std::size_t>(got - written));
+                const ssize_t put =
+                    write(spool_, block.data() + written, static_cast<std::size_t>(got - written));
                 if (put < 0) {
                     error = std::strerror(errno);
                     return false;
@@ -203,8 +203,7 @@ std::string FolderOf(const std::string& checksumFile) {
 }
 
 bool SameHex(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });

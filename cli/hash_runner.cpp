@@ -290,7 +290,8 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
         if (InterruptRequested()) {
             for (int slot = 0; slot < kQueuedSlots; ++slot) {
                 if (queued[static_cast<std::size_t>(slot)].busy) {
-                    (void)IO_Cansel(keyOf(slot), 1);  // withdraws a waiting run, stops a running one
+                    (void)IO_Cansel(keyOf(slot),
+                                    1);  // withdraws a waiting run, stops a running one
                 }
             }
             clearProgress();

@@ -8,9 +8,9 @@
 namespace cli {
 
 struct MethodInfo {
-    int32_t engineMethod;    // SW_METHOD_*
-    std::string_view tag;    // the name in BSD-style lines: "SHA256 (NAME) = HASH"
-    std::size_t hexLength;   // digits of the result text
+    int32_t engineMethod;   // SW_METHOD_*
+    std::string_view tag;   // the name in BSD-style lines: "SHA256 (NAME) = HASH"
+    std::size_t hexLength;  // digits of the result text
 };
 
 // By name without regard to case: crc16, crc32, md5, sha1/sha-1, sha256/sha-256, sha512/sha-512.

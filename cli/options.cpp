@@ -88,8 +88,8 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
                     return UsageError{"unrecognized option '" + word.substr(0, word.find('=')) +
                                       "'"};
                 }
-                return UsageError{"invalid option -- '" + std::string(1, static_cast<char>(optopt)) +
-                                  "'"};
+                return UsageError{"invalid option -- '" +
+                                  std::string(1, static_cast<char>(optopt)) + "'"};
             }
         }
     }

@@ -70,7 +70,11 @@ std::vector<Glyph> Glyphs(const std::string& name) {
     std::vector<Glyph> glyphs;
     for (std::size_t at = 0; at < name.size();) {
         const auto lead = static_cast<unsigned char>(name[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
         bool whole = length > 0 && at + length <= name.size();
         char32_t code = length == 1 ? lead : length > 1 ? (lead & (0x7F >> length)) : 0;
         for (std::size_t i = 1; whole && i < length; ++i) {
@@ -128,19 +132,20 @@ std::string Fit(const std::string& name, int width) {
 }  // namespace
 
 std::string ProgressLine::Format(const ProgressSnapshot& snapshot, int columns) {
-    const double share =
-        snapshot.total == 0 ? 0.0
-                            : std::min(1.0, static_cast<double>(snapshot.done) /
-                                                static_cast<double>(snapshot.total));
+    const double share = snapshot.total == 0
+                             ? 0.0
+                             : std::min(1.0, static_cast<double>(snapshot.done) /
+                                                 static_cast<double>(snapshot.total));
     std::string line = Printf("%3d%%  %s / %s", static_cast<int>(share * 100.0),
                               Bytes(snapshot.done).c_str(), Bytes(snapshot.total).c_str());
     if (snapshot.seconds > 0.2 && snapshot.done > 0) {
         const double rate = static_cast<double>(snapshot.done) / snapshot.seconds;
         line += Printf("  %.0f MB/s", rate / 1e6);
-        line += "  " + Duration(static_cast<double>(snapshot.total - std::min(snapshot.done,
-                                                                              snapshot.total)) /
-                                rate) +
-                " left";
+        line +=
+            "  " +
+            Duration(static_cast<double>(snapshot.total - std::min(snapshot.done, snapshot.total)) /
+                     rate) +
+            " left";
     }
     // The numbers are plain ASCII; the name gets what room is left.
     const int limit = std::max(columns - 1, 0);

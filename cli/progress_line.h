@@ -11,8 +11,8 @@ namespace cli {
 struct ProgressSnapshot {
     uint64_t total = 0;
     uint64_t done = 0;
-    double seconds = 0;  // since the runs began
-    std::string name;         // of the file that began first
+    double seconds = 0;          // since the runs began
+    std::string name;            // of the file that began first
     std::size_t otherFiles = 0;  // further files in progress
 };
 

@@ -79,7 +79,7 @@ int StatusOf(pid_t child) {
 
 // Runs `argv` in `folder` without a shell, so that names need no quoting.
 Finished RunProgram(const std::vector<std::string>& argv, const fs::path& folder,
-             const std::string& input = std::string()) {
+                    const std::string& input = std::string()) {
     int out[2], err[2], in[2];
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
@@ -109,7 +109,8 @@ Finished RunProgram(const std::vector<std::string>& argv, const fs::path& folder
     return finished;
 }
 
-std::vector<std::string> Concat(std::vector<std::string> head, const std::vector<std::string>& tail) {
+std::vector<std::string> Concat(std::vector<std::string> head,
+                                const std::vector<std::string>& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
@@ -146,9 +147,10 @@ protected:
         folder_ = fs::temp_directory_path() / ("sumwise-cli-test-" + std::to_string(getpid()));
         fs::create_directories(folder_);
         const std::vector<std::pair<std::string, std::size_t>> files = {
-            {"plain.txt", 1000},      {"sp ace", 0},          {"ümlaut-日本.bin", 16384},
-            {"back\\slash", 16385},   {"new\nline", 3},       {"cr\rname", 77},
-            {"star*name", 5},         {"large.iso", (std::size_t{64} << 20) + 3},
+            {"plain.txt", 1000},        {"sp ace", 0},
+            {"ümlaut-日本.bin", 16384}, {"back\\slash", 16385},
+            {"new\nline", 3},           {"cr\rname", 77},
+            {"star*name", 5},           {"large.iso", (std::size_t{64} << 20) + 3},
         };
         unsigned seed = 1;
         for (const auto& [name, size] : files) {
@@ -156,9 +158,7 @@ protected:
             names_.push_back(name);
         }
     }
-    static void TearDownTestSuite() {
-        fs::remove_all(folder_);
-    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
 
     static fs::path Folder() { return folder_; }
     static const std::vector<std::string>& Names() { return names_; }
@@ -166,7 +166,8 @@ protected:
     // Our run and the other tool's on the same arguments in the test folder: same output, same
     // status, same messages but for the program's name.
     static void ExpectSameAs(const std::string& tool, const std::vector<std::string>& ours,
-                             const std::vector<std::string>& theirs, const std::string& input = {}) {
+                             const std::vector<std::string>& theirs,
+                             const std::string& input = {}) {
         const Finished mine = RunProgram(Concat({kCli}, ours), Folder(), input);
         const Finished reference = RunProgram(Concat({tool}, theirs), Folder(), input);
         EXPECT_EQ(mine.out, reference.out);
@@ -225,8 +226,7 @@ TEST_F(CliTool, UnreadableFilesAreNamedAndTheOthersStillPrinted) {
     EXPECT_EQ(mine.out, reference.out);
     EXPECT_EQ(mine.status, 1);
     EXPECT_EQ(reference.status, 1);
-    EXPECT_NE(mine.err.find("sumwise-cli: missing: No such file or directory\n"),
-              std::string::npos)
+    EXPECT_NE(mine.err.find("sumwise-cli: missing: No such file or directory\n"), std::string::npos)
         << mine.err;
     EXPECT_NE(mine.err.find("sumwise-cli: 'a folder': Is a directory\n"), std::string::npos)
         << mine.err;
@@ -292,23 +292,23 @@ INSTANTIATE_TEST_SUITE_P(
     Files, CliChecks,
     testing::Values(
         CheckCase{"AllGood", {}, "@plain.txt\n@large.iso\n@back\\slash\n@new<NL>line\n"},
-        CheckCase{"BinaryMarkerAndUpperCase", {},
-                  "@!star*name\n@!plain.txt\n"},
+        CheckCase{"BinaryMarkerAndUpperCase", {}, "@!star*name\n@!plain.txt\n"},
         CheckCase{"Crlf", {}, "@plain.txt\n@ümlaut-日本.bin\n"},
         CheckCase{"MismatchMissingAndImproper", {}, kMixed},
-        CheckCase{"Quiet", {"--quiet"}, kMixed},
-        CheckCase{"Status", {"--status"}, kMixed},
+        CheckCase{"Quiet", {"--quiet"}, kMixed}, CheckCase{"Status", {"--status"}, kMixed},
         CheckCase{"Warn", {"-w"}, kMixed},
         CheckCase{"StrictWithOnlyAnImproperLine", {"--strict"}, "@plain.txt\nnonsense\n"},
         CheckCase{"ImproperLinesAloneDoNotFail", {}, "@plain.txt\nnonsense\n"},
         CheckCase{"IgnoreMissing", {"--ignore-missing"}, kMixed},
-        CheckCase{"IgnoreMissingWithNothingVerified", {"--ignore-missing"},
+        CheckCase{"IgnoreMissingWithNothingVerified",
+                  {"--ignore-missing"},
                   "1111111111111111111111111111111111111111111111111111111111111111  gone\n"},
         CheckCase{"NoProperLines", {}, "nothing here\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTool, TaggedLinesAreCheckedLikeSha256sumDoes) {
-    const std::string tagged = RunProgram({"sha256sum", "--tag", "plain.txt", "sp ace"}, Folder()).out;
+    const std::string tagged =
+        RunProgram({"sha256sum", "--tag", "plain.txt", "sp ace"}, Folder()).out;
     WriteFile(Folder() / "tagged.sha256", tagged);
     ExpectSameAs("sha256sum", {"-c", "tagged.sha256"}, {"-c", "tagged.sha256"});
 }
@@ -346,7 +346,8 @@ TEST_F(CliTool, ChecksumFilesOfOtherFormsAndMethods) {
         SCOPED_TRACE(form.file);
         WriteFile(sub / form.file, form.content);
         // Names are taken relative to the checksum file's folder, not the working folder.
-        const Finished finished = RunProgram({kCli, "-c", std::string("sub/") + form.file}, Folder());
+        const Finished finished =
+            RunProgram({kCli, "-c", std::string("sub/") + form.file}, Folder());
         EXPECT_EQ(finished.out, form.out);
         EXPECT_EQ(finished.status, form.status) << finished.err;
     }
@@ -451,7 +452,8 @@ TEST_F(CliTool, CtrlCOnATerminalCancelsAndExitsWith130) {
     fs::remove(huge);
 
     EXPECT_EQ(status, 130);
-    EXPECT_EQ(printed, RunProgram({"sha512sum", "plain.txt"}, Folder()).out) << "one whole line, no more";
+    EXPECT_EQ(printed, RunProgram({"sha512sum", "plain.txt"}, Folder()).out)
+        << "one whole line, no more";
     EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the progress line is erased";
 }
 
