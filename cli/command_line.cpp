@@ -87,6 +87,8 @@ public:
 
 private:
     bool Spool(std::string& error) {
+        // Nothing is printed or running yet, so Ctrl+C may simply end the program here.
+        const UncancellableSection uncancellable;
         const char* folder = std::getenv("TMPDIR");
         spool_ = open(folder != nullptr && *folder != '\0' ? folder : "/tmp",
                       O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -101,7 +103,7 @@ private:
                 return true;
             }
             if (got < 0) {
-                if (errno == EINTR && !InterruptRequested()) {
+                if (errno == EINTR) {
                     continue;
                 }
                 error = std::strerror(errno);

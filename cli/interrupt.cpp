@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 
 namespace cli {
 
@@ -39,6 +40,7 @@ void ClearInterrupt() {
 }
 
 UncancellableSection::UncancellableSection() {
+    std::fflush(nullptr);  // whole lines already written are not lost if SIGINT ends the process
     uncancellable.store(true);
     if (interruptRequested.load()) {
         std::signal(SIGINT, SIG_DFL);

@@ -382,6 +382,30 @@ TEST_F(CliTool, BadUsageExitsWithTwoAndSaysWhy) {
     EXPECT_TRUE(help.out.starts_with("Usage: sumwise-cli")) << help.out;
 }
 
+TEST_F(CliTool, CtrlCWhileStandardInputIsStillOpenEndsTheProgram) {
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        execl(kCli.c_str(), kCli.c_str(), nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    ASSERT_EQ(write(in[1], "some", 4), 4);  // the writer stays: the input never ends
+    std::this_thread::sleep_for(200ms);
+    kill(child, SIGINT);
+    Finished finished;
+    Drain(out[0], -1, -1, std::string(), finished);
+    EXPECT_EQ(StatusOf(child), 130);
+    EXPECT_TRUE(finished.out.empty());
+    close(in[1]);
+}
+
 // Ctrl+C on a terminal: the progress line shows, the run is cancelled, nothing partial is
 // printed, the line of an earlier file stands whole, and the status is 130.
 TEST_F(CliTool, CtrlCOnATerminalCancelsAndExitsWith130) {
