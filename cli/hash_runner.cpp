@@ -139,15 +139,19 @@ bool IsLarge(const std::string& path, uint64_t limit) {
            (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit);
 }
 
+// Each run calls the exports in the engine's documented order: initialize, input, output,
+// callback, start.
 HashOutcome RunNow(const HashRequest& request) {
     std::array<char, kResultBufferSize> buffer{};
-    if (IO_Initialize(kRunNowKey) != 1 || IO_CallBack(kRunNowKey, nullptr, 0, 0) != 1) {
+    if (IO_Initialize(kRunNowKey) != 1) {
         return Failure(HashOutcome::Kind::ReadFailed, "the engine refused the job");
     }
     if (IO_Input_Set(kRunNowKey, request.path.c_str(), 1, 0) != 1) {
         return OpenFailure(request.path);
     }
+    // No callback: the engine then runs it on this thread, with no thread of its own.
     if (IO_Output_Set(kRunNowKey, buffer.data(), 0, 0) != 1 ||
+        IO_CallBack(kRunNowKey, nullptr, 0, 0) != 1 ||
         HashCalc(kRunNowKey, request.method, 0, 0) != 1) {
         return Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
     }
@@ -229,8 +233,7 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
         run.buffer.fill('\0');
         const int32_t generation = ++lastGeneration;
         board.Arm(slot, generation);
-        if (IO_Initialize(key) != 1 ||
-            IO_CallBack(key, NoticeBoard::Callback, slot, generation) != 1) {
+        if (IO_Initialize(key) != 1) {
             outcomes[index] = Failure(HashOutcome::Kind::ReadFailed, "the engine refused the job");
             return;
         }
@@ -239,6 +242,7 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
             return;
         }
         if (IO_Output_Set(key, run.buffer.data(), 0, 0) != 1 ||
+            IO_CallBack(key, NoticeBoard::Callback, slot, generation) != 1 ||
             HashCalc(key, request.method, 1, 0) != 1) {
             outcomes[index] =
                 Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
