@@ -39,30 +39,34 @@ std::optional<std::string> NameOf(std::string_view written, bool escaped) {
     return std::string(written);
 }
 
-// "TAG (NAME) = HASH"; the name runs to the last ") = " so that it may hold that text itself.
-std::optional<ChecksumLine> ParseTagged(std::string_view line, bool escaped,
-                                        const LineRules& rules) {
+// The method a "TAG (NAME) = HASH" line names before " (", or null when the line is no such
+// line: then a name holding " (" and ") = " cannot turn a GNU or SFV line into one.
+const MethodInfo* TagOf(std::string_view line) {
     const std::size_t open = line.find(" (");
-    if (open == std::string_view::npos || open == 0) {
+    return open == std::string_view::npos || open == 0 ? nullptr
+                                                       : MethodByName(line.substr(0, open));
+}
+
+// The rest of a tagged line; the name runs to the last ") = " so that it may hold that text.
+std::optional<ChecksumLine> ParseTagged(std::string_view line, const MethodInfo& method,
+                                        bool escaped, const LineRules& rules) {
+    if (rules.onlyMethod != nullptr && &method != rules.onlyMethod) {
         return std::nullopt;
     }
-    const MethodInfo* method = MethodByName(line.substr(0, open));
-    if (method == nullptr || (rules.onlyMethod != nullptr && method != rules.onlyMethod)) {
-        return std::nullopt;
-    }
+    const std::size_t open = line.find(" (");
     const std::size_t close = line.rfind(") = ");
     if (close == std::string_view::npos || close < open + 2) {
         return std::nullopt;
     }
     const std::string_view hash = line.substr(close + 4);
-    if (hash.size() != method->hexLength || !AllHex(hash)) {
+    if (hash.size() != method.hexLength || !AllHex(hash)) {
         return std::nullopt;
     }
     std::optional<std::string> name = NameOf(line.substr(open + 2, close - open - 2), escaped);
     if (!name) {
         return std::nullopt;
     }
-    return ChecksumLine{method, std::string(hash), std::move(*name)};
+    return ChecksumLine{&method, std::string(hash), std::move(*name)};
 }
 
 // "HASH  NAME", "HASH *NAME" or "HASH NAME".
@@ -130,13 +134,9 @@ std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineR
     }
     const bool escaped = line.starts_with('\\');
     const std::string_view body = escaped ? line.substr(1) : line;
-    if (auto tagged = ParseTagged(body, escaped, rules)) {
-        return tagged;
-    }
-    // A line in the tagged shape that failed as such is not read as anything else.
-    if (body.find(" (") != std::string_view::npos && body.rfind(") = ") != std::string_view::npos &&
-        !rules.sfvFirst) {
-        return std::nullopt;
+    // A line that starts with a method's tag is read as a tagged line or not at all.
+    if (const MethodInfo* tag = TagOf(body)) {
+        return ParseTagged(body, *tag, escaped, rules);
     }
     if (auto gnu = ParseGnu(body, escaped, rules)) {
         return gnu;

@@ -231,6 +231,8 @@ std::vector<LineCase> LineCases() {
         Reads("GnuNameWithSpaces", kSha256 + "  my holiday photos.zip", "SHA256", kSha256,
               "my holiday photos.zip"),
         Reads("GnuNameWithBsdCloser", kSha256 + "  odd) = name", "SHA256", kSha256, "odd) = name"),
+        Reads("GnuNameOfTaggedShape", kSha256 + "  a (1) = b", "SHA256", kSha256, "a (1) = b"),
+        Reads("SfvNameOfTaggedShape", "a (1) = b 1A2B3C4D", "CRC32", "1A2B3C4D", "a (1) = b"),
         Reads("GnuNameStartingWithBlank", kSha256 + "   lead", "SHA256", kSha256, " lead"),
         Reads("GnuNameEndingInHexWord", kSha1 + "  copy 1234ABCD", "SHA1", kSha1, "copy 1234ABCD"),
         // BSD lines, one per tag
