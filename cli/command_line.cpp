@@ -185,17 +185,6 @@ int PrintSums(const Options& options) {
     return finished ? status : kInterrupted;
 }
 
-bool EndsWithSfv(std::string_view name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string extension(name.substr(name.size() - 4));
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return extension == ".sfv";
-}
-
 std::string FolderOf(const std::string& checksumFile) {
     const std::size_t slash = checksumFile.find_last_of('/');
     if (slash == std::string::npos) {
@@ -204,11 +193,15 @@ std::string FolderOf(const std::string& checksumFile) {
     return checksumFile.substr(0, slash + 1);
 }
 
-bool SameHex(std::string_view a, std::string_view b) {
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+bool EndsWithSfv(std::string_view name) {
+    return name.size() >= 4 && EqualIgnoringCase(name.substr(name.size() - 4), ".sfv");
 }
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -299,7 +292,7 @@ bool CheckOneFile(const Options& options, const std::string& checksumFile, int& 
             return;
         }
         ++counts.verified;
-        if (SameHex(outcome.text, entry.expected)) {
+        if (EqualIgnoringCase(outcome.text, entry.expected)) {
             if (!options.status && !options.quiet) {
                 WriteLine(shownName(entry.name) + ": OK");
             }

@@ -139,21 +139,31 @@ bool IsLarge(const std::string& path, uint64_t limit) {
            (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit);
 }
 
-// Each run calls the exports in the engine's documented order: initialize, input, output,
-// callback, start.
-HashOutcome RunNow(const HashRequest& request) {
-    std::array<char, kResultBufferSize> buffer{};
-    if (IO_Initialize(kRunNowKey) != 1) {
+// Starts a run of `request` on the job of `key`, calling the exports in the engine's documented
+// order: initialize, input, output, callback, start. Nullopt once it runs (with `async` 0: once
+// it has run), else why it could not.
+std::optional<HashOutcome> StartRun(int32_t key, const HashRequest& request, char* buffer,
+                                    ProgressCallback callback, int32_t user1, int32_t user2,
+                                    int32_t async) {
+    if (IO_Initialize(key) != 1) {
         return Failure(HashOutcome::Kind::ReadFailed, "the engine refused the job");
     }
-    if (IO_Input_Set(kRunNowKey, request.path.c_str(), 1, 0) != 1) {
+    if (IO_Input_Set(key, request.path.c_str(), 1, 0) != 1) {
         return OpenFailure(request.path);
     }
-    // No callback: the engine then runs it on this thread, with no thread of its own.
-    if (IO_Output_Set(kRunNowKey, buffer.data(), 0, 0) != 1 ||
-        IO_CallBack(kRunNowKey, nullptr, 0, 0) != 1 ||
-        HashCalc(kRunNowKey, request.method, 0, 0) != 1) {
+    if (IO_Output_Set(key, buffer, 0, 0) != 1 || IO_CallBack(key, callback, user1, user2) != 1 ||
+        HashCalc(key, request.method, async, 0) != 1) {
         return Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
+    }
+    return std::nullopt;
+}
+
+// Without a callback the engine runs it on this thread, with no thread of its own.
+HashOutcome RunNow(const HashRequest& request) {
+    std::array<char, kResultBufferSize> buffer{};
+    if (std::optional<HashOutcome> failure =
+            StartRun(kRunNowKey, request, buffer.data(), nullptr, 0, 0, 0)) {
+        return *failure;
     }
     return FromBuffer(buffer.data());
 }
@@ -165,7 +175,6 @@ int32_t lastGeneration = 0;
 struct QueuedRun {
     bool busy = false;
     std::size_t index = 0;
-    std::string name;
     Clock::time_point since;
     std::array<char, kResultBufferSize> buffer{};
 };
@@ -228,29 +237,18 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
 
     const auto startQueued = [&](int slot, std::size_t index) {
         const HashRequest& request = requests[index];
-        const int32_t key = keyOf(slot);
         QueuedRun& run = queued[static_cast<std::size_t>(slot)];
         run.buffer.fill('\0');
         const int32_t generation = ++lastGeneration;
         board.Arm(slot, generation);
-        if (IO_Initialize(key) != 1) {
-            outcomes[index] = Failure(HashOutcome::Kind::ReadFailed, "the engine refused the job");
-            return;
-        }
-        if (IO_Input_Set(key, request.path.c_str(), 1, 0) != 1) {
-            outcomes[index] = OpenFailure(request.path);
-            return;
-        }
-        if (IO_Output_Set(key, run.buffer.data(), 0, 0) != 1 ||
-            IO_CallBack(key, NoticeBoard::Callback, slot, generation) != 1 ||
-            HashCalc(key, request.method, 1, 0) != 1) {
-            outcomes[index] =
-                Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
+        if (std::optional<HashOutcome> failure =
+                StartRun(keyOf(slot), request, run.buffer.data(), NoticeBoard::Callback, slot,
+                         generation, 1)) {
+            outcomes[index] = std::move(*failure);
             return;
         }
         run.busy = true;
         run.index = index;
-        run.name = request.path;
         run.since = Clock::now();
         ++busy;
     };
@@ -278,7 +276,7 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
             snapshot.total += static_cast<uint64_t>(report.size);
             snapshot.done += static_cast<uint64_t>(report.done);
             if (snapshot.name.empty() || run.since < earliest) {
-                snapshot.name = run.name;
+                snapshot.name = requests[run.index].path;
             }
             earliest = std::min(earliest, run.since);
         }
