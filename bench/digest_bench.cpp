@@ -67,44 +67,45 @@ void Zlib(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
 }
 
+// Registers one benchmark per variant the CPU can run; `body(fn)` makes its loop.
+template <class Fn, class Body>
+void RegisterVariants(const char* method, std::span<const k::Variant<Fn>> variants, Body body) {
+    for (const auto& v : variants) {
+        if (v.usable(sumworks::DetectCpuFeatures())) {
+            benchmark::RegisterBenchmark((std::string("kernel/") + method + "/" + v.name).c_str(),
+                                         body(v.fn));
+        }
+    }
+}
+
 template <class Fn>
 void RegisterCrcVariants(const char* method, std::span<const k::Variant<Fn>> variants) {
-    for (const auto& v : variants) {
-        if (!v.usable(sumworks::DetectCpuFeatures())) {
-            continue;
-        }
-        benchmark::RegisterBenchmark(
-            (std::string("kernel/") + method + "/" + v.name).c_str(),
-            [fn = v.fn](benchmark::State& state) {
-                const auto& buffer = Buffer();
-                auto reg = decltype(fn(0, nullptr, 0))(~0u);
-                for (auto _ : state) {
-                    reg = fn(reg, buffer.data(), kUpdate);
-                }
-                benchmark::DoNotOptimize(reg);
-                state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
-            });
-    }
+    RegisterVariants(method, variants, [](Fn fn) {
+        return [fn](benchmark::State& state) {
+            const auto& buffer = Buffer();
+            auto reg = decltype(fn(0, nullptr, 0))(~0u);
+            for (auto _ : state) {
+                reg = fn(reg, buffer.data(), kUpdate);
+            }
+            benchmark::DoNotOptimize(reg);
+            state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
+        };
+    });
 }
 
 template <class Fn, class Word, size_t Words, size_t BlockSize>
 void RegisterBlockVariants(const char* method, std::span<const k::Variant<Fn>> variants) {
-    for (const auto& v : variants) {
-        if (!v.usable(sumworks::DetectCpuFeatures())) {
-            continue;
-        }
-        benchmark::RegisterBenchmark(
-            (std::string("kernel/") + method + "/" + v.name).c_str(),
-            [fn = v.fn](benchmark::State& state) {
-                const auto& buffer = Buffer();
-                Word words[Words] = {};
-                for (auto _ : state) {
-                    fn(words, buffer.data(), kUpdate / BlockSize);
-                }
-                benchmark::DoNotOptimize(words);
-                state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
-            });
-    }
+    RegisterVariants(method, variants, [](Fn fn) {
+        return [fn](benchmark::State& state) {
+            const auto& buffer = Buffer();
+            Word words[Words] = {};
+            for (auto _ : state) {
+                fn(words, buffer.data(), kUpdate / BlockSize);
+            }
+            benchmark::DoNotOptimize(words);
+            state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
+        };
+    });
 }
 
 }  // namespace
