@@ -1,15 +1,25 @@
 #include "settings_panel.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 namespace {
 
 // Fonts are given here as well: a style sheet drops the font families that its widgets would
-// otherwise take from their parent.
+// otherwise take from their parent. Every text stands out from its background: white on the
+// dark group boxes and the black colour list, whose highlighted row is shown inverted.
 const char* const kStyleSheet = R"(
 #PL_Config, #PL_Config * {
     font-family: "MS PGothic", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP", sans-serif;
@@ -23,9 +33,12 @@ const char* const kStyleSheet = R"(
 #Cfg_DefaultHash::title, #GRP_Env::title, #GRP_Disp::title {
     subcontrol-origin: margin; left: 8px; padding: 0 2px;
 }
-#Label1 { color: #000000; }
+#Label1 { color: #FFFFFF; }
 #Cfg_FontColor { background-color: #000000; color: #FFFFFF; }
-#Cfg_FontColor QAbstractItemView { background-color: #000000; color: #FFFFFF; }
+#Cfg_FontColor QAbstractItemView {
+    background-color: #000000; color: #FFFFFF;
+    selection-background-color: #FFFFFF; selection-color: #000000;
+}
 #Cfg_FontColor QAbstractItemView::item { min-height: 12px; }
 #BT_OK, #BT_Cansel { color: #000000; }
 )";
@@ -40,10 +53,30 @@ QFont PanelFont() {
     return font;
 }
 
-void Place(QWidget& widget, QWidget& parent, const char* name, const QRect& geometry) {
-    widget.setParent(&parent);
-    widget.setObjectName(QLatin1String(name));
-    widget.setGeometry(geometry);
+// A new child of `parent`, named and placed.
+template <typename Widget>
+Widget* Place(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QGroupBox* PlaceGroup(QWidget* parent, const char* name, const QRect& geometry,
+                      const QString& title) {
+    auto* group = Place<QGroupBox>(parent, name, geometry);
+    group->setTitle(title);
+    group->setFlat(true);
+    return group;
+}
+
+QCheckBox* PlaceCheckBox(QWidget* parent, const char* name, const QRect& geometry,
+                         const QString& text, const QString& toolTip = {}) {
+    auto* box = Place<QCheckBox>(parent, name, geometry);
+    box->setText(text);
+    box->setToolTip(toolTip);
+    box->setCursor(Qt::PointingHandCursor);
+    return box;
 }
 
 }  // namespace
@@ -55,110 +88,102 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QLatin1String(kStyleSheet));
 
-    Place(defaultHash_, *this, "Cfg_DefaultHash", QRect(14, 6, 164, 113));
-    defaultHash_.setTitle(QStringLiteral("デフォルトのハッシュ計算法"));
-    defaultHash_.setFlat(true);
-    defaultHash_.setCursor(Qt::PointingHandCursor);
+    QGroupBox* defaultHash = PlaceGroup(this, "Cfg_DefaultHash", QRect(14, 6, 164, 113),
+                                        QStringLiteral("デフォルトのハッシュ計算法"));
+    defaultHash->setCursor(Qt::PointingHandCursor);
+    hashGroup_ = new QButtonGroup(this);
     const QStringList& methods = HashMethodNames();
-    for (int id = 0; id < static_cast<int>(hashButtons_.size()); ++id) {
-        QRadioButton& button = hashButtons_[static_cast<size_t>(id)];
-        button.setParent(&defaultHash_);
-        button.setText(methods.at(id));
-        button.setGeometry(8, 16 + 16 * id, 148, 16);
-        button.setCursor(Qt::PointingHandCursor);
-        hashGroup_.addButton(&button, id);
+    for (int id = 0; id < methods.size(); ++id) {
+        auto* button = new QRadioButton(methods.at(id), defaultHash);
+        button->setGeometry(8, 16 + 16 * id, 148, 16);
+        button->setCursor(Qt::PointingHandCursor);
+        hashGroup_->addButton(button, id);
     }
 
-    Place(environment_, *this, "GRP_Env", QRect(190, 6, 250, 68));
-    environment_.setTitle(QStringLiteral("環境"));
-    environment_.setFlat(true);
-    Place(showShell_, environment_, "Cfg_ShowShell", QRect(16, 16, 193, 17));
-    showShell_.setText(QStringLiteral("起動時にエクスプローラーを表示"));
-    Place(showBalloon_, environment_, "Cfg_ShowBalloon", QRect(16, 39, 129, 17));
-    showBalloon_.setText(QStringLiteral("バルーンを表示する"));
-    showBalloon_.setToolTip(QStringLiteral("ハッシュ計算完了時にバルーンを表示します"));
+    QGroupBox* environment =
+        PlaceGroup(this, "GRP_Env", QRect(190, 6, 250, 68), QStringLiteral("環境"));
+    showShell_ = PlaceCheckBox(environment, "Cfg_ShowShell", QRect(16, 16, 193, 17),
+                               QStringLiteral("起動時にエクスプローラーを表示"));
+    showBalloon_ = PlaceCheckBox(environment, "Cfg_ShowBalloon", QRect(16, 39, 129, 17),
+                                 QStringLiteral("バルーンを表示する"),
+                                 QStringLiteral("ハッシュ計算完了時にバルーンを表示します"));
 
-    Place(display_, *this, "GRP_Disp", QRect(191, 81, 250, 118));
-    display_.setTitle(QStringLiteral("表示"));
-    display_.setFlat(true);
-    Place(stayOnTop_, display_, "Cfg_StayOnTop", QRect(16, 16, 121, 17));
-    stayOnTop_.setText(QStringLiteral("常に最前面にする"));
-    Place(fontColorLabel_, display_, "Label1", QRect(16, 42, 36, 12));
-    fontColorLabel_.setText(QStringLiteral("文字色"));
-    Place(fontColor_, display_, "Cfg_FontColor", QRect(79, 39, 114, 20));
-    fontColor_.setEditable(false);
-    fontColor_.addItems({QStringLiteral("WHITE"), QStringLiteral("BLUE"), QStringLiteral("GREEN"),
-                         QStringLiteral("RED"), QStringLiteral("COMPLEX")});
-    fontColor_.setCurrentIndex(0);
-    Place(trans_, display_, "Cfg_Trans", QRect(16, 65, 73, 17));
-    trans_.setText(QStringLiteral("透過する"));
-    trans_.setToolTip(QStringLiteral("半透明で表示します"));
-    Place(transRate_, display_, "Cfg_TransRate", QRect(14, 80, 233, 35));
-    transRate_.setOrientation(Qt::Horizontal);
-    transRate_.setRange(5, 10);
-    transRate_.setSingleStep(1);
-    transRate_.setPageStep(1);
-    transRate_.setTickPosition(QSlider::TicksBelow);
-    transRate_.setTickInterval(1);
-    transRate_.setValue(8);
+    QGroupBox* display =
+        PlaceGroup(this, "GRP_Disp", QRect(191, 81, 250, 118), QStringLiteral("表示"));
+    stayOnTop_ = PlaceCheckBox(display, "Cfg_StayOnTop", QRect(16, 16, 121, 17),
+                               QStringLiteral("常に最前面にする"));
+    Place<QLabel>(display, "Label1", QRect(16, 42, 36, 12))->setText(QStringLiteral("文字色"));
+    fontColor_ = Place<QComboBox>(display, "Cfg_FontColor", QRect(79, 39, 114, 20));
+    fontColor_->setEditable(false);
+    // The style's own menu-like rows ignore the list's colours; plain item rows take them.
+    fontColor_->setItemDelegate(new QStyledItemDelegate(fontColor_));
+    fontColor_->addItems({QStringLiteral("WHITE"), QStringLiteral("BLUE"), QStringLiteral("GREEN"),
+                          QStringLiteral("RED"), QStringLiteral("COMPLEX")});
+    fontColor_->setCurrentIndex(0);
+    trans_ = PlaceCheckBox(display, "Cfg_Trans", QRect(16, 65, 73, 17), QStringLiteral("透過する"),
+                           QStringLiteral("半透明で表示します"));
+    transRate_ = Place<QSlider>(display, "Cfg_TransRate", QRect(14, 80, 233, 35));
+    transRate_->setOrientation(Qt::Horizontal);
+    transRate_->setRange(5, 10);
+    transRate_->setSingleStep(1);
+    transRate_->setPageStep(1);
+    transRate_->setTickPosition(QSlider::TicksBelow);
+    transRate_->setTickInterval(1);
+    transRate_->setValue(8);
 
-    for (QCheckBox* box : {&showShell_, &showBalloon_, &stayOnTop_, &trans_}) {
-        box->setCursor(Qt::PointingHandCursor);
-    }
+    auto* ok = Place<QPushButton>(this, "BT_OK", QRect(488, 174, 97, 25));
+    ok->setText(QStringLiteral("OK"));
+    auto* cancel = Place<QPushButton>(this, "BT_Cansel", QRect(600, 174, 97, 25));
+    cancel->setText(QStringLiteral("キャンセル"));
 
-    Place(ok_, *this, "BT_OK", QRect(488, 174, 97, 25));
-    ok_.setText(QStringLiteral("OK"));
-    Place(cancel_, *this, "BT_Cansel", QRect(600, 174, 97, 25));
-    cancel_.setText(QStringLiteral("キャンセル"));
-
-    connect(&ok_, &QPushButton::clicked, this, &SettingsPanel::okClicked);
-    connect(&cancel_, &QPushButton::clicked, this, &SettingsPanel::cancelClicked);
-    connect(&transRate_, &QSlider::sliderPressed, this, &SettingsPanel::ShowTransRateTip);
-    connect(&transRate_, &QSlider::sliderMoved, this, &SettingsPanel::ShowTransRateTip);
-    connect(&transRate_, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
+    connect(ok, &QPushButton::clicked, this, &SettingsPanel::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &SettingsPanel::cancelClicked);
+    connect(transRate_, &QSlider::sliderPressed, this, &SettingsPanel::ShowTransRateTip);
+    connect(transRate_, &QSlider::sliderMoved, this, &SettingsPanel::ShowTransRateTip);
+    connect(transRate_, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
 }
 
 void SettingsPanel::SetValues(const Settings& settings) {
     const int methodId = HashMethodNames().indexOf(CanonicalHashName(settings.defaultHash));
     if (methodId >= 0) {
-        hashGroup_.button(methodId)->setChecked(true);
-    } else if (QAbstractButton* checked = hashGroup_.checkedButton()) {
+        hashGroup_->button(methodId)->setChecked(true);
+    } else if (QAbstractButton* checked = hashGroup_->checkedButton()) {
         // An exclusive group refuses to uncheck its last checked button.
-        hashGroup_.setExclusive(false);
+        hashGroup_->setExclusive(false);
         checked->setChecked(false);
-        hashGroup_.setExclusive(true);
+        hashGroup_->setExclusive(true);
     }
-    showShell_.setChecked(settings.initialShowShell);
-    showBalloon_.setChecked(settings.showBalloonHint);
-    stayOnTop_.setChecked(settings.stayOnTop);
-    trans_.setChecked(settings.alphaBlend);
-    transRate_.setValue(settings.alphaBlendValue);  // the slider keeps it within 5..10
-    const bool knownScheme = settings.fontColor >= 0 && settings.fontColor < fontColor_.count();
-    fontColor_.setCurrentIndex(knownScheme ? settings.fontColor : 0);
+    showShell_->setChecked(settings.initialShowShell);
+    showBalloon_->setChecked(settings.showBalloonHint);
+    stayOnTop_->setChecked(settings.stayOnTop);
+    trans_->setChecked(settings.alphaBlend);
+    transRate_->setValue(settings.alphaBlendValue);  // the slider keeps it within 5..10
+    const bool knownScheme = settings.fontColor >= 0 && settings.fontColor < fontColor_->count();
+    fontColor_->setCurrentIndex(knownScheme ? settings.fontColor : 0);
 }
 
 Settings SettingsPanel::Values() const {
     Settings settings;
-    const int methodId = hashGroup_.checkedId();
+    const int methodId = hashGroup_->checkedId();
     settings.defaultHash = methodId >= 0 ? HashMethodNames().at(methodId) : QString();
-    settings.initialShowShell = showShell_.isChecked();
-    settings.showBalloonHint = showBalloon_.isChecked();
-    settings.stayOnTop = stayOnTop_.isChecked();
-    settings.alphaBlend = trans_.isChecked();
-    settings.alphaBlendValue = transRate_.value();
-    settings.fontColor = fontColor_.currentIndex();
+    settings.initialShowShell = showShell_->isChecked();
+    settings.showBalloonHint = showBalloon_->isChecked();
+    settings.stayOnTop = stayOnTop_->isChecked();
+    settings.alphaBlend = trans_->isChecked();
+    settings.alphaBlendValue = transRate_->value();
+    settings.fontColor = fontColor_->currentIndex();
     return settings;
 }
 
 // Shows the slider's position beside its handle, to the left, while the user drags it.
 void SettingsPanel::ShowTransRateTip() {
-    const int position = transRate_.sliderPosition();
+    const int position = transRate_->sliderPosition();
     const QString text = QString::number(position);
     const int handleLength =
-        transRate_.style()->pixelMetric(QStyle::PM_SliderLength, nullptr, &transRate_);
+        transRate_->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, transRate_);
     const int handleLeft = QStyle::sliderPositionFromValue(
-        transRate_.minimum(), transRate_.maximum(), position, transRate_.width() - handleLength);
+        transRate_->minimum(), transRate_->maximum(), position, transRate_->width() - handleLength);
     const int tipWidth = QFontMetrics(QToolTip::font()).horizontalAdvance(text) + 16;
-    const QPoint anchor(handleLeft - tipWidth, transRate_.height() / 2 - 16);
-    QToolTip::showText(transRate_.mapToGlobal(anchor), text, &transRate_);
+    const QPoint anchor(handleLeft - tipWidth, transRate_->height() / 2 - 16);
+    QToolTip::showText(transRate_->mapToGlobal(anchor), text, transRate_);
 }

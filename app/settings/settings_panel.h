@@ -1,18 +1,13 @@
 #pragma once
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSlider>
-
-#include <array>
 
 #include "settings.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QSlider;
 
 // The settings panel PL_Config: edits the seven settings in place of the main panel. It holds
 // the values only in its controls; storing and applying them is up to the owner, on okClicked.
@@ -33,20 +28,12 @@ signals:
 private:
     void ShowTransRateTip();
 
-    // Members are children of the panel or of a group box; each group box is declared before
-    // its children, so that the children are destroyed first.
-    QGroupBox defaultHash_;
-    std::array<QRadioButton, 6> hashButtons_;
-    QButtonGroup hashGroup_;
-    QGroupBox environment_;
-    QCheckBox showShell_;
-    QCheckBox showBalloon_;
-    QGroupBox display_;
-    QCheckBox stayOnTop_;
-    QLabel fontColorLabel_;
-    QComboBox fontColor_;
-    QCheckBox trans_;
-    QSlider transRate_;
-    QPushButton ok_;
-    QPushButton cancel_;
+    // Children of the panel or of its group boxes, owned by Qt.
+    QButtonGroup* hashGroup_;
+    QCheckBox* showShell_;
+    QCheckBox* showBalloon_;
+    QCheckBox* stayOnTop_;
+    QComboBox* fontColor_;
+    QCheckBox* trans_;
+    QSlider* transRate_;
 };

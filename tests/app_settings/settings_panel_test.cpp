@@ -1,7 +1,9 @@
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHash>
 #include <QImage>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -9,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 #include "appearance.h"
 #include "settings_panel.h"
@@ -19,6 +24,44 @@ namespace {
 Settings Make(QString hash, bool shell, bool balloon, bool top, bool alpha, int position,
               int colour) {
     return Settings{std::move(hash), shell, balloon, top, alpha, position, colour};
+}
+
+// Contrast ratio of two colours as used for legibility, 1 (none) to 21 (black on white).
+double ContrastRatio(QColor a, QColor b) {
+    const auto luminance = [](QColor colour) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast between the area's most common colour (its background) and any of
+// its pixels: the contrast of the text drawn there.
+double TextContrast(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    const QRect clipped = area & image.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double strongest = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        strongest = std::max(strongest, ContrastRatio(QColor(background), QColor(it.key())));
+    }
+    return strongest;
 }
 
 // The caption of a group box or the text of a button or label.
@@ -46,6 +89,8 @@ private slots:
     void buttonsSignal();
     void sliderShowsPositionWhileDragged();
     void rendersPanelColours();
+    void textsStandOut_data();
+    void textsStandOut();
 
     void opacityForPosition_data();
     void opacityForPosition();
@@ -234,6 +279,45 @@ void SettingsPanelTest::rendersPanelColours() {
     QCOMPARE(colourAt(430, 66), QColor(0x25, 0x25, 0x25).rgb());
     QCOMPARE(colourAt(411, 111), QColor(0x25, 0x25, 0x25).rgb());
     QCOMPARE(colourAt(170, 110), QColor(0x77, 0x77, 0x77).rgb());
+}
+
+void SettingsPanelTest::textsStandOut_data() {
+    QTest::addColumn<int>("row");  // of the open colour list; -1 for the label "文字色"
+    QTest::newRow("文字色") << -1;
+    const char* const items[] = {"WHITE", "BLUE", "GREEN", "RED", "COMPLEX"};
+    for (int row = 0; row < 5; ++row) {
+        QTest::newRow(items[row]) << row;
+    }
+}
+
+// Every text of the panel can be read: the label on its dark group box, and each row of the
+// open colour list, whether highlighted or not.
+void SettingsPanelTest::textsStandOut() {
+    QFETCH(int, row);
+
+    SettingsPanel panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    double contrast = 0;
+    if (row < 0) {
+        auto* label = panel.findChild<QWidget*>(QStringLiteral("Label1"));
+        QVERIFY(label != nullptr);
+        // Drawn within the panel, over the group box's background.
+        const QImage image = panel.grab().toImage();
+        contrast = TextContrast(image, QRect(label->mapTo(&panel, QPoint()), label->size()));
+    } else {
+        auto* colours = panel.findChild<QComboBox*>(QStringLiteral("Cfg_FontColor"));
+        QVERIFY(colours != nullptr);
+        colours->showPopup();
+        QAbstractItemView* list = colours->view();
+        QTRY_VERIFY(list->isVisible());
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect area = list->visualRect(list->model()->index(row, 0));
+        QVERIFY(!area.isEmpty());
+        contrast = TextContrast(image, area);
+        colours->hidePopup();
+    }
+    QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
 }
 
 void SettingsPanelTest::opacityForPosition_data() {
