@@ -31,6 +31,7 @@
 #include "artwork.h"
 #include "bigbutton.h"
 #include "config_file.h"
+#include "store_settings.h"
 #include "explorerpanel.h"
 #include "filenamebox.h"
 #include "hashmemo.h"
@@ -863,10 +864,8 @@ void TForm1::RunConfigClick() {
 }
 
 void TForm1::BT_OKClick() {
-    QString error;
-    if (!ConfigWrite(&error)) {
-        // The panel stays open with the user's values, so nothing is lost.
-        QMessageBox::warning(this, QStringLiteral("Sumwise"), error);
+    // On failure the user is told why, and the panel stays open with the user's values.
+    if (!StoreSettings(*configFile_, configPanel_->Values(), this)) {
         return;
     }
     state_.ShowBalloon = configPanel_->Values().showBalloonHint;

@@ -1,5 +1,7 @@
 #include "config_file.h"
 
+#include "safe_file.h"
+
 #include <QDir>
 #include <QDomElement>
 #include <QDomProcessingInstruction>
@@ -7,9 +9,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
@@ -39,7 +41,6 @@ constexpr int kIndent = 2;
 // A settings file is a few hundred bytes; a far larger file is not one, and reading it whole
 // would only cost memory at start-up.
 constexpr qint64 kMaxFileSize = 1 << 20;
-constexpr qint64 kCopyChunkSize = 1 << 16;
 
 QString RootName() {
     return QStringLiteral("Config");
@@ -94,21 +95,43 @@ std::optional<qint64> ParseInteger(const QString& text) {
                                  : std::numeric_limits<qint64>::max();
 }
 
-// The whole file, or nothing when it is not a regular file of settings size or cannot be read.
-std::optional<QByteArray> ReadSmallFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxFileSize) {
-        return std::nullopt;
+// A settings file nests two levels deep; extra elements of the user's may add a few more.
+// Far deeper nesting is no settings file, and building a document of it takes minutes.
+constexpr int kMaxDepth = 32;
+
+// Whether the document can be built from the bytes and saved again without losing anything:
+// well-formed, nested no deeper than kMaxDepth, and with no declarations of its own in a
+// document type (the document drops them on saving, with the entities they define) nor
+// references to entities it cannot resolve. One streaming pass, so that a hostile file is
+// turned away in milliseconds, before the document is built.
+bool FitsTheDocument(const QByteArray& bytes) {
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (++depth > kMaxDepth) {
+                    return false;
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            case QXmlStreamReader::DTD: {
+                // An internal subset closes with "]" just before the final ">".
+                const QStringView text = reader.text().trimmed();
+                if (text.chopped(1).trimmed().endsWith(u']')) {
+                    return false;
+                }
+                break;
+            }
+            case QXmlStreamReader::EntityReference:
+                return false;
+            default:
+                break;
+        }
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize) {
-        return std::nullopt;
-    }
-    return bytes;
+    return !reader.hasError();
 }
 
 struct Preamble {
@@ -188,45 +211,19 @@ void SetError(QString* error, QString message) {
     }
 }
 
-// Copies a file byte for byte, replacing an older copy only once the new one is complete.
-bool CopyFileContents(const QString& from, const QString& to, QString* reason) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *reason = source.errorString();
-        return false;
-    }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *reason = target.errorString();
-        return false;
-    }
-    for (;;) {
-        const QByteArray chunk = source.read(kCopyChunkSize);
-        if (source.error() != QFileDevice::NoError) {
-            *reason = source.errorString();
-            return false;
-        }
-        if (chunk.isEmpty()) {
-            break;
-        }
-        if (target.write(chunk) != chunk.size()) {
-            *reason = target.errorString();
-            return false;
-        }
-    }
-    if (!target.commit()) {
-        *reason = target.errorString();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-ConfigFile::ConfigFile(QString fileName) : fileName_(std::move(fileName)) {}
-
-QString ConfigFile::CurrentPath() const {
-    return QDir::current().absoluteFilePath(fileName_);
+QString SettingsFilePath() {
+    const QString name = QStringLiteral("Sumwise.config");
+    const QString here = QDir::current().absoluteFilePath(name);
+    if (EntryExists(here)) {
+        return here;
+    }
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base)) {
+        base = QDir::homePath() + QStringLiteral("/.config");
+    }
+    return QDir::cleanPath(base + QStringLiteral("/sumwise/") + name);
 }
 
 void ConfigFile::UseDefaultDocument() {
@@ -242,15 +239,16 @@ void ConfigFile::UseDefaultDocument() {
 }
 
 Settings ConfigFile::Load() {
-    const QFileInfo info(CurrentPath());
+    const QString path = SettingsFilePath();
     unreadableFilePath_.clear();
+    backupPath_.clear();
     bool fileRead = true;
-    if (!info.exists()) {
+    if (!EntryExists(path)) {
         UseDefaultDocument();
     } else {
-        const std::optional<QByteArray> bytes = ReadSmallFile(info.filePath());
+        const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxFileSize);
         QDomDocument loaded;
-        if (bytes && loaded.setContent(*bytes) &&
+        if (bytes && FitsTheDocument(*bytes) && loaded.setContent(*bytes) &&
             loaded.documentElement().tagName() == RootName()) {
             document_ = loaded;
             hasDocument_ = true;
@@ -306,7 +304,7 @@ Settings ConfigFile::Load() {
     }
 
     if (!fileRead || !valuesRead) {
-        unreadableFilePath_ = info.canonicalFilePath();
+        unreadableFilePath_ = QFileInfo(path).absoluteFilePath();
     }
     return settings;
 }
@@ -360,7 +358,7 @@ QString ConfigFile::DocumentText() {
     return text;
 }
 
-bool ConfigFile::Write(const Settings& settings, QString* error) {
+bool ConfigFile::Write(const Settings& settings, QString* error, QString* notice) {
     if (!hasDocument_) {
         Load();
     }
@@ -384,36 +382,41 @@ bool ConfigFile::Write(const Settings& settings, QString* error) {
     }
     const QByteArray bytes = Serialize();
 
-    const QString path = CurrentPath();
-    const bool replacesUnreadable = !unreadableFilePath_.isEmpty() &&
-                                    QFileInfo(path).canonicalFilePath() == unreadableFilePath_;
-    if (replacesUnreadable && QFileInfo(path).isFile()) {
-        const QString backupPath = path + QStringLiteral(".bak");
-        QString reason;
-        if (!CopyFileContents(path, backupPath, &reason)) {
-            SetError(
-                error,
-                QStringLiteral("読み込めなかった設定ファイル %1 を %2 に退避できませんでした。\n%3")
-                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath),
-                         reason));
+    if (notice != nullptr) {
+        notice->clear();
+    }
+    const QString path = SettingsFilePath();
+    const QString shownPath = QDir::toNativeSeparators(path);
+    const bool replacesUnreadable = path == unreadableFilePath_;
+    QString reason;
+    // Only a regular file is copied aside; anything else is refused below, before any change.
+    // A copy made at an earlier Write that then failed still holds the file.
+    if (replacesUnreadable && backupPath_.isEmpty() && QFileInfo(path).isFile()) {
+        const std::optional<QString> backup = BackUpFile(path, &reason);
+        if (!backup) {
+            SetError(error,
+                     QStringLiteral("読み込めなかった設定ファイル %1 を退避できなかったため、"
+                                    "保存しませんでした。\n%2")
+                         .arg(shownPath, reason));
             return false;
         }
+        backupPath_ = *backup;
     }
-
-    // The new text goes to a temporary file beside the old one and replaces it only when
-    // complete, so a failed save leaves the old file as it was. Unbuffered, because a short
-    // write while the buffer is flushed inside commit() goes unnoticed and the cut-off file
-    // would replace the old one.
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                       file.write(bytes) == bytes.size() && file.commit();
-    if (!saved) {
-        SetError(error, QStringLiteral("設定ファイル %1 を保存できませんでした。\n%2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!ReplaceFileContents(path, bytes, &reason)) {
+        SetError(
+            error,
+            QStringLiteral("設定ファイル %1 を保存できませんでした。\n%2").arg(shownPath, reason));
         return false;
     }
     if (replacesUnreadable) {
         unreadableFilePath_.clear();
+        if (notice != nullptr && !backupPath_.isEmpty()) {
+            *notice = QStringLiteral(
+                          "設定ファイル %1 は読み込めなかったため、元の内容を %2 "
+                          "に退避してから新しい設定を保存しました。")
+                          .arg(shownPath, QDir::toNativeSeparators(backupPath_));
+        }
+        backupPath_.clear();
     }
     return true;
 }

@@ -6,36 +6,44 @@
 
 #include "settings.h"
 
+// Where the settings file is at this moment: "Sumwise.config" in the current directory when
+// an entry of that name is there (files made by earlier versions keep working), otherwise
+// $XDG_CONFIG_HOME/sumwise/Sumwise.config, with ~/.config when XDG_CONFIG_HOME is unset,
+// empty or not an absolute path.
+QString SettingsFilePath();
+
 // The settings file, read and written as one XML document that lives for the whole run, so
 // that comments, other elements and attributes of a loaded file survive a save.
 //
-// A file that cannot be read (not well-formed, another root element, values that do not read)
-// gives the defaults for what cannot be read and stays untouched; the first Write that replaces
-// it copies it to "<name>.bak" first.
+// A file that cannot be read (not well-formed, nested too deeply, holding entities that a save
+// would lose, another root element, values that do not read) gives the defaults for what cannot
+// be read and stays untouched; the first Write that replaces it copies it aside first, to the
+// first free name of "<name>.bak", "<name>.bak.1", ...
 class ConfigFile {
 public:
-    // A relative name is resolved against the current directory at each Load and Write.
-    explicit ConfigFile(QString fileName = QStringLiteral("Sumwise.config"));
-
-    // Reads the file, or builds the default document when there is none. Elements that are
-    // missing are appended to the document (not to the file) with their default texts.
+    // Reads the file found by SettingsFilePath(), or builds the default document when there is
+    // none. Elements that are missing are appended to the document (not to the file) with their
+    // default texts.
     Settings Load();
 
-    // Stores the values into the document and saves it, replacing the file as a whole.
-    // Returns false with a message in `error` (when given) if it cannot be written.
-    bool Write(const Settings& settings, QString* error);
+    // Stores the values into the document and saves it to the file found by SettingsFilePath()
+    // at this moment, making its folder when needed. Returns false with a message in `error`
+    // (when given) if it cannot be written; nothing is replaced then. When an unreadable file
+    // was copied aside first, `notice` (when given) says so and names the copy; otherwise it is
+    // emptied.
+    bool Write(const Settings& settings, QString* error, QString* notice = nullptr);
 
 private:
-    QString CurrentPath() const;
     void UseDefaultDocument();
     QByteArray Serialize();
     QString DocumentText();
 
-    QString fileName_;
     QDomDocument document_;
     bool hasDocument_ = false;
     // The loaded file began with a byte order mark, which a save writes again.
     bool byteOrderMark_ = false;
-    // Canonical path of a file that could not be read and has not been replaced yet.
+    // Absolute path of a file that could not be read and has not been replaced yet.
     QString unreadableFilePath_;
+    // The copy made of that file, once made.
+    QString backupPath_;
 };

@@ -6,8 +6,13 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "config_file.h"
@@ -74,6 +79,32 @@ QString ElementText(const QByteArray& bytes, const QString& name) {
     return RootOf(bytes).firstChildElement(name).text();
 }
 
+// Permission bits of the entry itself, or -1 when there is none.
+int ModeOf(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0
+               ? static_cast<int>(status.st_mode & 07777)
+               : -1;
+}
+
+ino_t InodeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+void WriteFileWithMode(const QString& path, const QByteArray& bytes, int mode) {
+    WriteBytes(path, bytes);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+}
+
+QStringList EntriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
+}
+
+// A file that cannot be read as settings, though it is well-formed XML around the cut.
+const QByteArray kUnreadable = "<Config><StayOnTop>yes</StayOnTop><!-- mine -->";
+
 Settings Changed(void (*change)(Settings&)) {
     Settings settings;
     change(settings);
@@ -101,33 +132,73 @@ private slots:
     void writesIntoTheCurrentDirectoryOfTheMoment();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void settingsLocation_data();
+    void settingsLocation();
+    void writesThroughToRegularFiles_data();
+    void writesThroughToRegularFiles();
+    void refusesWhatIsNotARegularFile_data();
+    void refusesWhatIsNotARegularFile();
+    void backupNeverReplacesOne_data();
+    void backupNeverReplacesOne();
+    void refusesWhatTheDocumentCannotKeep_data();
+    void refusesWhatTheDocumentCannotKeep();
 
 private:
+    // Under a temporary folder: "work", the current directory, "home" for $HOME, and "xdg" for
+    // $XDG_CONFIG_HOME, which is not made before a test makes it.
+    QString Under(const QString& relative) const { return root_->filePath(relative); }
+    QString XdgFile() const { return Under(QStringLiteral("xdg/sumwise/Sumwise.config")); }
+
     QString originalDirectory_;
-    std::unique_ptr<QTemporaryDir> directory_;
+    std::optional<QByteArray> originalHome_, originalXdg_;
+    std::unique_ptr<QTemporaryDir> root_;
 };
+
+namespace {
+
+std::optional<QByteArray> Environment(const char* name) {
+    return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+}
+
+void RestoreEnvironment(const char* name, const std::optional<QByteArray>& value) {
+    if (value) {
+        qputenv(name, *value);
+    } else {
+        qunsetenv(name);
+    }
+}
+
+}  // namespace
 
 void ConfigFileTest::init() {
     originalDirectory_ = QDir::currentPath();
-    directory_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(directory_->isValid());
-    QVERIFY(QDir::setCurrent(directory_->path()));
+    originalHome_ = Environment("HOME");
+    originalXdg_ = Environment("XDG_CONFIG_HOME");
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(root_->isValid());
+    QVERIFY(QDir(root_->path()).mkpath(QStringLiteral("work")));
+    QVERIFY(QDir(root_->path()).mkpath(QStringLiteral("home")));
+    QVERIFY(QDir::setCurrent(Under(QStringLiteral("work"))));
+    qputenv("HOME", QFile::encodeName(Under(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Under(QStringLiteral("xdg"))));
 }
 
 void ConfigFileTest::cleanup() {
     QDir::setCurrent(originalDirectory_);
-    directory_.reset();
+    RestoreEnvironment("HOME", originalHome_);
+    RestoreEnvironment("XDG_CONFIG_HOME", originalXdg_);
+    root_.reset();
 }
 
 void ConfigFileTest::firstStartWithoutFile() {
     ConfigFile config;
     QCOMPARE(config.Load(), Settings{});
-    QVERIFY(!QFile::exists(kFileName));
+    QVERIFY(!QFile::exists(XdgFile()));
 
     QString error;
     QVERIFY(config.Write(Settings{}, &error));
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const QByteArray written = ReadBytes(kFileName);
+    const QByteArray written = ReadBytes(XdgFile());
     QVERIFY2(written.startsWith(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"),
              written.constData());
     const QDomElement root = RootOf(written);
@@ -137,7 +208,8 @@ void ConfigFileTest::firstStartWithoutFile() {
     for (qsizetype i = 0; i < kElementOrder.size(); ++i) {
         QCOMPARE(root.firstChildElement(kElementOrder[i]).text(), kDefaultTexts[i]);
     }
-    QVERIFY(!QFile::exists(kBackupName));
+    QCOMPARE(EntriesOf(QDir::currentPath()), QStringList());
+    QCOMPARE(EntriesOf(QFileInfo(XdgFile()).path()), QStringList{kFileName});
 }
 
 void ConfigFileTest::readsAndWritesBackValues_data() {
@@ -356,6 +428,7 @@ void ConfigFileTest::writesIntoTheCurrentDirectoryOfTheMoment() {
     QVERIFY(QDir().mkdir(second));
     const QByteArray original = FileWith(QStringLiteral("StayOnTop"), QStringLiteral("True"));
     WriteBytes(first + QStringLiteral("/Sumwise.config"), original);
+    WriteBytes(second + QStringLiteral("/Sumwise.config"), FileWith({}, {}));
 
     QVERIFY(QDir::setCurrent(first));
     ConfigFile config;
@@ -367,6 +440,7 @@ void ConfigFileTest::writesIntoTheCurrentDirectoryOfTheMoment() {
     QVERIFY(config.Write(settings, nullptr));
     QCOMPARE(ConfigFile().Load(), settings);
     QCOMPARE(ReadBytes(first + QStringLiteral("/Sumwise.config")), original);
+    QVERIFY(!QFile::exists(XdgFile()));
 }
 
 enum class WriteFailure { FileSizeLimit, ReadOnlyDirectory, TargetIsDirectory };
@@ -437,6 +511,311 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
     // Once the cause is gone, the same document writes.
     QVERIFY2(config.Write(settings, &error), qPrintable(error));
     QCOMPARE(ConfigFile().Load(), settings);
+}
+
+void ConfigFileTest::settingsLocation_data() {
+    QTest::addColumn<QString>("xdg");         // $XDG_CONFIG_HOME, "%1" for the temporary folder
+    QTest::addColumn<QString>("file");        // where the settings are read and written
+    QTest::addColumn<QByteArray>("content");  // of that file before Load; null for none
+    QTest::addColumn<QString>("decoy");       // a settings file that is neither read nor written
+    QTest::addColumn<Settings>("expected");
+    QTest::addColumn<bool>("backedUp");
+
+    const QByteArray top = FileWith(QStringLiteral("StayOnTop"), QStringLiteral("True"));
+    const Settings onTop = Changed([](Settings& s) { s.stayOnTop = true; });
+    const QString xdgFile = QStringLiteral("xdg/sumwise/Sumwise.config");
+    const QString homeFile = QStringLiteral("home/.config/sumwise/Sumwise.config");
+    const QString hereFile = QStringLiteral("work/Sumwise.config");
+
+    QTest::newRow("XDG_CONFIG_HOME, made with its folder at the first OK")
+        << "%1/xdg" << xdgFile << QByteArray() << homeFile << Settings{} << false;
+    QTest::newRow("XDG_CONFIG_HOME, file there")
+        << "%1/xdg" << xdgFile << top << homeFile << onTop << false;
+    QTest::newRow("XDG_CONFIG_HOME unset: ~/.config")
+        << QString() << homeFile << QByteArray() << xdgFile << Settings{} << false;
+    QTest::newRow("XDG_CONFIG_HOME relative: ~/.config")
+        << "xdg" << homeFile << top << "work/xdg/sumwise/Sumwise.config" << onTop << false;
+    QTest::newRow("file in the current folder comes first")
+        << "%1/xdg" << hereFile << top << xdgFile << onTop << false;
+    QTest::newRow("unreadable file in XDG_CONFIG_HOME backed up, with a message")
+        << "%1/xdg" << xdgFile << kUnreadable << homeFile << Settings{} << true;
+    QTest::newRow("unreadable file in the current folder backed up, with a message")
+        << "%1/xdg" << hereFile << kUnreadable << xdgFile << Settings{} << true;
+}
+
+void ConfigFileTest::settingsLocation() {
+    QFETCH(QString, xdg);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, decoy);
+    QFETCH(Settings, expected);
+    QFETCH(bool, backedUp);
+
+    if (xdg.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME",
+                QFile::encodeName(QString(xdg).replace(QLatin1String("%1"), root_->path())));
+    }
+    const QString path = Under(file);
+    const QString folder = QFileInfo(path).path();
+    const bool existed = !content.isNull();
+    if (existed) {
+        QVERIFY(QDir().mkpath(folder));
+        WriteBytes(path, content);
+    }
+    const QByteArray decoyContent = FileWith(QStringLiteral("FontColor"), QStringLiteral("4"));
+    QVERIFY(QDir().mkpath(QFileInfo(Under(decoy)).path()));
+    WriteBytes(Under(decoy), decoyContent);
+
+    QCOMPARE(SettingsFilePath(), path);
+    ConfigFile config;
+    QCOMPARE(config.Load(), expected);
+    QCOMPARE(QFileInfo::exists(folder), existed);
+
+    Settings chosen = expected;
+    chosen.alphaBlendValue = 6;
+    QString error, notice;
+    QVERIFY2(config.Write(chosen, &error, &notice), qPrintable(error));
+    QCOMPARE(ConfigFile().Load(), chosen);
+    QCOMPARE(ReadBytes(Under(decoy)), decoyContent);
+    if (!existed) {
+        // A folder made for the settings is the user's alone.
+        QCOMPARE(ModeOf(folder), 0700);
+    }
+    const QString backup = path + QStringLiteral(".bak");
+    QCOMPARE(QFile::exists(backup), backedUp);
+    if (backedUp) {
+        QCOMPARE(ReadBytes(backup), content);
+        QVERIFY2(notice.contains(backup), qPrintable(notice));
+    } else {
+        QVERIFY2(notice.isEmpty(), qPrintable(notice));
+    }
+}
+
+enum class Target { File, SecondName, LinkToFile, LinkToUnreadableFile };
+Q_DECLARE_METATYPE(Target)
+
+void ConfigFileTest::writesThroughToRegularFiles_data() {
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("own file: replaced whole") << Target::File << 0640 << false;
+    QTest::newRow("file with a second name: both see the change")
+        << Target::SecondName << 0600 << true;
+    QTest::newRow("link to a private file") << Target::LinkToFile << 0600 << true;
+    QTest::newRow("link to an unreadable private file: private backup")
+        << Target::LinkToUnreadableFile << 0600 << true;
+}
+
+// The file the name leads to takes the settings and keeps its permissions; a link stays a
+// link, and a second name of the file sees the new settings.
+void ConfigFileTest::writesThroughToRegularFiles() {
+    QFETCH(Target, target);
+    QFETCH(int, mode);
+    QFETCH(bool, inPlace);
+
+    const bool linked = target == Target::LinkToFile || target == Target::LinkToUnreadableFile;
+    const QByteArray original = target == Target::LinkToUnreadableFile
+                                    ? kUnreadable
+                                    : FileWith(QStringLiteral("FontColor"), QStringLiteral("3"));
+    const QString stored =
+        Under(linked ? QStringLiteral("dotfiles/settings.xml") : "work/" + kFileName);
+    QVERIFY(QDir().mkpath(QFileInfo(stored).path()));
+    WriteFileWithMode(stored, original, mode);
+    const QString otherName = Under(QStringLiteral("other.config"));
+    if (target == Target::SecondName) {
+        QVERIFY(::link(QFile::encodeName(stored).constData(),
+                       QFile::encodeName(otherName).constData()) == 0);
+    }
+    if (linked) {
+        QVERIFY(QFile::link(stored, kFileName));
+    }
+    const ino_t inode = InodeOf(stored);
+
+    ConfigFile config;
+    Settings settings = config.Load();
+    settings.fontColor = 2;
+    QString error;
+    QVERIFY2(config.Write(settings, &error), qPrintable(error));
+
+    QCOMPARE(ConfigFile().Load(), settings);
+    QCOMPARE(QFileInfo(kFileName).isSymLink(), linked);
+    QCOMPARE(ModeOf(stored), mode);
+    QCOMPARE(InodeOf(stored) == inode, inPlace);
+    if (target == Target::SecondName) {
+        QCOMPARE(ReadBytes(otherName), ReadBytes(stored));
+    }
+    if (target == Target::LinkToUnreadableFile) {
+        QCOMPARE(ReadBytes(kBackupName), original);
+        QCOMPARE(ModeOf(kBackupName), mode);
+    }
+    QStringList expectedEntries{kFileName};
+    if (target == Target::LinkToUnreadableFile) {
+        expectedEntries << kBackupName;
+    }
+    QCOMPARE(EntriesOf(QDir::currentPath()), expectedEntries);  // nothing else left behind
+}
+
+enum class NotAFile { LinkToPipe, LinkToDevice, LinkToFolder, DanglingLink, Pipe };
+Q_DECLARE_METATYPE(NotAFile)
+
+void ConfigFileTest::refusesWhatIsNotARegularFile_data() {
+    QTest::addColumn<NotAFile>("what");
+    QTest::newRow("link to a named pipe") << NotAFile::LinkToPipe;
+    QTest::newRow("link to a device node") << NotAFile::LinkToDevice;
+    QTest::newRow("link to a folder") << NotAFile::LinkToFolder;
+    QTest::newRow("link to nothing") << NotAFile::DanglingLink;
+    QTest::newRow("named pipe") << NotAFile::Pipe;
+}
+
+// Such a name is read as no settings (without blocking on a pipe) and never written through:
+// the write fails with a message and nothing is made, replaced or backed up.
+void ConfigFileTest::refusesWhatIsNotARegularFile() {
+    QFETCH(NotAFile, what);
+
+    const QString other = Under(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(other));
+    const QString target = other + QStringLiteral("/target");
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    switch (what) {
+        case NotAFile::LinkToPipe:
+            QCOMPARE(::mkfifo(nativeTarget.constData(), 0600), 0);
+            break;
+        case NotAFile::LinkToDevice:
+            // The null device's numbers, in a node of our own.
+            if (::mknod(nativeTarget.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+                QSKIP("device nodes cannot be made here (needs root)");
+            }
+            break;
+        case NotAFile::LinkToFolder:
+            QVERIFY(QDir().mkdir(target));
+            break;
+        case NotAFile::DanglingLink:
+            break;
+        case NotAFile::Pipe:
+            QCOMPARE(::mkfifo(QFile::encodeName(kFileName).constData(), 0600), 0);
+            break;
+    }
+    if (what != NotAFile::Pipe) {
+        QVERIFY(QFile::link(target, kFileName));
+    }
+    struct stat before {};
+    const bool targetExists = ::lstat(nativeTarget.constData(), &before) == 0;
+
+    ConfigFile config;
+    QCOMPARE(config.Load(), Settings{});
+    QString error;
+    QVERIFY(!config.Write(Settings{}, &error));
+    QVERIFY2(error.contains(QDir::current().absoluteFilePath(kFileName)), qPrintable(error));
+
+    struct stat after {};
+    QCOMPARE(::lstat(nativeTarget.constData(), &after) == 0, targetExists);
+    if (targetExists) {
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+    QCOMPARE(EntriesOf(QDir::currentPath()), QStringList{kFileName});
+    QCOMPARE(EntriesOf(other),
+             targetExists ? QStringList{QStringLiteral("target")} : QStringList());
+    QVERIFY(!QFile::exists(XdgFile()));
+}
+
+void ConfigFileTest::backupNeverReplacesOne_data() {
+    QTest::addColumn<QStringList>("existing");  // earlier backups, or links where they would go
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("none yet: .bak, private as the original")
+        << QStringList() << kBackupName << 0600;
+    QTest::newRow(".bak there: .bak.1") << QStringList{kBackupName} << kBackupName + ".1" << 0640;
+    QTest::newRow(".bak and .bak.1 there: .bak.2")
+        << QStringList{kBackupName, kBackupName + ".1"} << kBackupName + ".2" << 0644;
+    QTest::newRow("link in the place of .bak: .bak.1")
+        << QStringList{"link:" + kBackupName} << kBackupName + ".1" << 0600;
+}
+
+void ConfigFileTest::backupNeverReplacesOne() {
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    QFETCH(int, mode);
+
+    const QString linkTarget = Under(QStringLiteral("not-to-be-made"));
+    for (const QString& name : existing) {
+        if (name.startsWith(QLatin1String("link:"))) {
+            QVERIFY(QFile::link(linkTarget, name.mid(5)));
+        } else {
+            WriteBytes(name, "the user's own copy of " + name.toUtf8());
+        }
+    }
+    WriteFileWithMode(kFileName, kUnreadable, mode);
+
+    ConfigFile config;
+    config.Load();
+    QString error, notice;
+    QVERIFY2(config.Write(Settings{}, &error, &notice), qPrintable(error));
+
+    QCOMPARE(ReadBytes(expected), kUnreadable);
+    QCOMPARE(ModeOf(expected), mode);
+    QVERIFY2(notice.contains(QDir::current().absoluteFilePath(expected)), qPrintable(notice));
+    for (const QString& name : existing) {
+        if (name.startsWith(QLatin1String("link:"))) {
+            QVERIFY(QFileInfo(name.mid(5)).isSymLink());
+        } else {
+            QCOMPARE(ReadBytes(name), "the user's own copy of " + name.toUtf8());
+        }
+    }
+    QVERIFY(!QFile::exists(linkTarget));
+}
+
+void ConfigFileTest::refusesWhatTheDocumentCannotKeep_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("kept");  // what a save keeps of a readable file; null when not
+
+    const auto file = [](const QByteArray& prolog, const QByteArray& extra) {
+        return prolog + "<Config><StayOnTop>True</StayOnTop>" + extra + "</Config>\n";
+    };
+    QByteArray deep;
+    for (int level = 0; level < 40; ++level) {
+        deep = "<Level>" + deep + "</Level>";
+    }
+    QTest::newRow("nested far deeper than settings") << file({}, deep) << QByteArray();
+    QTest::newRow("entity declared in the document type")
+        << file("<!DOCTYPE Config [<!ENTITY who \"me\">]>", "<Note>&who;</Note>") << QByteArray();
+    QTest::newRow("entity of an outside document type")
+        << file("<!DOCTYPE Config SYSTEM \"config.dtd\">", "<Note>&outside;</Note>")
+        << QByteArray();
+    QTest::newRow("declarations in the document type")
+        << file("<!DOCTYPE Config [<!ELEMENT Config ANY>]>", {}) << QByteArray();
+    QTest::newRow("a few levels in an extra element")
+        << file({}, "<Window><Place><Left>10</Left></Place></Window>")
+        << QByteArray("<Left>10</Left>");
+    QTest::newRow("predefined and character references")
+        << file({}, "<Note>a &amp; b &#x41;</Note>") << QByteArray("<Note>a &amp; b A</Note>");
+    QTest::newRow("document type without declarations")
+        << file("<!DOCTYPE Config>", {}) << QByteArray("<!DOCTYPE Config>");
+}
+
+// A file the document would lose parts of at the next save, or that would take long to build,
+// is unreadable: defaults, and the first write backs it up.
+void ConfigFileTest::refusesWhatTheDocumentCannotKeep() {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, kept);
+
+    WriteBytes(kFileName, content);
+    ConfigFile config;
+    const bool readable = !kept.isNull();
+    QCOMPARE(config.Load().stayOnTop, readable);
+    QString error, notice;
+    QVERIFY2(config.Write(Settings{}, &error, &notice), qPrintable(error));
+    QCOMPARE(notice.isEmpty(), readable);
+    if (readable) {
+        const QByteArray written = ReadBytes(kFileName);
+        QVERIFY2(written.contains(kept), written.constData());
+        QVERIFY(!QFile::exists(kBackupName));
+    } else {
+        QCOMPARE(ReadBytes(kBackupName), content);
+    }
 }
 
 QTEST_GUILESS_MAIN(ConfigFileTest)

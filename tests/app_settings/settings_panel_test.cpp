@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QImage>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -16,8 +17,10 @@
 #include <cmath>
 
 #include "appearance.h"
+#include "config_file.h"
 #include "settings_panel.h"
 #include "settings_printer.h"
+#include "store_settings.h"
 
 namespace {
 
@@ -92,6 +95,9 @@ private slots:
     void textsStandOut_data();
     void textsStandOut();
 
+    void storeTellsTheUser_data();
+    void storeTellsTheUser();
+
     void opacityForPosition_data();
     void opacityForPosition();
     void textColours_data();
@@ -104,6 +110,7 @@ private:
 void SettingsPanelTest::initTestCase() {
     QVERIFY(directory_.isValid());
     QVERIFY(QDir::setCurrent(directory_.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory_.filePath(QStringLiteral("xdg"))));
 }
 
 void SettingsPanelTest::controlsInPlace_data() {
@@ -318,6 +325,54 @@ void SettingsPanelTest::textsStandOut() {
         colours->hidePopup();
     }
     QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
+}
+
+void SettingsPanelTest::storeTellsTheUser_data() {
+    QTest::addColumn<QByteArray>("content");  // of Sumwise.config here; null for none
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("icon");       // of the message box; NoIcon for no box
+    QTest::addColumn<QString>("named");  // a file the message names
+
+    QTest::newRow("first OK: no message")
+        << QByteArray() << true << int(QMessageBox::NoIcon) << QString();
+    QTest::newRow("unreadable file: the message names its backup")
+        << QByteArray("<Config><StayOnTop>maybe</StayOnTop></Config>") << true
+        << int(QMessageBox::Information) << QStringLiteral("Sumwise.config.bak");
+    QTest::newRow("folder in the file's place: the message says it was not stored")
+        << QByteArray("folder") << false << int(QMessageBox::Warning)
+        << QStringLiteral("Sumwise.config");
+}
+
+// The OK action's messages come in a box that leaves the event loop to the program.
+void SettingsPanelTest::storeTellsTheUser() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, stored);
+    QFETCH(int, icon);
+    QFETCH(QString, named);
+
+    QTemporaryDir here;
+    QVERIFY(QDir::setCurrent(here.path()));
+    const auto back = qScopeGuard([this] { QDir::setCurrent(directory_.path()); });
+    if (content == "folder") {
+        QVERIFY(QDir().mkdir(QStringLiteral("Sumwise.config")));
+    } else if (!content.isNull()) {
+        QFile file(QStringLiteral("Sumwise.config"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QWidget window;
+    ConfigFile config;
+    const Settings settings = config.Load();
+
+    QCOMPARE(StoreSettings(config, settings, &window), stored);
+    const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), icon == QMessageBox::NoIcon ? 0 : 1);
+    if (!boxes.isEmpty()) {
+        QCOMPARE(int(boxes.first()->icon()), icon);
+        QVERIFY2(boxes.first()->text().contains(here.filePath(named)),
+                 qPrintable(boxes.first()->text()));
+        boxes.first()->close();
+    }
 }
 
 void SettingsPanelTest::opacityForPosition_data() {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "settings.h"
+
+class ConfigFile;
+class QWidget;
+
+// Writes the settings to the file for the "OK" of the settings panel and tells the user what
+// they need to know in a message box over `window` that does not block: why the file could
+// not be written (the settings then stay unapplied and the panel open), or where an unreadable
+// file was copied before it was replaced. Returns whether the file was written.
+bool StoreSettings(ConfigFile& file, const Settings& settings, QWidget* window);
