@@ -135,12 +135,15 @@ private:
 void MainWindowTest::initTestCase() {
     QVERIFY(directory_.isValid());
     QVERIFY(QDir::setCurrent(directory_.path()));
+    // Settings written without a file in the current folder go here, not to the user's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory_.filePath(QStringLiteral("xdg"))));
 }
 
 void MainWindowTest::init() {
     QDir::setCurrent(directory_.path());
     QFile::remove(kConfigName);
     QDir(directory_.path()).rmdir(kConfigName);
+    QDir(directory_.filePath(QStringLiteral("xdg"))).removeRecursively();
 }
 
 void MainWindowTest::compare_data() {
@@ -427,7 +430,7 @@ void MainWindowTest::settingsPanelOkAndCancel() {
     QCOMPARE(TextColour(*window, "HashResult"), red);
     QCOMPARE(TextColour(*window, "HashCompare"), red);
     QCOMPARE(TextColour(*window, "HashSelect"), red);
-    QFile stored(kConfigName);
+    QFile stored(directory_.filePath(QStringLiteral("xdg/sumwise/Sumwise.config")));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QVERIFY(stored.readAll().contains("<FontColor>3</FontColor>"));
 }
@@ -469,7 +472,7 @@ void MainWindowTest::okThatCannotWriteKeepsPanelOpen() {
     MessageBoxCloser closer;
     closer.CloseNext();
     window->BT_OKClick();
-    QVERIFY(!closer.text.isEmpty());
+    QTRY_VERIFY(!closer.text.isEmpty());
     QVERIFY(Child<QWidget>(*window, "PL_Config")->isVisible());
     QVERIFY(!Child<QWidget>(*window, "PL_Main")->isVisible());
     QCOMPARE(TextColour(*window, "HashResult"), kWhite);
