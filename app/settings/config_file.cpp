@@ -95,22 +95,25 @@ std::optional<qint64> ParseInteger(const QString& text) {
                                  : std::numeric_limits<qint64>::max();
 }
 
-// A settings file nests two levels deep; extra elements of the user's may add a few more.
-// Far deeper nesting is no settings file, and building a document of it takes minutes.
+// A settings file nests two levels deep and holds a handful of elements; extra elements of the
+// user's may add a few more. Far deeper nesting or far more elements is no settings file, and
+// building a document of it takes seconds to minutes.
 constexpr int kMaxDepth = 32;
+constexpr int kMaxElements = 10000;
 
 // Whether the document can be built from the bytes and saved again without losing anything:
-// well-formed, nested no deeper than kMaxDepth, and with no declarations of its own in a
-// document type (the document drops them on saving, with the entities they define) nor
-// references to entities it cannot resolve. One streaming pass, so that a hostile file is
+// well-formed, nested no deeper than kMaxDepth, no more than kMaxElements, and with no declarations
+// of its own in a document type (the document drops them on saving, with the entities they define)
+// nor references to entities it cannot resolve. One streaming pass, so that a hostile file is
 // turned away in milliseconds, before the document is built.
 bool FitsTheDocument(const QByteArray& bytes) {
     QXmlStreamReader reader(bytes);
     int depth = 0;
+    int elements = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
             case QXmlStreamReader::StartElement:
-                if (++depth > kMaxDepth) {
+                if (++depth > kMaxDepth || ++elements > kMaxElements) {
                     return false;
                 }
                 break;

@@ -443,12 +443,19 @@ void ConfigFileTest::writesIntoTheCurrentDirectoryOfTheMoment() {
     QVERIFY(!QFile::exists(XdgFile()));
 }
 
-enum class WriteFailure { FileSizeLimit, ReadOnlyDirectory, TargetIsDirectory };
+enum class WriteFailure {
+    FileSizeLimit,
+    FileSizeLimitThroughLink,
+    ReadOnlyDirectory,
+    TargetIsDirectory
+};
 Q_DECLARE_METATYPE(WriteFailure)
 
 void ConfigFileTest::failedWriteKeepsTheOldFile_data() {
     QTest::addColumn<WriteFailure>("failure");
     QTest::newRow("file size limit reached while writing") << WriteFailure::FileSizeLimit;
+    QTest::newRow("file size limit reached while writing through a link")
+        << WriteFailure::FileSizeLimitThroughLink;
     QTest::newRow("read-only directory") << WriteFailure::ReadOnlyDirectory;
     QTest::newRow("a directory in the file's place") << WriteFailure::TargetIsDirectory;
 }
@@ -457,8 +464,12 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
     QFETCH(WriteFailure, failure);
 
     const QByteArray original = FileWith(QStringLiteral("FontColor"), QStringLiteral("3"));
+    const bool throughLink = failure == WriteFailure::FileSizeLimitThroughLink;
     if (failure == WriteFailure::TargetIsDirectory) {
         QVERIFY(QDir().mkdir(kFileName));
+    } else if (throughLink) {
+        WriteBytes(Under(QStringLiteral("settings.xml")), original);
+        QVERIFY(QFile::link(Under(QStringLiteral("settings.xml")), kFileName));
     } else {
         WriteBytes(kFileName, original);
     }
@@ -468,11 +479,13 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
 
     QString error;
     bool written = true;
-    if (failure == WriteFailure::FileSizeLimit) {
+    if (failure == WriteFailure::FileSizeLimit || throughLink) {
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit limited = saved;
-        limited.rlim_cur = 16;
+        // Through a link the file is rewritten in place: the limit lets the changed value
+        // reach it before the write fails, so the old text has to be put back.
+        limited.rlim_cur = throughLink ? original.size() - 2 : 16;
         // Beyond the limit a write fails with EFBIG, instead of the signal ending the process.
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
@@ -780,6 +793,8 @@ void ConfigFileTest::refusesWhatTheDocumentCannotKeep_data() {
         deep = "<Level>" + deep + "</Level>";
     }
     QTest::newRow("nested far deeper than settings") << file({}, deep) << QByteArray();
+    QTest::newRow("far more elements than settings")
+        << file({}, QByteArray("<Entry/>").repeated(20000)) << QByteArray();
     QTest::newRow("entity declared in the document type")
         << file("<!DOCTYPE Config [<!ENTITY who \"me\">]>", "<Note>&who;</Note>") << QByteArray();
     QTest::newRow("entity of an outside document type")
