@@ -287,6 +287,10 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
     if (!S_ISREG(entry.st_mode)) {
         return Fail(reason, NotRegularReason(entry.st_mode));
     }
+    // A file the user made read-only stays as it is, though its folder would let us replace it.
+    if (::access(name.constData(), W_OK) != 0) {
+        return Fail(reason, errno);
+    }
     // Renaming a new file over it would drop its other names or hand it to us.
     if (entry.st_uid != ::geteuid() || entry.st_nlink > 1) {
         return RewriteInPlace(path, bytes, reason);

@@ -447,6 +447,7 @@ enum class WriteFailure {
     FileSizeLimit,
     FileSizeLimitThroughLink,
     ReadOnlyDirectory,
+    ReadOnlyFile,
     TargetIsDirectory
 };
 Q_DECLARE_METATYPE(WriteFailure)
@@ -457,6 +458,7 @@ void ConfigFileTest::failedWriteKeepsTheOldFile_data() {
     QTest::newRow("file size limit reached while writing through a link")
         << WriteFailure::FileSizeLimitThroughLink;
     QTest::newRow("read-only directory") << WriteFailure::ReadOnlyDirectory;
+    QTest::newRow("read-only file") << WriteFailure::ReadOnlyFile;
     QTest::newRow("a directory in the file's place") << WriteFailure::TargetIsDirectory;
 }
 
@@ -502,6 +504,16 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
             QSKIP("this user writes into read-only directories");
+        }
+        written = config.Write(settings, &error);
+    } else if (failure == WriteFailure::ReadOnlyFile) {
+        QVERIFY(QFile::setPermissions(kFileName, QFile::ReadOwner | QFile::ReadUser));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(kFileName, QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ReadUser | QFile::WriteUser);
+        });
+        if (QFile(kFileName).open(QIODevice::ReadWrite)) {
+            QSKIP("this user writes into read-only files");
         }
         written = config.Write(settings, &error);
     } else {
@@ -606,7 +618,7 @@ void ConfigFileTest::settingsLocation() {
     }
 }
 
-enum class Target { File, SecondName, LinkToFile, LinkToUnreadableFile };
+enum class Target { File, SecondName, OtherOwner, LinkToFile, LinkToUnreadableFile };
 Q_DECLARE_METATYPE(Target)
 
 void ConfigFileTest::writesThroughToRegularFiles_data() {
@@ -616,6 +628,7 @@ void ConfigFileTest::writesThroughToRegularFiles_data() {
     QTest::newRow("own file: replaced whole") << Target::File << 0640 << false;
     QTest::newRow("file with a second name: both see the change")
         << Target::SecondName << 0600 << true;
+    QTest::newRow("file of another user: stays theirs") << Target::OtherOwner << 0666 << true;
     QTest::newRow("link to a private file") << Target::LinkToFile << 0600 << true;
     QTest::newRow("link to an unreadable private file: private backup")
         << Target::LinkToUnreadableFile << 0600 << true;
@@ -644,6 +657,11 @@ void ConfigFileTest::writesThroughToRegularFiles() {
     if (linked) {
         QVERIFY(QFile::link(stored, kFileName));
     }
+    constexpr uid_t kOtherUser = 65534;  // nobody
+    if (target == Target::OtherOwner &&
+        ::chown(QFile::encodeName(stored).constData(), kOtherUser, static_cast<gid_t>(-1)) != 0) {
+        QSKIP("files cannot be given to another user here (needs root)");
+    }
     const ino_t inode = InodeOf(stored);
 
     ConfigFile config;
@@ -658,6 +676,9 @@ void ConfigFileTest::writesThroughToRegularFiles() {
     QCOMPARE(InodeOf(stored) == inode, inPlace);
     if (target == Target::SecondName) {
         QCOMPARE(ReadBytes(otherName), ReadBytes(stored));
+    }
+    if (target == Target::OtherOwner) {
+        QCOMPARE(QFileInfo(stored).ownerId(), kOtherUser);
     }
     if (target == Target::LinkToUnreadableFile) {
         QCOMPARE(ReadBytes(kBackupName), original);
