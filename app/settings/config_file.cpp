@@ -415,8 +415,8 @@ bool ConfigFile::Write(const Settings& settings, QString* error, QString* notice
         unreadableFilePath_.clear();
         if (notice != nullptr && !backupPath_.isEmpty()) {
             *notice = QStringLiteral(
-                          "設定ファイル %1 は読み込めなかったため、元の内容を %2 "
-                          "に退避してから新しい設定を保存しました。")
+                          "設定ファイルを読み込めなかったため、元の内容を別のファイルに退避"
+                          "してから新しい設定を保存しました。\n\n設定ファイル: %1\n退避先: %2")
                           .arg(shownPath, QDir::toNativeSeparators(backupPath_));
         }
         backupPath_.clear();
