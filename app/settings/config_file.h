@@ -15,10 +15,11 @@ QString SettingsFilePath();
 // The settings file, read and written as one XML document that lives for the whole run, so
 // that comments, other elements and attributes of a loaded file survive a save.
 //
-// A file that cannot be read (not well-formed, nested too deeply, holding entities that a save
-// would lose, another root element, values that do not read) gives the defaults for what cannot
-// be read and stays untouched; the first Write that replaces it copies it aside first, to the
-// first free name of "<name>.bak", "<name>.bak.1", ...
+// A file that cannot be read (not well-formed, nested too deeply or with far too many elements,
+// holding declarations or entities that a save would lose, another root element, values that do
+// not read, not a regular file) gives the defaults for what cannot be read and stays untouched; the
+// first Write that replaces it copies it aside first, to the first free name of "<name>.bak",
+// "<name>.bak.1", ...
 class ConfigFile {
 public:
     // Reads the file found by SettingsFilePath(), or builds the default document when there is
