@@ -89,9 +89,19 @@ QString NotRegularReason(mode_t mode) {
     return S_ISDIR(mode) ? ReasonFor(EISDIR) : QStringLiteral("通常のファイルではありません");
 }
 
-// Opens without blocking on a pipe and without taking a terminal; only a regular file is kept.
-// On failure the descriptor is invalid and `reason` says why.
+// Opens a regular file without blocking on a pipe and without taking a terminal. Anything
+// else is not even opened, since opening some devices has effects of its own; the check is
+// made again on the open file, which may have been swapped in between. On failure the
+// descriptor is invalid and `reason` says why.
 int OpenRegular(const QString& path, int flags, struct stat* status, QString* reason) {
+    if (::stat(Native(path).constData(), status) != 0) {
+        Fail(reason, errno);
+        return -1;
+    }
+    if (!S_ISREG(status->st_mode)) {
+        Fail(reason, NotRegularReason(status->st_mode));
+        return -1;
+    }
     const int fd = ::open(Native(path).constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         Fail(reason, errno);
