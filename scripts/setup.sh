@@ -14,6 +14,10 @@ packages=(
     # desktop entry and AppStream file are validated, the manual pages rendered
     dpkg-dev file desktop-file-utils appstream man-db
 )
+# The arm64 cross build and its tests under emulation (scripts/test_arm64.sh), on amd64 hosts
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    packages+=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

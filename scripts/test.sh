@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing what it needs on first use) and runs every test: the whole
 # suite, then the engine's tests and those of the command-line program's core again under
-# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer. Build folders
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, and the digest,
+# engine and command-line core tests cross-built for arm64, under qemu-aarch64. Build folders
 # under build/ are reused by later calls.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,4 +23,10 @@ for sanitizer in address,undefined thread; do
     ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1 \
         ctest --test-dir "$dir" --output-on-failure -j$jobs -L 'engine|cli_core'
 done
+# The engine and sumwise-cli cross-built for arm64, their unit tests run under emulation.
+if command -v qemu-aarch64 >/dev/null && command -v aarch64-linux-gnu-g++ >/dev/null; then
+    "$top/scripts/test_arm64.sh"
+else
+    echo "== arm64 tests skipped: no qemu-aarch64 or aarch64-linux-gnu-g++ (amd64 hosts get them) =="
+fi
 echo "== all tests passed =="

@@ -1,11 +1,15 @@
 #include "cpu_features.h"
 
+#if defined(__x86_64__)
 #include <cpuid.h>
+#endif
 
 #include <cstdint>
 
 namespace sumworks {
 namespace {
+
+#if defined(__x86_64__)
 
 bool Bit(uint32_t word, int bit) {
     return (word >> bit) & 1u;
@@ -50,6 +54,12 @@ CpuFeatures Detect() {
     }
     return f;
 }
+#else
+// No variant beyond the portable ones is built for other processors: nothing to detect.
+CpuFeatures Detect() {
+    return {};
+}
+#endif
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// What the processor and the operating system allow, read once with CPUID and XGETBV.
+// What the processor and the operating system allow, read once with CPUID and XGETBV (x86-64;
+// on other processors every flag stays false).
 #pragma once
 
 namespace sumworks {

@@ -2,7 +2,12 @@
 target_sources(sumworks_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/crc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crc_bytewise.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/crc_slicing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/crc_slicing.cpp)
+# The rest of this file is for x86-64 only.
+if(NOT SUMWORKS_X86_64)
+    return()
+endif()
+target_sources(sumworks_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/crc_pclmul.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crc_vpclmul.cpp)
 

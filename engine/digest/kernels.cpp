@@ -11,6 +11,9 @@ bool Always(const CpuFeatures&) {
     return true;
 }
 
+// The instruction-set variants are built only for x86-64; elsewhere the portable ones run.
+#if defined(__x86_64__)
+
 // SHA-1 on the SHA extensions, with SSSE3 and SSE4.1 for loading and storing the words.
 bool HasSha1Extensions(const CpuFeatures& cpu) {
     return cpu.sha && cpu.ssse3 && cpu.sse41;
@@ -40,19 +43,24 @@ bool HasAvx2Bmi2(const CpuFeatures& cpu) {
 bool HasAvx512VlBmi2(const CpuFeatures& cpu) {
     return HasAvx2Bmi2(cpu) && cpu.avx512f && cpu.avx512vl;
 }
+#endif
 
 // Lists run from the reference form to the fastest; a family adds its variants to its list.
 constexpr Variant<Crc16Fn> kCrc16[] = {
     {"bytewise", Crc16Bytewise, true, Always},
     {"slicing16", Crc16Slicing, true, Always},
+#if defined(__x86_64__)
     {"pclmul", Crc16Pclmul, false, HasPclmul},
     {"vpclmul", Crc16Vpclmul, false, HasAvx512Vpclmul},
+#endif
 };
 constexpr Variant<Crc32Fn> kCrc32[] = {
     {"bytewise", Crc32Bytewise, true, Always},
     {"slicing16", Crc32Slicing, true, Always},
+#if defined(__x86_64__)
     {"pclmul", Crc32Pclmul, false, HasPclmul},
     {"vpclmul", Crc32Vpclmul, false, HasAvx512Vpclmul},
+#endif
 };
 constexpr Variant<Md5Fn> kMd5[] = {
     {"portable", Md5Portable, true, Always},
@@ -61,18 +69,24 @@ constexpr Variant<Md5Fn> kMd5[] = {
 constexpr Variant<Sha1Fn> kSha1[] = {
     {"portable", Sha1Portable, true, Always},
     {"unrolled", Sha1Unrolled, true, Always},
+#if defined(__x86_64__)
     {"shani", Sha1ShaNi, false, HasSha1Extensions},
+#endif
 };
 constexpr Variant<Sha256Fn> kSha256[] = {
     {"portable", Sha256Portable, true, Always},
     {"scalar", Sha256Scalar, true, Always},
+#if defined(__x86_64__)
     {"shani", Sha256ShaNi, false, HasSha256Extensions},
+#endif
 };
 constexpr Variant<Sha512Fn> kSha512[] = {
     {"portable", Sha512Portable, true, Always},
     {"scalar", Sha512Scalar, true, Always},
+#if defined(__x86_64__)
     {"avx2", Sha512Avx2, false, HasAvx2Bmi2},
     {"avx512", Sha512Avx512, false, HasAvx512VlBmi2},
+#endif
 };
 
 template <class Fn>

@@ -23,7 +23,7 @@ template <class Fn>
 struct Variant {
     const char* name;
     Fn fn;
-    bool portable;                       // baseline x86-64 only: what SUMWORKS_PORTABLE allows
+    bool portable;                       // baseline instruction set: what SUMWORKS_PORTABLE allows
     bool (*usable)(const CpuFeatures&);  // whether this CPU and OS can run it
 };
 

@@ -4,8 +4,12 @@ target_sources(sumworks_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/md5_portable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/md5_unrolled.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha1_portable.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sha1_unrolled.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sha1_shani.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/sha1_unrolled.cpp)
+# The rest of this file is for x86-64 only.
+if(NOT SUMWORKS_X86_64)
+    return()
+endif()
+target_sources(sumworks_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/sha1_shani.cpp)
 
 # Variants beyond baseline x86-64 get their instruction sets per file; the kernel table runs
 # them only on CPUs that have them.

@@ -3,8 +3,13 @@ target_sources(sumworks_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sha2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha2_portable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha256_scalar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sha512_scalar.cpp)
+# The rest of this file is for x86-64 only.
+if(NOT SUMWORKS_X86_64)
+    return()
+endif()
+target_sources(sumworks_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sha256_shani.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sha512_scalar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha512_avx2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sha512_avx512.cpp)
 

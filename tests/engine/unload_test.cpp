@@ -2,6 +2,7 @@
 // with queued, running and released jobs leaves no thread or file descriptor behind.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <thread>
@@ -28,12 +29,21 @@ Function Lookup(void* library, const char* name) {
     return reinterpret_cast<Function>(symbol);
 }
 
+size_t Threads() {
+    return enginetest::CountEntries("/proc/self/task");
+}
+
 TEST(Unload, LoadAndUnloadWithJobsInEveryStateLeavesNothingBehind) {
     enginetest::TempDir dir;
     const std::string path = dir.MakeFile("input", 1 << 20);
     // A sanitizer runtime may start a thread of its own with the first thread of the process.
-    std::thread([] {}).join();
-    const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
+    pid_t firstThread = 0;
+    std::thread([&] { firstThread = gettid(); }).join();
+    // A joined thread may still be leaving the process (longer so under an emulator): count
+    // once it has gone.
+    const std::string firstTask = "/proc/self/task/" + std::to_string(firstThread);
+    ASSERT_TRUE(enginetest::Eventually([&] { return access(firstTask.c_str(), F_OK) != 0; }));
+    const size_t threadsBefore = Threads();
     const size_t fdsBefore = enginetest::CountEntries("/proc/self/fd");
 
     for (int round = 0; round < 3; ++round) {
@@ -70,7 +80,9 @@ TEST(Unload, LoadAndUnloadWithJobsInEveryStateLeavesNothingBehind) {
         ASSERT_EQ(dlclose(library), 0);
         EXPECT_EQ(dlopen(SUMWORKS_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
             << "the library is really unloaded";
-        EXPECT_EQ(enginetest::CountEntries("/proc/self/task"), threadsBefore) << "round " << round;
+        // The engine's threads are joined by now, but may not all have left the process yet.
+        EXPECT_TRUE(enginetest::Eventually([&] { return Threads() == threadsBefore; }))
+            << "round " << round << ": " << Threads() << " threads, " << threadsBefore << " before";
         EXPECT_EQ(enginetest::CountEntries("/proc/self/fd"), fdsBefore) << "round " << round;
     }
 }
