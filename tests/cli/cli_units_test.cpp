@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,12 +331,27 @@ INSTANTIATE_TEST_SUITE_P(Lines, ChecksumLineForms, testing::ValuesIn(LineCases()
 // ---------------------------------------------------------------------------------------------
 // Checksum files
 
-std::vector<std::pair<std::size_t, std::string>> Numbered(const ChecksumFileText& text) {
+struct ChecksumFileText {
     std::vector<std::pair<std::size_t, std::string>> lines;
-    for (const NumberedLine& line : text.lines) {
-        lines.emplace_back(line.number, line.text);
+    bool clearSigned = false;
+    int error = 0;
+};
+
+// Reads `content` through the reader, from a file in memory.
+ChecksumFileText ReadChecksumLines(const std::string& content) {
+    const int fd = memfd_create("checksums", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    lseek(fd, 0, SEEK_SET);
+    ChecksumFileText text;
+    ChecksumFileReader reader(fd);
+    for (NumberedLine line; reader.Next(line);) {
+        text.lines.emplace_back(line.number, line.text);
     }
-    return lines;
+    text.clearSigned = reader.ClearSigned();
+    text.error = reader.Error();
+    close(fd);
+    return text;
 }
 
 TEST(ChecksumFileText, DropsLineEndsBlanksAndCommentsKeepingFileLineNumbers) {
@@ -348,12 +364,11 @@ TEST(ChecksumFileText, DropsLineEndsBlanksAndCommentsKeepingFileLineNumbers) {
                              "MD5 (b) = " + kMd5 + "\r\n" +  // 7
                              "\n" +                          // 8
                              "c.iso 1A2B3C4D";               // 9, no line end
-    std::istringstream in(file);
-    const ChecksumFileText text = ReadChecksumLines(in);
+    const ChecksumFileText text = ReadChecksumLines(file);
     EXPECT_FALSE(text.clearSigned);
     const std::vector<std::pair<std::size_t, std::string>> expected = {
         {2, kSha256 + "  a"}, {7, "MD5 (b) = " + kMd5}, {9, "c.iso 1A2B3C4D"}};
-    EXPECT_EQ(Numbered(text), expected);
+    EXPECT_EQ(text.lines, expected);
 }
 
 TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {
@@ -371,7 +386,7 @@ TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {
             "-----BEGIN PGP SIGNATURE-----",                               // 9
             "",                                                            // 10
             "iQEzBAEBCAAdFiEEabcdef0123456789abcdef0123456789abcdQAKCRA",  // 11
-            "0123456789abcdef 1234ABCD",                                   // 12
+            "0123456789abcdef+/1234ABCDxyz=",                              // 12
             "=AbCd",                                                       // 13
             "-----END PGP SIGNATURE-----",                                 // 14
         };
@@ -379,21 +394,19 @@ TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {
         for (const std::string& line : fileLines) {
             file += line + lineEnd;
         }
-        std::istringstream in(file);
-        const ChecksumFileText text = ReadChecksumLines(in);
+        const ChecksumFileText text = ReadChecksumLines(file);
         EXPECT_TRUE(text.clearSigned);
         const std::vector<std::pair<std::size_t, std::string>> expected = {
             {4, kSha256 + "  a.iso"}, {5, kSha1 + "  -dashed name"}, {8, "MD5 (b) = " + kMd5}};
-        EXPECT_EQ(Numbered(text), expected);
+        EXPECT_EQ(text.lines, expected);
     }
 }
 
 TEST(ChecksumFileText, DashOutsideASignedMessageIsText) {
-    std::istringstream in("- " + kSha1 + "  x\n");
-    const ChecksumFileText text = ReadChecksumLines(in);
+    const ChecksumFileText text = ReadChecksumLines("- " + kSha1 + "  x\n");
     EXPECT_FALSE(text.clearSigned);
     const std::vector<std::pair<std::size_t, std::string>> expected = {{1, "- " + kSha1 + "  x"}};
-    EXPECT_EQ(Numbered(text), expected);
+    EXPECT_EQ(text.lines, expected);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -880,6 +893,8 @@ const char* KindName(HashOutcome::Kind kind) {
             return "OpenFailed";
         case HashOutcome::Kind::ReadFailed:
             return "ReadFailed";
+        case HashOutcome::Kind::NotHashed:
+            return "NotHashed";
     }
     return "?";
 }
