@@ -344,15 +344,20 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         ++busy;
     };
 
-    // Ctrl+C or a stop: every run in progress is told to stop at once, without waiting for
-    // any one of them; then they get one shared grace period to report their end.
+    // Ctrl+C or a stop: every run is told to stop, without waiting for any one of them; then
+    // they get one shared grace period to report their end. Runs still waiting in the engine's
+    // queue are withdrawn first: cancelling a running one frees its place, and the engine would
+    // start a waiting one there.
     const auto cancelAll = [&] {
         const Clock::time_point deadline = Clock::now() + kCancelGrace;
         std::vector<int> cancelled;
-        for (int slot = 0; slot < kQueuedSlots; ++slot) {
-            if (queued[static_cast<std::size_t>(slot)].busy) {
-                (void)IO_Cansel(keyOf(slot), 0);  // withdraws a waiting run, stops a running one
-                cancelled.push_back(slot);
+        for (const bool running : {false, true}) {
+            for (int slot = 0; slot < kQueuedSlots; ++slot) {
+                if (queued[static_cast<std::size_t>(slot)].busy &&
+                    board.Look(slot).started == running) {
+                    (void)IO_Cansel(keyOf(slot), 0);
+                    cancelled.push_back(slot);
+                }
             }
         }
         board.WaitForEndings(cancelled, deadline);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -32,6 +33,7 @@
 #include "checksum_lines.h"
 #include "hash_runner.h"
 #include "interrupt.h"
+#include "messages.h"
 #include "methods.h"
 #include "name_escape.h"
 #include "options.h"
@@ -186,6 +188,21 @@ TEST(NameEscape, UnescapeRejectsBrokenSequences) {
     for (const std::string escaped :
          {"name\\", "\\", "a\\\\\\", "tab\\there", "\\x41", "\\N", "a\\ b"}) {
         EXPECT_FALSE(UnescapeName(escaped).has_value()) << Visible(escaped);
+    }
+}
+
+// Names in messages. The forms that the coreutils tools give are compared with sha256sum in the
+// tool tests; these are names that no file name on a command line can have, and the one form
+// where ours differs: a single quote before an escaped end gives one well-formed quoting.
+TEST(NameQuote, NamesFromChecksumLinesAreQuotedWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("nul\0x", 5), R"('nul'$'\0''x')"},
+        {std::string("\0" "1", 2), R"(''$'\000''1')"},  // \01 would be read as one escape
+        {"a'\001", R"('a'\'''$'\001')"},
+        {"\001a'\001", R"(''$'\001''a'\'''$'\001')"},
+    };
+    for (const auto& [name, quoted] : cases) {
+        EXPECT_EQ(QuoteName(name), quoted) << Visible(name);
     }
 }
 
@@ -409,6 +426,48 @@ TEST(ChecksumFileText, DashOutsideASignedMessageIsText) {
     EXPECT_EQ(text.lines, expected);
 }
 
+// Broken armour hides nothing: what is not armour is read as lines of the file.
+TEST(ChecksumFileText, BrokenArmourDropsNoChecksumLine) {
+    const std::string line = kSha256 + "  a.iso";
+    const std::string begin = "-----BEGIN PGP SIGNED MESSAGE-----\n";
+    const std::string signature = "-----BEGIN PGP SIGNATURE-----\n";
+    struct Case {
+        const char* label;
+        std::string file;
+        std::vector<std::pair<std::size_t, std::string>> lines;
+    };
+    const Case cases[] = {
+        {"no blank line after the header", begin + "Hash: SHA256\n" + line + "\n", {{3, line}}},
+        {"no header at all", begin + line + "\nb.iso 1A2B3C4D\n",
+         {{2, line}, {3, "b.iso 1A2B3C4D"}}},
+        {"a file name that looks like a header", begin + "Notes: x 1A2B3C4D\n\n" + line + "\n",
+         {{2, "Notes: x 1A2B3C4D"}, {4, line}}},
+        {"signature never ended",
+         begin + "\n" + line + "\n" + signature + "\niQEzBAEB+/=\n- " + line + "\n",
+         {{3, line}, {7, "- " + line}}},
+        {"lines inside the signature",
+         begin + "\n" + signature + "Version: 1\n" + line + "\n=AbCd\n" +
+             "-----END PGP SIGNATURE-----\nafter 1A2B3C4D\n",
+         {{5, line}, {8, "after 1A2B3C4D"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ChecksumFileText text = ReadChecksumLines(c.file);
+        EXPECT_TRUE(text.clearSigned);
+        EXPECT_EQ(text.lines, c.lines);
+    }
+}
+
+TEST(ChecksumFileText, ReadErrorEndsTheLinesAndSaysWhy) {
+    const int fd = open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ChecksumFileReader reader(fd);
+    NumberedLine line;
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_EQ(reader.Error(), EISDIR);
+    close(fd);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Progress line
 
@@ -606,6 +665,37 @@ TEST(ProgressFormat, ControlCharactersShowAsQuestionMarks) {
     EXPECT_TRUE(line.ends_with("  a?b?c??[31m.txt")) << Visible(line);
     for (const char c : line) {
         EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << Visible(line);
+    }
+}
+
+// Combining marks take no column of their own and stay with the letter they mark.
+TEST(ProgressFormat, CombiningMarksTakeNoColumns) {
+    const std::string marked = "e\u0301\u0302\u0303";  // one column, four characters
+    const std::string name = Repeat(marked, 15) + ".txt";
+    const std::string whole = ProgressLine::Format(ProgressSnapshot{kGiB, kGiB / 2, 5, name}, 80);
+    EXPECT_TRUE(whole.ends_with("  " + name)) << whole;
+    for (int columns = 40; columns <= 70; ++columns) {
+        const std::string line =
+            ProgressLine::Format(ProgressSnapshot{kGiB, kGiB / 2, 5, Repeat(name, 3)}, columns);
+        const std::size_t dots = line.find("...");
+        if (dots == std::string::npos) {
+            continue;
+        }
+        EXPECT_NE(line.substr(dots + 3, 1), "\xCC") << columns << ": a mark without its letter";
+        EXPECT_TRUE(line.substr(0, dots).ends_with(marked) || line.substr(0, dots).ends_with("  "))
+            << columns << ": " << line;
+    }
+}
+
+TEST(ProgressFormat, AbsurdTimesLeftAreLeftOut) {
+    const uint64_t most = std::numeric_limits<uint64_t>::max();
+    for (const ProgressSnapshot& snapshot :
+         {ProgressSnapshot{most, 1, 1e6, "slow"}, ProgressSnapshot{most, 1000, 1e9, "slow"},
+          ProgressSnapshot{kGiB, 1, 1e15, "slow"}}) {
+        const std::string line = ProgressLine::Format(snapshot, 200);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find("left"), std::string::npos);
+        EXPECT_EQ(line.find('-'), std::string::npos) << "nothing negative";
     }
 }
 
@@ -1065,6 +1155,55 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
     }
 }
 
+// Requests come from the source as the work goes on, never more than the look-ahead before the
+// next delivery; pass-through requests keep their place; a stop from a delivery ends the run.
+TEST(HashRunnerSource, TakesRequestsAsItGoesAndStopsWhenAsked) {
+    TempDir dir;
+    const std::string small = dir.Write("small", RandomBytes(10, 21));
+    const std::string large = dir.Write("large", RandomBytes(5000, 22));
+    std::vector<HashRequest> requests;
+    for (int i = 0; i < 40; ++i) {
+        requests.push_back(i % 7 == 3   ? HashRequest{{}, 0, true}
+                           : i % 5 == 1 ? HashRequest{large, SW_METHOD_MD5}
+                                        : HashRequest{small, SW_METHOD_CRC32});
+    }
+    for (const std::size_t stopAt : {std::size_t{0}, std::size_t{17}}) {  // 0: no stop
+        SCOPED_TRACE(testing::Message() << "stop at " << stopAt);
+        RunnerSettings settings;
+        settings.runNowLimit = kSmallRunNowLimit;
+        settings.lookAhead = 3;
+        HashRunner runner(settings);
+        std::size_t taken = 0;
+        std::size_t mostAhead = 0;
+        std::vector<std::size_t> delivered;
+        const HashRunner::End end = runner.Run(
+            [&](HashRequest& request) {
+                if (taken == requests.size()) {
+                    return false;
+                }
+                mostAhead = std::max(mostAhead, taken - delivered.size());
+                request = requests[taken++];
+                return true;
+            },
+            [&](std::size_t index, const HashOutcome& outcome) {
+                const HashRequest& request = requests[index];
+                EXPECT_EQ(outcome.kind, request.passThrough ? HashOutcome::Kind::NotHashed
+                                                            : HashOutcome::Kind::Hashed)
+                    << index;
+                delivered.push_back(index);
+                if (index + 1 == stopAt) {
+                    runner.Stop();
+                }
+            });
+        EXPECT_EQ(end, stopAt == 0 ? HashRunner::End::Finished : HashRunner::End::Stopped);
+        ASSERT_EQ(delivered.size(), stopAt == 0 ? requests.size() : stopAt);
+        for (std::size_t i = 0; i < delivered.size(); ++i) {
+            EXPECT_EQ(delivered[i], i);
+        }
+        EXPECT_LT(mostAhead, 3u);
+    }
+}
+
 // Last in the file: it leaves SIGINT handled by the runner's handler.
 TEST(HashRunnerCtrlC, CancelsTheQueuedRunAndDeliversNothingAfter) {
     TempDir dir;
@@ -1124,6 +1263,47 @@ TEST(HashRunnerCtrlC, CancelsTheQueuedRunAndDeliversNothingAfter) {
     EXPECT_EQ(again.delivered[0].outcome.kind, HashOutcome::Kind::Hashed);
     ExpectResult(SW_METHOD_SHA512, again.delivered[0].outcome.text,
                  ExpectedText(SW_METHOD_SHA512, after));
+}
+
+
+// Ctrl+C with two runs going and two waiting in the engine's queue: the waiting ones are
+// withdrawn before the running ones are stopped, so no place that a stop frees starts another.
+TEST(HashRunnerCtrlC, WithdrawsWaitingRunsBeforeStoppingRunningOnes) {
+    TempDir dir;
+    const std::string sparsePath = dir.path() + "/sparse";
+    {
+        const int fd = open(sparsePath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(ftruncate(fd, off_t{64} << 30), 0);
+        close(fd);
+    }
+    const std::vector<HashRequest> requests(4, HashRequest{sparsePath, SW_METHOD_SHA512});
+    RunnerSettings settings;
+    settings.runNowLimit = kSmallRunNowLimit;
+    settings.lastLargeFileRunsNow = false;
+
+    InstallInterruptHandler();
+    ClearInterrupt();
+    std::thread pressCtrlC([] {
+        std::this_thread::sleep_for(1500ms);
+        std::raise(SIGINT);
+    });
+    HashRunner runner(settings);
+    const bool finished = runner.Run(requests, [](std::size_t, const HashOutcome&) {});
+    pressCtrlC.join();
+    ClearInterrupt();
+    EXPECT_FALSE(finished);
+
+    // The runner's queued runs use the job keys 2 to 5. A withdrawn run stays "started" for
+    // good; one that ran is over once the runner has returned, or soon after.
+    std::this_thread::sleep_for(500ms);
+    int ran = 0;
+    for (int32_t key = 2; key <= 5; ++key) {
+        int32_t state = -1;
+        ASSERT_EQ(IO_State(key, &state), 1);
+        ran += state != SW_STATE_STARTED ? 1 : 0;
+    }
+    EXPECT_LE(ran, 2) << "a waiting run was started while the others were being stopped";
 }
 
 }  // namespace
