@@ -287,6 +287,23 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         return outcomes[index - head];
     };
 
+    // Takes the next request from the source: only when there is room in the look-ahead, and
+    // only when it is needed, so that a source that is still being written is not waited for.
+    const auto take = [&] {
+        if (sourceEnded || outcomes.size() >= std::max<std::size_t>(settings_.lookAhead, 1)) {
+            return false;
+        }
+        Waiting item{taken, HashRequest{}};
+        if (!source(item.request)) {
+            sourceEnded = true;
+            return false;
+        }
+        outcomes.emplace_back();
+        waiting.push_back(std::move(item));
+        ++taken;
+        return true;
+    };
+
     const auto collectEnded = [&] {
         for (int slot = 0; slot < kQueuedSlots; ++slot) {
             QueuedRun& run = queued[static_cast<std::size_t>(slot)];
@@ -419,17 +436,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
             }
             continue;
         }
-        while (!sourceEnded && outcomes.size() < std::max<std::size_t>(settings_.lookAhead, 1)) {
-            Waiting item{taken, HashRequest{}};
-            if (!source(item.request)) {
-                sourceEnded = true;
-                break;
-            }
-            outcomes.emplace_back();
-            waiting.push_back(std::move(item));
-            ++taken;
-        }
-        if (waiting.empty()) {
+        if (waiting.empty() && !take()) {
             if (sourceEnded && outcomes.empty()) {
                 break;
             }
@@ -449,8 +456,12 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
             continue;
         }
         // The last file need not wait for the engine's queue: the thread that would only
-        // wait for the queued runs hashes it meanwhile.
-        if (waiting.size() == 1 && sourceEnded && settings_.lastLargeFileRunsNow) {
+        // wait for the queued runs hashes it meanwhile. Whether it is the last, the source
+        // tells by having no other.
+        if (settings_.lastLargeFileRunsNow && waiting.size() == 1 && !sourceEnded) {
+            take();
+        }
+        if (settings_.lastLargeFileRunsNow && waiting.size() == 1 && sourceEnded) {
             const UncancellableSection uncancellable;
             outcomeOf(item.index) = RunNow(request);
             waiting.pop_front();
