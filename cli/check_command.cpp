@@ -120,8 +120,7 @@ void HintAtFolder(const Options& options, const std::string& checksumFile, std::
 
 // Checks one checksum file. Reads it as a stream: lines are parsed and their files hashed as
 // the reading goes on, so memory does not grow with the file's length.
-HashRunner::End CheckOneFile(const Options& options, const std::string& checksumFile,
-                             int& status) {
+HashRunner::End CheckOneFile(const Options& options, const std::string& checksumFile, int& status) {
     const std::string shownFile = checksumFile == "-" ? "standard input" : checksumFile;
     const OpenChecksumFile file(checksumFile);
     if (file.fd() < 0) {
@@ -142,7 +141,8 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
             if (reader.ClearSigned() && !signatureNoted) {
                 signatureNoted = true;
                 if (!options.status) {
-                    Complain(QuoteName(shownFile) + ": the signature of this file was not verified");
+                    Complain(QuoteName(shownFile) +
+                             ": the signature of this file was not verified");
                 }
             }
             std::optional<ChecksumLine> entry = ParseChecksumLine(line.text, rules);
@@ -158,8 +158,8 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
             }
             ++counts.entries;
             request = HashRequest{entry->name, entry->method->engineMethod, false};
-            items.push_back(Item{false, line.number, std::move(entry->name),
-                                 std::move(entry->expected)});
+            items.push_back(
+                Item{false, line.number, std::move(entry->name), std::move(entry->expected)});
             return true;
         }
         return false;

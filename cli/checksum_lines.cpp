@@ -142,8 +142,7 @@ bool IsArmourHeader(std::string_view text) {
 // A line of a signature's body: radix-64 digits and '=' only; checksum lines always hold blanks.
 bool IsRadix64(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '/' ||
-               c == '=';
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '/' || c == '=';
     });
 }
 

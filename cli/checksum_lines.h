@@ -44,7 +44,7 @@ public:
     // The next line to read as a checksum line; false at the end of the file or once reading
     // has failed (Error() then says why).
     bool Next(NumberedLine& line);
-    int Error() const { return error_; }         // errno of the failed read, else 0
+    int Error() const { return error_; }               // errno of the failed read, else 0
     bool ClearSigned() const { return clearSigned_; }  // a signature was met; nobody verified it
 
 private:

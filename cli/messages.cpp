@@ -77,7 +77,7 @@ std::vector<Unit> UnitsOf(std::string_view name) {
     for (std::size_t at = 0; at < name.size();) {
         const auto byte = static_cast<unsigned char>(name[at]);
         if (byte < 0x80 || !multibyte) {
-            const Sort sort = byte < 0x80 ? SortOfAscii(name[at], at, name.size())
+            const Sort sort = byte < 0x80               ? SortOfAscii(name[at], at, name.size())
                               : std::isprint(byte) != 0 ? Sort::Plain
                                                         : Sort::Escape;
             units.push_back(Unit{name.substr(at, 1), sort});
@@ -180,8 +180,9 @@ std::string QuoteName(std::string_view name) {
                 quoted += "'$'";
                 inEscape = true;
             }
-            const bool digitFollows = i + 1 < units.size() && units[i + 1].bytes.size() == 1 &&
-                                      std::isdigit(static_cast<unsigned char>(units[i + 1].bytes[0]));
+            const bool digitFollows =
+                i + 1 < units.size() && units[i + 1].bytes.size() == 1 &&
+                std::isdigit(static_cast<unsigned char>(units[i + 1].bytes[0]));
             quoted += EscapeOf(unit.bytes[0], digitFollows);
         } else if (unit.bytes == "'") {
             quoted += "'\\''";  // also ends an escape: the quote closes $'...'

@@ -2,12 +2,12 @@
 
 #include <locale.h>
 #include <sys/ioctl.h>
-#include <wchar.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <algorithm>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cwchar>
 #include <vector>

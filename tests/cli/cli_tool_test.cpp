@@ -82,7 +82,7 @@ int StatusOf(pid_t child) {
 struct Plumbing {
     bool closeInput = false;
     bool closeOutput = false;
-    const char* outputFile = nullptr;  // e.g. /dev/full instead of a pipe
+    const char* outputFile = nullptr;      // e.g. /dev/full instead of a pipe
     std::vector<std::string> environment;  // NAME=VALUE added
 };
 
@@ -188,8 +188,8 @@ protected:
     // Our run and the other tool's on the same arguments in the test folder: same output, same
     // status, same messages but for the program's name.
     static void ExpectSameAs(const std::string& tool, const std::vector<std::string>& ours,
-                             const std::vector<std::string>& theirs,
-                             const std::string& input = {}, const Plumbing& plumbing = {}) {
+                             const std::vector<std::string>& theirs, const std::string& input = {},
+                             const Plumbing& plumbing = {}) {
         const Finished mine = RunProgram(Concat({kCli}, ours), Folder(), input, plumbing);
         const Finished reference = RunProgram(Concat({tool}, theirs), Folder(), input, plumbing);
         EXPECT_EQ(mine.out, reference.out);
@@ -396,8 +396,7 @@ TEST_F(CliTool, NamesAreTakenFromTheCurrentFolder) {
     const Finished away = RunProgram({kCli, "-a", "md5", "-c", "names/beside.md5"}, Folder());
     EXPECT_EQ(away.out, "digits: FAILED open or read\n");
     EXPECT_EQ(away.status, 1);
-    EXPECT_NE(away.err.find("sumwise-cli: digits: No such file or directory\n"),
-              std::string::npos)
+    EXPECT_NE(away.err.find("sumwise-cli: digits: No such file or directory\n"), std::string::npos)
         << away.err;
     EXPECT_NE(away.err.find("1 listed file is missing here but exists beside names/beside.md5"),
               std::string::npos)
@@ -418,9 +417,10 @@ TEST_F(CliTool, NamesInMessagesAreQuotedLikeSha256sum) {
     const std::string zeros(64, '0');
     std::string list;
     for (const char* name :
-         {"plain", "a b", "it's", "it's $x", "e\033[31mx", "tab\there", "cr\rhere", "a\177b",
-          "\a\b\f\v", "ümlaut", "\xff\xfe", "a~b", "~home", "{", "a{b", "x=y", "a:b", "it's:",
-          "it's~", "#it's", "\001'", "a@b", "back\\x", "'", "a\303'", "?", "a!b"}) {
+         {"plain",  "a b",      "it's",   "it's $x",  "e\033[31mx", "tab\there", "cr\rhere",
+          "a\177b", "\a\b\f\v", "ümlaut", "\xff\xfe", "a~b",        "~home",     "{",
+          "a{b",    "x=y",      "a:b",    "it's:",    "it's~",      "#it's",     "\001'",
+          "a@b",    "back\\x",  "'",      "a\303'",   "?",          "a!b"}) {
         list += zeros + "  " + name + "\n";
     }
     WriteFile(Folder() / "quoting.sha256", list);
@@ -454,9 +454,13 @@ TEST_F(CliTool, StandardDescriptorFaultsAreReportedAndFail) {
          {"plain.txt"},
          Plumbing{false, true, nullptr, {}},
          "sumwise-cli: write error: Bad file descriptor\n"},
-        {"sums of a closed input", {}, Plumbing{true, false, nullptr, {}},
+        {"sums of a closed input",
+         {},
+         Plumbing{true, false, nullptr, {}},
          "sumwise-cli: -: Bad file descriptor\n"},
-        {"check of a closed input", {"-c"}, Plumbing{true, false, nullptr, {}},
+        {"check of a closed input",
+         {"-c"},
+         Plumbing{true, false, nullptr, {}},
          "sumwise-cli: 'standard input': Bad file descriptor\n"},
     };
     for (const Case& c : cases) {

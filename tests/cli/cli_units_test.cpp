@@ -197,7 +197,10 @@ TEST(NameEscape, UnescapeRejectsBrokenSequences) {
 TEST(NameQuote, NamesFromChecksumLinesAreQuotedWhole) {
     const std::pair<std::string, std::string> cases[] = {
         {std::string("nul\0x", 5), R"('nul'$'\0''x')"},
-        {std::string("\0" "1", 2), R"(''$'\000''1')"},  // \01 would be read as one escape
+        {std::string("\0"
+                     "1",
+                     2),
+         R"(''$'\000''1')"},  // \01 would be read as one escape
         {"a'\001", R"('a'\'''$'\001')"},
         {"\001a'\001", R"(''$'\001''a'\'''$'\001')"},
     };
@@ -438,9 +441,11 @@ TEST(ChecksumFileText, BrokenArmourDropsNoChecksumLine) {
     };
     const Case cases[] = {
         {"no blank line after the header", begin + "Hash: SHA256\n" + line + "\n", {{3, line}}},
-        {"no header at all", begin + line + "\nb.iso 1A2B3C4D\n",
+        {"no header at all",
+         begin + line + "\nb.iso 1A2B3C4D\n",
          {{2, line}, {3, "b.iso 1A2B3C4D"}}},
-        {"a file name that looks like a header", begin + "Notes: x 1A2B3C4D\n\n" + line + "\n",
+        {"a file name that looks like a header",
+         begin + "Notes: x 1A2B3C4D\n\n" + line + "\n",
          {{2, "Notes: x 1A2B3C4D"}, {4, line}}},
         {"signature never ended",
          begin + "\n" + line + "\n" + signature + "\niQEzBAEB+/=\n- " + line + "\n",
@@ -1264,7 +1269,6 @@ TEST(HashRunnerCtrlC, CancelsTheQueuedRunAndDeliversNothingAfter) {
     ExpectResult(SW_METHOD_SHA512, again.delivered[0].outcome.text,
                  ExpectedText(SW_METHOD_SHA512, after));
 }
-
 
 // Ctrl+C with two runs going and two waiting in the engine's queue: the waiting ones are
 // withdrawn before the running ones are stopped, so no place that a stop frees starts another.
