@@ -3,12 +3,20 @@
 #   - one 512 MiB file in the page cache, per method, against the coreutils tool, openssl dgst
 #     and rhash;
 #   - two such files in one call against one (throughput ratio; two cores, two runs at once);
-#   - 10,000 files of 1 KiB against sha256sum.
-# Usage: bench/cli_bench.sh [SUMWISE-CLI]   (default: build/main/cli/sumwise-cli)
+#   - 10,000 files of 1 KiB against sha256sum;
+#   - -c of a list of those 10,000 files against sha256sum -c, and against a second build of
+#     sumwise-cli when one is given (an earlier version, to see that checking kept its speed).
+# Usage: bench/cli_bench.sh [SUMWISE-CLI [REFERENCE-SUMWISE-CLI]]
+#        (default: build/main/cli/sumwise-cli)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="$(realpath "${1:-$top/build/main/cli/sumwise-cli}")"
 [ -x "$cli" ] || { echo "no program $cli (build the project first)" >&2; exit 1; }
+reference=""
+if [ -n "${2:-}" ]; then
+    reference="$(realpath "$2")"
+    [ -x "$reference" ] || { echo "no program $reference" >&2; exit 1; }
+fi
 work="${SUMWISE_BENCH_DIR:-${TMPDIR:-/tmp}/sumwise-cli-bench}"
 mkdir -p "$work/small"
 for name in one two; do
@@ -19,6 +27,7 @@ if [ ! -e "$work/small/09999" ]; then
 fi
 cat "$work"/one.bin "$work"/two.bin "$work"/small/* >/dev/null  # into the page cache
 cd "$work"
+[ -s small.sha256 ] || sha256sum small/* >small.sha256
 
 # Best wall time of five runs of the command, in seconds.
 best_time() {
@@ -82,3 +91,19 @@ theirs=$(best_time sha256sum small/*)
 echo "| sumwise-cli | sha256sum | ratio |"
 echo "|---|---|---|"
 echo "| $ours | $theirs | $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') |"
+echo
+echo "## -c of a 10,000-line list of 1 KiB files (s, best of 5)"
+echo
+ours=$(best_time "$cli" -c small.sha256)
+theirs=$(best_time sha256sum -c small.sha256)
+if [ -n "$reference" ]; then
+    earlier=$(best_time "$reference" -c small.sha256)
+    echo "| sumwise-cli | reference build | ratio | sha256sum -c | ratio |"
+    echo "|---|---|---|---|---|"
+    echo "| $ours | $earlier | $(awk -v a="$ours" -v b="$earlier" 'BEGIN { printf "%.2f", a / b }') |" \
+         "$theirs | $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') |"
+else
+    echo "| sumwise-cli | sha256sum -c | ratio |"
+    echo "|---|---|---|"
+    echo "| $ours | $theirs | $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') |"
+fi

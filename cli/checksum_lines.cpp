@@ -1,7 +1,11 @@
 #include "checksum_lines.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <iterator>
 
 #include "name_escape.h"
 
@@ -120,6 +124,27 @@ std::optional<ChecksumLine> ParseSfv(std::string_view line, const LineRules& rul
 constexpr std::string_view kSignedStart = "-----BEGIN PGP SIGNED MESSAGE-----";
 constexpr std::string_view kSignatureStart = "-----BEGIN PGP SIGNATURE-----";
 constexpr std::string_view kSignatureEnd = "-----END PGP SIGNATURE-----";
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+// "Hash: SHA256": the keys that armour may carry. Other "Key: value" lines may be the names of
+// files, so they are not taken for armour.
+bool IsArmourHeader(std::string_view text) {
+    constexpr std::string_view kKeys[] = {"Hash",    "Charset",   "Comment",
+                                          "Version", "MessageID", "NotDashEscaped"};
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view key = text.substr(0, colon);
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+// A line of a signature's body: radix-64 digits and '=' only; checksum lines always hold blanks.
+bool IsRadix64(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '/' || c == '=';
+    });
+}
 
 }  // namespace
 
@@ -144,31 +169,69 @@ std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineR
     return rules.sfvFirst ? std::nullopt : ParseSfv(line, rules);
 }
 
-ChecksumFileText ReadChecksumLines(std::istream& in) {
-    enum class Place { Plain, SignedHeaders, SignedText, Signature };
-    ChecksumFileText result;
-    Place place = Place::Plain;
-    std::string text;
-    for (std::size_t number = 1; std::getline(in, text); ++number) {
+ChecksumFileReader::ChecksumFileReader(int fd) : fd_(fd) {}
+
+bool ChecksumFileReader::NextRawLine(std::string& text) {
+    for (;;) {
+        const std::size_t end = buffer_.find('\n', begin_);
+        if (end != std::string::npos || (ended_ && begin_ < buffer_.size())) {
+            const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+            text.assign(buffer_, begin_, stop - begin_);
+            begin_ = end == std::string::npos ? buffer_.size() : end + 1;
+            return true;
+        }
+        if (ended_) {
+            return false;
+        }
+        // Keep the start of an unfinished line and read more after it.
+        buffer_.erase(0, begin_);
+        begin_ = 0;
+        const std::size_t kept = buffer_.size();
+        buffer_.resize(kept + kReadBlock);
+        ssize_t got = 0;
+        do {
+            got = read(fd_, buffer_.data() + kept, kReadBlock);
+        } while (got < 0 && errno == EINTR);
+        buffer_.resize(kept + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0) {
+            // What was read before the failure still counts; the unfinished line does not.
+            error_ = errno;
+            ended_ = true;
+            buffer_.clear();
+            return false;
+        }
+        ended_ = got == 0;
+    }
+}
+
+bool ChecksumFileReader::Next(NumberedLine& line) {
+    std::string& text = line.text;
+    while (NextRawLine(text)) {
+        line.number = ++number_;
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
         }
-        switch (place) {
+        switch (place_) {
             case Place::Plain:
                 if (text == kSignedStart) {
-                    place = Place::SignedHeaders;
-                    result.clearSigned = true;
+                    place_ = Place::SignedHeaders;
+                    clearSigned_ = true;
                     continue;
                 }
                 break;
             case Place::SignedHeaders:  // "Hash: SHA256" and the like, up to a blank line
                 if (text.empty()) {
-                    place = Place::SignedText;
+                    place_ = Place::SignedText;
+                    continue;
                 }
-                continue;
+                if (IsArmourHeader(text)) {
+                    continue;
+                }
+                place_ = Place::SignedText;  // no blank line: the signed text starts here
+                [[fallthrough]];
             case Place::SignedText:
                 if (text == kSignatureStart) {
-                    place = Place::Signature;
+                    place_ = Place::Signature;
                     continue;
                 }
                 if (text.starts_with("- ")) {
@@ -177,17 +240,21 @@ ChecksumFileText ReadChecksumLines(std::istream& in) {
                 break;
             case Place::Signature:
                 if (text == kSignatureEnd) {
-                    place = Place::Plain;
+                    place_ = Place::Plain;
+                    continue;
                 }
-                continue;
+                if (text.empty() || IsArmourHeader(text) || IsRadix64(text)) {
+                    continue;
+                }
+                break;
         }
         const std::size_t first = text.find_first_not_of(" \t");
         if (first == std::string::npos || text[first] == '#' || text[first] == ';') {
             continue;
         }
-        result.lines.push_back(NumberedLine{number, std::move(text)});
+        return true;
     }
-    return result;
+    return false;
 }
 
 }  // namespace cli

@@ -2,7 +2,6 @@
 // "TAG (NAME) = HASH", and the SFV form "NAME CRC32", with clear-signed files unwrapped.
 #pragma once
 
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,18 +26,40 @@ struct LineRules {
 std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineRules& rules);
 
 struct NumberedLine {
-    std::size_t number;  // 1-based, in the file as stored
-    std::string text;    // without its line end
+    std::size_t number = 0;  // 1-based, in the file as stored
+    std::string text;        // without its line end
 };
 
-struct ChecksumFileText {
-    std::vector<NumberedLine> lines;  // checksum lines to read; blank and comment lines left out
-    bool clearSigned = false;         // the file carried a signature, which nobody verified
-};
+// Reads a checksum file as a stream, one line at a time, in memory that does not grow with the
+// file's length: a carriage return before the line feed is dropped, blank lines and comments
+// ("#" or ";") are left out, and of a clear-signed message only the signed text remains
+// (armour, headers and signature skipped, dash-escaping undone). Armour that is broken drops
+// nothing unseen: a line that is no armour header is read as signed text, and a line inside
+// the signature that is no part of one is read as a line of the file.
+class ChecksumFileReader {
+public:
+    // Reads from `fd`, which stays the caller's.
+    explicit ChecksumFileReader(int fd);
 
-// Splits a checksum file into its lines: a carriage return before the line feed is dropped,
-// blank lines and comments ("#" or ";") are left out, and of a clear-signed message only the
-// signed text remains (armour, headers and signature skipped, dash-escaping undone).
-ChecksumFileText ReadChecksumLines(std::istream& in);
+    // The next line to read as a checksum line; false at the end of the file or once reading
+    // has failed (Error() then says why).
+    bool Next(NumberedLine& line);
+    int Error() const { return error_; }               // errno of the failed read, else 0
+    bool ClearSigned() const { return clearSigned_; }  // a signature was met; nobody verified it
+
+private:
+    enum class Place { Plain, SignedHeaders, SignedText, Signature };
+
+    bool NextRawLine(std::string& text);
+
+    int fd_;
+    std::string buffer_;
+    std::size_t begin_ = 0;  // of the unread bytes in buffer_
+    bool ended_ = false;
+    int error_ = 0;
+    std::size_t number_ = 0;
+    Place place_ = Place::Plain;
+    bool clearSigned_ = false;
+};
 
 }  // namespace cli

@@ -3,6 +3,9 @@
 
 namespace cli {
 
+class ProgressLine;
+struct RunnerSettings;
+
 // Exit statuses.
 inline constexpr int kAllGood = 0;
 inline constexpr int kSomeFailed = 1;
@@ -10,5 +13,9 @@ inline constexpr int kBadUsage = 2;
 inline constexpr int kInterrupted = 130;
 
 int RunCommandLine(int argc, char* const* argv);
+
+// How both commands drive the engine: without a progress line, the last large file runs at
+// once, being faster.
+RunnerSettings RunnerSettingsFor(ProgressLine* progress);
 
 }  // namespace cli

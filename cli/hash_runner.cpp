@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "interrupt.h"
 #include "progress_line.h"
@@ -31,6 +34,11 @@ constexpr int kQueuedSlots = 4;
 constexpr auto kProgressPeriod = std::chrono::milliseconds(250);
 constexpr std::size_t kResultBufferSize = 257;
 
+// The result buffer of a queued run. It is on the heap and shared with the notice board, which
+// keeps it until the engine has ended the run: the engine may still write into it after the
+// runner has given up on the run (Ctrl+C), as a run past its last cancel check does.
+using ResultBuffer = std::array<char, kResultBufferSize>;
+
 // What the engine's threads report of the queued runs. The callback is the only code that runs
 // on those threads; everything else here belongs to the thread that calls HashRunner::Run.
 class NoticeBoard {
@@ -38,19 +46,36 @@ public:
     struct Report {
         int64_t size = 0;
         int64_t done = 0;
-        int32_t ending = 0;  // SW_PROGRESS_DONE, _CANCELLED or _FAILED once the run is over
+        bool started = false;  // SW_PROGRESS_START came: the run is reading its file
+        int32_t ending = 0;    // SW_PROGRESS_DONE, _CANCELLED or _FAILED once the run is over
     };
 
-    // Never destroyed: an engine thread may still be leaving the callback at process exit.
+    // Never destroyed: an engine thread may still be leaving the callback at process exit, and
+    // buffers of runs that the engine never ended must stay valid until then.
     static NoticeBoard& Instance() {
         static NoticeBoard& board = *std::make_unique<NoticeBoard>().release();
         return board;
     }
 
-    // A new run on `slot`: notices of earlier runs there are ignored from now on.
-    void Arm(int slot, int32_t generation) {
+    // A new run on `slot` writing into `buffer`: notices of earlier runs there are ignored from
+    // now on, and the board holds the buffer until the run's closing notice.
+    void Arm(int slot, int32_t generation, std::shared_ptr<ResultBuffer> buffer) {
         std::lock_guard guard(mutex_);
-        slots_[static_cast<std::size_t>(slot)] = Slot{generation, Report{}};
+        slots_[static_cast<std::size_t>(slot)] = Slot{generation, Report{}, std::move(buffer)};
+    }
+
+    // True while the engine may still write into the buffer of the slot's last run.
+    bool Held(int slot) const {
+        std::lock_guard guard(mutex_);
+        return slots_[static_cast<std::size_t>(slot)].buffer != nullptr;
+    }
+
+    // The engine has ended the slot's last run without a notice (it was withdrawn, or its
+    // job could be reset): its buffer is free.
+    void Release(int slot) {
+        std::shared_ptr<ResultBuffer> released;
+        std::lock_guard guard(mutex_);
+        released = std::move(slots_[static_cast<std::size_t>(slot)].buffer);
     }
 
     Report Look(int slot) const {
@@ -63,6 +88,17 @@ public:
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, limit, [this] { return notices_ != seen_; });
         seen_ = notices_;
+    }
+
+    // Waits until every slot of `slots` whose run has started has ended, or until `deadline`.
+    void WaitForEndings(const std::vector<int>& slots, Clock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_until(lock, deadline, [&] {
+            return std::all_of(slots.begin(), slots.end(), [&](int slot) {
+                const Report& report = slots_[static_cast<std::size_t>(slot)].report;
+                return !report.started || report.ending != 0;
+            });
+        });
     }
 
     static int32_t Callback(int32_t type, int64_t value, int32_t /*reserved*/, int32_t slot,
@@ -78,9 +114,11 @@ private:
     struct Slot {
         int32_t generation = 0;
         Report report;
+        std::shared_ptr<ResultBuffer> buffer;
     };
 
     void Record(int slot, int32_t generation, int32_t type, int64_t value) {
+        std::shared_ptr<ResultBuffer> released;  // freed after the lock, if this was the last
         {
             std::lock_guard guard(mutex_);
             Slot& entry = slots_[static_cast<std::size_t>(slot)];
@@ -90,6 +128,7 @@ private:
             switch (type) {
                 case SW_PROGRESS_START:
                     entry.report.size = value;
+                    entry.report.started = true;
                     break;
                 case SW_PROGRESS_UPDATE:
                     entry.report.done = value;
@@ -97,10 +136,12 @@ private:
                 case SW_PROGRESS_FAILED:
                     entry.report.done = value;
                     entry.report.ending = type;
+                    released = std::move(entry.buffer);
                     break;
                 case SW_PROGRESS_DONE:
                 case SW_PROGRESS_CANCELLED:
                     entry.report.ending = type;
+                    released = std::move(entry.buffer);
                     break;
                 default:
                     return;
@@ -172,11 +213,21 @@ HashOutcome RunNow(const HashRequest& request) {
 // those of a later run on the same slot.
 int32_t lastGeneration = 0;
 
+// After Ctrl+C the runs in progress get this long, all together, to report their end.
+constexpr auto kCancelGrace = std::chrono::milliseconds(1000);
+
 struct QueuedRun {
     bool busy = false;
     std::size_t index = 0;
+    std::string path;
     Clock::time_point since;
-    std::array<char, kResultBufferSize> buffer{};
+    std::shared_ptr<ResultBuffer> buffer;
+};
+
+// A request taken from the source and not yet started.
+struct Waiting {
+    std::size_t index;
+    HashRequest request;
 };
 
 }  // namespace
@@ -203,11 +254,27 @@ HashOutcome OpenFailure(const std::string& path) {
 }
 
 bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& deliver) {
-    NoticeBoard& board = NoticeBoard::Instance();
-    std::vector<std::optional<HashOutcome>> outcomes(requests.size());
-    std::array<QueuedRun, kQueuedSlots> queued;
     std::size_t next = 0;
+    const Source source = [&](HashRequest& request) {
+        if (next == requests.size()) {
+            return false;
+        }
+        request = requests[next++];
+        return true;
+    };
+    return Run(source, deliver) == End::Finished;
+}
+
+HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
+    NoticeBoard& board = NoticeBoard::Instance();
+    stopRequested_ = false;
+    // Outcomes of the requests taken from the source and not yet delivered, from `head` on.
+    std::deque<std::optional<HashOutcome>> outcomes;
+    std::deque<Waiting> waiting;
+    std::array<QueuedRun, kQueuedSlots> queued;
     std::size_t head = 0;
+    std::size_t taken = 0;
+    bool sourceEnded = false;
     int busy = 0;
 
     const auto keyOf = [](int slot) { return kFirstQueuedKey + slot; };
@@ -215,6 +282,26 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
         if (settings_.progress != nullptr) {
             settings_.progress->Clear();
         }
+    };
+    const auto outcomeOf = [&](std::size_t index) -> std::optional<HashOutcome>& {
+        return outcomes[index - head];
+    };
+
+    // Takes the next request from the source: only when there is room in the look-ahead, and
+    // only when it is needed, so that a source that is still being written is not waited for.
+    const auto take = [&] {
+        if (sourceEnded || outcomes.size() >= std::max<std::size_t>(settings_.lookAhead, 1)) {
+            return false;
+        }
+        Waiting item{taken, HashRequest{}};
+        if (!source(item.request)) {
+            sourceEnded = true;
+            return false;
+        }
+        outcomes.emplace_back();
+        waiting.push_back(std::move(item));
+        ++taken;
+        return true;
     };
 
     const auto collectEnded = [&] {
@@ -227,30 +314,71 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
             if (report.ending == 0) {
                 continue;
             }
-            outcomes[run.index] = report.ending == SW_PROGRESS_DONE
-                                      ? FromBuffer(run.buffer.data())
-                                      : Failure(HashOutcome::Kind::ReadFailed, "read error");
+            outcomeOf(run.index) = report.ending == SW_PROGRESS_DONE
+                                       ? FromBuffer(run.buffer->data())
+                                       : Failure(HashOutcome::Kind::ReadFailed, "read error");
             run.busy = false;
+            run.buffer.reset();
             --busy;
         }
     };
 
-    const auto startQueued = [&](int slot, std::size_t index) {
-        const HashRequest& request = requests[index];
+    // A slot whose last run the engine may still be carrying out (left by an earlier Run that
+    // Ctrl+C ended) is taken only once its job can be reset, that is once that run is over.
+    const auto freeSlot = [&]() -> int {
+        for (int slot = 0; slot < kQueuedSlots; ++slot) {
+            if (queued[static_cast<std::size_t>(slot)].busy) {
+                continue;
+            }
+            if (!board.Held(slot)) {
+                return slot;
+            }
+            if (IO_Initialize(keyOf(slot)) == 1) {
+                board.Release(slot);
+                return slot;
+            }
+        }
+        return -1;
+    };
+
+    const auto startQueued = [&](int slot, Waiting& item) {
         QueuedRun& run = queued[static_cast<std::size_t>(slot)];
-        run.buffer.fill('\0');
+        auto buffer = std::make_shared<ResultBuffer>();
         const int32_t generation = ++lastGeneration;
-        board.Arm(slot, generation);
+        board.Arm(slot, generation, buffer);
         if (std::optional<HashOutcome> failure =
-                StartRun(keyOf(slot), request, run.buffer.data(), NoticeBoard::Callback, slot,
+                StartRun(keyOf(slot), item.request, buffer->data(), NoticeBoard::Callback, slot,
                          generation, 1)) {
-            outcomes[index] = std::move(*failure);
+            board.Release(slot);  // nothing was started
+            outcomeOf(item.index) = std::move(*failure);
             return;
         }
         run.busy = true;
-        run.index = index;
+        run.index = item.index;
+        run.path = std::move(item.request.path);
         run.since = Clock::now();
+        run.buffer = std::move(buffer);
         ++busy;
+    };
+
+    // Ctrl+C or a stop: every run is told to stop, without waiting for any one of them; then
+    // they get one shared grace period to report their end. Runs still waiting in the engine's
+    // queue are withdrawn first: cancelling a running one frees its place, and the engine would
+    // start a waiting one there.
+    const auto cancelAll = [&] {
+        const Clock::time_point deadline = Clock::now() + kCancelGrace;
+        std::vector<int> cancelled;
+        for (const bool running : {false, true}) {
+            for (int slot = 0; slot < kQueuedSlots; ++slot) {
+                if (queued[static_cast<std::size_t>(slot)].busy &&
+                    board.Look(slot).started == running) {
+                    (void)IO_Cansel(keyOf(slot), 0);
+                    cancelled.push_back(slot);
+                }
+            }
+        }
+        board.WaitForEndings(cancelled, deadline);
+        clearProgress();
     };
 
     Clock::time_point lastShown;
@@ -269,14 +397,14 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
                 continue;
             }
             const NoticeBoard::Report report = board.Look(slot);
-            if (report.size == 0 && report.done == 0) {
+            if (!report.started) {
                 continue;  // still waiting in the engine's queue
             }
             ++shownFiles;
             snapshot.total += static_cast<uint64_t>(report.size);
             snapshot.done += static_cast<uint64_t>(report.done);
             if (snapshot.name.empty() || run.since < earliest) {
-                snapshot.name = requests[run.index].path;
+                snapshot.name = run.path;
             }
             earliest = std::min(earliest, run.since);
         }
@@ -288,57 +416,68 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
         settings_.progress->Show(snapshot);
     };
 
-    while (head < requests.size()) {
+    for (;;) {
         if (InterruptRequested()) {
-            for (int slot = 0; slot < kQueuedSlots; ++slot) {
-                if (queued[static_cast<std::size_t>(slot)].busy) {
-                    (void)IO_Cansel(keyOf(slot),
-                                    1);  // withdraws a waiting run, stops a running one
-                }
-            }
-            clearProgress();
-            return false;
+            cancelAll();
+            return End::Interrupted;
         }
         collectEnded();
         showProgress();
-        if (head < requests.size() && outcomes[head]) {
+        if (!outcomes.empty() && outcomes.front()) {
             clearProgress();
-            while (head < requests.size() && outcomes[head]) {
-                deliver(head, *outcomes[head]);
-                outcomes[head].reset();
+            while (!outcomes.empty() && outcomes.front()) {
+                deliver(head, *outcomes.front());
+                outcomes.pop_front();
                 ++head;
+                if (stopRequested_) {
+                    cancelAll();
+                    return End::Stopped;
+                }
             }
             continue;
         }
-        if (next < requests.size()) {
-            const HashRequest& request = requests[next];
-            if (!IsLarge(request.path, settings_.runNowLimit)) {
-                outcomes[next] = RunNow(request);
-                ++next;
-                continue;
+        if (waiting.empty() && !take()) {
+            if (sourceEnded && outcomes.empty()) {
+                break;
             }
-            // The last file need not wait for the engine's queue: the thread that would only
-            // wait for the queued runs hashes it meanwhile.
-            if (next + 1 == requests.size() && settings_.lastLargeFileRunsNow) {
-                const UncancellableSection uncancellable;
-                outcomes[next] = RunNow(request);
-                ++next;
-                continue;
-            }
-            if (busy < kQueuedSlots) {
-                int slot = 0;
-                while (queued[static_cast<std::size_t>(slot)].busy) {
-                    ++slot;
-                }
-                startQueued(slot, next);
-                ++next;
+            board.WaitForNotice(kProgressPeriod);
+            continue;
+        }
+        Waiting& item = waiting.front();
+        const HashRequest& request = item.request;
+        if (request.passThrough) {
+            outcomeOf(item.index) = HashOutcome{HashOutcome::Kind::NotHashed, std::string(), 0};
+            waiting.pop_front();
+            continue;
+        }
+        if (!IsLarge(request.path, settings_.runNowLimit)) {
+            outcomeOf(item.index) = RunNow(request);
+            waiting.pop_front();
+            continue;
+        }
+        // The last file need not wait for the engine's queue: the thread that would only
+        // wait for the queued runs hashes it meanwhile. Whether it is the last, the source
+        // tells by having no other.
+        if (settings_.lastLargeFileRunsNow && waiting.size() == 1 && !sourceEnded) {
+            take();
+        }
+        if (settings_.lastLargeFileRunsNow && waiting.size() == 1 && sourceEnded) {
+            const UncancellableSection uncancellable;
+            outcomeOf(item.index) = RunNow(request);
+            waiting.pop_front();
+            continue;
+        }
+        if (busy < kQueuedSlots) {
+            if (const int slot = freeSlot(); slot >= 0) {
+                startQueued(slot, item);
+                waiting.pop_front();
                 continue;
             }
         }
         board.WaitForNotice(kProgressPeriod);
     }
     clearProgress();
-    return true;
+    return End::Finished;
 }
 
 }  // namespace cli

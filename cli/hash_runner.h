@@ -4,6 +4,8 @@
 // hashed in run-now mode, one after another, so that the engine's pacing of queued runs does
 // not set the pace of many small files. Larger files are queued (the engine runs two at once)
 // with a progress callback, which lets the progress line follow them and Ctrl+C cancel them.
+// Requests are taken from their source as the work goes on, at most `lookAhead` ahead of the
+// one to be delivered next, so a long list is never held whole.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +20,12 @@ class ProgressLine;
 
 struct HashRequest {
     std::string path;
-    int32_t method = 0;  // SW_METHOD_*
+    int32_t method = 0;        // SW_METHOD_*
+    bool passThrough = false;  // nothing to hash: only delivered in its place (kind NotHashed)
 };
 
 struct HashOutcome {
-    enum class Kind { Hashed, OpenFailed, ReadFailed };
+    enum class Kind { Hashed, OpenFailed, ReadFailed, NotHashed };
     Kind kind = Kind::Hashed;
     std::string text;  // the result text when Hashed, else the reason
     int error = 0;     // errno of an input that could not be opened, when known
@@ -34,20 +37,31 @@ struct RunnerSettings {
     // Ctrl+C ends the process instead of cancelling. Off when a progress line is wanted.
     bool lastLargeFileRunsNow = true;
     ProgressLine* progress = nullptr;  // not owned; null shows no progress
+    std::size_t lookAhead = 1024;      // requests taken from the source but not yet delivered
 };
 
 class HashRunner {
 public:
     using Deliver = std::function<void(std::size_t index, const HashOutcome& outcome)>;
+    // Fills in the next request; false when there are no more.
+    using Source = std::function<bool(HashRequest& request)>;
+    enum class End { Finished, Interrupted, Stopped };
 
     explicit HashRunner(RunnerSettings settings) : settings_(settings) {}
 
-    // Hashes `requests`, calling `deliver` for each in their order. Returns false when Ctrl+C
-    // stopped it: queued runs are cancelled and the files not yet delivered are left out.
+    // Hashes the requests of `source`, calling `deliver` for each in their order (`index`
+    // counts from 0). Ctrl+C ends it with Interrupted, a call of Stop from `deliver` with
+    // Stopped: then runs in progress are cancelled and the rest is not delivered.
+    End Run(const Source& source, const Deliver& deliver);
+    // The same for a list; true when every request was delivered.
     bool Run(const std::vector<HashRequest>& requests, const Deliver& deliver);
+
+    // From `deliver`: deliver nothing more.
+    void Stop() { stopRequested_ = true; }
 
 private:
     RunnerSettings settings_;
+    bool stopRequested_ = false;
 };
 
 // Why the engine could not open `path`: strerror's words and errno, found by opening it here.

@@ -1,11 +1,15 @@
 #include "progress_line.h"
 
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
+#include <cwchar>
 #include <vector>
 
 namespace cli {
@@ -35,6 +39,9 @@ std::string Bytes(uint64_t bytes) {
                      : Printf("%.1f %s", value, kUnits[unit]);
 }
 
+// Longer times are not shown: they say nothing useful, and they would not fit the integer.
+constexpr double kLongestShownTime = 100.0 * 3600.0;
+
 std::string Duration(double seconds) {
     const auto whole = static_cast<long long>(std::ceil(seconds));
     if (whole >= 3600) {
@@ -49,31 +56,38 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// One character of UTF-8 text: its bytes and the terminal columns it takes.
+// One character of UTF-8 text as the terminal draws it: its bytes, with any combining marks
+// that follow it, and the columns it takes.
 struct Glyph {
     std::string bytes;
     int columns;
 };
 
-// East Asian wide and full-width characters take two columns.
+// Terminal columns of one character, as the C library's character tables say (0 for a
+// combining mark, 2 for a wide one, -1 for one that cannot be printed). The tables of the
+// UTF-8 locale are used whatever the user's locale: names are UTF-8 bytes here.
 int ColumnsOf(char32_t code) {
-    const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
-                      (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
-                      (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
-                      (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x1F300 && code <= 0x1FAFF) ||
-                      (code >= 0x20000 && code <= 0x3FFFD);
-    return wide ? 2 : 1;
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (utf8 == locale_t{}) {
+        return code < 0x20 || code == 0x7F ? -1 : 1;
+    }
+    const locale_t previous = uselocale(utf8);
+    const int columns = wcwidth(static_cast<wchar_t>(code));
+    uselocale(previous);
+    return columns;
 }
 
-// Splits `name` into characters; control characters and broken sequences show as '?'.
+// Splits `name` into glyphs; control characters, characters that cannot be printed and broken
+// sequences show as '?'.
 std::vector<Glyph> Glyphs(const std::string& name) {
     std::vector<Glyph> glyphs;
     for (std::size_t at = 0; at < name.size();) {
         const auto lead = static_cast<unsigned char>(name[at]);
         const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF8 ? 0
                                    : lead >= 0xF0 ? 4
                                    : lead >= 0xE0 ? 3
-                                   : lead >= 0xC0 ? 2
+                                   : lead >= 0xC2 ? 2
                                                   : 0;
         bool whole = length > 0 && at + length <= name.size();
         char32_t code = length == 1 ? lead : length > 1 ? (lead & (0x7F >> length)) : 0;
@@ -82,12 +96,17 @@ std::vector<Glyph> Glyphs(const std::string& name) {
             whole = (next & 0xC0) == 0x80;
             code = (code << 6) | (next & 0x3F);
         }
-        if (!whole || code < 0x20 || code == 0x7F) {
+        const int columns = whole ? ColumnsOf(code) : -1;
+        if (columns < 0) {
             glyphs.push_back(Glyph{"?", 1});
             at += whole ? length : 1;
             continue;
         }
-        glyphs.push_back(Glyph{name.substr(at, length), ColumnsOf(code)});
+        if (columns == 0 && !glyphs.empty()) {
+            glyphs.back().bytes += name.substr(at, length);  // a mark stays with its base
+        } else {
+            glyphs.push_back(Glyph{name.substr(at, length), columns});
+        }
         at += length;
     }
     return glyphs;
@@ -141,11 +160,11 @@ std::string ProgressLine::Format(const ProgressSnapshot& snapshot, int columns) 
     if (snapshot.seconds > 0.2 && snapshot.done > 0) {
         const double rate = static_cast<double>(snapshot.done) / snapshot.seconds;
         line += Printf("  %.0f MB/s", rate / 1e6);
-        line +=
-            "  " +
-            Duration(static_cast<double>(snapshot.total - std::min(snapshot.done, snapshot.total)) /
-                     rate) +
-            " left";
+        const double left =
+            static_cast<double>(snapshot.total - std::min(snapshot.done, snapshot.total)) / rate;
+        if (left < kLongestShownTime) {
+            line += "  " + Duration(left) + " left";
+        }
     }
     // The numbers are plain ASCII; the name gets what room is left.
     const int limit = std::max(columns - 1, 0);

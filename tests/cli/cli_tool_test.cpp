@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,9 +78,17 @@ int StatusOf(pid_t child) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
+// How the child's standard descriptors and environment are set up beyond the usual pipes.
+struct Plumbing {
+    bool closeInput = false;
+    bool closeOutput = false;
+    const char* outputFile = nullptr;      // e.g. /dev/full instead of a pipe
+    std::vector<std::string> environment;  // NAME=VALUE added
+};
+
 // Runs `argv` in `folder` without a shell, so that names need no quoting.
 Finished RunProgram(const std::vector<std::string>& argv, const fs::path& folder,
-                    const std::string& input = std::string()) {
+                    const std::string& input = std::string(), const Plumbing& plumbing = {}) {
     int out[2], err[2], in[2];
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
@@ -89,6 +98,19 @@ Finished RunProgram(const std::vector<std::string>& argv, const fs::path& folder
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
+        if (plumbing.outputFile != nullptr) {
+            const int file = open(plumbing.outputFile, O_WRONLY | O_CLOEXEC);
+            dup2(file, 1);
+        }
+        if (plumbing.closeInput) {
+            close(0);
+        }
+        if (plumbing.closeOutput) {
+            close(1);
+        }
+        for (const std::string& setting : plumbing.environment) {
+            putenv(const_cast<char*>(setting.c_str()));
+        }
         if (chdir(folder.c_str()) != 0) {
             _exit(126);
         }
@@ -166,10 +188,10 @@ protected:
     // Our run and the other tool's on the same arguments in the test folder: same output, same
     // status, same messages but for the program's name.
     static void ExpectSameAs(const std::string& tool, const std::vector<std::string>& ours,
-                             const std::vector<std::string>& theirs,
-                             const std::string& input = {}) {
-        const Finished mine = RunProgram(Concat({kCli}, ours), Folder(), input);
-        const Finished reference = RunProgram(Concat({tool}, theirs), Folder(), input);
+                             const std::vector<std::string>& theirs, const std::string& input = {},
+                             const Plumbing& plumbing = {}) {
+        const Finished mine = RunProgram(Concat({kCli}, ours), Folder(), input, plumbing);
+        const Finished reference = RunProgram(Concat({tool}, theirs), Folder(), input, plumbing);
         EXPECT_EQ(mine.out, reference.out);
         EXPECT_EQ(mine.status, reference.status);
         EXPECT_EQ(mine.err, AsOurs(reference.err, tool));
@@ -341,18 +363,206 @@ TEST_F(CliTool, ChecksumFilesOfOtherFormsAndMethods) {
          "MD5 (digits) = 25F9E794323B453885F5181F1B624D0B\n",
          "digits: OK\ndigits: OK\ndigits: OK\nempty: OK\ndigits: OK\n", 0},
         {"SHA256SUMS.asc", signedText, "digits: OK\n", 0},
+        // Broken armour: no blank line after the header; the line is still checked.
+        {"broken.asc",
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n"
+         "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb226  digits\n"
+         "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE\n-----END PGP SIGNATURE-----\n",
+         "digits: FAILED\n", 1},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(form.file);
         WriteFile(sub / form.file, form.content);
-        // Names are taken relative to the checksum file's folder, not the working folder.
-        const Finished finished =
-            RunProgram({kCli, "-c", std::string("sub/") + form.file}, Folder());
+        const Finished finished = RunProgram({kCli, "--strict", "-c", form.file}, sub);
         EXPECT_EQ(finished.out, form.out);
         EXPECT_EQ(finished.status, form.status) << finished.err;
     }
-    const Finished signedCheck = RunProgram({kCli, "-c", "sub/SHA256SUMS.asc"}, Folder());
+    const Finished signedCheck = RunProgram({kCli, "-c", "SHA256SUMS.asc"}, sub);
     EXPECT_NE(signedCheck.err.find("signature"), std::string::npos) << "not verified, and said so";
+}
+
+// Names in checksum files are taken from the current folder, as the coreutils tools take them.
+// A name missing here but present beside the checksum file gets a hint how to check it there.
+TEST_F(CliTool, NamesAreTakenFromTheCurrentFolder) {
+    const fs::path sub = Folder() / "names";
+    fs::create_directories(sub);
+    WriteFile(sub / "digits", "123456789");
+    const std::string digitsMd5 = "25f9e794323b453885f5181f1b624d0b";
+    WriteFile(sub / "from-here.md5", digitsMd5 + "  names/digits\n");
+    ExpectSameAs("md5sum", {"-a", "md5", "-c", "names/from-here.md5"},
+                 {"-c", "names/from-here.md5"});
+
+    WriteFile(sub / "beside.md5", digitsMd5 + "  digits\n");
+    const Finished away = RunProgram({kCli, "-a", "md5", "-c", "names/beside.md5"}, Folder());
+    EXPECT_EQ(away.out, "digits: FAILED open or read\n");
+    EXPECT_EQ(away.status, 1);
+    EXPECT_NE(away.err.find("sumwise-cli: digits: No such file or directory\n"), std::string::npos)
+        << away.err;
+    EXPECT_NE(away.err.find("1 listed file is missing here but exists beside names/beside.md5"),
+              std::string::npos)
+        << away.err;
+    EXPECT_NE(away.err.find("run: cd names && sumwise-cli -a md5 -c beside.md5\n"),
+              std::string::npos)
+        << away.err;
+    const Finished there = RunProgram({kCli, "-a", "md5", "-c", "beside.md5"}, sub);
+    EXPECT_EQ(there.out, "digits: OK\n");
+    EXPECT_EQ(there.status, 0);
+    const Finished quiet = RunProgram({kCli, "--status", "-c", "names/beside.md5"}, Folder());
+    EXPECT_EQ(quiet.err.find("beside"), std::string::npos) << quiet.err;
+}
+
+// Names in messages, from a checksum file that lists missing files, quoted as sha256sum quotes
+// them, in a UTF-8 locale and in the C locale.
+TEST_F(CliTool, NamesInMessagesAreQuotedLikeSha256sum) {
+    const std::string zeros(64, '0');
+    std::string list;
+    for (const char* name :
+         {"plain",  "a b",      "it's",   "it's $x",  "e\033[31mx", "tab\there", "cr\rhere",
+          "a\177b", "\a\b\f\v", "ümlaut", "\xff\xfe", "a~b",        "~home",     "{",
+          "a{b",    "x=y",      "a:b",    "it's:",    "it's~",      "#it's",     "\001'",
+          "a@b",    "back\\x",  "'",      "a\303'",   "?",          "a!b"}) {
+        list += zeros + "  " + name + "\n";
+    }
+    WriteFile(Folder() / "quoting.sha256", list);
+    for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=C"}) {
+        SCOPED_TRACE(locale);
+        ExpectSameAs("sha256sum", {"-c", "quoting.sha256"}, {"-c", "quoting.sha256"}, {},
+                     Plumbing{false, false, nullptr, {locale}});
+    }
+}
+
+// Output that cannot be written, and standard descriptors that are closed: the program says so
+// and fails, instead of reporting success.
+TEST_F(CliTool, StandardDescriptorFaultsAreReportedAndFail) {
+    WriteFile(Folder() / "good.sha256", Sha256Line("plain.txt", Folder()));
+    const std::vector<std::string> many(200, "plain.txt");  // more than one buffer of output
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        Plumbing plumbing;
+        std::string err;
+    };
+    const std::string full = "sumwise-cli: write error: No space left on device\n";
+    const Plumbing toFull{false, false, "/dev/full", {}};
+    const Case cases[] = {
+        {"sums to a full disk", {"plain.txt"}, toFull, full},
+        {"many sums to a full disk", many, toFull, full},
+        {"results to a full disk", {"-c", "good.sha256"}, toFull, full},
+        {"help to a full disk", {"--help"}, toFull, full},
+        {"version to a full disk", {"--version"}, toFull, full},
+        {"sums to a closed output",
+         {"plain.txt"},
+         Plumbing{false, true, nullptr, {}},
+         "sumwise-cli: write error: Bad file descriptor\n"},
+        {"sums of a closed input",
+         {},
+         Plumbing{true, false, nullptr, {}},
+         "sumwise-cli: -: Bad file descriptor\n"},
+        {"check of a closed input",
+         {"-c"},
+         Plumbing{true, false, nullptr, {}},
+         "sumwise-cli: 'standard input': Bad file descriptor\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Finished finished = RunProgram(Concat({kCli}, c.args), Folder(), {}, c.plumbing);
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.err, c.err);
+        EXPECT_EQ(finished.out, "");
+    }
+}
+
+// A checksum file that cannot be read to its end: what was read is checked, then the file is
+// named with the reason, and the check fails whatever the options.
+TEST_F(CliTool, ChecksumFileReadErrorsAreNamedAndFail) {
+    const std::string first = Sha256Line("plain.txt", Folder());
+    const std::string second = Sha256Line("sp ace", Folder());
+    WriteFile(Folder() / "eio.sha256", first + second + Sha256Line("large.iso", Folder()));
+    const Plumbing failing{false,
+                           false,
+                           nullptr,
+                           {"LD_PRELOAD=" EIO_SHIM,
+                            "SUMWISE_EIO_FILE=" + fs::canonical(Folder() / "eio.sha256").string(),
+                            "SUMWISE_EIO_AFTER=" + std::to_string(first.size() + second.size())}};
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        Plumbing plumbing;
+        std::string out;
+        std::string err;
+    };
+    const std::string eio = "sumwise-cli: eio.sha256: Input/output error\n";
+    const Case cases[] = {
+        {"plain", {"-c", "eio.sha256"}, failing, "plain.txt: OK\nsp ace: OK\n", eio},
+        {"strict", {"--strict", "-c", "eio.sha256"}, failing, "plain.txt: OK\nsp ace: OK\n", eio},
+        {"status", {"--status", "-c", "eio.sha256"}, failing, "", eio},
+        {"a folder", {"-c", "a folder"}, {}, "", "sumwise-cli: 'a folder': Is a directory\n"},
+    };
+    fs::create_directories(Folder() / "a folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Finished finished = RunProgram(Concat({kCli}, c.args), Folder(), {}, c.plumbing);
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.out, c.out);
+        EXPECT_EQ(finished.err, c.err);
+    }
+}
+
+// The checksum file is read as a stream: results come while it is still being written, and a
+// long one takes no more memory than a short one.
+TEST_F(CliTool, ChecksumFilesAreCheckedAsTheyAreRead) {
+    int in[2];
+    int err[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(err[1], 2);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        if (chdir(Folder().c_str()) != 0) {
+            _exit(126);
+        }
+        execl(kCli.c_str(), kCli.c_str(), "-c", nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    close(err[1]);
+    // A missing file's message is not held in a buffer as results are: it shows when the line
+    // has been checked. The writer holds the list open: it must show before the list ends.
+    const std::string missing = std::string(64, '0') + "  missing\n";
+    ASSERT_EQ(write(in[1], missing.data(), missing.size()), static_cast<ssize_t>(missing.size()));
+    std::string shown;
+    pollfd ready{err[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (shown.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           poll(&ready, 1, 1000) >= 0) {
+        char block[256];
+        const ssize_t got = (ready.revents & POLLIN) != 0 ? read(err[0], block, sizeof block) : 0;
+        shown.append(block, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    }
+    EXPECT_EQ(shown, "sumwise-cli: missing: No such file or directory\n");
+    close(in[1]);
+    Finished rest;
+    Drain(err[0], -1, -1, std::string(), rest);
+    EXPECT_EQ(StatusOf(child), 1);
+
+    const std::string line = Sha256Line("plain.txt", Folder());
+    // Two million improperly formatted lines (some 130 MB) through a pipe, and one good one;
+    // made by a shell, so that no large process is forked.
+    WriteFile(Folder() / "stream.sha256", line);
+    const Finished long_ = RunProgram(
+        {"sh", "-c",
+         "(yes 'no checksum here, only a line of a long list.........' | head -n 2000000; "
+         "cat stream.sha256) | \"$0\" -c",
+         kCli},
+        Folder());
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    EXPECT_EQ(long_.out, "plain.txt: OK\n");
+    EXPECT_EQ(long_.status, 0) << long_.err;
+    EXPECT_LT(after.ru_maxrss, 64 * 1024) << "kilobytes at most, of the largest child so far";
 }
 
 struct UsageCase {

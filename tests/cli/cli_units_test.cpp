@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -31,6 +33,7 @@
 #include "checksum_lines.h"
 #include "hash_runner.h"
 #include "interrupt.h"
+#include "messages.h"
 #include "methods.h"
 #include "name_escape.h"
 #include "options.h"
@@ -188,6 +191,24 @@ TEST(NameEscape, UnescapeRejectsBrokenSequences) {
     }
 }
 
+// Names in messages. The forms that the coreutils tools give are compared with sha256sum in the
+// tool tests; these are names that no file name on a command line can have, and the one form
+// where ours differs: a single quote before an escaped end gives one well-formed quoting.
+TEST(NameQuote, NamesFromChecksumLinesAreQuotedWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("nul\0x", 5), R"('nul'$'\0''x')"},
+        {std::string("\0"
+                     "1",
+                     2),
+         R"(''$'\000''1')"},  // \01 would be read as one escape
+        {"a'\001", R"('a'\'''$'\001')"},
+        {"\001a'\001", R"(''$'\001''a'\'''$'\001')"},
+    };
+    for (const auto& [name, quoted] : cases) {
+        EXPECT_EQ(QuoteName(name), quoted) << Visible(name);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Checksum lines
 
@@ -330,12 +351,27 @@ INSTANTIATE_TEST_SUITE_P(Lines, ChecksumLineForms, testing::ValuesIn(LineCases()
 // ---------------------------------------------------------------------------------------------
 // Checksum files
 
-std::vector<std::pair<std::size_t, std::string>> Numbered(const ChecksumFileText& text) {
+struct ChecksumFileText {
     std::vector<std::pair<std::size_t, std::string>> lines;
-    for (const NumberedLine& line : text.lines) {
-        lines.emplace_back(line.number, line.text);
+    bool clearSigned = false;
+    int error = 0;
+};
+
+// Reads `content` through the reader, from a file in memory.
+ChecksumFileText ReadChecksumLines(const std::string& content) {
+    const int fd = memfd_create("checksums", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    lseek(fd, 0, SEEK_SET);
+    ChecksumFileText text;
+    ChecksumFileReader reader(fd);
+    for (NumberedLine line; reader.Next(line);) {
+        text.lines.emplace_back(line.number, line.text);
     }
-    return lines;
+    text.clearSigned = reader.ClearSigned();
+    text.error = reader.Error();
+    close(fd);
+    return text;
 }
 
 TEST(ChecksumFileText, DropsLineEndsBlanksAndCommentsKeepingFileLineNumbers) {
@@ -348,12 +384,11 @@ TEST(ChecksumFileText, DropsLineEndsBlanksAndCommentsKeepingFileLineNumbers) {
                              "MD5 (b) = " + kMd5 + "\r\n" +  // 7
                              "\n" +                          // 8
                              "c.iso 1A2B3C4D";               // 9, no line end
-    std::istringstream in(file);
-    const ChecksumFileText text = ReadChecksumLines(in);
+    const ChecksumFileText text = ReadChecksumLines(file);
     EXPECT_FALSE(text.clearSigned);
     const std::vector<std::pair<std::size_t, std::string>> expected = {
         {2, kSha256 + "  a"}, {7, "MD5 (b) = " + kMd5}, {9, "c.iso 1A2B3C4D"}};
-    EXPECT_EQ(Numbered(text), expected);
+    EXPECT_EQ(text.lines, expected);
 }
 
 TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {
@@ -371,7 +406,7 @@ TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {
             "-----BEGIN PGP SIGNATURE-----",                               // 9
             "",                                                            // 10
             "iQEzBAEBCAAdFiEEabcdef0123456789abcdef0123456789abcdQAKCRA",  // 11
-            "0123456789abcdef 1234ABCD",                                   // 12
+            "0123456789abcdef+/1234ABCDxyz=",                              // 12
             "=AbCd",                                                       // 13
             "-----END PGP SIGNATURE-----",                                 // 14
         };
@@ -379,21 +414,63 @@ TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {
         for (const std::string& line : fileLines) {
             file += line + lineEnd;
         }
-        std::istringstream in(file);
-        const ChecksumFileText text = ReadChecksumLines(in);
+        const ChecksumFileText text = ReadChecksumLines(file);
         EXPECT_TRUE(text.clearSigned);
         const std::vector<std::pair<std::size_t, std::string>> expected = {
             {4, kSha256 + "  a.iso"}, {5, kSha1 + "  -dashed name"}, {8, "MD5 (b) = " + kMd5}};
-        EXPECT_EQ(Numbered(text), expected);
+        EXPECT_EQ(text.lines, expected);
     }
 }
 
 TEST(ChecksumFileText, DashOutsideASignedMessageIsText) {
-    std::istringstream in("- " + kSha1 + "  x\n");
-    const ChecksumFileText text = ReadChecksumLines(in);
+    const ChecksumFileText text = ReadChecksumLines("- " + kSha1 + "  x\n");
     EXPECT_FALSE(text.clearSigned);
     const std::vector<std::pair<std::size_t, std::string>> expected = {{1, "- " + kSha1 + "  x"}};
-    EXPECT_EQ(Numbered(text), expected);
+    EXPECT_EQ(text.lines, expected);
+}
+
+// Broken armour hides nothing: what is not armour is read as lines of the file.
+TEST(ChecksumFileText, BrokenArmourDropsNoChecksumLine) {
+    const std::string line = kSha256 + "  a.iso";
+    const std::string begin = "-----BEGIN PGP SIGNED MESSAGE-----\n";
+    const std::string signature = "-----BEGIN PGP SIGNATURE-----\n";
+    struct Case {
+        const char* label;
+        std::string file;
+        std::vector<std::pair<std::size_t, std::string>> lines;
+    };
+    const Case cases[] = {
+        {"no blank line after the header", begin + "Hash: SHA256\n" + line + "\n", {{3, line}}},
+        {"no header at all",
+         begin + line + "\nb.iso 1A2B3C4D\n",
+         {{2, line}, {3, "b.iso 1A2B3C4D"}}},
+        {"a file name that looks like a header",
+         begin + "Notes: x 1A2B3C4D\n\n" + line + "\n",
+         {{2, "Notes: x 1A2B3C4D"}, {4, line}}},
+        {"signature never ended",
+         begin + "\n" + line + "\n" + signature + "\niQEzBAEB+/=\n- " + line + "\n",
+         {{3, line}, {7, "- " + line}}},
+        {"lines inside the signature",
+         begin + "\n" + signature + "Version: 1\n" + line + "\n=AbCd\n" +
+             "-----END PGP SIGNATURE-----\nafter 1A2B3C4D\n",
+         {{5, line}, {8, "after 1A2B3C4D"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ChecksumFileText text = ReadChecksumLines(c.file);
+        EXPECT_TRUE(text.clearSigned);
+        EXPECT_EQ(text.lines, c.lines);
+    }
+}
+
+TEST(ChecksumFileText, ReadErrorEndsTheLinesAndSaysWhy) {
+    const int fd = open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ChecksumFileReader reader(fd);
+    NumberedLine line;
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_EQ(reader.Error(), EISDIR);
+    close(fd);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -593,6 +670,37 @@ TEST(ProgressFormat, ControlCharactersShowAsQuestionMarks) {
     EXPECT_TRUE(line.ends_with("  a?b?c??[31m.txt")) << Visible(line);
     for (const char c : line) {
         EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << Visible(line);
+    }
+}
+
+// Combining marks take no column of their own and stay with the letter they mark.
+TEST(ProgressFormat, CombiningMarksTakeNoColumns) {
+    const std::string marked = "e\u0301\u0302\u0303";  // one column, four characters
+    const std::string name = Repeat(marked, 15) + ".txt";
+    const std::string whole = ProgressLine::Format(ProgressSnapshot{kGiB, kGiB / 2, 5, name}, 80);
+    EXPECT_TRUE(whole.ends_with("  " + name)) << whole;
+    for (int columns = 40; columns <= 70; ++columns) {
+        const std::string line =
+            ProgressLine::Format(ProgressSnapshot{kGiB, kGiB / 2, 5, Repeat(name, 3)}, columns);
+        const std::size_t dots = line.find("...");
+        if (dots == std::string::npos) {
+            continue;
+        }
+        EXPECT_NE(line.substr(dots + 3, 1), "\xCC") << columns << ": a mark without its letter";
+        EXPECT_TRUE(line.substr(0, dots).ends_with(marked) || line.substr(0, dots).ends_with("  "))
+            << columns << ": " << line;
+    }
+}
+
+TEST(ProgressFormat, AbsurdTimesLeftAreLeftOut) {
+    const uint64_t most = std::numeric_limits<uint64_t>::max();
+    for (const ProgressSnapshot& snapshot :
+         {ProgressSnapshot{most, 1, 1e6, "slow"}, ProgressSnapshot{most, 1000, 1e9, "slow"},
+          ProgressSnapshot{kGiB, 1, 1e15, "slow"}}) {
+        const std::string line = ProgressLine::Format(snapshot, 200);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find("left"), std::string::npos);
+        EXPECT_EQ(line.find('-'), std::string::npos) << "nothing negative";
     }
 }
 
@@ -880,6 +988,8 @@ const char* KindName(HashOutcome::Kind kind) {
             return "OpenFailed";
         case HashOutcome::Kind::ReadFailed:
             return "ReadFailed";
+        case HashOutcome::Kind::NotHashed:
+            return "NotHashed";
     }
     return "?";
 }
@@ -1050,6 +1160,55 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
     }
 }
 
+// Requests come from the source as the work goes on, never more than the look-ahead before the
+// next delivery; pass-through requests keep their place; a stop from a delivery ends the run.
+TEST(HashRunnerSource, TakesRequestsAsItGoesAndStopsWhenAsked) {
+    TempDir dir;
+    const std::string small = dir.Write("small", RandomBytes(10, 21));
+    const std::string large = dir.Write("large", RandomBytes(5000, 22));
+    std::vector<HashRequest> requests;
+    for (int i = 0; i < 40; ++i) {
+        requests.push_back(i % 7 == 3   ? HashRequest{{}, 0, true}
+                           : i % 5 == 1 ? HashRequest{large, SW_METHOD_MD5}
+                                        : HashRequest{small, SW_METHOD_CRC32});
+    }
+    for (const std::size_t stopAt : {std::size_t{0}, std::size_t{17}}) {  // 0: no stop
+        SCOPED_TRACE(testing::Message() << "stop at " << stopAt);
+        RunnerSettings settings;
+        settings.runNowLimit = kSmallRunNowLimit;
+        settings.lookAhead = 3;
+        HashRunner runner(settings);
+        std::size_t taken = 0;
+        std::size_t mostAhead = 0;
+        std::vector<std::size_t> delivered;
+        const HashRunner::End end = runner.Run(
+            [&](HashRequest& request) {
+                if (taken == requests.size()) {
+                    return false;
+                }
+                mostAhead = std::max(mostAhead, taken - delivered.size());
+                request = requests[taken++];
+                return true;
+            },
+            [&](std::size_t index, const HashOutcome& outcome) {
+                const HashRequest& request = requests[index];
+                EXPECT_EQ(outcome.kind, request.passThrough ? HashOutcome::Kind::NotHashed
+                                                            : HashOutcome::Kind::Hashed)
+                    << index;
+                delivered.push_back(index);
+                if (index + 1 == stopAt) {
+                    runner.Stop();
+                }
+            });
+        EXPECT_EQ(end, stopAt == 0 ? HashRunner::End::Finished : HashRunner::End::Stopped);
+        ASSERT_EQ(delivered.size(), stopAt == 0 ? requests.size() : stopAt);
+        for (std::size_t i = 0; i < delivered.size(); ++i) {
+            EXPECT_EQ(delivered[i], i);
+        }
+        EXPECT_LT(mostAhead, 3u);
+    }
+}
+
 // Last in the file: it leaves SIGINT handled by the runner's handler.
 TEST(HashRunnerCtrlC, CancelsTheQueuedRunAndDeliversNothingAfter) {
     TempDir dir;
@@ -1109,6 +1268,46 @@ TEST(HashRunnerCtrlC, CancelsTheQueuedRunAndDeliversNothingAfter) {
     EXPECT_EQ(again.delivered[0].outcome.kind, HashOutcome::Kind::Hashed);
     ExpectResult(SW_METHOD_SHA512, again.delivered[0].outcome.text,
                  ExpectedText(SW_METHOD_SHA512, after));
+}
+
+// Ctrl+C with two runs going and two waiting in the engine's queue: the waiting ones are
+// withdrawn before the running ones are stopped, so no place that a stop frees starts another.
+TEST(HashRunnerCtrlC, WithdrawsWaitingRunsBeforeStoppingRunningOnes) {
+    TempDir dir;
+    const std::string sparsePath = dir.path() + "/sparse";
+    {
+        const int fd = open(sparsePath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(ftruncate(fd, off_t{64} << 30), 0);
+        close(fd);
+    }
+    const std::vector<HashRequest> requests(4, HashRequest{sparsePath, SW_METHOD_SHA512});
+    RunnerSettings settings;
+    settings.runNowLimit = kSmallRunNowLimit;
+    settings.lastLargeFileRunsNow = false;
+
+    InstallInterruptHandler();
+    ClearInterrupt();
+    std::thread pressCtrlC([] {
+        std::this_thread::sleep_for(1500ms);
+        std::raise(SIGINT);
+    });
+    HashRunner runner(settings);
+    const bool finished = runner.Run(requests, [](std::size_t, const HashOutcome&) {});
+    pressCtrlC.join();
+    ClearInterrupt();
+    EXPECT_FALSE(finished);
+
+    // The runner's queued runs use the job keys 2 to 5. A withdrawn run stays "started" for
+    // good; one that ran is over once the runner has returned, or soon after.
+    std::this_thread::sleep_for(500ms);
+    int ran = 0;
+    for (int32_t key = 2; key <= 5; ++key) {
+        int32_t state = -1;
+        ASSERT_EQ(IO_State(key, &state), 1);
+        ran += state != SW_STATE_STARTED ? 1 : 0;
+    }
+    EXPECT_LE(ran, 2) << "a waiting run was started while the others were being stopped";
 }
 
 }  // namespace

@@ -1,0 +1,275 @@
+#include "check_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "checksum_lines.h"
+#include "command_line.h"
+#include "hash_runner.h"
+#include "messages.h"
+#include "name_escape.h"
+#include "progress_line.h"
+
+namespace cli {
+
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool EndsWithSfv(std::string_view name) {
+    return name.size() >= 4 && EqualIgnoringCase(name.substr(name.size() - 4), ".sfv");
+}
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The folder part of `path` with its slash ("sub/", "/"), or empty.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// A name as lines of results show it: escaped, after a backslash, when it holds a line feed.
+std::string ResultName(const std::string& name) {
+    return name.find('\n') != std::string::npos ? "\\" + EscapeName(name) : name;
+}
+
+struct CheckCounts {
+    std::size_t entries = 0;
+    std::size_t misformatted = 0;
+    std::size_t mismatched = 0;
+    std::size_t unreadable = 0;
+    std::size_t verified = 0;
+    std::size_t besideChecksumFile = 0;  // missing here, but present beside the checksum file
+};
+
+// A checksum line taken from the file and not yet reported.
+struct Item {
+    bool misformatted = false;  // only queued with --warn, to be reported in its place
+    std::size_t line = 0;
+    std::string name;
+    std::string expected;
+};
+
+// The checksum file open for reading: standard input, or a file of its own.
+class OpenChecksumFile {
+public:
+    explicit OpenChecksumFile(const std::string& name) {
+        if (name == "-") {
+            fd_ = STDIN_FILENO;
+            return;
+        }
+        fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        owned_ = fd_ >= 0;
+    }
+    ~OpenChecksumFile() {
+        if (owned_) {
+            close(fd_);
+        }
+    }
+    OpenChecksumFile(const OpenChecksumFile&) = delete;
+    OpenChecksumFile& operator=(const OpenChecksumFile&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+};
+
+// Where names that are missing here exist beside the checksum file, how to check them there.
+void HintAtFolder(const Options& options, const std::string& checksumFile, std::size_t count) {
+    const std::string folder = FolderOf(checksumFile);
+    const std::string base = checksumFile.substr(folder.size());
+    const std::string cdTo = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    std::string command = "cd " + QuoteName(cdTo) + " && " + kProgram;
+    if (options.method != nullptr) {
+        std::string method(options.method->tag);
+        std::transform(method.begin(), method.end(), method.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        command += " -a " + method;
+    }
+    command += " -c " + QuoteName(base);
+    Complain(Plural(count, "listed file is missing here but exists beside ",
+                    "listed files are missing here but exist beside ") +
+             QuoteName(checksumFile));
+    Complain("names are taken from the current folder; to check the files beside it, run: " +
+             command);
+}
+
+// Checks one checksum file. Reads it as a stream: lines are parsed and their files hashed as
+// the reading goes on, so memory does not grow with the file's length.
+HashRunner::End CheckOneFile(const Options& options, const std::string& checksumFile, int& status) {
+    const std::string shownFile = checksumFile == "-" ? "standard input" : checksumFile;
+    const OpenChecksumFile file(checksumFile);
+    if (file.fd() < 0) {
+        Complain(QuoteName(shownFile) + ": " + std::strerror(errno));
+        status = kSomeFailed;
+        return HashRunner::End::Finished;
+    }
+    ChecksumFileReader reader(file.fd());
+    const LineRules rules{options.method, EndsWithSfv(checksumFile)};
+    const std::string folder = checksumFile == "-" ? std::string() : FolderOf(checksumFile);
+
+    CheckCounts counts;
+    std::deque<Item> items;
+    bool signatureNoted = false;
+    NumberedLine line;
+    const HashRunner::Source source = [&](HashRequest& request) {
+        while (reader.Next(line)) {
+            if (reader.ClearSigned() && !signatureNoted) {
+                signatureNoted = true;
+                if (!options.status) {
+                    Complain(QuoteName(shownFile) +
+                             ": the signature of this file was not verified");
+                }
+            }
+            std::optional<ChecksumLine> entry = ParseChecksumLine(line.text, rules);
+            // No file's name holds a NUL: such a line cannot name one.
+            if (!entry || entry->name.find('\0') != std::string::npos) {
+                ++counts.misformatted;
+                if (!options.warn) {
+                    continue;
+                }
+                items.push_back(Item{true, line.number, {}, {}});
+                request = HashRequest{{}, 0, true};
+                return true;
+            }
+            ++counts.entries;
+            request = HashRequest{entry->name, entry->method->engineMethod, false};
+            items.push_back(
+                Item{false, line.number, std::move(entry->name), std::move(entry->expected)});
+            return true;
+        }
+        return false;
+    };
+
+    const std::unique_ptr<ProgressLine> progress = TerminalProgress(!options.status);
+    HashRunner runner(RunnerSettingsFor(progress.get()));
+    const auto deliver = [&](std::size_t, const HashOutcome& outcome) {
+        const Item item = std::move(items.front());
+        items.pop_front();
+        bool written = true;
+        if (item.misformatted) {
+            const std::string method =
+                options.method != nullptr ? std::string(options.method->tag) + " " : "";
+            Complain(QuoteName(shownFile) + ": " + std::to_string(item.line) +
+                     ": improperly formatted " + method + "checksum line");
+        } else if (outcome.kind != HashOutcome::Kind::Hashed) {
+            if (outcome.error == ENOENT && !folder.empty() && !item.name.starts_with('/') &&
+                Exists(folder + item.name)) {
+                ++counts.besideChecksumFile;
+            }
+            if (options.ignoreMissing && outcome.error == ENOENT) {
+                return;
+            }
+            ++counts.unreadable;
+            Complain(QuoteName(item.name) + ": " + outcome.text);
+            if (!options.status) {
+                written = WriteLine(ResultName(item.name) + ": FAILED open or read");
+            }
+        } else {
+            ++counts.verified;
+            if (EqualIgnoringCase(outcome.text, item.expected)) {
+                if (!options.status && !options.quiet) {
+                    written = WriteLine(ResultName(item.name) + ": OK");
+                }
+            } else {
+                ++counts.mismatched;
+                if (!options.status) {
+                    written = WriteLine(ResultName(item.name) + ": FAILED");
+                }
+            }
+        }
+        if (!written) {
+            runner.Stop();
+        }
+    };
+    const HashRunner::End end = runner.Run(source, deliver);
+    if (end != HashRunner::End::Finished) {
+        return end;
+    }
+
+    if (reader.Error() != 0) {
+        Complain(QuoteName(shownFile) + ": " + std::strerror(reader.Error()));
+        status = kSomeFailed;
+    } else if (counts.entries == 0) {
+        Complain(QuoteName(shownFile) + ": no properly formatted checksum lines found");
+        status = kSomeFailed;
+        return end;
+    }
+    if (!options.status) {
+        if (counts.misformatted > 0) {
+            Complain("WARNING: " + Plural(counts.misformatted, "line is improperly formatted",
+                                          "lines are improperly formatted"));
+        }
+        if (counts.unreadable > 0) {
+            Complain("WARNING: " + Plural(counts.unreadable, "listed file could not be read",
+                                          "listed files could not be read"));
+        }
+        if (counts.mismatched > 0) {
+            Complain("WARNING: " + Plural(counts.mismatched, "computed checksum did NOT match",
+                                          "computed checksums did NOT match"));
+        }
+        if (options.ignoreMissing && counts.verified == 0 && counts.entries > 0) {
+            Complain(QuoteName(shownFile) + ": no file was verified");
+        }
+        if (counts.besideChecksumFile > 0) {
+            HintAtFolder(options, checksumFile, counts.besideChecksumFile);
+        }
+    }
+    const bool good = counts.mismatched == 0 && counts.unreadable == 0 &&
+                      (!options.strict || counts.misformatted == 0) &&
+                      (!options.ignoreMissing || counts.verified > 0);
+    if (!good) {
+        status = kSomeFailed;
+    }
+    return end;
+}
+
+}  // namespace
+
+int CheckSums(const Options& options) {
+    std::vector<std::string> files = options.files;
+    if (files.empty()) {
+        files.emplace_back("-");
+    }
+    int status = kAllGood;
+    for (const std::string& file : files) {
+        switch (CheckOneFile(options, file, status)) {
+            case HashRunner::End::Finished:
+                break;
+            case HashRunner::End::Interrupted:
+                return kInterrupted;
+            case HashRunner::End::Stopped:
+                return kSomeFailed;
+        }
+        if (StandardOutputFailed()) {
+            return kSomeFailed;
+        }
+    }
+    return status;
+}
+
+}  // namespace cli

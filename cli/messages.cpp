@@ -1,0 +1,259 @@
+#include "messages.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <vector>
+
+#include "progress_line.h"
+
+namespace cli {
+
+namespace {
+
+// How one character of a name affects its quoting. "Fits double quotes" means it may stand
+// inside "..." unchanged, which is how a name with a single quote is shown when it can be.
+enum class Sort {
+    Plain,           // needs no quotes, fits double quotes
+    PlainOddInside,  // needs no quotes here, but does not fit double quotes
+    QuoteFits,       // needs quotes, fits double quotes
+    Quote,           // needs quotes
+    Escape,          // written as a $'...' escape
+};
+
+struct Unit {
+    std::string_view bytes;
+    Sort sort;
+};
+
+Sort SortOfAscii(char c, std::size_t at, std::size_t length) {
+    switch (c) {
+        case '{':
+        case '}':
+            return length == 1 ? Sort::QuoteFits : Sort::PlainOddInside;
+        case '#':
+        case '~':
+            return at == 0 ? Sort::QuoteFits : Sort::PlainOddInside;
+        case ' ':
+        case ':':
+        case '\'':
+            return Sort::QuoteFits;
+        case '!':
+        case '"':
+        case '$':
+        case '&':
+        case '(':
+        case ')':
+        case '*':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '?':
+        case '[':
+        case '\\':
+        case '^':
+        case '`':
+        case '|':
+            return Sort::Quote;
+        default:
+            return std::isprint(static_cast<unsigned char>(c)) != 0 ? Sort::Plain : Sort::Escape;
+    }
+}
+
+// Splits `name` into characters of the locale's encoding; a byte that starts no printable
+// character is a unit of its own, to be escaped.
+std::vector<Unit> UnitsOf(std::string_view name) {
+    std::vector<Unit> units;
+    const bool multibyte = MB_CUR_MAX > 1;
+    std::mbstate_t state{};
+    for (std::size_t at = 0; at < name.size();) {
+        const auto byte = static_cast<unsigned char>(name[at]);
+        if (byte < 0x80 || !multibyte) {
+            const Sort sort = byte < 0x80               ? SortOfAscii(name[at], at, name.size())
+                              : std::isprint(byte) != 0 ? Sort::Plain
+                                                        : Sort::Escape;
+            units.push_back(Unit{name.substr(at, 1), sort});
+            ++at;
+            continue;
+        }
+        wchar_t wide = 0;
+        const std::size_t length = std::mbrtowc(&wide, name.data() + at, name.size() - at, &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
+            length == 0) {
+            state = std::mbstate_t{};
+            units.push_back(Unit{name.substr(at, 1), Sort::Escape});
+            ++at;
+            continue;
+        }
+        if (std::iswprint(static_cast<wint_t>(wide)) != 0) {
+            units.push_back(Unit{name.substr(at, length), Sort::Plain});
+        } else {
+            for (std::size_t i = 0; i < length; ++i) {
+                units.push_back(Unit{name.substr(at + i, 1), Sort::Escape});
+            }
+        }
+        at += length;
+    }
+    return units;
+}
+
+// The body of a $'...' escape for one byte: \n and the like, else three octal digits (\0 for a
+// NUL that no digit follows).
+std::string EscapeOf(char c, bool digitFollows) {
+    switch (c) {
+        case '\a':
+            return "\\a";
+        case '\b':
+            return "\\b";
+        case '\f':
+            return "\\f";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        case '\v':
+            return "\\v";
+        case '\0':
+            if (!digitFollows) {
+                return "\\0";
+            }
+            break;
+        default:
+            break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                          static_cast<char>('0' + ((byte >> 3) & 7)),
+                          static_cast<char>('0' + (byte & 7))};
+    return std::string(octal, sizeof octal);
+}
+
+int outputError = 0;  // errno of the first failed write to standard output, or -1 if unknown
+bool outputFailed = false;
+bool outputClosed = false;
+
+bool NoteOutputFailure() {
+    if (!outputFailed) {
+        outputFailed = true;
+        outputError = errno != 0 ? errno : -1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name) {
+    if (name.empty()) {
+        return "''";
+    }
+    const std::vector<Unit> units = UnitsOf(name);
+    bool needsQuotes = false;
+    bool fitsDoubleQuotes = true;
+    bool singleQuote = false;
+    for (const Unit& unit : units) {
+        needsQuotes |= unit.sort >= Sort::QuoteFits;
+        fitsDoubleQuotes &= unit.sort == Sort::Plain || unit.sort == Sort::QuoteFits;
+        singleQuote |= unit.bytes == "'";
+    }
+    if (!needsQuotes) {
+        return std::string(name);
+    }
+    if (singleQuote && fitsDoubleQuotes) {
+        return "\"" + std::string(name) + "\"";
+    }
+    std::string quoted = "'";
+    bool inEscape = false;  // inside $'...'
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const Unit& unit = units[i];
+        if (unit.sort == Sort::Escape) {
+            if (!inEscape) {
+                quoted += "'$'";
+                inEscape = true;
+            }
+            const bool digitFollows =
+                i + 1 < units.size() && units[i + 1].bytes.size() == 1 &&
+                std::isdigit(static_cast<unsigned char>(units[i + 1].bytes[0]));
+            quoted += EscapeOf(unit.bytes[0], digitFollows);
+        } else if (unit.bytes == "'") {
+            quoted += "'\\''";  // also ends an escape: the quote closes $'...'
+            inEscape = false;
+        } else {
+            if (inEscape) {
+                quoted += "''";
+                inEscape = false;
+            }
+            quoted += unit.bytes;
+        }
+    }
+    return quoted + "'";
+}
+
+void Complain(std::string_view message) {
+    if (!outputClosed && std::fflush(stdout) != 0) {
+        NoteOutputFailure();
+    }
+    std::string line = std::string(kProgram) + ": ";
+    line += message;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+bool WriteText(std::string_view text) {
+    if (outputFailed || outputClosed) {
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout)) {
+        return NoteOutputFailure();
+    }
+    return true;
+}
+
+bool WriteLine(std::string_view line) {
+    return WriteText(line) && WriteText("\n");
+}
+
+bool StandardOutputFailed() {
+    return outputFailed || std::ferror(stdout) != 0;
+}
+
+bool CloseStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        NoteOutputFailure();
+    }
+    // Closing reports what a descriptor that buffers (NFS, FUSE) could only say at the end.
+    if (std::fclose(stdout) != 0 && !outputFailed) {
+        NoteOutputFailure();
+    }
+    outputClosed = true;
+    if (!outputFailed) {
+        return true;
+    }
+    std::string message = "write error";
+    if (outputError > 0) {
+        message += ": ";
+        message += std::strerror(outputError);
+    }
+    Complain(message);
+    return false;
+}
+
+std::unique_ptr<ProgressLine> TerminalProgress(bool wanted) {
+    if (!wanted || isatty(STDERR_FILENO) == 0) {
+        return nullptr;
+    }
+    return std::make_unique<ProgressLine>(stderr);
+}
+
+}  // namespace cli
