@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "uifont.h"
+#include "uitext.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ public:
     using QFileSystemModel::QFileSystemModel;
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const QStringList titles = {QStringLiteral("名前"), QStringLiteral("サイズ"),
-                                           QStringLiteral("種類"), QStringLiteral("更新日時")};
+        static const QStringList titles = {UiText::nameColumn(), UiText::sizeColumn(),
+                                           UiText::typeColumn(), UiText::modifiedColumn()};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
             section < titles.size()) {
             return titles.at(section);
@@ -32,7 +33,7 @@ public:
 
 // White views with black text; the selection keeps its colour when the list loses focus.
 void StyleView(QAbstractItemView* view) {
-    view->setFont(UiFont::Make(12));
+    view->setFont(UiFont::make(12));
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF4, 0xF6));

@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "calcrun.h"
 #include "mainwindow.h"
 #include "noticerelay.h"
 #include "sumworks.h"
@@ -33,19 +34,19 @@ const QString kCheckText = QStringLiteral("123456789");
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kYellow(0xEE, 0xEE, 0x33);
 
-QString ResultField(const TForm1& window) {
+QString ResultField(const MainWindow& window) {
     return Child<QPlainTextEdit>(window, "HashResult")->toPlainText();
 }
 
-int ProgressPosition(const TForm1& window) {
+int ProgressPosition(const MainWindow& window) {
     return Child<QProgressBar>(window, "ProgressBar1")->value();
 }
 
-QString RunTitle(const TForm1& window) {
+QString RunTitle(const MainWindow& window) {
     return Child<QLabel>(window, "HashCalcTitle")->text();
 }
 
-QStringList History(const TForm1& window) {
+QStringList History(const MainWindow& window) {
     const auto* box = Child<QComboBox>(window, "FileNameBoxEX");
     QStringList entries;
     for (int row = 0; row < box->count(); ++row) {
@@ -67,7 +68,7 @@ constexpr int32_t kNoJob = -1;
 
 int32_t EngineState() {
     int32_t state = kNoJob;
-    return IO_State(TForm1::kJobKey, &state) == 1 ? state : kNoJob;
+    return IO_State(CalcRun::kJobKey, &state) == 1 ? state : kNoJob;
 }
 
 bool EngineIdle() {
@@ -75,17 +76,17 @@ bool EngineIdle() {
     return state == kNoJob || state == SW_STATE_IDLE || state == SW_STATE_FINISHED;
 }
 
-void SelectMethod(TForm1& window, const QString& method) {
+void SelectMethod(MainWindow& window, const QString& method) {
     auto* list = Child<QListWidget>(window, "HashSelect");
     const QList<QListWidgetItem*> items = list->findItems(method, Qt::MatchExactly);
     QVERIFY(!items.isEmpty());
     list->setCurrentItem(items.first(), QItemSelectionModel::ClearAndSelect);
 }
 
-void Start(TForm1& window, const QString& path, const QString& method) {
+void Start(MainWindow& window, const QString& path, const QString& method) {
     Child<QComboBox>(window, "FileNameBoxEX")->setEditText(path);
     SelectMethod(window, method);
-    window.RunHashCalcClick();
+    window.startOrCancelRun();
 }
 
 QString Expected(QCryptographicHash::Algorithm algorithm, const QByteArray& content) {
@@ -122,7 +123,7 @@ private slots:
 private:
     // Starts a run whose engine thread is held at its first notice; the run stays in
     // progress until the hold is released.
-    std::unique_lock<std::mutex> StartHeldRun(TForm1& window, const QString& method);
+    std::unique_lock<std::mutex> StartHeldRun(MainWindow& window, const QString& method);
     void EndHeldRun(std::unique_lock<std::mutex>& hold);
 
     QTemporaryDir directory_;
@@ -147,10 +148,10 @@ void CalcRunTest::init() {
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
 }
 
-std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(TForm1& window, const QString& method) {
-    auto hold = NoticeRelay::Hold();
+std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(MainWindow& window, const QString& method) {
+    auto hold = NoticeRelay::hold();
     Start(window, checkFile_, method);
-    if (!window.State().CalcRunning) {
+    if (!window.isRunning()) {
         qFatal("held run did not start: %s", qPrintable(StatusText(window)));
     }
     // Running: the engine thread has begun and now waits to hand over its start notice.
@@ -165,7 +166,7 @@ std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(TForm1& window, const QSt
 }
 
 void CalcRunTest::EndHeldRun(std::unique_lock<std::mutex>& hold) {
-    IO_Cansel(TForm1::kJobKey, 0);
+    IO_Cansel(CalcRun::kJobKey, 0);
     hold.unlock();
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
 }
@@ -212,9 +213,9 @@ void CalcRunTest::completedRun() {
     Child<QComboBox>(*window, "FileNameBoxEX")->setEditText(path);
     SelectMethod(*window, method);
     QTest::mouseClick(Child<QWidget>(*window, "RunHashCalc"), Qt::LeftButton);
-    QVERIFY(window->State().CalcRunning);
+    QVERIFY(window->isRunning());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), expected);
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
     QCOMPARE(StatusColour(*window), kWhite);
@@ -225,49 +226,49 @@ void CalcRunTest::completedRun() {
              QStringLiteral("ハッシュを計算します"));
     QCOMPARE(ProgressPosition(*window), content.isEmpty() ? 0 : 100);
 
-    const QString description = QStringLiteral("ファイル：input.dat") + TForm1::LineBreak() +
+    const QString description = QStringLiteral("ファイル：input.dat") + MainWindow::lineBreak() +
                                 QStringLiteral("タイプ：") + method;
     QCOMPARE(Child<QLabel>(*window, "LBHashResult")->toolTip(), description);
-    QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算完了"));
+    QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算完了"));
     if (balloon) {
-        QCOMPARE(window->Tray().balloonsShown, 1);
-        QCOMPARE(window->Tray().balloonTitle, QStringLiteral("ハッシュ計算完了"));
-        QCOMPARE(window->Tray().balloonText,
-                 description + TForm1::LineBreak() + TForm1::WrapString(expected, 40));
+        QCOMPARE(window->tray().balloonsShown, 1);
+        QCOMPARE(window->tray().balloonTitle, QStringLiteral("ハッシュ計算完了"));
+        QCOMPARE(window->tray().balloonText,
+                 description + MainWindow::lineBreak() + MainWindow::wrapString(expected, 40));
     } else {
-        QCOMPARE(window->Tray().balloonsShown, 0);
+        QCOMPARE(window->tray().balloonsShown, 0);
     }
-    QCOMPARE(window->State().HashTask.FileName, path);
-    QCOMPARE(window->State().HashTask.HashName, method);
+    QCOMPARE(window->hashTask().fileName, path);
+    QCOMPARE(window->hashTask().hashName, method);
     QCOMPARE(History(*window), QStringList{path});
 }
 
 void CalcRunTest::runningLookAndCancel() {
     auto window = ShownWindow();
     Start(*window, bigFile_, QStringLiteral("SHA-512"));
-    QVERIFY(window->State().CalcRunning);
+    QVERIFY(window->isRunning());
     QCOMPARE(RunTitle(*window), QStringLiteral("中断"));
     QVERIFY(!Child<QLabel>(*window, "HashCalcIcon")->isVisible());
     QVERIFY(Child<QLabel>(*window, "HashCalcIcon_Stop")->isVisible());
     QCOMPARE(Child<QWidget>(*window, "RunHashCalc")->toolTip(),
              QStringLiteral("ハッシュ計算を中断します"));
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
-    QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算中..."));
+    QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算中..."));
     QVERIFY(ResultField(*window).isEmpty());
 
     // Progress: size in the locale's format, whole per cent, one blank at the end.
     const QRegularExpression progress(
         QStringLiteral("^ハッシュ計算中\\.\\.\\. [0-9,]+\\.[0-9]{2}(KB|MB|GB) \\([0-9]+%\\) $"));
     QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kRunTimeoutMs);
-    QCOMPARE(window->Tray().toolTip,
-             QStringLiteral("タイプ：SHA-512") + TForm1::LineBreak() + StatusText(*window));
+    QCOMPARE(window->tray().toolTip,
+             QStringLiteral("タイプ：SHA-512") + MainWindow::lineBreak() + StatusText(*window));
 
     // A second click cancels.
     QTest::mouseClick(Child<QWidget>(*window, "RunHashCalc"), Qt::LeftButton);
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(StatusColour(*window), kWhite);
-    QCOMPARE(window->Tray().toolTip, QStringLiteral("キャンセルしました"));
+    QCOMPARE(window->tray().toolTip, QStringLiteral("キャンセルしました"));
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
     QVERIFY(Child<QLabel>(*window, "HashCalcIcon")->isVisible());
     const int barAtCancel = ProgressPosition(*window);
@@ -278,7 +279,7 @@ void CalcRunTest::runningLookAndCancel() {
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(ProgressPosition(*window), barAtCancel);
     QVERIFY(ResultField(*window).isEmpty());
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
 }
 
 void CalcRunTest::startRefusedWhileEngineEndsRun() {
@@ -287,11 +288,11 @@ void CalcRunTest::startRefusedWhileEngineEndsRun() {
 
     // The cancel's bounded wait ends while the engine thread is still held: the engine
     // still has the run in progress, and refuses the next start.
-    window->RunHashCalcClick();
+    window->startOrCancelRun();
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(EngineState(), int32_t(SW_STATE_RUNNING));
-    window->RunHashCalcClick();
-    QVERIFY(!window->State().CalcRunning);
+    window->startOrCancelRun();
+    QVERIFY(!window->isRunning());
     QCOMPARE(StatusText(*window),
              QStringLiteral("前の計算を終了しています。少し待ってから実行してください"));
     QCOMPARE(StatusColour(*window), kYellow);
@@ -305,8 +306,8 @@ void CalcRunTest::startRefusedWhileEngineEndsRun() {
 
     // Once the engine has ended the old run, a start goes through with the right result.
     Start(*window, checkFile_, QStringLiteral("CRC32"));
-    QVERIFY(window->State().CalcRunning);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QVERIFY(window->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
 }
 
@@ -318,15 +319,15 @@ void CalcRunTest::readFailurePartWay() {
     }
     auto window = ShownWindow();
     Start(*window, unreadable, QStringLiteral("SHA-256"));
-    QVERIFY(window->State().CalcRunning);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QVERIFY(window->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(StatusText(*window), QStringLiteral("ファイルの読み込みに失敗しました"));
     QCOMPARE(StatusColour(*window), kYellow);
     QVERIFY(ResultField(*window).isEmpty());
     QVERIFY(Child<QLabel>(*window, "LBHashResult")->toolTip().isEmpty());
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
-    QCOMPARE(window->Tray().balloonsShown, 0);
-    QCOMPARE(window->Tray().toolTip, QStringLiteral("ファイルの読み込みに失敗しました"));
+    QCOMPARE(window->tray().balloonsShown, 0);
+    QCOMPARE(window->tray().toolTip, QStringLiteral("ファイルの読み込みに失敗しました"));
 }
 
 void CalcRunTest::noticesOfOtherRunsIgnored_data() {
@@ -343,11 +344,11 @@ void CalcRunTest::noticesOfOtherRunsIgnored() {
     QFETCH(qint64, value);
     auto window = ShownWindow();
     auto hold = StartHeldRun(*window, QStringLiteral("MD5"));
-    const int32_t current = window->RunSerial();
+    const int32_t current = window->calcRun()->runSerial();
     for (int32_t other : {current - 1, current + 1, 0}) {
-        window->HandleNotice(kind, value, other);
+        window->calcRun()->handleNotice(kind, value, other);
     }
-    QVERIFY(window->State().CalcRunning);
+    QVERIFY(window->isRunning());
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
     QCOMPARE(ProgressPosition(*window), 0);
     QCOMPARE(RunTitle(*window), QStringLiteral("中断"));
@@ -378,20 +379,20 @@ void CalcRunTest::progressNotices() {
     QFETCH(int, bar);
     auto window = ShownWindow();
     auto hold = StartHeldRun(*window, QStringLiteral("SHA-1"));
-    const int32_t serial = window->RunSerial();
-    window->HandleNotice(SW_PROGRESS_START, total, serial);
-    window->HandleNotice(SW_PROGRESS_UPDATE, done, serial);
+    const int32_t serial = window->calcRun()->runSerial();
+    window->calcRun()->handleNotice(SW_PROGRESS_START, total, serial);
+    window->calcRun()->handleNotice(SW_PROGRESS_UPDATE, done, serial);
     if (status.isEmpty()) {
         QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
-        QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算中..."));
+        QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算中..."));
     } else {
         QCOMPARE(StatusText(*window), status);
-        QCOMPARE(window->Tray().toolTip,
-                 QStringLiteral("タイプ：SHA-1") + TForm1::LineBreak() + status);
+        QCOMPARE(window->tray().toolTip,
+                 QStringLiteral("タイプ：SHA-1") + MainWindow::lineBreak() + status);
     }
     QCOMPARE(ProgressPosition(*window), bar);
     // The start notice of a run puts the bar back to 0.
-    window->HandleNotice(SW_PROGRESS_START, total, serial);
+    window->calcRun()->handleNotice(SW_PROGRESS_START, total, serial);
     QCOMPARE(ProgressPosition(*window), 0);
     EndHeldRun(hold);
 }
@@ -399,17 +400,17 @@ void CalcRunTest::progressNotices() {
 void CalcRunTest::relayKeepsOrderAcrossThreads() {
     auto window = ShownWindow();
     Start(*window, checkFile_, QStringLiteral("MD5"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
-    const int32_t serial = window->RunSerial();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    const int32_t serial = window->calcRun()->runSerial();
 
     // Notices of the current run from another thread arrive in the order they were sent:
     // the last one shown is the last one sent.
     std::thread engineLike([serial] {
-        TForm1::CalcCallBack(SW_PROGRESS_START, 1000, 0, serial, 0);
+        CalcRun::callback(SW_PROGRESS_START, 1000, 0, serial, 0);
         for (int64_t done = 10; done <= 1000; done += 10) {
-            TForm1::CalcCallBack(SW_PROGRESS_UPDATE, done, 0, serial, 0);
+            CalcRun::callback(SW_PROGRESS_UPDATE, done, 0, serial, 0);
         }
-        TForm1::CalcCallBack(SW_PROGRESS_UPDATE, 500, 0, serial + 1, 0);
+        CalcRun::callback(SW_PROGRESS_UPDATE, 500, 0, serial + 1, 0);
     });
     engineLike.join();
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window),
@@ -432,7 +433,7 @@ void CalcRunTest::closeDuringRun() {
     QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
     if (closeFirst) {
         QVERIFY(window->close());
-        QVERIFY(!window->State().CalcRunning);
+        QVERIFY(!window->isRunning());
         QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     }
     window.reset();
@@ -445,7 +446,7 @@ void CalcRunTest::closeDuringRun() {
     // The next window runs normally and takes no notice of the old run.
     auto next = ShownWindow();
     Start(*next, checkFile_, QStringLiteral("CRC32"));
-    QTRY_VERIFY_WITH_TIMEOUT(!next->State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!next->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*next), QStringLiteral("CBF43926"));
 }
 
@@ -472,12 +473,12 @@ void CalcRunTest::startUp() {
     QFETCH(QString, result);
 
     // As the program starts: the run begins before the window is first shown.
-    TForm1 window(arguments);
-    QCOMPARE(window.State().StartWithFile, !arguments.isEmpty());
+    MainWindow window(arguments);
+    QCOMPARE(window.startsWithFile(), !arguments.isEmpty());
     QCOMPARE(Child<QComboBox>(window, "FileNameBoxEX")->currentText(), box);
-    window.InitializeCalc();
+    window.startCommandLineFile();
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kRunTimeoutMs);
     QCOMPARE(StatusText(window), status);
     QCOMPARE(ResultField(window), result);
     if (arguments.isEmpty()) {
@@ -521,8 +522,8 @@ void CalcRunTest::startRefusals() {
     if (!methodSelected) {
         Child<QListWidget>(*window, "HashSelect")->clearSelection();
     }
-    window->RunHashCalcClick();
-    QVERIFY(!window->State().CalcRunning);
+    window->startOrCancelRun();
+    QVERIFY(!window->isRunning());
     QCOMPARE(StatusText(*window), status);
     QCOMPARE(StatusColour(*window), kYellow);
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
@@ -535,14 +536,14 @@ void CalcRunTest::historyIgnoresLetterCase() {
     Start(*window, QStringLiteral("Missing.TXT"), QStringLiteral("MD5"));
     Start(*window, QStringLiteral("missing.txt"), QStringLiteral("MD5"));
     Start(*window, checkFile_, QStringLiteral("MD5"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(History(*window), (QStringList{QStringLiteral("Missing.TXT"), checkFile_}));
 
     // Naming a file without starting a run leaves the history alone.
-    window->FileOpen1Accept(QStringLiteral("chosen.txt"));
+    window->setFileName(QStringLiteral("chosen.txt"));
     QCOMPARE(Child<QComboBox>(*window, "FileNameBoxEX")->currentText(),
              QStringLiteral("chosen.txt"));
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
     QCOMPARE(History(*window).size(), 2);
 }
 
@@ -569,20 +570,20 @@ void CalcRunTest::droppedFiles() {
     // Two files: only the first is named and hashed.
     QVERIFY(drop({QUrl::fromLocalFile(checkFile_), QUrl::fromLocalFile(second)}));
     QCOMPARE(box->currentText(), checkFile_);
-    QVERIFY(window->State().CalcRunning);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QVERIFY(window->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, kCheckText.toLatin1()));
 
     // A drop during a run cancels it and leaves the dropped path; the next drop runs it.
     Start(*window, bigFile_, QStringLiteral("MD5"));
     QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
     drop({QUrl::fromLocalFile(second)});
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(box->currentText(), second);
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
     drop({QUrl::fromLocalFile(second)});
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, "abc"));
 }
 

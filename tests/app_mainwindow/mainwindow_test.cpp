@@ -26,6 +26,7 @@
 #include "aboutbox.h"
 #include "artwork.h"
 #include "bigbutton.h"
+#include "buildinfo.h"
 #include "explorerpanel.h"
 #include "filenamebox.h"
 #include "imagebutton.h"
@@ -39,17 +40,17 @@ const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kGreen(0x33, 0xDD, 0x33);
 const QColor kRed(0xDC, 0x33, 0x33);
 
-QPlainTextEdit* Field(const TForm1& window, const char* name) {
+QPlainTextEdit* Field(const MainWindow& window, const char* name) {
     return Child<QPlainTextEdit>(window, name);
 }
 
-QString SelectedMethod(const TForm1& window) {
+QString SelectedMethod(const MainWindow& window) {
     const QList<QListWidgetItem*> selected =
         Child<QListWidget>(window, "HashSelect")->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-QColor TextColour(const TForm1& window, const char* name) {
+QColor TextColour(const MainWindow& window, const char* name) {
     return Child<QWidget>(window, name)->palette().color(QPalette::Text);
 }
 
@@ -303,14 +304,15 @@ void MainWindowTest::explorerSlide() {
     const QList<QPixmap> toggleImages = Artwork::ToggleImages();
     for (int click = 0; click < clicks; ++click) {
         QTest::mouseClick(toggle, Qt::LeftButton);
+        // The panel slides; a click while it moves is not taken.
+        QTRY_COMPARE(window->height(), window->isExplorerShown() ? 560 : 250);
     }
-    QCOMPARE(window->State().ShellVisible, shown);
-    QCOMPARE(window->height(), shown ? 560 : 250);
+    QCOMPARE(window->isExplorerShown(), shown);
     QCOMPARE(shell->isVisible(), shown);
     if (shown) {
         QCOMPARE(shell->geometry(), QRect(0, 250, 714, 310));
     }
-    QVERIFY(SameImage(toggle->ShownImage(), toggleImages.at(shown ? 1 : 0)));
+    QTRY_VERIFY(SameImage(toggle->shownImage(), toggleImages.at(shown ? 1 : 0)));
     // The main panel and the toggle strip stay where they are.
     QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 714, 205));
     QCOMPARE(Child<QWidget>(*window, "PL_UPDOWN")->y(), 231);
@@ -375,13 +377,13 @@ void MainWindowTest::settingsAtStart() {
     if (!file.isEmpty()) {
         WriteConfig(file);
     }
-    TForm1 window(QStringList{});
+    MainWindow window(QStringList{});
     QCOMPARE(SelectedMethod(window), method);
-    QCOMPARE(window.State().ShellVisible, shellShown);
+    QCOMPARE(window.isExplorerShown(), shellShown);
     QCOMPARE(window.height(), shellShown ? 560 : 250);
-    QVERIFY(SameImage(Child<ImageButton>(window, "BTN_UPDOWN")->ShownImage(),
+    QVERIFY(SameImage(Child<ImageButton>(window, "BTN_UPDOWN")->shownImage(),
                       Artwork::ToggleImages().at(shellShown ? 1 : 0)));
-    QCOMPARE(window.State().ShowBalloon, balloon);
+    QCOMPARE(window.showsBalloons(), balloon);
     QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
     QCOMPARE(qRound(window.windowOpacity() * 255), opacity);
     QCOMPARE(TextColour(window, "HashResult"), resultColour);
@@ -416,7 +418,7 @@ void MainWindowTest::settingsPanelOkAndCancel() {
     QCOMPARE(TextColour(*window, "HashResult"), kWhite);
     QVERIFY(!QFileInfo::exists(kConfigName));
 
-    window->ConfigExecute();
+    window->showSettings();
     QCOMPARE(colours->currentIndex(), 3);
 
     // "OK" stores and applies.
@@ -434,14 +436,15 @@ void MainWindowTest::settingsPanelOkAndCancel() {
 
 void MainWindowTest::cancelledStayOnTopAppliesAtNextResize() {
     auto window = ShownWindow();
-    window->ConfigExecute();
+    window->showSettings();
     Child<QCheckBox>(*window, "Cfg_StayOnTop")->setChecked(true);
-    window->BT_CanselClick();
+    window->closeSettings();
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // The resize handler reads the check box, so hiding the explorer applies it.
-    window->BTN_UPDOWNClick();
+    window->toggleExplorer();
     QTRY_VERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QTRY_COMPARE(window->height(), 250);
     QVERIFY(window->isVisible());
     QVERIFY(!QFileInfo::exists(kConfigName));
 }
@@ -449,31 +452,31 @@ void MainWindowTest::cancelledStayOnTopAppliesAtNextResize() {
 void MainWindowTest::balloonSettingNeedsOk() {
     auto window = ShownWindow();
     auto* balloon = Child<QCheckBox>(*window, "Cfg_ShowBalloon");
-    window->ConfigExecute();
+    window->showSettings();
     balloon->setChecked(false);
-    window->BT_CanselClick();
-    QVERIFY(window->State().ShowBalloon);
-    window->ConfigExecute();
-    window->BT_OKClick();
-    QVERIFY(!window->State().ShowBalloon);
+    window->closeSettings();
+    QVERIFY(window->showsBalloons());
+    window->showSettings();
+    window->acceptSettings();
+    QVERIFY(!window->showsBalloons());
 }
 
 void MainWindowTest::okThatCannotWriteKeepsPanelOpen() {
     auto window = ShownWindow();
     // A folder where the file should be: it cannot be replaced.
     QVERIFY(QDir(directory_.path()).mkdir(kConfigName));
-    window->ConfigExecute();
+    window->showSettings();
     Child<QComboBox>(*window, "Cfg_FontColor")->setCurrentIndex(1);
     Child<QCheckBox>(*window, "Cfg_ShowBalloon")->setChecked(false);
 
     MessageBoxCloser closer;
     closer.CloseNext();
-    window->BT_OKClick();
+    window->acceptSettings();
     QVERIFY(!closer.text.isEmpty());
     QVERIFY(Child<QWidget>(*window, "PL_Config")->isVisible());
     QVERIFY(!Child<QWidget>(*window, "PL_Main")->isVisible());
     QCOMPARE(TextColour(*window, "HashResult"), kWhite);
-    QVERIFY(window->State().ShowBalloon);
+    QVERIFY(window->showsBalloons());
     QCOMPARE(Child<QComboBox>(*window, "Cfg_FontColor")->currentIndex(), 1);
 }
 
@@ -492,20 +495,20 @@ void MainWindowTest::bigButtonHover() {
     auto window = ShownWindow();
     auto* button = Child<BigButton>(*window, qPrintable(panel));
     const QList<QPixmap> faces = Artwork::ButtonBackgrounds();
-    QCOMPARE(button->BackgroundIndex(), 1);
+    QCOMPARE(button->backgroundIndex(), 1);
 
     QEnterEvent enter(QPointF(60, 20), QPointF(60, 20), QPointF(60, 20));
     QApplication::sendEvent(button, &enter);
-    QCOMPARE(button->BackgroundIndex(), hoverImage);
-    QVERIFY(SameImage(button->Background()->pixmap(), faces.at(hoverImage)));
+    QCOMPARE(button->backgroundIndex(), hoverImage);
+    QVERIFY(SameImage(button->background()->pixmap(), faces.at(hoverImage)));
     // Title and icon let the pointer through to the button, so it stays lit over them.
     QCOMPARE(button->childAt(45, 15), nullptr);
     QCOMPARE(button->childAt(20, 20), nullptr);
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
-    QCOMPARE(button->BackgroundIndex(), 1);
-    QVERIFY(SameImage(button->Background()->pixmap(), faces.at(1)));
+    QCOMPARE(button->backgroundIndex(), 1);
+    QVERIFY(SameImage(button->background()->pixmap(), faces.at(1)));
 }
 
 void MainWindowTest::smallButtonHover_data() {
@@ -524,13 +527,13 @@ void MainWindowTest::smallButtonHover() {
     auto window = ShownWindow();
     auto* imageButton = Child<ImageButton>(*window, qPrintable(button));
     const QList<QPixmap> images = Artwork::SmallButtons();
-    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage)));
+    QVERIFY(SameImage(imageButton->shownImage(), images.at(normalImage)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(imageButton, &enter);
-    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage + 1)));
+    QVERIFY(SameImage(imageButton->shownImage(), images.at(normalImage + 1)));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(imageButton, &leave);
-    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage)));
+    QVERIFY(SameImage(imageButton->shownImage(), images.at(normalImage)));
 }
 
 void MainWindowTest::fileListNamesFileAndNeverOpensIt_data() {
@@ -599,7 +602,7 @@ void MainWindowTest::fileListNamesFileAndNeverOpensIt() {
     QTest::qWait(QApplication::doubleClickInterval() + 100);  // past any delayed action
     QCOMPARE(box->currentText(),
              onItem ? QFileInfo(target).absoluteFilePath() : QStringLiteral("before"));
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
     QVERIFY(box->count() == 0);  // naming a file is not a run: no history entry
     QVERIFY(catcher.urls.isEmpty());
 }
@@ -635,11 +638,13 @@ void MainWindowTest::aboutBoxLinks_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QUrl>("opened");
-    const QString email = QStringLiteral(SUMWISE_EMAIL);
-    QTest::newRow("home page") << QStringLiteral("Homepage") << QStringLiteral(SUMWISE_HOMEPAGE)
-                               << QUrl(QStringLiteral(SUMWISE_HOMEPAGE));
-    QTest::newRow("second page") << QStringLiteral("Label5") << QStringLiteral(SUMWISE_HOMEPAGE2)
-                                 << QUrl(QStringLiteral(SUMWISE_HOMEPAGE2));
+    const QString email = QString::fromUtf8(BuildInfo::kEmail);
+    QTest::newRow("home page") << QStringLiteral("Homepage")
+                               << QString::fromUtf8(BuildInfo::kHomepage)
+                               << QUrl(QString::fromUtf8(BuildInfo::kHomepage));
+    QTest::newRow("second page") << QStringLiteral("Label5")
+                                 << QString::fromUtf8(BuildInfo::kHomepage2)
+                                 << QUrl(QString::fromUtf8(BuildInfo::kHomepage2));
     QTest::newRow("e-mail in capitals, opened in lower case")
         << QStringLiteral("Label4") << email.toUpper()
         << QUrl(QStringLiteral("mailto:") + email.toLower());
@@ -659,7 +664,7 @@ void MainWindowTest::aboutBoxLinks() {
             QDesktopServices::unsetUrlHandler(scheme);
         }
     });
-    TForm2 about;
+    AboutBox about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QCOMPARE(Child<QLabel>(about, "Version")->text(), QStringLiteral("Ver.0.510"));

@@ -119,7 +119,7 @@ void ProgressTextTest::wrapString() {
     QFETCH(QString, text);
     QFETCH(int, width);
     QFETCH(QStringList, lines);
-    QCOMPARE(TForm1::WrapString(text, width), lines.join(TForm1::LineBreak()));
+    QCOMPARE(MainWindow::wrapString(text, width), lines.join(MainWindow::lineBreak()));
 }
 
 QTEST_GUILESS_MAIN(ProgressTextTest)
