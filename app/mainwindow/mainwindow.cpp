@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -121,6 +123,12 @@ void MainWindow::connectControls() {
         connect(method, &QAction::triggered, this, [this, name] { selectMethod(name); });
     }
 
+    // A verdict holds only for what stood in the window when it was given.
+    connect(ui_.hashResult, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
+    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
+    connect(ui_.fileNameBox, &QComboBox::editTextChanged, this, &MainWindow::clearVerdict);
+    connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, this, &MainWindow::clearVerdict);
+
     connect(calcRun_, &CalcRun::begun, this, [this] { ui_.progressBar->setValue(0); });
     connect(calcRun_, &CalcRun::progressed, this, &MainWindow::showProgress);
     connect(calcRun_, &CalcRun::finished, this, &MainWindow::showResult);
@@ -160,6 +168,9 @@ void MainWindow::startOrCancelRun() {
 }
 
 void MainWindow::startRun() {
+    // Whether or not the run starts, the result on display no longer answers for the file
+    // and method now chosen.
+    clearResult();
     const QString path = ui_.fileNameBox->currentText();
     if (path.isEmpty()) {
         setStatus(UiText::noFileName(), kWarningColour);
@@ -191,14 +202,13 @@ void MainWindow::startRun() {
     hashTask_ = {path, method};
     setRunningLook(true);
     setTrayToolTip(UiText::calculating());
-    ui_.hashResult->clear();
-    ui_.resultLabel->setToolTip(QString());
     setStatus(UiText::calculating(), kNormalColour);
     update();
 }
 
 void MainWindow::cancelRun() {
     calcRun_->cancel();
+    compareWhenDone_ = false;
     setRunningLook(false);
     setStatus(UiText::cancelled(), kNormalColour);
     setTrayToolTip(UiText::cancelled());
@@ -221,6 +231,7 @@ void MainWindow::showResult(const QString& result) {
     try {
         setRunningLook(false);
         ui_.hashResult->setPlainText(result);
+        resultSource_ = {hashTask_.fileName, hashTask_.hashName, false};
         const QString fileName = QFileInfo(hashTask_.fileName).fileName();
         const QString description =
             UiText::fileLabel() + fileName + lineBreak() + UiText::typeLabel() + hashTask_.hashName;
@@ -233,13 +244,17 @@ void MainWindow::showResult(const QString& result) {
         ui_.resultText->clear();
     }
     setTrayToolTip(UiText::done());
+    if (compareWhenDone_) {
+        compareWhenDone_ = false;
+        compareWithResult();
+    }
 }
 
 void MainWindow::showReadFailure() {
     // The file could not be read to its end: no result, and the window is ready again.
     setRunningLook(false);
-    ui_.hashResult->clear();
-    ui_.resultLabel->setToolTip(QString());
+    compareWhenDone_ = false;
+    clearResult();
     setStatus(UiText::readFailedPlain(), kWarningColour);
     setTrayToolTip(UiText::readFailedPlain());
 }
@@ -255,7 +270,14 @@ QString MainWindow::wrapString(const QString& text, int width) {
     return pieces.join(lineBreak());
 }
 
+void MainWindow::clearResult() {
+    ui_.hashResult->clear();
+    ui_.resultLabel->setToolTip(QString());
+    resultSource_ = {};
+}
+
 void MainWindow::setStatus(const QString& text, const QColor& colour) {
+    verdictShown_ = false;
     setColour(ui_.resultText, QPalette::WindowText, colour);
     ui_.resultText->setText(text);
 }
@@ -300,12 +322,42 @@ QString MainWindow::selectedMethod() const {
 // Compare and clipboard
 
 void MainWindow::compareWithResult() {
-    const QString compare = HashCompare::trimmed(ui_.hashCompare->toPlainText());
-    ui_.hashCompare->setPlainText(compare);
-    if (HashCompare::matches(ui_.hashResult->toPlainText(), compare)) {
-        setStatus(UiText::match(), kMatchColour);
-    } else {
-        setStatus(UiText::mismatch(), kMismatchColour);
+    HashCompare::Situation situation;
+    situation.result = ui_.hashResult->toPlainText();
+    situation.source = resultSource_;
+    situation.compare = ui_.hashCompare->toPlainText();
+    situation.filePath = ui_.fileNameBox->currentText();
+    situation.selectedMethod = selectedMethod();
+    situation.running = calcRun_->isRunning();
+    const HashCompare::Decision decision = HashCompare::decide(situation);
+    ui_.hashCompare->setPlainText(decision.compare);
+    switch (decision.kind) {
+        case HashCompare::Decision::AfterRun:
+            compareWhenDone_ = true;
+            break;
+        case HashCompare::Decision::RunFirst:
+            // The published value says which method it is: hash the named file with it.
+            selectMethod(decision.runMethod);
+            startRun();
+            compareWhenDone_ = calcRun_->isRunning();
+            break;
+        case HashCompare::Decision::Verdict:
+            showVerdict(decision);
+            break;
+    }
+}
+
+void MainWindow::showVerdict(const HashCompare::Decision& decision) {
+    const QString verdict = decision.match ? UiText::match() : UiText::mismatch();
+    setStatus(
+        decision.comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, decision.comparedOn),
+        decision.match ? kMatchColour : kMismatchColour);
+    verdictShown_ = true;
+}
+
+void MainWindow::clearVerdict() {
+    if (verdictShown_) {
+        setStatus(QString(), kNormalColour);
     }
 }
 
@@ -322,6 +374,7 @@ void MainWindow::copyResultToClipboard() {
 void MainWindow::pasteResultFromClipboard() {
     ui_.hashResult->setPlainText(QGuiApplication::clipboard()->text());
     ui_.resultLabel->setToolTip(QString());
+    resultSource_ = {};
 }
 
 void MainWindow::copyCompareToClipboard() {
@@ -381,7 +434,7 @@ void MainWindow::showExplorerMenu(const QPoint& globalPos) {
 }
 
 void MainWindow::toggleExplorer() {
-    if (slide_->state() == QAbstractAnimation::Running) {
+    if (isExplorerSliding()) {
         return;
     }
     const int from = explorerShown_ ? MainWindowUi::kExplorerHeight : 0;
@@ -400,6 +453,10 @@ void MainWindow::toggleExplorer() {
     slide_->setStartValue(from);
     slide_->setEndValue(to);
     slide_->start();
+}
+
+bool MainWindow::isExplorerSliding() const {
+    return slide_->state() == QAbstractAnimation::Running;
 }
 
 void MainWindow::setExplorerHeight(int height) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "hashcompare.h"
 #include "mainwindowui.h"
 
 class AboutBox;
@@ -48,6 +49,7 @@ public:
     const TrayTexts& tray() const { return tray_; }
     bool startsWithFile() const { return startWithFile_; }
     bool isExplorerShown() const { return explorerShown_; }
+    bool isExplorerSliding() const;
     // The confirmed balloon setting.
     bool showsBalloons() const { return showBalloon_; }
 
@@ -102,6 +104,9 @@ private:
     void applyAppearance();
     void applyStayOnTop(bool stayOnTop);
 
+    void showVerdict(const HashCompare::Decision& decision);
+    void clearVerdict();
+    void clearResult();
     void setStatus(const QString& text, const QColor& colour);
     void setRunningLook(bool running);
     void setTrayToolTip(const QString& text);
@@ -117,6 +122,12 @@ private:
     QVariantAnimation* slide_ = nullptr;
 
     HashTask hashTask_;
+    // Where the text in the result field came from; a verdict names it when it is not the
+    // file and method now chosen.
+    HashCompare::Source resultSource_;
+    bool verdictShown_ = false;
+    // 比較 was pressed for the run that is going: compare again when it is done.
+    bool compareWhenDone_ = false;
     TrayTexts tray_;
     bool startWithFile_ = false;
     bool explorerShown_ = true;

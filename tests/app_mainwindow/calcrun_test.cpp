@@ -1,10 +1,12 @@
 // Runs of the main window through the real engine: start, progress, done, cancel, refusals,
 // failures, notices of other runs, and closing the window while a run goes.
+#include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -118,6 +120,8 @@ private slots:
     void startRefusals_data();
     void startRefusals();
     void historyIgnoresLetterCase();
+    void compareStates_data();
+    void compareStates();
     void droppedFiles();
 
 private:
@@ -518,6 +522,9 @@ void CalcRunTest::startRefusals() {
     QFETCH(bool, entersHistory);
     auto window = ShownWindow();
     auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
+    // A result on display from before never stands beside a start that failed.
+    QGuiApplication::clipboard()->setText(QStringLiteral("cbf43926"));
+    window->pasteResultFromClipboard();
     box->setEditText(path);
     if (!methodSelected) {
         Child<QListWidget>(*window, "HashSelect")->clearSelection();
@@ -528,6 +535,7 @@ void CalcRunTest::startRefusals() {
     QCOMPARE(StatusColour(*window), kYellow);
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
     QCOMPARE(box->currentText(), path);  // nothing is cut
+    QVERIFY(ResultField(*window).isEmpty());
     QCOMPARE(History(*window), entersHistory ? QStringList{path} : QStringList());
 }
 
@@ -585,6 +593,85 @@ void CalcRunTest::droppedFiles() {
     drop({QUrl::fromLocalFile(second)});
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, "abc"));
+}
+
+void CalcRunTest::compareStates_data() {
+    QTest::addColumn<QString>("firstRun");  // method of a run before 比較; empty: none
+    QTest::addColumn<QString>("change");    // "", "file", "method" or "pasted"
+    QTest::addColumn<QString>("compare");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("match");
+    QTest::addColumn<QString>("methodAfter");
+
+    const QByteArray check = kCheckText.toLatin1();
+    const QString md5 = Expected(QCryptographicHash::Md5, check);
+    const QString match = QStringLiteral("一致しました");
+    const QString mismatch = QStringLiteral("一致しませんでした");
+    const QString onCheckFile = QStringLiteral("（check.txt の MD5）");
+    QTest::newRow("another file named since the run")
+        << QStringLiteral("MD5") << QStringLiteral("file") << md5 << match + onCheckFile << true
+        << QStringLiteral("MD5");
+    QTest::newRow("another method chosen since the run")
+        << QStringLiteral("MD5") << QStringLiteral("method") << md5 << match + onCheckFile << true
+        << QStringLiteral("SHA-1");
+    QTest::newRow("pasted result")
+        << QString() << QStringLiteral("pasted") << md5
+        << match + QStringLiteral("（貼り付けた値）") << true << QStringLiteral("MD5");
+    const QList<std::pair<QString, QString>> values = {
+        {QStringLiteral("CRC16"), QStringLiteral("6f91")},
+        {QStringLiteral("CRC32"), QStringLiteral("CBF43926")},
+        {QStringLiteral("MD5"), md5},
+        {QStringLiteral("SHA-1"), Expected(QCryptographicHash::Sha1, check)},
+        {QStringLiteral("SHA-256"), Expected(QCryptographicHash::Sha256, check)},
+        {QStringLiteral("SHA-512"), Expected(QCryptographicHash::Sha512, check).toUpper()},
+    };
+    for (const auto& [method, value] : values) {
+        QTest::addRow("no result yet, %s value runs %s first", qPrintable(method),
+                      qPrintable(method))
+            << QString() << QString() << value << match << true << method;
+    }
+    QTest::newRow("value of another method than the result's runs that method")
+        << QStringLiteral("MD5") << QString() << values.at(4).second << match << true
+        << QStringLiteral("SHA-256");
+    QTest::newRow("wrong value of the result's method")
+        << QStringLiteral("MD5") << QString() << Expected(QCryptographicHash::Md5, "x") << mismatch
+        << false << QStringLiteral("MD5");
+    QTest::newRow("not hexadecimal is compared as it stands")
+        << QStringLiteral("MD5") << QString() << QString(32, u'z') << mismatch << false
+        << QStringLiteral("MD5");
+}
+
+void CalcRunTest::compareStates() {
+    QFETCH(QString, firstRun);
+    QFETCH(QString, change);
+    QFETCH(QString, compare);
+    QFETCH(QString, status);
+    QFETCH(bool, match);
+    QFETCH(QString, methodAfter);
+    auto window = ShownWindow();
+    auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
+    box->setEditText(checkFile_);
+    SelectMethod(*window, QStringLiteral("MD5"));
+    if (!firstRun.isEmpty()) {
+        Start(*window, checkFile_, firstRun);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    }
+    if (change == QStringLiteral("file")) {
+        box->setEditText(QStringLiteral("other.iso"));
+    } else if (change == QStringLiteral("method")) {
+        SelectMethod(*window, QStringLiteral("SHA-1"));
+    } else if (change == QStringLiteral("pasted")) {
+        QGuiApplication::clipboard()->setText(compare);
+        QTest::mouseClick(Child<QWidget>(*window, "Btn_ResultFromClip"), Qt::LeftButton);
+    }
+    Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(compare);
+    QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kRunTimeoutMs);
+    QCOMPARE(StatusColour(*window), match ? QColor(0x33, 0xDD, 0x33) : QColor(0xDC, 0x33, 0x33));
+    const QList<QListWidgetItem*> selected =
+        Child<QListWidget>(*window, "HashSelect")->selectedItems();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first()->text(), methodAfter);
 }
 
 QTEST_MAIN(CalcRunTest)

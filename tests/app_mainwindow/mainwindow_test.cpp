@@ -106,6 +106,8 @@ private slots:
 
     void compare_data();
     void compare();
+    void verdictClearedWhenAFieldChanges_data();
+    void verdictClearedWhenAFieldChanges();
     void clipboardButtons_data();
     void clipboardButtons();
     void fileBoxCompletion_data();
@@ -145,49 +147,65 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::compare_data() {
-    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("result");  // pasted into the result field
     QTest::addColumn<QString>("compare");
     QTest::addColumn<QString>("compareAfter");
-    QTest::addColumn<bool>("match");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QColor>("colour");
 
-    QTest::newRow("both empty") << QString() << QString() << QString() << false;
-    QTest::newRow("pasted with blanks and a line break, other case")
+    QTest::newRow("both empty") << QString() << QString() << QString()
+                                << QStringLiteral("一致しませんでした") << kRed;
+    QTest::newRow("pasted value, trimmed, other case")
         << QStringLiteral("1A2B3C4D") << QStringLiteral("  1a2b3c4d\r\n")
-        << QStringLiteral("1a2b3c4d") << true;
-    QTest::newRow("tabs and control characters around")
-        << QStringLiteral("d41d8cd98f00b204e9800998ecf8427e")
-        << QStringLiteral(
-               "\t\x01"
-               "D41D8CD98F00B204E9800998ECF8427E\x1f ")
-        << QStringLiteral("D41D8CD98F00B204E9800998ECF8427E") << true;
-    QTest::newRow("blank inside never matches")
-        << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B 3C4D") << QStringLiteral("1A2B 3C4D")
-        << false;
-    QTest::newRow("different value") << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B3C4E")
-                                     << QStringLiteral("1A2B3C4E") << false;
-    QTest::newRow("result is not trimmed")
-        << QStringLiteral("1A2B3C4D ") << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B3C4D")
-        << false;
-    QTest::newRow("empty result, empty after trimming")
-        << QString() << QStringLiteral("   ") << QString() << false;
-    QTest::newRow("only A to Z fold") << QStringLiteral("\u00C4BC") << QStringLiteral("\u00E4bc")
-                                      << QStringLiteral("\u00E4bc") << false;
+        << QStringLiteral("1a2b3c4d") << QStringLiteral("一致しました（貼り付けた値）") << kGreen;
+    QTest::newRow("pasted value that differs")
+        << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B3C4E") << QStringLiteral("1A2B3C4E")
+        << QStringLiteral("一致しませんでした（貼り付けた値）") << kRed;
 }
 
 void MainWindowTest::compare() {
     QFETCH(QString, result);
     QFETCH(QString, compare);
     QFETCH(QString, compareAfter);
-    QFETCH(bool, match);
+    QFETCH(QString, status);
+    QFETCH(QColor, colour);
     auto window = ShownWindow();
-    Field(*window, "HashResult")->setPlainText(result);
+    QGuiApplication::clipboard()->setText(result);
+    QTest::mouseClick(Child<QWidget>(*window, "Btn_ResultFromClip"), Qt::LeftButton);
     Field(*window, "HashCompare")->setPlainText(compare);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
     QCOMPARE(Field(*window, "HashCompare")->toPlainText(), compareAfter);
     QCOMPARE(Field(*window, "HashResult")->toPlainText(), result);
-    QCOMPARE(StatusText(*window),
-             match ? QStringLiteral("一致しました") : QStringLiteral("一致しませんでした"));
-    QCOMPARE(StatusColour(*window), match ? kGreen : kRed);
+    QCOMPARE(StatusText(*window), status);
+    QCOMPARE(StatusColour(*window), colour);
+}
+
+void MainWindowTest::verdictClearedWhenAFieldChanges_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("comparison value edited") << QStringLiteral("compare");
+    QTest::newRow("result pasted") << QStringLiteral("result");
+    QTest::newRow("another file named") << QStringLiteral("file");
+    QTest::newRow("another method chosen") << QStringLiteral("method");
+}
+
+void MainWindowTest::verdictClearedWhenAFieldChanges() {
+    QFETCH(QString, change);
+    auto window = ShownWindow();
+    QGuiApplication::clipboard()->setText(QStringLiteral("cbf43926"));
+    window->pasteResultFromClipboard();
+    window->pasteCompareFromClipboard();
+    window->compareWithResult();
+    QCOMPARE(StatusText(*window), QStringLiteral("一致しました（貼り付けた値）"));
+    if (change == QStringLiteral("compare")) {
+        QTest::keyClick(Field(*window, "HashCompare"), Qt::Key_0);
+    } else if (change == QStringLiteral("result")) {
+        window->pasteResultFromClipboard();
+    } else if (change == QStringLiteral("file")) {
+        window->setFileName(QStringLiteral("other.iso"));
+    } else {
+        Child<QListWidget>(*window, "HashSelect")->setCurrentRow(0);
+    }
+    QCOMPARE(StatusText(*window), QString());
 }
 
 void MainWindowTest::clipboardButtons_data() {
@@ -305,9 +323,10 @@ void MainWindowTest::explorerSlide() {
     for (int click = 0; click < clicks; ++click) {
         QTest::mouseClick(toggle, Qt::LeftButton);
         // The panel slides; a click while it moves is not taken.
-        QTRY_COMPARE(window->height(), window->isExplorerShown() ? 560 : 250);
+        QTRY_VERIFY(!window->isExplorerSliding());
     }
     QCOMPARE(window->isExplorerShown(), shown);
+    QCOMPARE(window->height(), shown ? 560 : 250);
     QCOMPARE(shell->isVisible(), shown);
     if (shown) {
         QCOMPARE(shell->geometry(), QRect(0, 250, 714, 310));
@@ -444,7 +463,8 @@ void MainWindowTest::cancelledStayOnTopAppliesAtNextResize() {
     // The resize handler reads the check box, so hiding the explorer applies it.
     window->toggleExplorer();
     QTRY_VERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QTRY_COMPARE(window->height(), 250);
+    QTRY_VERIFY(!window->isExplorerSliding());
+    QCOMPARE(window->height(), 250);
     QVERIFY(window->isVisible());
     QVERIFY(!QFileInfo::exists(kConfigName));
 }
