@@ -4,12 +4,14 @@
 #include "aboutbox.h"
 #include "buildinfo.h"
 #include "mainwindow.h"
+#include "uilanguage.h"
 #include "uitext.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(UiText::programName());
     QApplication::setApplicationVersion(QLatin1String(BuildInfo::kVersion));
+    UiLanguage::install(application);
     // Ties the windows to the installed desktop entry (its name and icon), notably on Wayland.
     QGuiApplication::setDesktopFileName(QLatin1String(BuildInfo::kAppId));
 

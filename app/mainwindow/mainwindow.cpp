@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
@@ -80,6 +81,8 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     }
     ui_.mainPanel->show();
     ui_.configPanel->hide();
+    // Typing a path is the first thing to do.
+    ui_.fileNameBox->setFocus();
     if (!ui_.configPanel->Values().initialShowShell) {
         toggleExplorer();
     }
@@ -107,6 +110,13 @@ void MainWindow::connectControls() {
     connect(ui_.compareFromClipboard, &ImageButton::clicked, this,
             &MainWindow::pasteCompareFromClipboard);
     connect(ui_.explorerToggle, &ImageButton::clicked, this, &MainWindow::toggleExplorer);
+
+    // Enter in the file box starts the run (it never cancels one: that is the button's).
+    connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!calcRun_->isRunning()) {
+            startRun();
+        }
+    });
 
     connect(ui_.configPanel, &SettingsPanel::okClicked, this, &MainWindow::acceptSettings);
     connect(ui_.configPanel, &SettingsPanel::cancelClicked, this, &MainWindow::closeSettings);
@@ -194,7 +204,7 @@ void MainWindow::startRun() {
             setStatus(UiText::engineBusy(), kWarningColour);
             return;
         case CalcRun::Start::OpenFailed:
-            setStatus(UiText::readFailedPlain(), kWarningColour);
+            setStatus(UiText::readFailed(calcRun_->openFailure()), kWarningColour);
             return;
         case CalcRun::Start::Started:
             break;
@@ -250,13 +260,13 @@ void MainWindow::showResult(const QString& result) {
     }
 }
 
-void MainWindow::showReadFailure() {
+void MainWindow::showReadFailure(ReadFailure reason) {
     // The file could not be read to its end: no result, and the window is ready again.
     setRunningLook(false);
     compareWhenDone_ = false;
     clearResult();
-    setStatus(UiText::readFailedPlain(), kWarningColour);
-    setTrayToolTip(UiText::readFailedPlain());
+    setStatus(UiText::readFailed(reason), kWarningColour);
+    setTrayToolTip(UiText::readFailed(reason));
 }
 
 QString MainWindow::wrapString(const QString& text, int width) {

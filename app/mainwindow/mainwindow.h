@@ -12,6 +12,7 @@
 
 #include "hashcompare.h"
 #include "mainwindowui.h"
+#include "readfailure.h"
 
 class AboutBox;
 class CalcRun;
@@ -97,7 +98,7 @@ private:
     void cancelRun();
     void showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs);
     void showResult(const QString& result);
-    void showReadFailure();
+    void showReadFailure(ReadFailure reason);
     void dropFiles(const QList<QUrl>& urls);
 
     void loadSettings();

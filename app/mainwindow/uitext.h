@@ -61,7 +61,6 @@ public:
     static QString engineBusy() {
         return tr("前の計算を終了しています。少し待ってから実行してください");
     }
-    static QString readFailedPlain() { return tr("ファイルの読み込みに失敗しました"); }
     // "ファイルの読み込みに失敗しました", followed by the reason in parentheses.
     static QString readFailed(ReadFailure reason);
 
@@ -96,6 +95,8 @@ public:
     static QString sizeColumn() { return tr("サイズ"); }
     static QString typeColumn() { return tr("種類"); }
     static QString modifiedColumn() { return tr("更新日時"); }
+    static QString bytes(const QString& count) { return tr("%1 バイト").arg(count); }
+    static QString kilobytes(const QString& count) { return tr("%1 KB").arg(count); }
 
     // The about box.
     static QString aboutTitle() { return tr("バージョン情報"); }

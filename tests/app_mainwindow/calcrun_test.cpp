@@ -325,13 +325,15 @@ void CalcRunTest::readFailurePartWay() {
     Start(*window, unreadable, QStringLiteral("SHA-256"));
     QVERIFY(window->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
-    QCOMPARE(StatusText(*window), QStringLiteral("ファイルの読み込みに失敗しました"));
+    const QString readError =
+        QStringLiteral("ファイルの読み込みに失敗しました（読み取り中にエラーが発生しました）");
+    QCOMPARE(StatusText(*window), readError);
     QCOMPARE(StatusColour(*window), kYellow);
     QVERIFY(ResultField(*window).isEmpty());
     QVERIFY(Child<QLabel>(*window, "LBHashResult")->toolTip().isEmpty());
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
     QCOMPARE(window->tray().balloonsShown, 0);
-    QCOMPARE(window->tray().toolTip, QStringLiteral("ファイルの読み込みに失敗しました"));
+    QCOMPARE(window->tray().toolTip, readError);
 }
 
 void CalcRunTest::noticesOfOtherRunsIgnored_data() {
@@ -467,7 +469,8 @@ void CalcRunTest::startUp_data() {
         << Expected(QCryptographicHash::Md5, kCheckText.toLatin1());
     QTest::newRow("a file that does not exist")
         << QStringList{QStringLiteral("missing.txt")} << QStringLiteral("missing.txt")
-        << QStringLiteral("ファイルの読み込みに失敗しました") << QString();
+        << QStringLiteral("ファイルの読み込みに失敗しました（ファイルが見つかりません）")
+        << QString();
 }
 
 void CalcRunTest::startUp() {
@@ -497,17 +500,20 @@ void CalcRunTest::startRefusals_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("entersHistory");
 
-    const QString readFailed = QStringLiteral("ファイルの読み込みに失敗しました");
+    const QString notFound =
+        QStringLiteral("ファイルの読み込みに失敗しました（ファイルが見つかりません）");
+    const QString folder = QStringLiteral(
+        "ファイルの読み込みに失敗しました（フォルダーです。ファイルを指定してください）");
     const QString tooLong = QStringLiteral("ファイル名が長すぎます（1023バイトまで）");
     QTest::newRow("empty box") << QString() << true
                                << QStringLiteral("ファイル名が指定されていません") << false;
     QTest::newRow("no method selected")
         << QStringLiteral("check.txt") << false
         << QStringLiteral("ハッシュの計算方法が選択されていません") << false;
-    QTest::newRow("missing file") << QStringLiteral("missing.txt") << true << readFailed << true;
-    QTest::newRow("folder") << QStringLiteral(".") << true << readFailed << true;
+    QTest::newRow("missing file") << QStringLiteral("missing.txt") << true << notFound << true;
+    QTest::newRow("folder") << QStringLiteral(".") << true << folder << true;
     const QString longest = QStringLiteral("/") + QString(1022, u'x');
-    QTest::newRow("1,023 bytes reach the engine") << longest << true << readFailed << true;
+    QTest::newRow("1,023 bytes reach the engine") << longest << true << notFound << true;
     QTest::newRow("1,024 bytes are refused")
         << longest + QStringLiteral("y") << true << tooLong << false;
     // 342 characters, but 1,026 bytes in the file system's encoding.

@@ -31,6 +31,7 @@
 #include "filenamebox.h"
 #include "imagebutton.h"
 #include "mainwindow.h"
+#include "uilanguage.h"
 #include "window_probe.h"
 
 namespace {
@@ -128,6 +129,11 @@ private slots:
     void fileListNamesFileAndNeverOpensIt();
     void popupMethodEntries_data();
     void popupMethodEntries();
+    void bigButtonKeys_data();
+    void bigButtonKeys();
+    void qtTextsInJapanese();
+    void fileListSizesAndDates_data();
+    void fileListSizesAndDates();
     void aboutBoxLinks_data();
     void aboutBoxLinks();
 
@@ -652,6 +658,61 @@ void MainWindowTest::popupMethodEntries() {
     // "実行" runs as the Run button does: here the empty box is reported.
     window->findChild<QAction*>(QStringLiteral("M_Run"))->trigger();
     QCOMPARE(StatusText(*window), QStringLiteral("ファイル名が指定されていません"));
+}
+
+void MainWindowTest::bigButtonKeys_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("key");
+    QTest::newRow("run, Space") << QStringLiteral("RunHashCalc") << QStringLiteral("実行")
+                                << int(Qt::Key_Space);
+    QTest::newRow("open, Enter") << QStringLiteral("OpenFile") << QStringLiteral("開く")
+                                 << int(Qt::Key_Return);
+    QTest::newRow("compare, keypad Enter")
+        << QStringLiteral("RunCompare") << QStringLiteral("比較") << int(Qt::Key_Enter);
+    QTest::newRow("settings, Space")
+        << QStringLiteral("RunConfig") << QStringLiteral("コンフィグ") << int(Qt::Key_Space);
+}
+
+void MainWindowTest::bigButtonKeys() {
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(int, key);
+    QWidget parent;
+    const QList<QPixmap> faces = Artwork::ButtonBackgrounds();
+    BigButton big(button, QStringLiteral("Back"), QStringLiteral("Title"), title, faces, 2,
+                  &parent);
+    QCOMPARE(big.focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(big.accessibleName(), title);
+    QSignalSpy clicks(&big, &QAbstractButton::clicked);
+    QTest::keyClick(&big, Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
+}
+
+void MainWindowTest::qtTextsInJapanese() {
+    // Qt's own texts (the fields' context menus, the open dialogs) follow the program's
+    // language, whatever the desktop's.
+    QVERIFY(UiLanguage::install(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("元に戻す(&U)"));
+    QCOMPARE(QLocale().language(), QLocale::Japanese);
+}
+
+void MainWindowTest::fileListSizesAndDates_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("empty") << qint64(0) << QStringLiteral("0 バイト");
+    QTest::newRow("under a kilobyte") << qint64(1023) << QStringLiteral("1,023 バイト");
+    QTest::newRow("a kilobyte") << qint64(1024) << QStringLiteral("1 KB");
+    QTest::newRow("rounded up") << qint64(1025) << QStringLiteral("2 KB");
+    QTest::newRow("1.5 GiB") << qint64(1610612736) << QStringLiteral("1,572,864 KB");
+}
+
+void MainWindowTest::fileListSizesAndDates() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, size);
+    QCOMPARE(ExplorerPanel::sizeText(bytes), size);
+    QCOMPARE(ExplorerPanel::dateText(QDateTime(QDate(2026, 12, 6), QTime(9, 5))),
+             QStringLiteral("2026/12/06 9:05"));
 }
 
 void MainWindowTest::aboutBoxLinks_data() {
