@@ -224,17 +224,15 @@ void MainWindow::cancelRun() {
     setTrayToolTip(UiText::cancelled());
 }
 
-void MainWindow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64) {
-    const std::optional<int> percent = ProgressText::Percentage(bytesDone, totalBytes);
-    if (!percent) {
+void MainWindow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs) {
+    const std::optional<ProgressText::Line> line =
+        ProgressText::StatusLine(bytesDone, totalBytes, elapsedMs, QLocale());
+    if (!line) {
         return;
     }
-    ui_.progressBar->setValue(*percent);
-    const QString progress = QStringLiteral("ハッシュ計算中... ") +
-                             ProgressText::SizeText(bytesDone, QLocale()) + QStringLiteral(" (") +
-                             QString::number(*percent) + QStringLiteral("%) ");
-    setStatus(progress, kNormalColour);
-    setTrayToolTip(UiText::typeLabel() + hashTask_.hashName + lineBreak() + progress);
+    ui_.progressBar->setValue(line->percent);
+    setStatus(line->text, kNormalColour);
+    setTrayToolTip(UiText::typeLabel() + hashTask_.hashName + lineBreak() + line->text);
 }
 
 void MainWindow::showResult(const QString& result) {

@@ -262,7 +262,8 @@ void CalcRunTest::runningLookAndCancel() {
 
     // Progress: size in the locale's format, whole per cent, one blank at the end.
     const QRegularExpression progress(
-        QStringLiteral("^ハッシュ計算中\\.\\.\\. [0-9,]+\\.[0-9]{2}(KB|MB|GB) \\([0-9]+%\\) $"));
+        QStringLiteral("^ハッシュ計算中\\.\\.\\. [0-9,]+\\.[0-9]{2}(KB|MB|GB) / 64\\.00GB "
+                       "\\([0-9]+%\\) ([0-9.]+(KB|MB|GB)/s 残り.*)?$"));
     QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kRunTimeoutMs);
     QCOMPARE(window->tray().toolTip,
              QStringLiteral("タイプ：SHA-512") + MainWindow::lineBreak() + StatusText(*window));
@@ -364,30 +365,37 @@ void CalcRunTest::noticesOfOtherRunsIgnored() {
 void CalcRunTest::progressNotices_data() {
     QTest::addColumn<qint64>("total");
     QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("elapsedMs");
     QTest::addColumn<QString>("status");  // empty: the notice is skipped
     QTest::addColumn<int>("bar");
 
-    QTest::newRow("half") << qint64(2'000'000) << qint64(1'000'000)
-                          << QStringLiteral("ハッシュ計算中... 0.95MB (50%) ") << 50;
+    QTest::newRow("half") << qint64(2'000'000) << qint64(1'000'000) << qint64(500)
+                          << QStringLiteral("ハッシュ計算中... 0.95MB / 1.91MB (50%) ") << 50;
     QTest::newRow("truncated share")
-        << qint64(100) << qint64(29) << QStringLiteral("ハッシュ計算中... 0.03KB (28%) ") << 28;
+        << qint64(100) << qint64(29) << qint64(0)
+        << QStringLiteral("ハッシュ計算中... 0.03KB / 0.10KB (28%) ") << 28;
     QTest::newRow("more than the total")
-        << qint64(100) << qint64(150) << QStringLiteral("ハッシュ計算中... 0.15KB (100%) ") << 100;
-    QTest::newRow("gigabytes") << qint64(3'221'225'472) << qint64(1'073'741'824)
-                               << QStringLiteral("ハッシュ計算中... 1.00GB (33%) ") << 33;
-    QTest::newRow("total unknown") << qint64(0) << qint64(10) << QString() << 0;
+        << qint64(100) << qint64(150) << qint64(0)
+        << QStringLiteral("ハッシュ計算中... 0.15KB / 0.10KB (100%) ") << 100;
+    QTest::newRow("after a second, with speed and time left")
+        << qint64(3'221'225'472) << qint64(1'073'741'824) << qint64(2000)
+        << QStringLiteral("ハッシュ計算中... 1.00GB / 3.00GB (33%) 512MB/s 残り4秒") << 33;
+    QTest::newRow("total unknown") << qint64(0) << qint64(10) << qint64(2000) << QString() << 0;
 }
 
 void CalcRunTest::progressNotices() {
     QFETCH(qint64, total);
     QFETCH(qint64, done);
+    QFETCH(qint64, elapsedMs);
     QFETCH(QString, status);
     QFETCH(int, bar);
     auto window = ShownWindow();
     auto hold = StartHeldRun(*window, QStringLiteral("SHA-1"));
     const int32_t serial = window->calcRun()->runSerial();
     window->calcRun()->handleNotice(SW_PROGRESS_START, total, serial);
-    window->calcRun()->handleNotice(SW_PROGRESS_UPDATE, done, serial);
+    // The time since reading began is given, not measured, so that a busy machine changes
+    // nothing here.
+    emit window->calcRun()->progressed(done, total, elapsedMs);
     if (status.isEmpty()) {
         QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
         QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算中..."));
@@ -419,10 +427,11 @@ void CalcRunTest::relayKeepsOrderAcrossThreads() {
         CalcRun::callback(SW_PROGRESS_UPDATE, 500, 0, serial + 1, 0);
     });
     engineLike.join();
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window),
-                              QStringLiteral("ハッシュ計算中... 0.98KB (100%) "), kRunTimeoutMs);
+    // The last one sent carries the whole count; its text begins alike however long it took.
+    const QString last = QStringLiteral("ハッシュ計算中... 0.98KB / 0.98KB (100%) ");
+    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).startsWith(last), kRunTimeoutMs);
     QTest::qWait(100);
-    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中... 0.98KB (100%) "));
+    QVERIFY(StatusText(*window).startsWith(last));
     QCOMPARE(ProgressPosition(*window), 100);
 }
 
