@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <algorithm>
 #include <exception>
 
 #include "aboutbox.h"
@@ -458,9 +459,29 @@ void MainWindow::toggleExplorer() {
         ui_.explorerToggle->setImage(Artwork::ToggleImages().at(explorerShown_ ? 1 : 0));
         return;
     }
+    if (explorerShown_) {
+        keepOnScreenWhenGrown(MainWindowUi::kExplorerHeight);
+    }
     slide_->setStartValue(from);
     slide_->setEndValue(to);
     slide_->start();
+}
+
+void MainWindow::keepOnScreenWhenGrown(int extraHeight) {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    // Moves the window up just enough for its grown frame to end at the screen's bottom,
+    // never above the screen's top.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int overflow = frame.bottom() + extraHeight - available.bottom();
+    if (overflow <= 0) {
+        return;
+    }
+    const int top = std::max(available.top(), frame.top() - overflow);
+    move(x(), y() + (top - frame.top()));
 }
 
 bool MainWindow::isExplorerSliding() const {

@@ -115,6 +115,7 @@ private:
     void selectMethod(const QString& name);
     QString selectedMethod() const;
     void setExplorerHeight(int height);
+    void keepOnScreenWhenGrown(int extraHeight);
 
     MainWindowUi ui_;
     CalcRun* calcRun_ = nullptr;

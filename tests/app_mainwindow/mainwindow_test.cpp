@@ -115,6 +115,8 @@ private slots:
     void fileBoxCompletion();
     void explorerSlide_data();
     void explorerSlide();
+    void explorerShownKeepsWindowOnScreen_data();
+    void explorerShownKeepsWindowOnScreen();
     void settingsAtStart_data();
     void settingsAtStart();
     void settingsPanelOkAndCancel();
@@ -341,6 +343,38 @@ void MainWindowTest::explorerSlide() {
     // The main panel and the toggle strip stay where they are.
     QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 714, 205));
     QCOMPARE(Child<QWidget>(*window, "PL_UPDOWN")->y(), 231);
+}
+
+void MainWindowTest::explorerShownKeepsWindowOnScreen_data() {
+    QTest::addColumn<int>("spaceBelow");  // between the window's bottom and the screen's;
+                                          // -1: the window at the screen's top
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("at the top: stays") << -1 << false;
+    QTest::newRow("near the bottom: moves up") << 20 << true;
+    QTest::newRow("at the bottom: moves up") << 0 << true;
+}
+
+void MainWindowTest::explorerShownKeepsWindowOnScreen() {
+    QFETCH(int, spaceBelow);
+    QFETCH(bool, moves);
+    WriteConfig(ConfigWithElements("<InitialShowShell>False</InitialShowShell>"));
+    auto window = ShownWindow();
+    QCOMPARE(window->height(), 250);
+    const QRect available = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (spaceBelow < 0) {
+        spaceBelow = available.bottom() - (available.top() + frame.height() - 1);
+    }
+    window->move(window->x(), window->y() + (available.bottom() - spaceBelow) - frame.bottom());
+    QTRY_COMPARE(window->frameGeometry().bottom(), available.bottom() - spaceBelow);
+    const int topBefore = window->frameGeometry().top();
+
+    window->toggleExplorer();
+    QTRY_VERIFY(!window->isExplorerSliding());
+    QCOMPARE(window->height(), 560);
+    QTRY_VERIFY(window->frameGeometry().bottom() <= available.bottom());
+    QVERIFY(window->frameGeometry().top() >= available.top());
+    QCOMPARE(window->frameGeometry().top() != topBefore, moves);
 }
 
 void MainWindowTest::settingsAtStart_data() {
