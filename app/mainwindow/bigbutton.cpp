@@ -1,6 +1,5 @@
 #include "bigbutton.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -32,11 +31,9 @@ protected:
 BigButton::BigButton(const QString& name, const QString& backgroundName, const QString& titleName,
                      const QString& title, const QList<QPixmap>& backgrounds, int hoverIndex,
                      QWidget* parent)
-    : QAbstractButton(parent), backgrounds_(backgrounds), hoverIndex_(hoverIndex) {
+    : EnterButton(parent), backgrounds_(backgrounds), hoverIndex_(hoverIndex) {
     setObjectName(name);
     resize(120, 40);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
 
     // The parts let the mouse through, so the button sees every click and the pointer's
     // moves between background, title and icon never flicker the lit face.
@@ -92,31 +89,20 @@ void BigButton::showBackground(int index) {
 
 void BigButton::enterEvent(QEnterEvent* event) {
     showBackground(hoverIndex_);
-    QAbstractButton::enterEvent(event);
+    EnterButton::enterEvent(event);
 }
 
 void BigButton::leaveEvent(QEvent* event) {
     showBackground(kNormalFace);
-    QAbstractButton::leaveEvent(event);
+    EnterButton::leaveEvent(event);
 }
 
 void BigButton::focusInEvent(QFocusEvent* event) {
     focusFrame_->show();
-    QAbstractButton::focusInEvent(event);
+    EnterButton::focusInEvent(event);
 }
 
 void BigButton::focusOutEvent(QFocusEvent* event) {
     focusFrame_->hide();
-    QAbstractButton::focusOutEvent(event);
-}
-
-void BigButton::keyPressEvent(QKeyEvent* event) {
-    // Space is the button's own key; Enter presses it as well, as on a dialog's buttons.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    EnterButton::focusOutEvent(event);
 }

@@ -1,17 +1,16 @@
 // One of the four big buttons: a 120 x 40 button with a background picture, a title and a
 // 24 x 24 icon. The pictures are child labels that let the mouse through, so a click anywhere
 // on it is a click on the button; while the pointer is over it, the background shows the
-// button's own lit picture. It takes the keyboard focus (a frame marks it) and is pressed
-// with Space or Enter.
+// button's own lit picture. A dotted frame marks the keyboard focus; Space or Enter presses it.
 #pragma once
 
-#include <QAbstractButton>
 #include <QList>
 #include <QPixmap>
+#include "enterbutton.h"
 
 class QLabel;
 
-class BigButton : public QAbstractButton {
+class BigButton : public EnterButton {
     Q_OBJECT
 public:
     // `backgrounds` is the shared list of faces: index 1 at rest, `hoverIndex` under the pointer.
@@ -35,7 +34,6 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showBackground(int index);

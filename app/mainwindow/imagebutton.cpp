@@ -1,12 +1,8 @@
 #include "imagebutton.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
-ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-}
+ImageButton::ImageButton(QWidget* parent) : EnterButton(parent) {}
 
 void ImageButton::setImages(const QPixmap& normal, const QPixmap& hover) {
     normal_ = normal;
@@ -31,21 +27,11 @@ void ImageButton::paintEvent(QPaintEvent*) {
 void ImageButton::enterEvent(QEnterEvent* event) {
     hovered_ = true;
     update();
-    QAbstractButton::enterEvent(event);
+    EnterButton::enterEvent(event);
 }
 
 void ImageButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void ImageButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    EnterButton::leaveEvent(event);
 }

@@ -2,10 +2,10 @@
 // It takes the keyboard focus (a dotted frame marks it) and is pressed with Space or Enter.
 #pragma once
 
-#include <QAbstractButton>
 #include <QPixmap>
+#include "enterbutton.h"
 
-class ImageButton : public QAbstractButton {
+class ImageButton : public EnterButton {
     Q_OBJECT
 public:
     explicit ImageButton(QWidget* parent = nullptr);
@@ -23,7 +23,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPixmap normal_;
