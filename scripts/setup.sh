@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev                     # Qt 6 Widgets, Xml and Test
+    qt6-translations-l10n            # Qt's own texts (dialogs, context menus) in Japanese
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev zlib1g-dev            # reference implementations for tests and benchmarks
     fonts-ipafont-gothic             # a Japanese font for the interface texts

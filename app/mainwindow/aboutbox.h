@@ -6,15 +6,17 @@
 
 class QLabel;
 
-class TForm2 : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
-    void HomepageClick();
-    void Homepage2Click();
-    void Label4Click();
-    void Button1Click();
+public slots:
+    // Each opens the address its label shows; the desktop decides what opens it, and an
+    // address nothing handles is ignored.
+    void openHomepage();
+    void openHomepage2();
+    void writeEmail();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -369,7 +369,7 @@ QPixmap Artwork::AboutBackground() {
     painter.restore();
     painter.fillRect(QRect(20, 80, 340, 1), QColor(255, 255, 255, 40));
     painter.setPen(Qt::white);
-    painter.setFont(UiFont::Make(24, true));
+    painter.setFont(UiFont::make(24, true));
     painter.drawText(QRect(68, 30, 190, 36), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Sumwise"));
     return pixmap;

@@ -1,23 +1,41 @@
 #include "bigbutton.h"
 
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPainter>
 
 #include "uifont.h"
 
 namespace {
+
 constexpr int kNormalFace = 1;
-}
 
-BigButton::BigButton(const QString& panelName, const QString& backgroundName,
-                     const QString& titleName, const QString& title,
-                     const QList<QPixmap>& backgrounds, int hoverIndex, QWidget* parent)
-    : QFrame(parent), backgrounds_(backgrounds), hoverIndex_(hoverIndex) {
-    setObjectName(panelName);
+// A dotted frame over the button's pictures while the button has the keyboard focus.
+class FocusFrame : public QWidget {
+public:
+    explicit FocusFrame(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+};
+
+}  // namespace
+
+BigButton::BigButton(const QString& name, const QString& backgroundName, const QString& titleName,
+                     const QString& title, const QList<QPixmap>& backgrounds, int hoverIndex,
+                     QWidget* parent)
+    : EnterButton(parent), backgrounds_(backgrounds), hoverIndex_(hoverIndex) {
+    setObjectName(name);
     resize(120, 40);
-    setCursor(Qt::PointingHandCursor);
 
-    // The parts let the mouse through, so the panel sees every click and the pointer's
+    // The parts let the mouse through, so the button sees every click and the pointer's
     // moves between background, title and icon never flicker the lit face.
     background_ = new QLabel(this);
     background_->setObjectName(backgroundName);
@@ -25,60 +43,66 @@ BigButton::BigButton(const QString& panelName, const QString& backgroundName,
     background_->setScaledContents(true);
     background_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    title_ = new QLabel(title, this);
+    title_ = new QLabel(this);
     title_->setObjectName(titleName);
-    title_->setFont(UiFont::Make(13, true));
+    title_->setFont(UiFont::make(13, true));
     QPalette palette = title_->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     title_->setPalette(palette);
     title_->move(42, 13);
     title_->resize(74, 16);
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTitle(title);
 
-    ShowBackground(kNormalFace);
+    focusFrame_ = new FocusFrame(this);
+    showBackground(kNormalFace);
 }
 
-QLabel* BigButton::AddIcon(const QString& name, const QPixmap& icon) {
+QLabel* BigButton::addIcon(const QString& name, const QPixmap& icon) {
     auto* label = new QLabel(this);
     label->setObjectName(name);
     label->setGeometry(12, 8, 24, 24);
     label->setPixmap(icon);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     title_->raise();
+    focusFrame_->raise();
     return label;
 }
 
-void BigButton::ShowBackground(int index) {
+void BigButton::setTitle(const QString& title) {
+    setText(title);
+    title_->setText(title);
+    setAccessibleName(title);
+}
+
+void BigButton::paintEvent(QPaintEvent*) {
+    // The child labels draw the button.
+}
+
+void BigButton::showBackground(int index) {
     if (index < 0 || index >= backgrounds_.size()) {
         return;
     }
     backgroundIndex_ = index;
     background_->setPixmap(backgrounds_.at(index));
-    background_->repaint();
 }
 
 void BigButton::enterEvent(QEnterEvent* event) {
-    ShowBackground(hoverIndex_);
-    QFrame::enterEvent(event);
+    showBackground(hoverIndex_);
+    EnterButton::enterEvent(event);
 }
 
 void BigButton::leaveEvent(QEvent* event) {
-    ShowBackground(kNormalFace);
-    pressed_ = false;
-    QFrame::leaveEvent(event);
+    showBackground(kNormalFace);
+    EnterButton::leaveEvent(event);
 }
 
-void BigButton::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
+void BigButton::focusInEvent(QFocusEvent* event) {
+    focusFrame_->show();
+    EnterButton::focusInEvent(event);
 }
 
-void BigButton::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click) {
-        emit clicked();
-    }
+void BigButton::focusOutEvent(QFocusEvent* event) {
+    focusFrame_->hide();
+    EnterButton::focusOutEvent(event);
 }

@@ -1,16 +1,19 @@
 #include "explorerpanel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "uifont.h"
+#include "uitext.h"
 
 namespace {
 
@@ -20,19 +23,34 @@ public:
     using QFileSystemModel::QFileSystemModel;
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const QStringList titles = {QStringLiteral("名前"), QStringLiteral("サイズ"),
-                                           QStringLiteral("種類"), QStringLiteral("更新日時")};
+        static const QStringList titles = {UiText::nameColumn(), UiText::sizeColumn(),
+                                           UiText::typeColumn(), UiText::modifiedColumn()};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
             section < titles.size()) {
             return titles.at(section);
         }
         return QFileSystemModel::headerData(section, orientation, role);
     }
+
+    // Sizes and dates in the Japanese form, whatever the desktop's language.
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == kSizeColumn) {
+            return ExplorerPanel::sizeText(size(index));
+        }
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn) {
+            return ExplorerPanel::dateText(lastModified(index));
+        }
+        return QFileSystemModel::data(index, role);
+    }
+
+private:
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kModifiedColumn = 3;
 };
 
 // White views with black text; the selection keeps its colour when the list loses focus.
 void StyleView(QAbstractItemView* view) {
-    view->setFont(UiFont::Make(12));
+    view->setFont(UiFont::make(12));
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF4, 0xF6));
@@ -135,6 +153,20 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     layout->addWidget(splitter_);
 
     ShowFolder(QDir::homePath());
+}
+
+QString ExplorerPanel::sizeText(qint64 bytes) {
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    if (bytes < 1024) {
+        return UiText::bytes(japanese.toString(bytes));
+    }
+    // Whole kilobytes, rounded up as file managers do, with thousands separators.
+    return UiText::kilobytes(japanese.toString((bytes + 1023) / 1024));
+}
+
+QString ExplorerPanel::dateText(const QDateTime& time) {
+    return QLocale(QLocale::Japanese, QLocale::Japan)
+        .toString(time, QStringLiteral("yyyy/MM/dd H:mm"));
 }
 
 void ExplorerPanel::ShowFolder(const QString& folder) {

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QDateTime;
 class QFileSystemModel;
 class QModelIndex;
 class QSplitter;
@@ -14,6 +15,10 @@ class ExplorerPanel : public QFrame {
     Q_OBJECT
 public:
     explicit ExplorerPanel(QWidget* parent = nullptr);
+
+    // The file list's size and date columns: "512 バイト", "1,235 KB", "2026/12/16 9:05".
+    static QString sizeText(qint64 bytes);
+    static QString dateText(const QDateTime& time);
 
     // Selects `folder` in the tree and lists its files.
     void ShowFolder(const QString& folder);

@@ -2,35 +2,36 @@
 
 #include <QPainter>
 
-ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-}
+ImageButton::ImageButton(QWidget* parent) : EnterButton(parent) {}
 
-void ImageButton::SetImages(const QPixmap& normal, const QPixmap& hover) {
+void ImageButton::setImages(const QPixmap& normal, const QPixmap& hover) {
     normal_ = normal;
     hover_ = hover;
     resize(normal.size());
-    repaint();
+    update();
 }
 
-void ImageButton::SetImage(const QPixmap& image) {
-    SetImages(image, image);
+void ImageButton::setImage(const QPixmap& image) {
+    setImages(image, image);
 }
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, ShownImage());
+    painter.drawPixmap(0, 0, shownImage());
+    if (hasFocus()) {
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void ImageButton::enterEvent(QEnterEvent* event) {
     hovered_ = true;
-    repaint();
-    QAbstractButton::enterEvent(event);
+    update();
+    EnterButton::enterEvent(event);
 }
 
 void ImageButton::leaveEvent(QEvent* event) {
     hovered_ = false;
-    repaint();
-    QAbstractButton::leaveEvent(event);
+    update();
+    EnterButton::leaveEvent(event);
 }

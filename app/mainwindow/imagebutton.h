@@ -1,20 +1,21 @@
 // A small picture button: one picture at rest and, optionally, another under the pointer.
+// It takes the keyboard focus (a dotted frame marks it) and is pressed with Space or Enter.
 #pragma once
 
-#include <QAbstractButton>
 #include <QPixmap>
+#include "enterbutton.h"
 
-class ImageButton : public QAbstractButton {
+class ImageButton : public EnterButton {
     Q_OBJECT
 public:
     explicit ImageButton(QWidget* parent = nullptr);
 
     // The picture at rest and the one under the pointer; the button takes the picture's size.
-    void SetImages(const QPixmap& normal, const QPixmap& hover);
+    void setImages(const QPixmap& normal, const QPixmap& hover);
     // One picture whatever the pointer does (the explorer toggle).
-    void SetImage(const QPixmap& image);
+    void setImage(const QPixmap& image);
     // The picture drawn now.
-    QPixmap ShownImage() const { return hovered_ ? hover_ : normal_; }
+    QPixmap shownImage() const { return hovered_ ? hover_ : normal_; }
 
     QSize sizeHint() const override { return normal_.size(); }
 

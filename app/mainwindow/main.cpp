@@ -2,19 +2,24 @@
 #include <QApplication>
 
 #include "aboutbox.h"
+#include "buildinfo.h"
 #include "mainwindow.h"
+#include "uilanguage.h"
+#include "uitext.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sumwise"));
+    QApplication::setApplicationName(UiText::programName());
+    QApplication::setApplicationVersion(QLatin1String(BuildInfo::kVersion));
+    UiLanguage::install(application);
     // Ties the windows to the installed desktop entry (its name and icon), notably on Wayland.
-    QGuiApplication::setDesktopFileName(QStringLiteral(SUMWISE_APP_ID));
+    QGuiApplication::setDesktopFileName(QLatin1String(BuildInfo::kAppId));
 
-    TForm1 form1(QApplication::arguments().mid(1));
-    TForm2 form2(&form1);
-    form1.SetAboutBox(&form2);
+    MainWindow window(QApplication::arguments().mid(1));
+    AboutBox aboutBox(&window);
+    window.setAboutBox(&aboutBox);
     // A file named on the command line starts before the window first shows.
-    form1.InitializeCalc();
-    form1.show();
+    window.startCommandLineFile();
+    window.show();
     return QApplication::exec();
 }

@@ -2,41 +2,41 @@
 
 #include <QMetaObject>
 
-#include "mainwindow.h"
+#include "calcrun.h"
 
 namespace {
 
-// Plain globals with constant initialisation: they outlive every window and stay usable
-// by engine threads that report while the program shuts down.
+// Plain globals with constant initialisation: they outlive every CalcRun and stay usable by
+// engine threads that report while the program shuts down.
 constinit std::mutex relayLock;
-constinit TForm1* attachedWindow = nullptr;
+constinit CalcRun* attachedRun = nullptr;
 
 }  // namespace
 
-void NoticeRelay::Attach(TForm1* window) {
+void NoticeRelay::attach(CalcRun* run) {
     std::lock_guard lock(relayLock);
-    attachedWindow = window;
+    attachedRun = run;
 }
 
-void NoticeRelay::Detach(TForm1* window) {
+void NoticeRelay::detach(CalcRun* run) {
     std::lock_guard lock(relayLock);
-    if (attachedWindow == window) {
-        attachedWindow = nullptr;
+    if (attachedRun == run) {
+        attachedRun = nullptr;
     }
 }
 
-void NoticeRelay::Post(int32_t kind, int64_t value, int32_t runSerial) {
-    // The lock keeps the window alive while the event is posted: Detach waits for it.
+void NoticeRelay::post(int32_t kind, int64_t value, int32_t runSerial) {
+    // The lock keeps the receiver alive while the event is posted: detach waits for it.
     std::lock_guard lock(relayLock);
-    TForm1* window = attachedWindow;
-    if (window == nullptr) {
+    CalcRun* run = attachedRun;
+    if (run == nullptr) {
         return;
     }
     QMetaObject::invokeMethod(
-        window, [window, kind, value, runSerial] { window->HandleNotice(kind, value, runSerial); },
+        run, [run, kind, value, runSerial] { run->handleNotice(kind, value, runSerial); },
         Qt::QueuedConnection);
 }
 
-std::unique_lock<std::mutex> NoticeRelay::Hold() {
+std::unique_lock<std::mutex> NoticeRelay::hold() {
     return std::unique_lock(relayLock);
 }

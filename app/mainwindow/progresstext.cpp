@@ -2,8 +2,12 @@
 
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include "uitext.h"
 
 std::optional<int> ProgressText::Percentage(qint64 done, qint64 total) {
     if (total == 0) {
@@ -27,6 +31,22 @@ std::optional<int> ProgressText::Percentage(qint64 done, qint64 total) {
 
 namespace {
 
+constexpr qint64 kKiB = 1024;
+constexpr qint64 kMiB = 1024 * kKiB;
+constexpr qint64 kGiB = 1024 * kMiB;
+
+// The unit for an amount: one is used from 900 of the one below, so the number stays under
+// four digits.
+std::pair<double, const char*> InUnit(double bytes) {
+    if (bytes > 900.0 * kMiB) {
+        return {bytes / kGiB, "GB"};
+    }
+    if (bytes > 900.0 * kKiB) {
+        return {bytes / kMiB, "MB"};
+    }
+    return {bytes / kKiB, "KB"};
+}
+
 double RoundToSignificantDigits(double value, int digits) {
     if (value == 0.0 || !std::isfinite(value)) {
         return value;
@@ -39,20 +59,41 @@ double RoundToSignificantDigits(double value, int digits) {
 }  // namespace
 
 QString ProgressText::SizeText(qint64 bytes, const QLocale& locale) {
-    constexpr qint64 kKiB = 1024;
-    constexpr qint64 kMiB = 1024 * kKiB;
-    constexpr qint64 kGiB = 1024 * kMiB;
-    // A unit is used from 900 of the one below, so the number stays under four digits.
-    double amount = 0;
-    const char* unit = "KB";
-    if (bytes > 900 * kMiB) {
-        amount = static_cast<double>(bytes) / kGiB;
-        unit = "GB";
-    } else if (bytes > 900 * kKiB) {
-        amount = static_cast<double>(bytes) / kMiB;
-        unit = "MB";
-    } else {
-        amount = static_cast<double>(bytes) / kKiB;
-    }
+    const auto [amount, unit] = InUnit(static_cast<double>(bytes));
     return locale.toString(RoundToSignificantDigits(amount, 4), 'f', 2) + QLatin1String(unit);
+}
+
+QString ProgressText::SpeedText(double bytesPerSecond, const QLocale& locale) {
+    const auto [amount, unit] = InUnit(bytesPerSecond);
+    const double rounded = RoundToSignificantDigits(amount, 3);
+    const int decimals = rounded >= 100 ? 0 : rounded >= 10 ? 1 : 2;
+    return UiText::speed(locale.toString(rounded, 'f', decimals) + QLatin1String(unit));
+}
+
+QString ProgressText::TimeLeftText(qint64 seconds) {
+    if (seconds < 60) {
+        return UiText::secondsLeft(seconds);
+    }
+    if (seconds < 3600) {
+        return UiText::minutesLeft(seconds / 60, seconds % 60);
+    }
+    return UiText::hoursLeft(seconds / 3600, seconds % 3600 / 60);
+}
+
+std::optional<ProgressText::Line> ProgressText::StatusLine(qint64 done, qint64 total,
+                                                           qint64 elapsedMs,
+                                                           const QLocale& locale) {
+    const std::optional<int> percent = Percentage(done, total);
+    if (!percent) {
+        return std::nullopt;
+    }
+    QString text = UiText::progress(SizeText(done, locale), SizeText(total, locale), *percent);
+    // Before a second has passed the speed says little; and none can be given without data.
+    if (elapsedMs >= 1000 && done > 0) {
+        const double speed = static_cast<double>(done) * 1000.0 / static_cast<double>(elapsedMs);
+        const double left = static_cast<double>(std::max<qint64>(total - done, 0)) / speed;
+        text += SpeedText(speed, locale) + QLatin1Char(' ') +
+                TimeLeftText(static_cast<qint64>(std::ceil(left)));
+    }
+    return Line{*percent, text};
 }

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QStringList>
 
-QFont UiFont::Make(int pixelSize, bool bold) {
+QFont UiFont::make(int pixelSize, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
                       QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),

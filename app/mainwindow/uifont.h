@@ -6,5 +6,5 @@ class QFont;
 class UiFont {
 public:
     // "MS PGothic" where installed, else the IPA or Noto Japanese Gothic faces, else sans serif.
-    static QFont Make(int pixelSize, bool bold = false);
+    static QFont make(int pixelSize, bool bold = false);
 };

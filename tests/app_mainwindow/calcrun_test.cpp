@@ -1,10 +1,12 @@
 // Runs of the main window through the real engine: start, progress, done, cancel, refusals,
 // failures, notices of other runs, and closing the window while a run goes.
+#include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include "calcrun.h"
 #include "mainwindow.h"
 #include "noticerelay.h"
 #include "sumworks.h"
@@ -33,19 +36,19 @@ const QString kCheckText = QStringLiteral("123456789");
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kYellow(0xEE, 0xEE, 0x33);
 
-QString ResultField(const TForm1& window) {
+QString ResultField(const MainWindow& window) {
     return Child<QPlainTextEdit>(window, "HashResult")->toPlainText();
 }
 
-int ProgressPosition(const TForm1& window) {
+int ProgressPosition(const MainWindow& window) {
     return Child<QProgressBar>(window, "ProgressBar1")->value();
 }
 
-QString RunTitle(const TForm1& window) {
+QString RunTitle(const MainWindow& window) {
     return Child<QLabel>(window, "HashCalcTitle")->text();
 }
 
-QStringList History(const TForm1& window) {
+QStringList History(const MainWindow& window) {
     const auto* box = Child<QComboBox>(window, "FileNameBoxEX");
     QStringList entries;
     for (int row = 0; row < box->count(); ++row) {
@@ -67,7 +70,7 @@ constexpr int32_t kNoJob = -1;
 
 int32_t EngineState() {
     int32_t state = kNoJob;
-    return IO_State(TForm1::kJobKey, &state) == 1 ? state : kNoJob;
+    return IO_State(CalcRun::kJobKey, &state) == 1 ? state : kNoJob;
 }
 
 bool EngineIdle() {
@@ -75,17 +78,17 @@ bool EngineIdle() {
     return state == kNoJob || state == SW_STATE_IDLE || state == SW_STATE_FINISHED;
 }
 
-void SelectMethod(TForm1& window, const QString& method) {
+void SelectMethod(MainWindow& window, const QString& method) {
     auto* list = Child<QListWidget>(window, "HashSelect");
     const QList<QListWidgetItem*> items = list->findItems(method, Qt::MatchExactly);
     QVERIFY(!items.isEmpty());
     list->setCurrentItem(items.first(), QItemSelectionModel::ClearAndSelect);
 }
 
-void Start(TForm1& window, const QString& path, const QString& method) {
+void Start(MainWindow& window, const QString& path, const QString& method) {
     Child<QComboBox>(window, "FileNameBoxEX")->setEditText(path);
     SelectMethod(window, method);
-    window.RunHashCalcClick();
+    window.startOrCancelRun();
 }
 
 QString Expected(QCryptographicHash::Algorithm algorithm, const QByteArray& content) {
@@ -117,12 +120,14 @@ private slots:
     void startRefusals_data();
     void startRefusals();
     void historyIgnoresLetterCase();
+    void compareStates_data();
+    void compareStates();
     void droppedFiles();
 
 private:
     // Starts a run whose engine thread is held at its first notice; the run stays in
     // progress until the hold is released.
-    std::unique_lock<std::mutex> StartHeldRun(TForm1& window, const QString& method);
+    std::unique_lock<std::mutex> StartHeldRun(MainWindow& window, const QString& method);
     void EndHeldRun(std::unique_lock<std::mutex>& hold);
 
     QTemporaryDir directory_;
@@ -149,10 +154,10 @@ void CalcRunTest::init() {
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
 }
 
-std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(TForm1& window, const QString& method) {
-    auto hold = NoticeRelay::Hold();
+std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(MainWindow& window, const QString& method) {
+    auto hold = NoticeRelay::hold();
     Start(window, checkFile_, method);
-    if (!window.State().CalcRunning) {
+    if (!window.isRunning()) {
         qFatal("held run did not start: %s", qPrintable(StatusText(window)));
     }
     // Running: the engine thread has begun and now waits to hand over its start notice.
@@ -167,7 +172,7 @@ std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(TForm1& window, const QSt
 }
 
 void CalcRunTest::EndHeldRun(std::unique_lock<std::mutex>& hold) {
-    IO_Cansel(TForm1::kJobKey, 0);
+    IO_Cansel(CalcRun::kJobKey, 0);
     hold.unlock();
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
 }
@@ -214,9 +219,9 @@ void CalcRunTest::completedRun() {
     Child<QComboBox>(*window, "FileNameBoxEX")->setEditText(path);
     SelectMethod(*window, method);
     QTest::mouseClick(Child<QWidget>(*window, "RunHashCalc"), Qt::LeftButton);
-    QVERIFY(window->State().CalcRunning);
+    QVERIFY(window->isRunning());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), expected);
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
     QCOMPARE(StatusColour(*window), kWhite);
@@ -227,49 +232,50 @@ void CalcRunTest::completedRun() {
              QStringLiteral("ハッシュを計算します"));
     QCOMPARE(ProgressPosition(*window), content.isEmpty() ? 0 : 100);
 
-    const QString description = QStringLiteral("ファイル：input.dat") + TForm1::LineBreak() +
+    const QString description = QStringLiteral("ファイル：input.dat") + MainWindow::lineBreak() +
                                 QStringLiteral("タイプ：") + method;
     QCOMPARE(Child<QLabel>(*window, "LBHashResult")->toolTip(), description);
-    QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算完了"));
+    QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算完了"));
     if (balloon) {
-        QCOMPARE(window->Tray().balloonsShown, 1);
-        QCOMPARE(window->Tray().balloonTitle, QStringLiteral("ハッシュ計算完了"));
-        QCOMPARE(window->Tray().balloonText,
-                 description + TForm1::LineBreak() + TForm1::WrapString(expected, 40));
+        QCOMPARE(window->tray().balloonsShown, 1);
+        QCOMPARE(window->tray().balloonTitle, QStringLiteral("ハッシュ計算完了"));
+        QCOMPARE(window->tray().balloonText,
+                 description + MainWindow::lineBreak() + MainWindow::wrapString(expected, 40));
     } else {
-        QCOMPARE(window->Tray().balloonsShown, 0);
+        QCOMPARE(window->tray().balloonsShown, 0);
     }
-    QCOMPARE(window->State().HashTask.FileName, path);
-    QCOMPARE(window->State().HashTask.HashName, method);
+    QCOMPARE(window->hashTask().fileName, path);
+    QCOMPARE(window->hashTask().hashName, method);
     QCOMPARE(History(*window), QStringList{path});
 }
 
 void CalcRunTest::runningLookAndCancel() {
     auto window = ShownWindow();
     Start(*window, bigFile_, QStringLiteral("SHA-512"));
-    QVERIFY(window->State().CalcRunning);
+    QVERIFY(window->isRunning());
     QCOMPARE(RunTitle(*window), QStringLiteral("中断"));
     QVERIFY(!Child<QLabel>(*window, "HashCalcIcon")->isVisible());
     QVERIFY(Child<QLabel>(*window, "HashCalcIcon_Stop")->isVisible());
     QCOMPARE(Child<QWidget>(*window, "RunHashCalc")->toolTip(),
              QStringLiteral("ハッシュ計算を中断します"));
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
-    QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算中..."));
+    QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算中..."));
     QVERIFY(ResultField(*window).isEmpty());
 
     // Progress: size in the locale's format, whole per cent, one blank at the end.
     const QRegularExpression progress(
-        QStringLiteral("^ハッシュ計算中\\.\\.\\. [0-9,]+\\.[0-9]{2}(KB|MB|GB) \\([0-9]+%\\) $"));
+        QStringLiteral("^ハッシュ計算中\\.\\.\\. [0-9,]+\\.[0-9]{2}(KB|MB|GB) / 64\\.00GB "
+                       "\\([0-9]+%\\) ([0-9.]+(KB|MB|GB)/s 残り.*)?$"));
     QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kRunTimeoutMs);
-    QCOMPARE(window->Tray().toolTip,
-             QStringLiteral("タイプ：SHA-512") + TForm1::LineBreak() + StatusText(*window));
+    QCOMPARE(window->tray().toolTip,
+             QStringLiteral("タイプ：SHA-512") + MainWindow::lineBreak() + StatusText(*window));
 
     // A second click cancels.
     QTest::mouseClick(Child<QWidget>(*window, "RunHashCalc"), Qt::LeftButton);
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(StatusColour(*window), kWhite);
-    QCOMPARE(window->Tray().toolTip, QStringLiteral("キャンセルしました"));
+    QCOMPARE(window->tray().toolTip, QStringLiteral("キャンセルしました"));
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
     QVERIFY(Child<QLabel>(*window, "HashCalcIcon")->isVisible());
     const int barAtCancel = ProgressPosition(*window);
@@ -280,7 +286,7 @@ void CalcRunTest::runningLookAndCancel() {
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(ProgressPosition(*window), barAtCancel);
     QVERIFY(ResultField(*window).isEmpty());
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
 }
 
 void CalcRunTest::startRefusedWhileEngineEndsRun() {
@@ -289,11 +295,11 @@ void CalcRunTest::startRefusedWhileEngineEndsRun() {
 
     // The cancel's bounded wait ends while the engine thread is still held: the engine
     // still has the run in progress, and refuses the next start.
-    window->RunHashCalcClick();
+    window->startOrCancelRun();
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(EngineState(), int32_t(SW_STATE_RUNNING));
-    window->RunHashCalcClick();
-    QVERIFY(!window->State().CalcRunning);
+    window->startOrCancelRun();
+    QVERIFY(!window->isRunning());
     QCOMPARE(StatusText(*window),
              QStringLiteral("前の計算を終了しています。少し待ってから実行してください"));
     QCOMPARE(StatusColour(*window), kYellow);
@@ -307,8 +313,8 @@ void CalcRunTest::startRefusedWhileEngineEndsRun() {
 
     // Once the engine has ended the old run, a start goes through with the right result.
     Start(*window, checkFile_, QStringLiteral("CRC32"));
-    QVERIFY(window->State().CalcRunning);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QVERIFY(window->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
 }
 
@@ -320,15 +326,17 @@ void CalcRunTest::readFailurePartWay() {
     }
     auto window = ShownWindow();
     Start(*window, unreadable, QStringLiteral("SHA-256"));
-    QVERIFY(window->State().CalcRunning);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
-    QCOMPARE(StatusText(*window), QStringLiteral("ファイルの読み込みに失敗しました"));
+    QVERIFY(window->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    const QString readError =
+        QStringLiteral("ファイルの読み込みに失敗しました（読み取り中にエラーが発生しました）");
+    QCOMPARE(StatusText(*window), readError);
     QCOMPARE(StatusColour(*window), kYellow);
     QVERIFY(ResultField(*window).isEmpty());
     QVERIFY(Child<QLabel>(*window, "LBHashResult")->toolTip().isEmpty());
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
-    QCOMPARE(window->Tray().balloonsShown, 0);
-    QCOMPARE(window->Tray().toolTip, QStringLiteral("ファイルの読み込みに失敗しました"));
+    QCOMPARE(window->tray().balloonsShown, 0);
+    QCOMPARE(window->tray().toolTip, readError);
 }
 
 void CalcRunTest::noticesOfOtherRunsIgnored_data() {
@@ -345,11 +353,11 @@ void CalcRunTest::noticesOfOtherRunsIgnored() {
     QFETCH(qint64, value);
     auto window = ShownWindow();
     auto hold = StartHeldRun(*window, QStringLiteral("MD5"));
-    const int32_t current = window->RunSerial();
+    const int32_t current = window->calcRun()->runSerial();
     for (int32_t other : {current - 1, current + 1, 0}) {
-        window->HandleNotice(kind, value, other);
+        window->calcRun()->handleNotice(kind, value, other);
     }
-    QVERIFY(window->State().CalcRunning);
+    QVERIFY(window->isRunning());
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
     QCOMPARE(ProgressPosition(*window), 0);
     QCOMPARE(RunTitle(*window), QStringLiteral("中断"));
@@ -359,41 +367,48 @@ void CalcRunTest::noticesOfOtherRunsIgnored() {
 void CalcRunTest::progressNotices_data() {
     QTest::addColumn<qint64>("total");
     QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("elapsedMs");
     QTest::addColumn<QString>("status");  // empty: the notice is skipped
     QTest::addColumn<int>("bar");
 
-    QTest::newRow("half") << qint64(2'000'000) << qint64(1'000'000)
-                          << QStringLiteral("ハッシュ計算中... 0.95MB (50%) ") << 50;
+    QTest::newRow("half") << qint64(2'000'000) << qint64(1'000'000) << qint64(500)
+                          << QStringLiteral("ハッシュ計算中... 0.95MB / 1.91MB (50%) ") << 50;
     QTest::newRow("truncated share")
-        << qint64(100) << qint64(29) << QStringLiteral("ハッシュ計算中... 0.03KB (28%) ") << 28;
+        << qint64(100) << qint64(29) << qint64(0)
+        << QStringLiteral("ハッシュ計算中... 0.03KB / 0.10KB (28%) ") << 28;
     QTest::newRow("more than the total")
-        << qint64(100) << qint64(150) << QStringLiteral("ハッシュ計算中... 0.15KB (100%) ") << 100;
-    QTest::newRow("gigabytes") << qint64(3'221'225'472) << qint64(1'073'741'824)
-                               << QStringLiteral("ハッシュ計算中... 1.00GB (33%) ") << 33;
-    QTest::newRow("total unknown") << qint64(0) << qint64(10) << QString() << 0;
+        << qint64(100) << qint64(150) << qint64(0)
+        << QStringLiteral("ハッシュ計算中... 0.15KB / 0.10KB (100%) ") << 100;
+    QTest::newRow("after a second, with speed and time left")
+        << qint64(3'221'225'472) << qint64(1'073'741'824) << qint64(2000)
+        << QStringLiteral("ハッシュ計算中... 1.00GB / 3.00GB (33%) 512MB/s 残り4秒") << 33;
+    QTest::newRow("total unknown") << qint64(0) << qint64(10) << qint64(2000) << QString() << 0;
 }
 
 void CalcRunTest::progressNotices() {
     QFETCH(qint64, total);
     QFETCH(qint64, done);
+    QFETCH(qint64, elapsedMs);
     QFETCH(QString, status);
     QFETCH(int, bar);
     auto window = ShownWindow();
     auto hold = StartHeldRun(*window, QStringLiteral("SHA-1"));
-    const int32_t serial = window->RunSerial();
-    window->HandleNotice(SW_PROGRESS_START, total, serial);
-    window->HandleNotice(SW_PROGRESS_UPDATE, done, serial);
+    const int32_t serial = window->calcRun()->runSerial();
+    window->calcRun()->handleNotice(SW_PROGRESS_START, total, serial);
+    // The time since reading began is given, not measured, so that a busy machine changes
+    // nothing here.
+    emit window->calcRun()->progressed(done, total, elapsedMs);
     if (status.isEmpty()) {
         QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
-        QCOMPARE(window->Tray().toolTip, QStringLiteral("ハッシュ計算中..."));
+        QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算中..."));
     } else {
         QCOMPARE(StatusText(*window), status);
-        QCOMPARE(window->Tray().toolTip,
-                 QStringLiteral("タイプ：SHA-1") + TForm1::LineBreak() + status);
+        QCOMPARE(window->tray().toolTip,
+                 QStringLiteral("タイプ：SHA-1") + MainWindow::lineBreak() + status);
     }
     QCOMPARE(ProgressPosition(*window), bar);
     // The start notice of a run puts the bar back to 0.
-    window->HandleNotice(SW_PROGRESS_START, total, serial);
+    window->calcRun()->handleNotice(SW_PROGRESS_START, total, serial);
     QCOMPARE(ProgressPosition(*window), 0);
     EndHeldRun(hold);
 }
@@ -401,23 +416,24 @@ void CalcRunTest::progressNotices() {
 void CalcRunTest::relayKeepsOrderAcrossThreads() {
     auto window = ShownWindow();
     Start(*window, checkFile_, QStringLiteral("MD5"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
-    const int32_t serial = window->RunSerial();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    const int32_t serial = window->calcRun()->runSerial();
 
     // Notices of the current run from another thread arrive in the order they were sent:
     // the last one shown is the last one sent.
     std::thread engineLike([serial] {
-        TForm1::CalcCallBack(SW_PROGRESS_START, 1000, 0, serial, 0);
+        CalcRun::callback(SW_PROGRESS_START, 1000, 0, serial, 0);
         for (int64_t done = 10; done <= 1000; done += 10) {
-            TForm1::CalcCallBack(SW_PROGRESS_UPDATE, done, 0, serial, 0);
+            CalcRun::callback(SW_PROGRESS_UPDATE, done, 0, serial, 0);
         }
-        TForm1::CalcCallBack(SW_PROGRESS_UPDATE, 500, 0, serial + 1, 0);
+        CalcRun::callback(SW_PROGRESS_UPDATE, 500, 0, serial + 1, 0);
     });
     engineLike.join();
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window),
-                              QStringLiteral("ハッシュ計算中... 0.98KB (100%) "), kRunTimeoutMs);
+    // The last one sent carries the whole count; its text begins alike however long it took.
+    const QString last = QStringLiteral("ハッシュ計算中... 0.98KB / 0.98KB (100%) ");
+    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).startsWith(last), kRunTimeoutMs);
     QTest::qWait(100);
-    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中... 0.98KB (100%) "));
+    QVERIFY(StatusText(*window).startsWith(last));
     QCOMPARE(ProgressPosition(*window), 100);
 }
 
@@ -434,7 +450,7 @@ void CalcRunTest::closeDuringRun() {
     QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
     if (closeFirst) {
         QVERIFY(window->close());
-        QVERIFY(!window->State().CalcRunning);
+        QVERIFY(!window->isRunning());
         QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     }
     window.reset();
@@ -447,7 +463,7 @@ void CalcRunTest::closeDuringRun() {
     // The next window runs normally and takes no notice of the old run.
     auto next = ShownWindow();
     Start(*next, checkFile_, QStringLiteral("CRC32"));
-    QTRY_VERIFY_WITH_TIMEOUT(!next->State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!next->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*next), QStringLiteral("CBF43926"));
 }
 
@@ -464,7 +480,8 @@ void CalcRunTest::startUp_data() {
         << Expected(QCryptographicHash::Md5, kCheckText.toLatin1());
     QTest::newRow("a file that does not exist")
         << QStringList{QStringLiteral("missing.txt")} << QStringLiteral("missing.txt")
-        << QStringLiteral("ファイルの読み込みに失敗しました") << QString();
+        << QStringLiteral("ファイルの読み込みに失敗しました（ファイルが見つかりません）")
+        << QString();
 }
 
 void CalcRunTest::startUp() {
@@ -474,12 +491,12 @@ void CalcRunTest::startUp() {
     QFETCH(QString, result);
 
     // As the program starts: the run begins before the window is first shown.
-    TForm1 window(arguments);
-    QCOMPARE(window.State().StartWithFile, !arguments.isEmpty());
+    MainWindow window(arguments);
+    QCOMPARE(window.startsWithFile(), !arguments.isEmpty());
     QCOMPARE(Child<QComboBox>(window, "FileNameBoxEX")->currentText(), box);
-    window.InitializeCalc();
+    window.startCommandLineFile();
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kRunTimeoutMs);
     QCOMPARE(StatusText(window), status);
     QCOMPARE(ResultField(window), result);
     if (arguments.isEmpty()) {
@@ -494,17 +511,20 @@ void CalcRunTest::startRefusals_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("entersHistory");
 
-    const QString readFailed = QStringLiteral("ファイルの読み込みに失敗しました");
+    const QString notFound =
+        QStringLiteral("ファイルの読み込みに失敗しました（ファイルが見つかりません）");
+    const QString folder = QStringLiteral(
+        "ファイルの読み込みに失敗しました（フォルダーです。ファイルを指定してください）");
     const QString tooLong = QStringLiteral("ファイル名が長すぎます（1023バイトまで）");
     QTest::newRow("empty box") << QString() << true
                                << QStringLiteral("ファイル名が指定されていません") << false;
     QTest::newRow("no method selected")
         << QStringLiteral("check.txt") << false
         << QStringLiteral("ハッシュの計算方法が選択されていません") << false;
-    QTest::newRow("missing file") << QStringLiteral("missing.txt") << true << readFailed << true;
-    QTest::newRow("folder") << QStringLiteral(".") << true << readFailed << true;
+    QTest::newRow("missing file") << QStringLiteral("missing.txt") << true << notFound << true;
+    QTest::newRow("folder") << QStringLiteral(".") << true << folder << true;
     const QString longest = QStringLiteral("/") + QString(1022, u'x');
-    QTest::newRow("1,023 bytes reach the engine") << longest << true << readFailed << true;
+    QTest::newRow("1,023 bytes reach the engine") << longest << true << notFound << true;
     QTest::newRow("1,024 bytes are refused")
         << longest + QStringLiteral("y") << true << tooLong << false;
     // 342 characters, but 1,026 bytes in the file system's encoding.
@@ -519,16 +539,20 @@ void CalcRunTest::startRefusals() {
     QFETCH(bool, entersHistory);
     auto window = ShownWindow();
     auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
+    // A result on display from before never stands beside a start that failed.
+    QGuiApplication::clipboard()->setText(QStringLiteral("cbf43926"));
+    window->pasteResultFromClipboard();
     box->setEditText(path);
     if (!methodSelected) {
         Child<QListWidget>(*window, "HashSelect")->clearSelection();
     }
-    window->RunHashCalcClick();
-    QVERIFY(!window->State().CalcRunning);
+    window->startOrCancelRun();
+    QVERIFY(!window->isRunning());
     QCOMPARE(StatusText(*window), status);
     QCOMPARE(StatusColour(*window), kYellow);
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
     QCOMPARE(box->currentText(), path);  // nothing is cut
+    QVERIFY(ResultField(*window).isEmpty());
     QCOMPARE(History(*window), entersHistory ? QStringList{path} : QStringList());
 }
 
@@ -537,14 +561,14 @@ void CalcRunTest::historyIgnoresLetterCase() {
     Start(*window, QStringLiteral("Missing.TXT"), QStringLiteral("MD5"));
     Start(*window, QStringLiteral("missing.txt"), QStringLiteral("MD5"));
     Start(*window, checkFile_, QStringLiteral("MD5"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(History(*window), (QStringList{QStringLiteral("Missing.TXT"), checkFile_}));
 
     // Naming a file without starting a run leaves the history alone.
-    window->FileOpen1Accept(QStringLiteral("chosen.txt"));
+    window->setFileName(QStringLiteral("chosen.txt"));
     QCOMPARE(Child<QComboBox>(*window, "FileNameBoxEX")->currentText(),
              QStringLiteral("chosen.txt"));
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
     QCOMPARE(History(*window).size(), 2);
 }
 
@@ -571,21 +595,100 @@ void CalcRunTest::droppedFiles() {
     // Two files: only the first is named and hashed.
     QVERIFY(drop({QUrl::fromLocalFile(checkFile_), QUrl::fromLocalFile(second)}));
     QCOMPARE(box->currentText(), checkFile_);
-    QVERIFY(window->State().CalcRunning);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QVERIFY(window->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, kCheckText.toLatin1()));
 
     // A drop during a run cancels it and leaves the dropped path; the next drop runs it.
     Start(*window, bigFile_, QStringLiteral("MD5"));
     QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
     drop({QUrl::fromLocalFile(second)});
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(box->currentText(), second);
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
     drop({QUrl::fromLocalFile(second)});
-    QTRY_VERIFY_WITH_TIMEOUT(!window->State().CalcRunning, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, "abc"));
+}
+
+void CalcRunTest::compareStates_data() {
+    QTest::addColumn<QString>("firstRun");  // method of a run before 比較; empty: none
+    QTest::addColumn<QString>("change");    // "", "file", "method" or "pasted"
+    QTest::addColumn<QString>("compare");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("match");
+    QTest::addColumn<QString>("methodAfter");
+
+    const QByteArray check = kCheckText.toLatin1();
+    const QString md5 = Expected(QCryptographicHash::Md5, check);
+    const QString match = QStringLiteral("一致しました");
+    const QString mismatch = QStringLiteral("一致しませんでした");
+    const QString onCheckFile = QStringLiteral("（check.txt の MD5）");
+    QTest::newRow("another file named since the run")
+        << QStringLiteral("MD5") << QStringLiteral("file") << md5 << match + onCheckFile << true
+        << QStringLiteral("MD5");
+    QTest::newRow("another method chosen since the run")
+        << QStringLiteral("MD5") << QStringLiteral("method") << md5 << match + onCheckFile << true
+        << QStringLiteral("SHA-1");
+    QTest::newRow("pasted result")
+        << QString() << QStringLiteral("pasted") << md5
+        << match + QStringLiteral("（貼り付けた値）") << true << QStringLiteral("MD5");
+    const QList<std::pair<QString, QString>> values = {
+        {QStringLiteral("CRC16"), QStringLiteral("6f91")},
+        {QStringLiteral("CRC32"), QStringLiteral("CBF43926")},
+        {QStringLiteral("MD5"), md5},
+        {QStringLiteral("SHA-1"), Expected(QCryptographicHash::Sha1, check)},
+        {QStringLiteral("SHA-256"), Expected(QCryptographicHash::Sha256, check)},
+        {QStringLiteral("SHA-512"), Expected(QCryptographicHash::Sha512, check).toUpper()},
+    };
+    for (const auto& [method, value] : values) {
+        QTest::addRow("no result yet, %s value runs %s first", qPrintable(method),
+                      qPrintable(method))
+            << QString() << QString() << value << match << true << method;
+    }
+    QTest::newRow("value of another method than the result's runs that method")
+        << QStringLiteral("MD5") << QString() << values.at(4).second << match << true
+        << QStringLiteral("SHA-256");
+    QTest::newRow("wrong value of the result's method")
+        << QStringLiteral("MD5") << QString() << Expected(QCryptographicHash::Md5, "x") << mismatch
+        << false << QStringLiteral("MD5");
+    QTest::newRow("not hexadecimal is compared as it stands")
+        << QStringLiteral("MD5") << QString() << QString(32, u'z') << mismatch << false
+        << QStringLiteral("MD5");
+}
+
+void CalcRunTest::compareStates() {
+    QFETCH(QString, firstRun);
+    QFETCH(QString, change);
+    QFETCH(QString, compare);
+    QFETCH(QString, status);
+    QFETCH(bool, match);
+    QFETCH(QString, methodAfter);
+    auto window = ShownWindow();
+    auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
+    box->setEditText(checkFile_);
+    SelectMethod(*window, QStringLiteral("MD5"));
+    if (!firstRun.isEmpty()) {
+        Start(*window, checkFile_, firstRun);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    }
+    if (change == QStringLiteral("file")) {
+        box->setEditText(QStringLiteral("other.iso"));
+    } else if (change == QStringLiteral("method")) {
+        SelectMethod(*window, QStringLiteral("SHA-1"));
+    } else if (change == QStringLiteral("pasted")) {
+        QGuiApplication::clipboard()->setText(compare);
+        QTest::mouseClick(Child<QWidget>(*window, "Btn_ResultFromClip"), Qt::LeftButton);
+    }
+    Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(compare);
+    QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kRunTimeoutMs);
+    QCOMPARE(StatusColour(*window), match ? QColor(0x33, 0xDD, 0x33) : QColor(0xDC, 0x33, 0x33));
+    const QList<QListWidgetItem*> selected =
+        Child<QListWidget>(*window, "HashSelect")->selectedItems();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first()->text(), methodAfter);
 }
 
 QTEST_MAIN(CalcRunTest)

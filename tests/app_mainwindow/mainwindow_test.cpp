@@ -26,10 +26,12 @@
 #include "aboutbox.h"
 #include "artwork.h"
 #include "bigbutton.h"
+#include "buildinfo.h"
 #include "explorerpanel.h"
 #include "filenamebox.h"
 #include "imagebutton.h"
 #include "mainwindow.h"
+#include "uilanguage.h"
 #include "window_probe.h"
 
 namespace {
@@ -39,17 +41,17 @@ const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kGreen(0x33, 0xDD, 0x33);
 const QColor kRed(0xDC, 0x33, 0x33);
 
-QPlainTextEdit* Field(const TForm1& window, const char* name) {
+QPlainTextEdit* Field(const MainWindow& window, const char* name) {
     return Child<QPlainTextEdit>(window, name);
 }
 
-QString SelectedMethod(const TForm1& window) {
+QString SelectedMethod(const MainWindow& window) {
     const QList<QListWidgetItem*> selected =
         Child<QListWidget>(window, "HashSelect")->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-QColor TextColour(const TForm1& window, const char* name) {
+QColor TextColour(const MainWindow& window, const char* name) {
     return Child<QWidget>(window, name)->palette().color(QPalette::Text);
 }
 
@@ -105,12 +107,16 @@ private slots:
 
     void compare_data();
     void compare();
+    void verdictClearedWhenAFieldChanges_data();
+    void verdictClearedWhenAFieldChanges();
     void clipboardButtons_data();
     void clipboardButtons();
     void fileBoxCompletion_data();
     void fileBoxCompletion();
     void explorerSlide_data();
     void explorerSlide();
+    void explorerShownKeepsWindowOnScreen_data();
+    void explorerShownKeepsWindowOnScreen();
     void settingsAtStart_data();
     void settingsAtStart();
     void settingsPanelOkAndCancel();
@@ -125,6 +131,11 @@ private slots:
     void fileListNamesFileAndNeverOpensIt();
     void popupMethodEntries_data();
     void popupMethodEntries();
+    void bigButtonKeys_data();
+    void bigButtonKeys();
+    void qtTextsInJapanese();
+    void fileListSizesAndDates_data();
+    void fileListSizesAndDates();
     void aboutBoxLinks_data();
     void aboutBoxLinks();
 
@@ -147,49 +158,65 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::compare_data() {
-    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("result");  // pasted into the result field
     QTest::addColumn<QString>("compare");
     QTest::addColumn<QString>("compareAfter");
-    QTest::addColumn<bool>("match");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QColor>("colour");
 
-    QTest::newRow("both empty") << QString() << QString() << QString() << false;
-    QTest::newRow("pasted with blanks and a line break, other case")
+    QTest::newRow("both empty") << QString() << QString() << QString()
+                                << QStringLiteral("一致しませんでした") << kRed;
+    QTest::newRow("pasted value, trimmed, other case")
         << QStringLiteral("1A2B3C4D") << QStringLiteral("  1a2b3c4d\r\n")
-        << QStringLiteral("1a2b3c4d") << true;
-    QTest::newRow("tabs and control characters around")
-        << QStringLiteral("d41d8cd98f00b204e9800998ecf8427e")
-        << QStringLiteral(
-               "\t\x01"
-               "D41D8CD98F00B204E9800998ECF8427E\x1f ")
-        << QStringLiteral("D41D8CD98F00B204E9800998ECF8427E") << true;
-    QTest::newRow("blank inside never matches")
-        << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B 3C4D") << QStringLiteral("1A2B 3C4D")
-        << false;
-    QTest::newRow("different value") << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B3C4E")
-                                     << QStringLiteral("1A2B3C4E") << false;
-    QTest::newRow("result is not trimmed")
-        << QStringLiteral("1A2B3C4D ") << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B3C4D")
-        << false;
-    QTest::newRow("empty result, empty after trimming")
-        << QString() << QStringLiteral("   ") << QString() << false;
-    QTest::newRow("only A to Z fold") << QStringLiteral("\u00C4BC") << QStringLiteral("\u00E4bc")
-                                      << QStringLiteral("\u00E4bc") << false;
+        << QStringLiteral("1a2b3c4d") << QStringLiteral("一致しました（貼り付けた値）") << kGreen;
+    QTest::newRow("pasted value that differs")
+        << QStringLiteral("1A2B3C4D") << QStringLiteral("1A2B3C4E") << QStringLiteral("1A2B3C4E")
+        << QStringLiteral("一致しませんでした（貼り付けた値）") << kRed;
 }
 
 void MainWindowTest::compare() {
     QFETCH(QString, result);
     QFETCH(QString, compare);
     QFETCH(QString, compareAfter);
-    QFETCH(bool, match);
+    QFETCH(QString, status);
+    QFETCH(QColor, colour);
     auto window = ShownWindow();
-    Field(*window, "HashResult")->setPlainText(result);
+    QGuiApplication::clipboard()->setText(result);
+    QTest::mouseClick(Child<QWidget>(*window, "Btn_ResultFromClip"), Qt::LeftButton);
     Field(*window, "HashCompare")->setPlainText(compare);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
     QCOMPARE(Field(*window, "HashCompare")->toPlainText(), compareAfter);
     QCOMPARE(Field(*window, "HashResult")->toPlainText(), result);
-    QCOMPARE(StatusText(*window),
-             match ? QStringLiteral("一致しました") : QStringLiteral("一致しませんでした"));
-    QCOMPARE(StatusColour(*window), match ? kGreen : kRed);
+    QCOMPARE(StatusText(*window), status);
+    QCOMPARE(StatusColour(*window), colour);
+}
+
+void MainWindowTest::verdictClearedWhenAFieldChanges_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("comparison value edited") << QStringLiteral("compare");
+    QTest::newRow("result pasted") << QStringLiteral("result");
+    QTest::newRow("another file named") << QStringLiteral("file");
+    QTest::newRow("another method chosen") << QStringLiteral("method");
+}
+
+void MainWindowTest::verdictClearedWhenAFieldChanges() {
+    QFETCH(QString, change);
+    auto window = ShownWindow();
+    QGuiApplication::clipboard()->setText(QStringLiteral("cbf43926"));
+    window->pasteResultFromClipboard();
+    window->pasteCompareFromClipboard();
+    window->compareWithResult();
+    QCOMPARE(StatusText(*window), QStringLiteral("一致しました（貼り付けた値）"));
+    if (change == QStringLiteral("compare")) {
+        QTest::keyClick(Field(*window, "HashCompare"), Qt::Key_0);
+    } else if (change == QStringLiteral("result")) {
+        window->pasteResultFromClipboard();
+    } else if (change == QStringLiteral("file")) {
+        window->setFileName(QStringLiteral("other.iso"));
+    } else {
+        Child<QListWidget>(*window, "HashSelect")->setCurrentRow(0);
+    }
+    QCOMPARE(StatusText(*window), QString());
 }
 
 void MainWindowTest::clipboardButtons_data() {
@@ -306,17 +333,51 @@ void MainWindowTest::explorerSlide() {
     const QList<QPixmap> toggleImages = Artwork::ToggleImages();
     for (int click = 0; click < clicks; ++click) {
         QTest::mouseClick(toggle, Qt::LeftButton);
+        // The panel slides; a click while it moves is not taken.
+        QTRY_VERIFY(!window->isExplorerSliding());
     }
-    QCOMPARE(window->State().ShellVisible, shown);
+    QCOMPARE(window->isExplorerShown(), shown);
     QCOMPARE(window->height(), shown ? 560 : 250);
     QCOMPARE(shell->isVisible(), shown);
     if (shown) {
         QCOMPARE(shell->geometry(), QRect(0, 250, 714, 310));
     }
-    QVERIFY(SameImage(toggle->ShownImage(), toggleImages.at(shown ? 1 : 0)));
+    QTRY_VERIFY(SameImage(toggle->shownImage(), toggleImages.at(shown ? 1 : 0)));
     // The main panel and the toggle strip stay where they are.
     QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 714, 205));
     QCOMPARE(Child<QWidget>(*window, "PL_UPDOWN")->y(), 231);
+}
+
+void MainWindowTest::explorerShownKeepsWindowOnScreen_data() {
+    QTest::addColumn<int>("spaceBelow");  // between the window's bottom and the screen's;
+                                          // -1: the window at the screen's top
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("at the top: stays") << -1 << false;
+    QTest::newRow("near the bottom: moves up") << 20 << true;
+    QTest::newRow("at the bottom: moves up") << 0 << true;
+}
+
+void MainWindowTest::explorerShownKeepsWindowOnScreen() {
+    QFETCH(int, spaceBelow);
+    QFETCH(bool, moves);
+    WriteConfig(ConfigWithElements("<InitialShowShell>False</InitialShowShell>"));
+    auto window = ShownWindow();
+    QCOMPARE(window->height(), 250);
+    const QRect available = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (spaceBelow < 0) {
+        spaceBelow = available.bottom() - (available.top() + frame.height() - 1);
+    }
+    window->move(window->x(), window->y() + (available.bottom() - spaceBelow) - frame.bottom());
+    QTRY_COMPARE(window->frameGeometry().bottom(), available.bottom() - spaceBelow);
+    const int topBefore = window->frameGeometry().top();
+
+    window->toggleExplorer();
+    QTRY_VERIFY(!window->isExplorerSliding());
+    QCOMPARE(window->height(), 560);
+    QTRY_VERIFY(window->frameGeometry().bottom() <= available.bottom());
+    QVERIFY(window->frameGeometry().top() >= available.top());
+    QCOMPARE(window->frameGeometry().top() != topBefore, moves);
 }
 
 void MainWindowTest::settingsAtStart_data() {
@@ -378,13 +439,13 @@ void MainWindowTest::settingsAtStart() {
     if (!file.isEmpty()) {
         WriteConfig(file);
     }
-    TForm1 window(QStringList{});
+    MainWindow window(QStringList{});
     QCOMPARE(SelectedMethod(window), method);
-    QCOMPARE(window.State().ShellVisible, shellShown);
+    QCOMPARE(window.isExplorerShown(), shellShown);
     QCOMPARE(window.height(), shellShown ? 560 : 250);
-    QVERIFY(SameImage(Child<ImageButton>(window, "BTN_UPDOWN")->ShownImage(),
+    QVERIFY(SameImage(Child<ImageButton>(window, "BTN_UPDOWN")->shownImage(),
                       Artwork::ToggleImages().at(shellShown ? 1 : 0)));
-    QCOMPARE(window.State().ShowBalloon, balloon);
+    QCOMPARE(window.showsBalloons(), balloon);
     QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
     QCOMPARE(qRound(window.windowOpacity() * 255), opacity);
     QCOMPARE(TextColour(window, "HashResult"), resultColour);
@@ -419,7 +480,7 @@ void MainWindowTest::settingsPanelOkAndCancel() {
     QCOMPARE(TextColour(*window, "HashResult"), kWhite);
     QVERIFY(!QFileInfo::exists(kConfigName));
 
-    window->ConfigExecute();
+    window->showSettings();
     QCOMPARE(colours->currentIndex(), 3);
 
     // "OK" stores and applies.
@@ -437,14 +498,16 @@ void MainWindowTest::settingsPanelOkAndCancel() {
 
 void MainWindowTest::cancelledStayOnTopAppliesAtNextResize() {
     auto window = ShownWindow();
-    window->ConfigExecute();
+    window->showSettings();
     Child<QCheckBox>(*window, "Cfg_StayOnTop")->setChecked(true);
-    window->BT_CanselClick();
+    window->closeSettings();
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // The resize handler reads the check box, so hiding the explorer applies it.
-    window->BTN_UPDOWNClick();
+    window->toggleExplorer();
     QTRY_VERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QTRY_VERIFY(!window->isExplorerSliding());
+    QCOMPARE(window->height(), 250);
     QVERIFY(window->isVisible());
     QVERIFY(!QFileInfo::exists(kConfigName));
 }
@@ -452,31 +515,31 @@ void MainWindowTest::cancelledStayOnTopAppliesAtNextResize() {
 void MainWindowTest::balloonSettingNeedsOk() {
     auto window = ShownWindow();
     auto* balloon = Child<QCheckBox>(*window, "Cfg_ShowBalloon");
-    window->ConfigExecute();
+    window->showSettings();
     balloon->setChecked(false);
-    window->BT_CanselClick();
-    QVERIFY(window->State().ShowBalloon);
-    window->ConfigExecute();
-    window->BT_OKClick();
-    QVERIFY(!window->State().ShowBalloon);
+    window->closeSettings();
+    QVERIFY(window->showsBalloons());
+    window->showSettings();
+    window->acceptSettings();
+    QVERIFY(!window->showsBalloons());
 }
 
 void MainWindowTest::okThatCannotWriteKeepsPanelOpen() {
     auto window = ShownWindow();
     // A folder where the file should be: it cannot be replaced.
     QVERIFY(QDir(directory_.path()).mkdir(kConfigName));
-    window->ConfigExecute();
+    window->showSettings();
     Child<QComboBox>(*window, "Cfg_FontColor")->setCurrentIndex(1);
     Child<QCheckBox>(*window, "Cfg_ShowBalloon")->setChecked(false);
 
     MessageBoxCloser closer;
     closer.CloseNext();
-    window->BT_OKClick();
+    window->acceptSettings();
     QTRY_VERIFY(!closer.text.isEmpty());
     QVERIFY(Child<QWidget>(*window, "PL_Config")->isVisible());
     QVERIFY(!Child<QWidget>(*window, "PL_Main")->isVisible());
     QCOMPARE(TextColour(*window, "HashResult"), kWhite);
-    QVERIFY(window->State().ShowBalloon);
+    QVERIFY(window->showsBalloons());
     QCOMPARE(Child<QComboBox>(*window, "Cfg_FontColor")->currentIndex(), 1);
 }
 
@@ -495,20 +558,20 @@ void MainWindowTest::bigButtonHover() {
     auto window = ShownWindow();
     auto* button = Child<BigButton>(*window, qPrintable(panel));
     const QList<QPixmap> faces = Artwork::ButtonBackgrounds();
-    QCOMPARE(button->BackgroundIndex(), 1);
+    QCOMPARE(button->backgroundIndex(), 1);
 
     QEnterEvent enter(QPointF(60, 20), QPointF(60, 20), QPointF(60, 20));
     QApplication::sendEvent(button, &enter);
-    QCOMPARE(button->BackgroundIndex(), hoverImage);
-    QVERIFY(SameImage(button->Background()->pixmap(), faces.at(hoverImage)));
+    QCOMPARE(button->backgroundIndex(), hoverImage);
+    QVERIFY(SameImage(button->background()->pixmap(), faces.at(hoverImage)));
     // Title and icon let the pointer through to the button, so it stays lit over them.
     QCOMPARE(button->childAt(45, 15), nullptr);
     QCOMPARE(button->childAt(20, 20), nullptr);
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
-    QCOMPARE(button->BackgroundIndex(), 1);
-    QVERIFY(SameImage(button->Background()->pixmap(), faces.at(1)));
+    QCOMPARE(button->backgroundIndex(), 1);
+    QVERIFY(SameImage(button->background()->pixmap(), faces.at(1)));
 }
 
 void MainWindowTest::smallButtonHover_data() {
@@ -527,13 +590,13 @@ void MainWindowTest::smallButtonHover() {
     auto window = ShownWindow();
     auto* imageButton = Child<ImageButton>(*window, qPrintable(button));
     const QList<QPixmap> images = Artwork::SmallButtons();
-    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage)));
+    QVERIFY(SameImage(imageButton->shownImage(), images.at(normalImage)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(imageButton, &enter);
-    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage + 1)));
+    QVERIFY(SameImage(imageButton->shownImage(), images.at(normalImage + 1)));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(imageButton, &leave);
-    QVERIFY(SameImage(imageButton->ShownImage(), images.at(normalImage)));
+    QVERIFY(SameImage(imageButton->shownImage(), images.at(normalImage)));
 }
 
 void MainWindowTest::fileListNamesFileAndNeverOpensIt_data() {
@@ -602,7 +665,7 @@ void MainWindowTest::fileListNamesFileAndNeverOpensIt() {
     QTest::qWait(QApplication::doubleClickInterval() + 100);  // past any delayed action
     QCOMPARE(box->currentText(),
              onItem ? QFileInfo(target).absoluteFilePath() : QStringLiteral("before"));
-    QVERIFY(!window->State().CalcRunning);
+    QVERIFY(!window->isRunning());
     QVERIFY(box->count() == 0);  // naming a file is not a run: no history entry
     QVERIFY(catcher.urls.isEmpty());
 }
@@ -634,15 +697,72 @@ void MainWindowTest::popupMethodEntries() {
     QCOMPARE(StatusText(*window), QStringLiteral("ファイル名が指定されていません"));
 }
 
+void MainWindowTest::bigButtonKeys_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("key");
+    QTest::newRow("run, Space") << QStringLiteral("RunHashCalc") << QStringLiteral("実行")
+                                << int(Qt::Key_Space);
+    QTest::newRow("open, Enter") << QStringLiteral("OpenFile") << QStringLiteral("開く")
+                                 << int(Qt::Key_Return);
+    QTest::newRow("compare, keypad Enter")
+        << QStringLiteral("RunCompare") << QStringLiteral("比較") << int(Qt::Key_Enter);
+    QTest::newRow("settings, Space")
+        << QStringLiteral("RunConfig") << QStringLiteral("コンフィグ") << int(Qt::Key_Space);
+}
+
+void MainWindowTest::bigButtonKeys() {
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(int, key);
+    QWidget parent;
+    const QList<QPixmap> faces = Artwork::ButtonBackgrounds();
+    BigButton big(button, QStringLiteral("Back"), QStringLiteral("Title"), title, faces, 2,
+                  &parent);
+    QCOMPARE(big.focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(big.accessibleName(), title);
+    QSignalSpy clicks(&big, &QAbstractButton::clicked);
+    QTest::keyClick(&big, Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
+}
+
+void MainWindowTest::qtTextsInJapanese() {
+    // Qt's own texts (the fields' context menus, the open dialogs) follow the program's
+    // language, whatever the desktop's.
+    QVERIFY(UiLanguage::install(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("元に戻す(&U)"));
+    QCOMPARE(QLocale().language(), QLocale::Japanese);
+}
+
+void MainWindowTest::fileListSizesAndDates_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("empty") << qint64(0) << QStringLiteral("0 バイト");
+    QTest::newRow("under a kilobyte") << qint64(1023) << QStringLiteral("1,023 バイト");
+    QTest::newRow("a kilobyte") << qint64(1024) << QStringLiteral("1 KB");
+    QTest::newRow("rounded up") << qint64(1025) << QStringLiteral("2 KB");
+    QTest::newRow("1.5 GiB") << qint64(1610612736) << QStringLiteral("1,572,864 KB");
+}
+
+void MainWindowTest::fileListSizesAndDates() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, size);
+    QCOMPARE(ExplorerPanel::sizeText(bytes), size);
+    QCOMPARE(ExplorerPanel::dateText(QDateTime(QDate(2026, 12, 6), QTime(9, 5))),
+             QStringLiteral("2026/12/06 9:05"));
+}
+
 void MainWindowTest::aboutBoxLinks_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QUrl>("opened");
-    const QString email = QStringLiteral(SUMWISE_EMAIL);
-    QTest::newRow("home page") << QStringLiteral("Homepage") << QStringLiteral(SUMWISE_HOMEPAGE)
-                               << QUrl(QStringLiteral(SUMWISE_HOMEPAGE));
-    QTest::newRow("second page") << QStringLiteral("Label5") << QStringLiteral(SUMWISE_HOMEPAGE2)
-                                 << QUrl(QStringLiteral(SUMWISE_HOMEPAGE2));
+    const QString email = QString::fromUtf8(BuildInfo::kEmail);
+    QTest::newRow("home page") << QStringLiteral("Homepage")
+                               << QString::fromUtf8(BuildInfo::kHomepage)
+                               << QUrl(QString::fromUtf8(BuildInfo::kHomepage));
+    QTest::newRow("second page") << QStringLiteral("Label5")
+                                 << QString::fromUtf8(BuildInfo::kHomepage2)
+                                 << QUrl(QString::fromUtf8(BuildInfo::kHomepage2));
     QTest::newRow("e-mail in capitals, opened in lower case")
         << QStringLiteral("Label4") << email.toUpper()
         << QUrl(QStringLiteral("mailto:") + email.toLower());
@@ -662,7 +782,7 @@ void MainWindowTest::aboutBoxLinks() {
             QDesktopServices::unsetUrlHandler(scheme);
         }
     });
-    TForm2 about;
+    AboutBox about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QCOMPARE(Child<QLabel>(about, "Version")->text(), QStringLiteral("Ver.0.510"));

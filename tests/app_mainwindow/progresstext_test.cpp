@@ -16,6 +16,8 @@ private slots:
     void sizeText();
     void wrapString_data();
     void wrapString();
+    void statusLine_data();
+    void statusLine();
 };
 
 void ProgressTextTest::percentage_data() {
@@ -119,7 +121,51 @@ void ProgressTextTest::wrapString() {
     QFETCH(QString, text);
     QFETCH(int, width);
     QFETCH(QStringList, lines);
-    QCOMPARE(TForm1::WrapString(text, width), lines.join(TForm1::LineBreak()));
+    QCOMPARE(MainWindow::wrapString(text, width), lines.join(MainWindow::lineBreak()));
+}
+
+void ProgressTextTest::statusLine_data() {
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<QString>("expected");  // empty: the notice is skipped
+
+    constexpr qint64 kMiB = 1024 * 1024;
+    const qint64 total = 1536 * kMiB;  // 1.50GB
+    QTest::newRow("first second: amount, total and share only")
+        << 546 * kMiB << total << qint64(999)
+        << QStringLiteral("ハッシュ計算中... 546.00MB / 1.50GB (35%) ");
+    QTest::newRow("after a second: speed and seconds left")
+        << 312 * kMiB << total << qint64(1000)
+        << QStringLiteral("ハッシュ計算中... 312.00MB / 1.50GB (20%) 312MB/s 残り4秒");
+    QTest::newRow("minutes left, speed with one decimal")
+        << 25 * kMiB << 1024 * kMiB << qint64(2000)
+        << QStringLiteral("ハッシュ計算中... 25.00MB / 1.00GB (2%) 12.5MB/s 残り1分20秒");
+    QTest::newRow("hours left, speed in KB/s")
+        << 600 * qint64(1024) << 8 * 1024 * kMiB << qint64(10'000)
+        << QStringLiteral("ハッシュ計算中... 600.00KB / 8.00GB (0%) 60.0KB/s 残り38時間50分");
+    QTest::newRow("fast: speed in GB/s, nothing left")
+        << total << total << qint64(1000)
+        << QStringLiteral("ハッシュ計算中... 1.50GB / 1.50GB (100%) 1.50GB/s 残り0秒");
+    QTest::newRow("nothing read after a second: no speed yet")
+        << qint64(0) << total << qint64(1500)
+        << QStringLiteral("ハッシュ計算中... 0.00KB / 1.50GB (0%) ");
+    QTest::newRow("total unknown") << qint64(10) << qint64(0) << qint64(5000) << QString();
+}
+
+void ProgressTextTest::statusLine() {
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(QString, expected);
+    const auto line = ProgressText::StatusLine(done, total, elapsedMs,
+                                               QLocale(QLocale::English, QLocale::UnitedStates));
+    if (expected.isEmpty()) {
+        QVERIFY(!line.has_value());
+    } else {
+        QVERIFY(line.has_value());
+        QCOMPARE(line->text, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(ProgressTextTest)

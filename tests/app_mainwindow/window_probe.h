@@ -22,16 +22,16 @@ T* Child(const QWidget& window, const char* name) {
     return child;
 }
 
-inline QString StatusText(const TForm1& window) {
+inline QString StatusText(const MainWindow& window) {
     return Child<QLabel>(window, "ResultText")->text();
 }
 
-inline QColor StatusColour(const TForm1& window) {
+inline QColor StatusColour(const MainWindow& window) {
     return Child<QLabel>(window, "ResultText")->palette().color(QPalette::WindowText);
 }
 
-inline std::unique_ptr<TForm1> ShownWindow() {
-    auto window = std::make_unique<TForm1>(QStringList());
+inline std::unique_ptr<MainWindow> ShownWindow() {
+    auto window = std::make_unique<MainWindow>(QStringList());
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         qWarning("window not exposed");

@@ -1,0 +1,83 @@
+// The main window's controls: builds them at the places and in the looks of the design and
+// keeps pointers to those the window works with. It connects nothing; the window does.
+// Every control's objectName is its name in the design, so that the code and the tests find
+// a control by the name the design gives it.
+#pragma once
+
+#include <QList>
+
+class BigButton;
+class ExplorerPanel;
+class FileNameBox;
+class HashMemo;
+class ImageButton;
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QSystemTrayIcon;
+class QWidget;
+class SettingsPanel;
+
+class MainWindowUi {
+public:
+    static constexpr int kClientWidth = 714;
+    static constexpr int kClientHeightWithExplorer = 560;
+    static constexpr int kClientHeightWithoutExplorer = 250;
+    static constexpr int kExplorerHeight = 310;
+
+    void setupUi(QMainWindow* window);
+
+    QWidget* client = nullptr;
+    QMenuBar* menuBar = nullptr;
+    QAction* fileOpen = nullptr;  // "開く(&Z)...", Ctrl+O
+    QAction* fileExit = nullptr;
+    QAction* config = nullptr;
+    QAction* version = nullptr;
+
+    QFrame* mainPanel = nullptr;
+    FileNameBox* fileNameBox = nullptr;
+    QLabel* resultLabel = nullptr;
+    HashMemo* hashResult = nullptr;
+    HashMemo* hashCompare = nullptr;
+    QListWidget* hashSelect = nullptr;
+    ImageButton* copyToCompare = nullptr;
+    ImageButton* resultToClipboard = nullptr;
+    ImageButton* resultFromClipboard = nullptr;
+    ImageButton* compareToClipboard = nullptr;
+    ImageButton* compareFromClipboard = nullptr;
+
+    BigButton* runButton = nullptr;
+    QLabel* runIcon = nullptr;
+    QLabel* stopIcon = nullptr;
+    BigButton* openButton = nullptr;
+    BigButton* compareButton = nullptr;
+    BigButton* configButton = nullptr;
+
+    QLabel* resultText = nullptr;  // the status line
+    QProgressBar* progressBar = nullptr;
+
+    SettingsPanel* configPanel = nullptr;
+    QFrame* togglePanel = nullptr;
+    ImageButton* explorerToggle = nullptr;
+    ExplorerPanel* explorer = nullptr;
+
+    QMenu* popupMenu = nullptr;
+    QAction* popupRun = nullptr;
+    QList<QAction*> popupMethods;  // in the order of the method list
+
+    QSystemTrayIcon* trayIcon = nullptr;
+
+private:
+    void buildMenu(QMainWindow* window);
+    void buildMainPanel();
+    void buildButtonColumn();
+    void buildStatusBar();
+    void buildTogglePanel();
+    void buildPopupMenu(QMainWindow* window);
+    void setTabOrder();
+};

@@ -1,0 +1,105 @@
+// Every text the main window and the about box show the user, in one place. The Japanese
+// texts are the source texts of tr(), so a translation can be added without touching the
+// code that shows them.
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+enum class ReadFailure;
+
+class UiText {
+    Q_DECLARE_TR_FUNCTIONS(UiText)
+public:
+    static QString programName() { return QStringLiteral("Sumwise"); }
+
+    // Menus and the actions' hints.
+    static QString fileMenu() { return tr("ファイル(&Z)"); }
+    static QString openMenuEntry() { return tr("開く(&Z)..."); }
+    static QString openHint() { return tr("開く"); }
+    static QString openLongHint() { return tr("既存のファイルを開く"); }
+    static QString exitMenuEntry() { return tr("終了(&X)"); }
+    static QString exitHint() { return tr("終了"); }
+    static QString exitLongHint() { return tr("アプリケーションを終了する"); }
+    static QString configMenu() { return tr("コンフィグ"); }
+    static QString versionMenu() { return tr("バージョン情報"); }
+
+    // Fields and their hints.
+    static QString fileNameLabel() { return tr("ファイル名"); }
+    static QString fileNameHint() { return tr("ハッシュを計算したいファイル名を指定します。"); }
+    static QString resultLabel() { return tr("ハッシュ"); }
+    static QString resultHint() { return tr("計算されたハッシュが表示されます。"); }
+    static QString compareLabel() { return tr("ハッシュ（比較用）"); }
+    static QString compareHint() { return tr("ハッシュの比較用です。"); }
+    static QString methodListHint() { return tr("ハッシュの計算方法を指定します。"); }
+    static QString copyToCompareHint() { return tr("ハッシュを比較用にコピーします"); }
+    static QString toClipboardHint() { return tr("クリップボードにハッシュを貼り付けます"); }
+    static QString fromClipboardHint() { return tr("クリップボードからハッシュを貼り付けます"); }
+    static QString explorerToggleHint() { return tr("エクスプローラーの表示・非表示"); }
+
+    // The big buttons.
+    static QString runTitle() { return tr("実行"); }
+    static QString stopTitle() { return tr("中断"); }
+    static QString runHint() { return tr("ハッシュを計算します"); }
+    static QString stopHint() { return tr("ハッシュ計算を中断します"); }
+    static QString openTitle() { return tr("開く"); }
+    static QString openButtonHint() { return tr("ファイルを開きます"); }
+    static QString compareTitle() { return tr("比較"); }
+    static QString compareButtonHint() { return tr("ハッシュを比較します"); }
+    static QString configTitle() { return tr("コンフィグ"); }
+    static QString configButtonHint() { return tr("設定を変更します"); }
+
+    // A run.
+    static QString calculating() { return tr("ハッシュ計算中..."); }
+    static QString typeLabel() { return tr("タイプ："); }
+    static QString fileLabel() { return tr("ファイル："); }
+    static QString done() { return tr("ハッシュ計算完了"); }
+    static QString cancelled() { return tr("キャンセルしました"); }
+    static QString noFileName() { return tr("ファイル名が指定されていません"); }
+    static QString noMethod() { return tr("ハッシュの計算方法が選択されていません"); }
+    static QString pathTooLong() { return tr("ファイル名が長すぎます（1023バイトまで）"); }
+    static QString engineBusy() {
+        return tr("前の計算を終了しています。少し待ってから実行してください");
+    }
+    // "ファイルの読み込みに失敗しました", followed by the reason in parentheses.
+    static QString readFailed(ReadFailure reason);
+
+    // Progress: "ハッシュ計算中... 546.60MB / 1.50GB (35%) " and, after the first second,
+    // "312MB/s 残り3秒".
+    static QString progress(const QString& done, const QString& total, int percent) {
+        return tr("ハッシュ計算中... %1 / %2 (%3%) ").arg(done, total).arg(percent);
+    }
+    static QString speed(const QString& size) { return tr("%1/s").arg(size); }
+    static QString secondsLeft(qint64 seconds) { return tr("残り%1秒").arg(seconds); }
+    static QString minutesLeft(qint64 minutes, qint64 seconds) {
+        return tr("残り%1分%2秒").arg(minutes).arg(seconds);
+    }
+    static QString hoursLeft(qint64 hours, qint64 minutes) {
+        return tr("残り%1時間%2分").arg(hours).arg(minutes);
+    }
+
+    // Compare.
+    static QString match() { return tr("一致しました"); }
+    static QString mismatch() { return tr("一致しませんでした"); }
+    // What a verdict was reached on, when it is not the file and method now chosen.
+    static QString comparedPasted() { return tr("貼り付けた値"); }
+    static QString comparedFile(const QString& fileName, const QString& method) {
+        return tr("%1 の %2").arg(fileName, method);
+    }
+    static QString verdictOn(const QString& verdict, const QString& what) {
+        return tr("%1（%2）").arg(verdict, what);
+    }
+
+    // The explorer's file list.
+    static QString nameColumn() { return tr("名前"); }
+    static QString sizeColumn() { return tr("サイズ"); }
+    static QString typeColumn() { return tr("種類"); }
+    static QString modifiedColumn() { return tr("更新日時"); }
+    static QString bytes(const QString& count) { return tr("%1 バイト").arg(count); }
+    static QString kilobytes(const QString& count) { return tr("%1 KB").arg(count); }
+
+    // The about box.
+    static QString aboutTitle() { return tr("バージョン情報"); }
+    static QString version(const QString& number) { return tr("Ver.%1").arg(number); }
+    static QString ok() { return tr("OK"); }
+};
