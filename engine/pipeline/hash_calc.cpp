@@ -1,6 +1,5 @@
 #include "pipeline/hash_calc.h"
 
-#include "jobs/library.h"
 #include "pipeline/job_main.h"
 
 namespace sumworks {
@@ -75,14 +74,3 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
 }
 
 }  // namespace sumworks
-
-extern "C" SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async,
-                                         int32_t priority) {
-    try {
-        sumworks::Library& library = sumworks::Library::Instance();
-        return sumworks::StartRun(library.table(), library.scheduler(), key, method, async,
-                                  priority);
-    } catch (...) {
-        return 0;
-    }
-}

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "jobs/library.h"
+#include "library.h"
 #include "pipeline/hash_calc.h"
 #include "sumworks.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pipeline/platform.h"
+#include "pipeline/thread_handle.h"
 #include "sumworks.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "pipeline/gate.h"
-#include "pipeline/platform.h"
+#include "pipeline/event.h"
 #include "pipeline/progress_notifier.h"
 #include "pipeline/thread_runner.h"
 #include "test_support.h"

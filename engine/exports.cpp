@@ -1,8 +1,11 @@
-// The exported C interface of the engine, except HashCalc (with the pipeline). Every export
-// that names a job first runs the table's pending compaction and looks the key up; none throws.
+// The exported C interface of the engine: the eleven functions of sumworks.h, and nothing else
+// (exports.map hides every other symbol). Every export that names a job first runs the table's
+// pending compaction and looks the key up; none throws.
 #include <string>
 
-#include "jobs/library.h"
+#include "library.h"
+#include "pipeline/hash_calc.h"
+#include "pipeline/sleep_priority.h"
 #include "sumworks.h"
 
 namespace sumworks {
@@ -119,6 +122,14 @@ SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t
         job->callbackUser1 = user1;
         job->callbackUser2 = user2;
         return 1;
+    });
+}
+
+SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority) {
+    return Guarded([&] {
+        sumworks::Library& library = sumworks::Library::Instance();
+        return sumworks::StartRun(library.table(), library.scheduler(), key, method, async,
+                                  priority);
     });
 }
 
