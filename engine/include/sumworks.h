@@ -47,6 +47,15 @@ enum {
     SW_METHOD_SHA512 = 6
 };
 
+/* Bits of the mode word of IO_Input_Set. Mode 1 stands for the whole read-only open; any other
+ * mode must hold SW_OPEN_READ and SW_OPEN_EXISTING and may add SW_OPEN_SHARE_READ, nothing else.
+ * The input is always opened read-only: a mode that would write, create or truncate is refused. */
+enum {
+    SW_OPEN_READ = 0x1,        /* read access */
+    SW_OPEN_SHARE_READ = 0x10, /* others may read meanwhile (always so on Linux) */
+    SW_OPEN_EXISTING = 0x200   /* the file must exist */
+};
+
 /* Job states reported by IO_State. */
 enum {
     SW_STATE_IDLE = 0,     /* no run since the last IO_Initialize */

@@ -20,6 +20,9 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
     if (!job->digest) {
         return 0;
     }
+    // A new run starts from nothing: a cancel or progress left by an earlier run is not its own.
+    job->SetCancelRequested(0);
+    job->SetBytesDone(0);
     const bool queued = async != 0;
     // A queued run needs the scheduler thread; a run-now one only starts it for later runs.
     if (!scheduler.StartOnce() && queued) {

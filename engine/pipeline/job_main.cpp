@@ -20,27 +20,23 @@ RunEnd HashInput(Job& job, ByteStream& input, uint64_t& bytesHashed) {
     }
     digest->Init();
     bool readFailed = false;
-    // An input that was never opened (or was closed by an earlier run) gives no data: the run
-    // hashes nothing. A read that fails on an open input is a failure of the run.
-    if (input.isFile() && input.isOpen()) {
-        const auto block = std::make_unique<uint8_t[]>(kBlockSize);
-        for (;;) {
-            const int32_t got = input.read(block.get(), kBlockSize);
-            if (got == 0) {
-                break;
-            }
-            if (got < 0) {
-                readFailed = true;
-                break;
-            }
-            // Cancellation is looked at between reading and hashing: this block is not counted.
-            if (job.CancelRequested() == 1) {
-                break;
-            }
-            digest->Update(block.get(), static_cast<uint32_t>(got));
-            bytesHashed += static_cast<uint64_t>(got);
-            job.SetBytesDone(bytesHashed);
+    const auto block = std::make_unique<uint8_t[]>(kBlockSize);
+    for (;;) {
+        const int32_t got = input.read(block.get(), kBlockSize);
+        if (got == 0) {
+            break;
         }
+        if (got < 0) {
+            readFailed = true;
+            break;
+        }
+        // Cancellation is looked at between reading and hashing: this block is not counted.
+        if (job.CancelRequested() == 1) {
+            break;
+        }
+        digest->Update(block.get(), static_cast<uint32_t>(got));
+        bytesHashed += static_cast<uint64_t>(got);
+        job.SetBytesDone(bytesHashed);
     }
     if (job.CancelRequested() == 1) {
         return RunEnd::Cancelled;
@@ -74,18 +70,25 @@ void RunJob(const std::shared_ptr<Job>& sharedJob, ByteStream& input) {
     uint64_t bytesHashed = 0;
     RunEnd end = RunEnd::Failed;
     try {
+        // Every run reads the input from its start and writes its result at the start of the
+        // output buffer, so that a job run twice gives the same result twice. Without an open
+        // input or an output buffer there is nothing to hash or nowhere to put the result.
+        const bool ready = input.isFile() && input.rewind() && job.output.rewind();
         if (target) {
-            target.Send(ProgressStart, static_cast<int64_t>(input.size()));
-            notifier.Start();
+            target.Send(ProgressStart, ready ? static_cast<int64_t>(input.size()) : 0);
+            if (ready) {
+                notifier.Start();
+            }
         }
-        end = HashInput(job, input, bytesHashed);
+        if (ready) {
+            end = HashInput(job, input, bytesHashed);
+        }
     } catch (...) {
         end = RunEnd::Failed;  // whatever threw, the run ends below like any other
     }
 
+    // The input and output stay with the job for a later run, until it is reset or released.
     const uint64_t outputSize = job.output.size();
-    input.close();
-    job.output.close();
     job.digest.reset();
     job.SetState(JobState::Finished);
 

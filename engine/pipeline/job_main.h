@@ -16,10 +16,11 @@ inline constexpr Milliseconds kDoneNoticeDelay{50};
 // The body of the reader thread of one run of `job`.
 void JobMain(const std::shared_ptr<Job>& job);
 
-// Carries out one run of `job` on the calling thread, reading from `input` (the job's own input
-// in JobMain). Every run ends Finished, with one closing notice when the job has a callback:
-// ProgressUpdate and ProgressDone when the result was written, ProgressCancelled when cancelled,
-// ProgressFailed with the bytes hashed when the input failed to read or anything threw.
+// Carries out one run of `job` on the calling thread, reading `input` (the job's own input in
+// JobMain) from its start. Every run ends Finished, with one closing notice when the job has a
+// callback: ProgressUpdate and ProgressDone when the result was written, ProgressCancelled when
+// cancelled, ProgressFailed with the bytes hashed when there was no open input or output, the
+// input failed to read, or anything threw. Both streams stay open for a later run.
 void RunJob(const std::shared_ptr<Job>& job, ByteStream& input);
 
 }  // namespace sumworks

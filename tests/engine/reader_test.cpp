@@ -69,6 +69,10 @@ public:
     int32_t reservedQuery() const override { return 0; }
     bool isFile() const override { return true; }
     void refreshSize() override {}
+    bool rewind() override {
+        position_ = 0;
+        return openFlag_;
+    }
 
 private:
     std::vector<uint8_t> data_;
@@ -144,8 +148,8 @@ TEST_P(ReaderBlocks, HashesWholeBlocksAndSendsTheNoticesInOrder) {
                  enginetest::ExpectedText(2, PatternBytes(c.size)).c_str());
     EXPECT_EQ(job.State(), JobState::Finished);
     EXPECT_EQ(job.BytesDone(), c.size);
-    EXPECT_FALSE(job.input.isOpen());
-    EXPECT_FALSE(job.output.isOpen());
+    EXPECT_TRUE(job.input.isOpen()) << "kept for another run";
+    EXPECT_TRUE(job.output.isOpen());
     EXPECT_EQ(job.digest, nullptr);
 }
 
@@ -240,7 +244,6 @@ TEST_P(ReaderEnding, EndsFinishedWithOneClosingNotice) {
     EXPECT_EQ(TypesAndValues(log.ReaderNotices()), c.readerNotices);
     EXPECT_EQ(job.State(), JobState::Finished);
     EXPECT_EQ(job.BytesDone(), c.bytesDone);
-    EXPECT_FALSE(input.isOpen());
     EXPECT_EQ(job.digest, nullptr);
     if (c.resultWritten) {
         EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()),
@@ -352,14 +355,14 @@ TEST(Reader, JobWithoutCallbackSendsNothingAndStartsNoNotifier) {
                  enginetest::ExpectedText(5, PatternBytes(kInputSize)).c_str());
 }
 
-TEST(Reader, InputThatWasNeverOpenedHashesNoData) {
+TEST(Reader, InputThatWasNeverOpenedIsAFailure) {
     NoticeLog log;
     auto prepared = Prepare(&log);
     JobMain(prepared->job);
     EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
-              Sequence({{SW_PROGRESS_START, 0}, {SW_PROGRESS_UPDATE, 0}, {SW_PROGRESS_DONE, 0}}));
+              Sequence({{SW_PROGRESS_START, 0}, {SW_PROGRESS_FAILED, 0}}));
     EXPECT_TRUE(prepared->updates.empty());
-    EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()), "00000000");
+    EXPECT_EQ(prepared->buffer[0], kUntouched) << "nothing may be written";
 }
 
 }  // namespace
