@@ -80,6 +80,7 @@ public:
                 MarkEnded(*control);
             });
             records_.push_back(Record{std::move(thread), control});
+            ++spawned_;
         } catch (const std::system_error&) {
             return nullptr;
         }
@@ -151,6 +152,11 @@ public:
         }
     }
 
+    uint64_t SpawnedCount() {
+        std::lock_guard lock(recordsMutex_);
+        return spawned_;
+    }
+
     size_t LiveCount() {
         std::lock_guard lock(recordsMutex_);
         return records_.size();
@@ -171,6 +177,7 @@ private:
 
     std::mutex recordsMutex_;
     std::vector<Record> records_;
+    uint64_t spawned_ = 0;
     bool shutDown_ = false;
 
     std::mutex endMutex_;
@@ -238,6 +245,10 @@ void ThreadHandle::WakeWaiters() {
 
 void ThreadHandle::ShutdownAll(Milliseconds limit) {
     ThreadRegistry::Instance().Shutdown(limit);
+}
+
+uint64_t ThreadHandle::SpawnedThreadCount() {
+    return ThreadRegistry::Instance().SpawnedCount();
 }
 
 size_t ThreadHandle::LiveThreadCount() {

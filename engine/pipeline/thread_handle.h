@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,8 @@ public:
     static void ShutdownAll(Milliseconds limit);
     // Number of engine threads created and not yet joined.
     static size_t LiveThreadCount();
+    // Number of engine threads created since the library was loaded.
+    static uint64_t SpawnedThreadCount();
 
 private:
     explicit ThreadHandle(std::shared_ptr<ThreadControl> control) : control_(std::move(control)) {}
