@@ -1,5 +1,5 @@
-// The reader thread of a run: reads the job's input in blocks, hashes every block on the same
-// thread, writes the result and sends the run's notices.
+// The reader thread of a run: reads the job's input in large pieces, hashes them block by block
+// on the same thread, writes the result and sends the run's notices.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,11 @@
 
 namespace sumworks {
 
+// The unit of hashing, progress and the cancel check.
 inline constexpr uint32_t kBlockSize = 16384;
+// The most one read asks for: each read call costs a system call and a kernel entry, which for
+// 16 KiB from the page cache takes as long as hashing it with a fast kernel.
+inline constexpr uint32_t kReadSize = 1u << 20;
 inline constexpr Milliseconds kDoneNoticeDelay{50};
 
 // The body of the reader thread of one run of `job`.
