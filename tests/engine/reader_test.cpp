@@ -365,7 +365,8 @@ TEST(Reader, CallbackThrowingInTheNotifierStopsOnlyThePeriodicNotices) {
 // is hashed block by block, with the cancel check between blocks as before.
 TEST(Reader, ReadsLargePiecesAndHashesThemInBlocks) {
     const size_t size = 2 * kReadSize + 3 * kBlockSize + 5;
-    for (const size_t cancelAfter : {size_t{0}, size_t{70}}) {
+    // No cancel, and one in the middle of the second piece.
+    for (const size_t cancelAfter : {size_t{0}, size_t{kReadSize / kBlockSize + 6}}) {
         SCOPED_TRACE(cancelAfter);
         NoticeLog log;
         auto prepared = Prepare(&log);
