@@ -94,18 +94,26 @@ TEST(Unload, ClosingTheLibraryLetsItsRunsFinish) {
 
     ASSERT_EQ(dlclose(library), 0);
     EXPECT_TRUE(StillMapped());
-    for (int32_t key = 2; key <= 6; ++key) {
-        EXPECT_TRUE(enginetest::Eventually([&] { return buffers[key - 1].data() == expected; }))
-            << "key " << key;
-    }
 
+    // Loaded again: the same jobs, and the runs go on to their end. The state is read before
+    // the buffers, so that the results are read only once the runs have written them.
     library = dlopen(SUMWORKS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     sw = Exports(library);
     for (int32_t key = 1; key <= 8; ++key) {
         int32_t state = -1;
-        EXPECT_EQ(sw.state(key, &state), key == 7 ? 0 : 1) << "key " << key;
-        EXPECT_EQ(state, key == 7 ? -1 : key == 8 ? SW_STATE_IDLE : SW_STATE_FINISHED);
+        if (key == 7) {
+            EXPECT_EQ(sw.state(key, &state), 0) << "released";
+            continue;
+        }
+        const int32_t final = key == 8 ? SW_STATE_IDLE : SW_STATE_FINISHED;
+        EXPECT_TRUE(enginetest::Eventually([&] {
+            return sw.state(key, &state) == 1 && state == final;
+        })) << "key "
+            << key;
+        if (key <= 6) {
+            EXPECT_EQ(buffers[key - 1].data(), expected) << "key " << key;
+        }
         EXPECT_EQ(sw.release(key), 1);
     }
     EXPECT_EQ(dlclose(library), 0);
