@@ -3,25 +3,27 @@
 # suite, then the engine's tests and those of the command-line program's core again under
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, and the digest,
 # engine and command-line core tests cross-built for arm64, under qemu-aarch64. Build folders
-# under build/ are reused by later calls.
+# under build/ are reused by later calls. Warnings are errors here (SUMWISE_WERROR), and no
+# single test may run longer than its time limit, so that a hang fails instead of stalling CI.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=2
+timeout=600  # seconds, for any one test
 "$top/scripts/setup.sh"
 
 echo "== build and test =="
-cmake -S "$top" -B "$top/build/main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$top" -B "$top/build/main" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUMWISE_WERROR=ON >/dev/null
 cmake --build "$top/build/main" -j$jobs
-ctest --test-dir "$top/build/main" --output-on-failure -j$jobs
+ctest --test-dir "$top/build/main" --output-on-failure -j$jobs --timeout $timeout
 
 for sanitizer in address,undefined thread; do
     dir="$top/build/sanitize-${sanitizer//,/-}"
     echo "== engine tests under -fsanitize=$sanitizer =="
     cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUMWISE_SANITIZE="$sanitizer" \
-        -DSUMWISE_BUILD_APP=OFF -DSUMWISE_BUILD_BENCH=OFF >/dev/null
+        -DSUMWISE_BUILD_APP=OFF -DSUMWISE_BUILD_BENCH=OFF -DSUMWISE_WERROR=ON >/dev/null
     cmake --build "$dir" -j$jobs
     ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1 \
-        ctest --test-dir "$dir" --output-on-failure -j$jobs -L 'engine|cli_core'
+        ctest --test-dir "$dir" --output-on-failure -j$jobs --timeout $timeout -L 'engine|cli_core'
 done
 # The engine and sumwise-cli cross-built for arm64, their unit tests run under emulation.
 if command -v qemu-aarch64 >/dev/null && command -v aarch64-linux-gnu-g++ >/dev/null; then

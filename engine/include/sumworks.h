@@ -12,20 +12,59 @@
  *   ... notices arrive on the engine's threads; IO_State polls; IO_Cansel interrupts ...
  *   IO_Release(key)                         destroy the job when it is no longer needed
  *
- * Results: 1 means success. Nothing throws across this interface.
+ * Results: 1 means success, 0 refusal or failure; no export throws. Pointers are checked for
+ * NULL only where an export says so.
  *
- * Threading: the exports are to be called from one thread at a time. The callback is called
- * on the engine's own threads (never the caller's), at most by two of them at once, and must
- * not call IO_Initialize or IO_Release for its own job.
+ * Jobs and runs. A job keeps its open input and its output buffer until IO_Initialize, a new
+ * IO_Input_Set or IO_Output_Set, or IO_Release. Every run reads the whole input from its start
+ * and writes its result at the start of the buffer, so HashCalc may be called again on a job
+ * whose run is over and gives the same result for the same file. A run without an open input
+ * (IO_Input_Set not called since IO_Initialize, or it returned 0) or without an output buffer
+ * ends with SW_PROGRESS_FAILED and writes nothing. While a job's run is in progress (its state
+ * is SW_STATE_STARTED with the run queued, or SW_STATE_RUNNING), IO_Initialize, IO_Input_Set,
+ * IO_Output_Set, IO_CallBack, HashCalc and IO_Release refuse the job: they return 0 and change
+ * nothing.
  *
- * While a job's run is in progress (its state is SW_STATE_STARTED with the run queued, or
- * SW_STATE_RUNNING), IO_Initialize, IO_Input_Set, IO_Output_Set, IO_CallBack, HashCalc and
- * IO_Release refuse the job: they return 0 and change nothing.
+ * Memory. The path is read only during IO_Input_Set. The output buffer belongs to the caller;
+ * the engine writes into it from its own threads and never reads or frees it. It must stay
+ * valid until each run started while it is the job's buffer is over: until the run's closing
+ * notice, or until IO_State reports SW_STATE_FINISHED. It stays the job's buffer until
+ * IO_Initialize, IO_Output_Set or IO_Release, and a later HashCalc writes into it again.
+ *
+ * Threading and locks. The exports are to be called from one thread at a time; the job table
+ * has no lock. The callback is called on the engine's own threads, never on the caller's: the
+ * start and closing notices on the run's reader thread, the periodic SW_PROGRESS_UPDATE on a
+ * notifier thread. Two threads may be inside it at once (a notifier that takes longer than
+ * 500 ms to return). The engine holds none of its locks while it calls the callback. A run
+ * started with async 0 and without a callback is carried out on the caller's thread.
+ *
+ * Closing notices. A run ends with exactly one of SW_PROGRESS_DONE (after a final
+ * SW_PROGRESS_UPDATE), SW_PROGRESS_CANCELLED or SW_PROGRESS_FAILED. They are sent after the
+ * state reads SW_STATE_FINISHED, so they may arrive after the caller has seen FINISHED and even
+ * after it has re-initialised the job and started the next run on it. Callers that reuse a key
+ * should carry a run number in the callback's user values and ignore notices of earlier runs.
+ *
+ * From inside the callback: do not call IO_Initialize or IO_Release for the run's own job (it
+ * is refused anyway), and do not call IO_Cansel(key, 1) for it: the wait is for the callback's
+ * own thread, which cannot end before the callback returns, so it always waits the whole
+ * 1000 ms. IO_Cansel(key, 0) only sets the cancel flag and pauses 250 ms.
+ *
+ * Loading and unloading. The library stays mapped once loaded: dlclose leaves it, its jobs and
+ * its threads in place, so that none of its threads can ever return into code that is gone;
+ * runs still going finish and still call their callbacks (which must therefore stay mapped
+ * too), and a later dlopen finds the same jobs. Its teardown runs when the process exits:
+ * queued runs are dropped, running ones are cancelled and waited for about a second, and
+ * threads still inside a callback after that are left behind while the process ends.
  */
 #ifndef SUMWORKS_H
 #define SUMWORKS_H
 
 #include <stdint.h>
+
+/* The version of this header; the library built from it has the same. */
+#define SUMWORKS_VERSION_MAJOR 0
+#define SUMWORKS_VERSION_MINOR 510
+#define SUMWORKS_VERSION_STRING "0.510"
 
 #if defined(SUMWORKS_BUILDING)
 #define SUMWORKS_API __attribute__((visibility("default")))
@@ -47,6 +86,15 @@ enum {
     SW_METHOD_SHA512 = 6
 };
 
+/* Bits of the mode word of IO_Input_Set. Mode 1 stands for the whole read-only open; any other
+ * mode must hold SW_OPEN_READ and SW_OPEN_EXISTING and may add SW_OPEN_SHARE_READ, nothing else.
+ * The input is always opened read-only: a mode that would write, create or truncate is refused. */
+enum {
+    SW_OPEN_READ = 0x1,        /* read access */
+    SW_OPEN_SHARE_READ = 0x10, /* others may read meanwhile (always so on Linux) */
+    SW_OPEN_EXISTING = 0x200   /* the file must exist */
+};
+
 /* Job states reported by IO_State. */
 enum {
     SW_STATE_IDLE = 0,     /* no run since the last IO_Initialize */
@@ -63,7 +111,8 @@ enum {
     SW_PROGRESS_DONE = 3,      /* value: 0; the result text stands in the caller's buffer */
     SW_PROGRESS_CANCELLED = 4, /* value: 0; the run was cancelled, nothing was written */
     SW_PROGRESS_FAILED = 5     /* value: bytes hashed before the input could not be read
-                                  (or the run was cut short by an error); nothing was
+                                  (0 when the job had no open input or no output buffer;
+                                  or the run was cut short by an error); nothing was
                                   written. Replaces the final UPDATE and DONE */
 };
 
@@ -74,21 +123,23 @@ enum {
 typedef int32_t (*ProgressCallback)(int32_t type, int64_t value, int32_t reserved,
                                     int32_t user1, int32_t user2);
 
-/* Creates the job of `key`, or resets an existing one to SW_STATE_IDLE (closing its input;
- * its callback registration is kept). Returns 1, or 0 while the job's run is in progress. */
+/* Creates the job of `key`, or resets an existing one to SW_STATE_IDLE: its input is closed and
+ * its output buffer let go (the callback registration is kept). Returns 1, or 0 while the
+ * job's run is in progress. */
 SUMWORKS_API int32_t IO_Initialize(int32_t key);
 
-/* With mode 1, opens the regular file (or block device) at `path` (UTF-8, zero-terminated)
- * for reading; `length` is unused. With another mode, `length` bytes of `path` (or up to the
- * zero when `length` is 0) name the file and `mode` is the stream's open mode word.
- * Returns 1 when the input is open, 0 when it cannot be opened (the job then has no open
- * input), when no job has `key`, or while the job's run is in progress. */
+/* Opens the regular file (or block device) at `path` (UTF-8, zero-terminated) read-only, closing
+ * the job's earlier input. With mode 1, `length` is unused. Another mode must be made of the
+ * SW_OPEN_* bits as described there; then `length` bytes of `path` (or up to the zero when
+ * `length` is 0) name the file. Returns 1 when the input is open; 0 when it cannot be opened,
+ * `path` is NULL or the mode is refused (the job then has no open input), when no job has
+ * `key`, or while the job's run is in progress (nothing changed). */
 SUMWORKS_API int32_t IO_Input_Set(int32_t key, const char* path, int32_t mode, int32_t length);
 
 /* Points the job's output at `buffer`, which must have room for the result: with `raw_flag`
  * 1 the digest's raw bytes (at most 64), then the result text (at most 128 characters), then
- * a zero byte; otherwise the text and the zero byte. `ignored` is not read.
- * Returns 1, or 0 when no job has `key` or while its run is in progress. */
+ * a zero byte; otherwise the text and the zero byte. `ignored` is not read. Returns 1, or 0
+ * (nothing changed) when `buffer` is NULL, no job has `key` or while its run is in progress. */
 SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t ignored, int32_t raw_flag);
 
 /* Registers the progress callback (NULL turns notices off) and the two user values passed
@@ -106,12 +157,12 @@ SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t
  * then keeps its state). */
 SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);
 
-/* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (state
- * not written) when no job has `key`. */
+/* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (nothing
+ * written) when `state` is NULL or no job has `key`. */
 SUMWORKS_API int32_t IO_State(int32_t key, int32_t* state);
 
 /* Cancels a running run (pausing 250 ms and, with `wait` 1, waiting up to 1000 ms more for its
- * thread to end), or withdraws a queued run that has not started: it then never starts, the job
+ * thread to end; never with `wait` 1 from the run's own callback), or withdraws a queued run that has not started: it then never starts, the job
  * stays SW_STATE_STARTED and may be reset. A queued run is either withdrawn or started, never
  * both; one that the engine has just started is cancelled like a running one. Returns 1, or 0
  * when no job has `key`. */

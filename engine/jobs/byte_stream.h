@@ -3,15 +3,17 @@
 
 #include <cstdint>
 
+#include "sumworks.h"
+
 namespace sumworks {
 
 // Mode word of FileStream::open.
 enum OpenMode : uint32_t {
-    OpenRead = 0x1,
+    OpenRead = SW_OPEN_READ,
     OpenWrite = 0x2,
-    OpenShareRead = 0x10,  // others may read meanwhile; there is no such restriction on Linux
+    OpenShareRead = SW_OPEN_SHARE_READ,  // others may read meanwhile; no restriction on Linux
     OpenCreateAlways = 0x100,
-    OpenExisting = 0x200,
+    OpenExisting = SW_OPEN_EXISTING,
     OpenAlways = 0x400,
 };
 
@@ -37,6 +39,9 @@ public:
     virtual int32_t reservedQuery() const = 0;
     virtual bool isFile() const = 0;
     virtual void refreshSize() = 0;
+    // Back to the start of the data, for another pass over it (the size is looked at again).
+    // False when the stream is not open for it.
+    virtual bool rewind() = 0;
 
 protected:
     bool openFlag_ = false;

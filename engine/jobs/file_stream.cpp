@@ -143,6 +143,15 @@ void FileStream::ResetClosed() {
     position_ = 0;
 }
 
+bool FileStream::rewind() {
+    if (!openFlag_ || !canRead_ || lseek(handle_, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    position_ = 0;
+    refreshSize();
+    return true;
+}
+
 void FileStream::refreshSize() {
     struct stat status {};
     if (handle_ < 0 || fstat(handle_, &status) != 0) {

@@ -26,6 +26,8 @@ public:
     int32_t reservedQuery() const override { return 0; }
     bool isFile() const override { return true; }
     void refreshSize() override;
+    // Needs the stream open for reading.
+    bool rewind() override;
 
     // Back to the closed state: no access, size and position 0. The path is kept.
     void ResetClosed();

@@ -5,13 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "digest/digest.h"
 #include "jobs/file_stream.h"
 #include "jobs/memory_stream.h"
 #include "jobs/progress.h"
-#include "pipeline/platform.h"
+#include "pipeline/thread_handle.h"
 #include "sumworks.h"
 
 namespace sumworks {
@@ -35,10 +34,9 @@ enum TicketValue : int32_t {
 // started, never both.
 using TicketWord = std::atomic<int32_t>;
 
-// Locking: bytesDone, state and cancelRequested each have their own lock, held for one read or
-// one write and never together with another lock. The other fields have no lock: the exports
-// change them only while no run of the job is in progress (see RunInProgress), and the run's
-// threads use them only while it is.
+// bytesDone, state and cancelRequested are single words shared with the run's threads; each is
+// atomic. The other fields have no lock: the exports change them only while no run of the job
+// is in progress (see RunInProgress), and the run's threads use them only while it is.
 class Job {
 public:
     Job();
@@ -55,12 +53,12 @@ public:
     // A queued run that is not withdrawn, or a run that has begun and not yet finished.
     bool RunInProgress() const;
 
-    uint64_t BytesDone() const { return bytesDone_.Load(); }
-    void SetBytesDone(uint64_t bytes) { bytesDone_.Store(bytes); }
-    JobState State() const { return state_.Load(); }
-    void SetState(JobState state) { state_.Store(state); }
-    int32_t CancelRequested() const { return cancelRequested_.Load(); }
-    void SetCancelRequested(int32_t value) { cancelRequested_.Store(value); }
+    uint64_t BytesDone() const { return bytesDone_.load(); }
+    void SetBytesDone(uint64_t bytes) { bytesDone_.store(bytes); }
+    JobState State() const { return state_.load(); }
+    void SetState(JobState state) { state_.store(state); }
+    int32_t CancelRequested() const { return cancelRequested_.load(); }
+    void SetCancelRequested(int32_t value) { cancelRequested_.store(value); }
 
     CallbackTarget Callback() const { return {callback, callbackUser1, callbackUser2}; }
 
@@ -75,9 +73,9 @@ public:
     int32_t callbackUser2 = 0;
 
 private:
-    LockedWord<uint64_t> bytesDone_{0};
-    LockedWord<JobState> state_{JobState::Idle};
-    LockedWord<int32_t> cancelRequested_{0};
+    std::atomic<uint64_t> bytesDone_{0};
+    std::atomic<JobState> state_{JobState::Idle};
+    std::atomic<int32_t> cancelRequested_{0};
 };
 
 }  // namespace sumworks

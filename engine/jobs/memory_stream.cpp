@@ -26,6 +26,14 @@ int32_t MemoryStream::write(const uint8_t* source, uint32_t count) {
     return static_cast<int32_t>(count);
 }
 
+bool MemoryStream::rewind() {
+    if (!openFlag_) {
+        return false;
+    }
+    position_ = 0;
+    return true;
+}
+
 void MemoryStream::Attach(uint8_t* buffer, uint64_t size) {
     buffer_ = buffer;
     totalSize_ = size;

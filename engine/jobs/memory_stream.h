@@ -19,6 +19,8 @@ public:
     int32_t reservedQuery() const override { return 0; }
     bool isFile() const override { return false; }
     void refreshSize() override {}
+    // Back to the buffer's start, so that the next write lands there again.
+    bool rewind() override;
 
     // Opens the stream over `buffer`, holding `size` bytes to read, at position 0.
     void Attach(uint8_t* buffer, uint64_t size);

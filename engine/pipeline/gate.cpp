@@ -3,34 +3,30 @@
 namespace sumworks {
 
 bool Gate::IsClosed() const {
-    std::lock_guard guard(closedLock_);
+    std::lock_guard lock(mutex_);
     return closed_;
 }
 
 void Gate::Close() {
-    std::lock_guard guard(lock_);
-    if (!IsClosed()) {
-        {
-            std::lock_guard closedGuard(closedLock_);
-            closed_ = true;
-        }
-        event_.Reset();
-    }
+    std::lock_guard lock(mutex_);
+    closed_ = true;
 }
 
 void Gate::Open() {
-    std::lock_guard guard(lock_);
-    if (IsClosed()) {
-        event_.Set();
-        std::lock_guard closedGuard(closedLock_);
+    {
+        std::lock_guard lock(mutex_);
         closed_ = false;
     }
+    opened_.notify_all();
 }
 
 void Gate::Wait(Milliseconds limit) {
-    // An Open landing between this read and the wait sets the event first, so it is not lost.
-    if (IsClosed()) {
-        (void)event_.Wait(limit);
+    std::unique_lock lock(mutex_);
+    const auto isOpen = [this] { return !closed_; };
+    if (limit == kInfinite) {
+        opened_.wait(lock, isOpen);
+    } else {
+        (void)opened_.wait_for(lock, limit, isOpen);
     }
 }
 

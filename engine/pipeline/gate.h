@@ -1,21 +1,21 @@
 // A Gate lets one thread sleep until another opens it, or until a time limit passes.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 
-#include "pipeline/platform.h"
+#include "pipeline/sleep_priority.h"
 
 namespace sumworks {
 
-// Locking: `lock_` is held around the whole of Close and Open and is always taken before
-// `closedLock_`; Wait takes only `closedLock_`, for one read.
+// One mutex guards the open/closed bit; waiters sleep on one condition, so an Open that lands
+// while a waiter is about to sleep is never lost.
 class Gate {
 public:
-    // A new gate is closed and its event is not signalled.
-    explicit Gate(EventReset reset = EventReset::Automatic) : event_(reset) {}
+    // A new gate is closed.
+    Gate() = default;
     Gate(const Gate&) = delete;
     Gate& operator=(const Gate&) = delete;
-    ~Gate() { Close(); }
 
     void Close();
     void Open();
@@ -24,10 +24,9 @@ public:
     bool IsClosed() const;
 
 private:
-    std::mutex lock_;
-    Event event_;
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
     bool closed_ = true;
-    mutable std::mutex closedLock_;
 };
 
 }  // namespace sumworks

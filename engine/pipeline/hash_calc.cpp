@@ -1,6 +1,5 @@
 #include "pipeline/hash_calc.h"
 
-#include "jobs/library.h"
 #include "pipeline/job_main.h"
 
 namespace sumworks {
@@ -21,6 +20,9 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
     if (!job->digest) {
         return 0;
     }
+    // A new run starts from nothing: a cancel or progress left by an earlier run is not its own.
+    job->SetCancelRequested(0);
+    job->SetBytesDone(0);
     const bool queued = async != 0;
     // A queued run needs the scheduler thread; a run-now one only starts it for later runs.
     if (!scheduler.StartOnce() && queued) {
@@ -75,14 +77,3 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
 }
 
 }  // namespace sumworks
-
-extern "C" SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async,
-                                         int32_t priority) {
-    try {
-        sumworks::Library& library = sumworks::Library::Instance();
-        return sumworks::StartRun(library.table(), library.scheduler(), key, method, async,
-                                  priority);
-    } catch (...) {
-        return 0;
-    }
-}

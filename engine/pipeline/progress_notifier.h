@@ -35,7 +35,7 @@ private:
     void Loop();
 
     std::atomic<bool> stopRequested_{false};
-    Gate gate_{EventReset::Manual};
+    Gate gate_;
     std::shared_ptr<Job> job_;
     const CallbackTarget target_;
 };

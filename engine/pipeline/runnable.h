@@ -1,8 +1,8 @@
 // The base of a thread object whose work is one Run, with the state words other threads watch.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include "pipeline/platform.h"
 
 namespace sumworks {
 
@@ -14,7 +14,7 @@ enum RunState : int32_t {
     RunStopped = 4,    // the holder has finished with the thread
 };
 
-// Locking: runState and running each have their own lock (LockedWord), never held together.
+// runState and running are single words that other threads read and write; each is atomic.
 class Runnable {
 public:
     Runnable() = default;
@@ -27,14 +27,14 @@ public:
     virtual void Run() = 0;
     virtual void Wake() = 0;
 
-    int32_t runState() const { return runState_.Load(); }
-    void SetRunState(int32_t state) { runState_.Store(state); }
-    bool running() const { return running_.Load(); }
-    void SetRunning(bool running) { running_.Store(running); }
+    int32_t runState() const { return runState_.load(); }
+    void SetRunState(int32_t state) { runState_.store(state); }
+    bool running() const { return running_.load(); }
+    void SetRunning(bool running) { running_.store(running); }
 
 private:
-    LockedWord<int32_t> runState_{RunBuilt};
-    LockedWord<bool> running_{false};
+    std::atomic<int32_t> runState_{RunBuilt};
+    std::atomic<bool> running_{false};
 };
 
 // The body of every Runnable thread: marks the runnable running, runs it, marks it returned.

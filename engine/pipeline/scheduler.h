@@ -7,9 +7,10 @@
 #include <memory>
 #include <mutex>
 
+#include "pipeline/event.h"
 #include "pipeline/gate.h"
-#include "pipeline/platform.h"
 #include "pipeline/scheduler_queues.h"
+#include "pipeline/thread_handle.h"
 
 namespace sumworks {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "jobs/job.h"
-#include "pipeline/platform.h"
+#include "pipeline/thread_handle.h"
 
 namespace sumworks {
 

@@ -11,7 +11,7 @@ ThreadRunner::~ThreadRunner() {
 void ThreadRunner::Start() {
     thread_ = ThreadHandle::Spawn([runnable = runnable_] { RunnableMain(*runnable); },
                                   ThreadStart::Running, priority_);
-    started_.Store(true);
+    started_.store(true);
 }
 
 void ThreadRunner::ForceStopped() {

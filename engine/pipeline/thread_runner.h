@@ -1,11 +1,11 @@
 // Holds the thread on which one Runnable runs: its start, and the stop-and-join sequence.
 #pragma once
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 
-#include "pipeline/platform.h"
 #include "pipeline/runnable.h"
+#include "pipeline/thread_handle.h"
 
 namespace sumworks {
 
@@ -33,11 +33,11 @@ public:
 
 private:
     void ForceStopped();
-    bool started() const { return started_.Load(); }
+    bool started() const { return started_.load(); }
 
     const ThreadPriority priority_;
     ThreadHandle thread_;
-    LockedWord<bool> started_{false};
+    std::atomic<bool> started_{false};
     std::shared_ptr<Runnable> runnable_;
 };
 

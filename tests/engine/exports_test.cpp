@@ -5,11 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "jobs/library.h"
+#include "library.h"
 #include "pipeline/hash_calc.h"
 #include "sumworks.h"
 #include "test_support.h"
@@ -28,6 +29,16 @@ constexpr size_t kFileSize = 3 * 16384 + 17;
 
 Job* Internal(int32_t key) {
     return Library::Instance().table().Find(key);
+}
+
+using Sequence = std::vector<std::pair<int32_t, int64_t>>;
+
+Sequence TypesAndValues(const std::vector<enginetest::Notice>& notices) {
+    Sequence result;
+    for (const auto& notice : notices) {
+        result.emplace_back(notice.type, notice.value);
+    }
+    return result;
 }
 
 int32_t StateOf(int32_t key) {
@@ -125,6 +136,144 @@ TEST_F(Exports, InputThatCannotBeOpenedLeavesNoOpenInput) {
         EXPECT_EQ(Internal(key)->input.isOpen(), c.result == 1) << c.path;
     }
 }
+
+// Modes other than 1 may spell out the read-only open and nothing more: an input setter that
+// writes, creates or truncates would change the caller's files.
+TEST_F(Exports, InputModesThatWouldChangeAFileAreRefused) {
+    const std::vector<uint8_t> data = PatternBytes(100);
+    const std::string existing = dir_.MakeFile("existing", data);
+    const std::string missing = dir_.path() + "/missing";
+    char buffer[80];
+    const int32_t key = Prepare(existing, buffer);
+    struct Case {
+        int32_t mode;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {1, 1},     {SW_OPEN_READ | SW_OPEN_EXISTING, 1},
+        {0x211, 1}, {0x2, 0},
+        {0x3, 0},   {0x102, 0},  // write, create always: would truncate
+        {0x100, 0}, {0x101, 0},
+        {0x400, 0}, {0x401, 0},  // open always: would create
+        {0x213, 0}, {0x611, 0},
+        {-1, 0},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& path : {existing, missing}) {
+            ASSERT_EQ(IO_Input_Set(key, existing.c_str(), 1, 0), 1);
+            const int32_t expected = path == existing ? c.result : 0;
+            EXPECT_EQ(IO_Input_Set(key, path.c_str(), c.mode, 0), expected)
+                << path << " mode " << c.mode;
+            EXPECT_EQ(Internal(key)->input.isOpen(), expected == 1);
+            if (expected == 1) {
+                EXPECT_FALSE(Internal(key)->input.CanWrite()) << "the input is read-only";
+            }
+        }
+        EXPECT_EQ(enginetest::ReadWholeFile(existing), data) << "mode " << c.mode;
+        EXPECT_NE(access(missing.c_str(), F_OK), 0) << "mode " << c.mode << " created a file";
+    }
+}
+
+TEST_F(Exports, NullPointersAreRefused) {
+    const std::string path = dir_.MakeFile("input", 10);
+    char buffer[80] = "before";
+    const int32_t key = Prepare(path, buffer);
+    EXPECT_EQ(IO_State(key, nullptr), 0);
+    EXPECT_EQ(IO_Output_Set(key, nullptr, 0, 0), 0);
+    EXPECT_EQ(IO_Input_Set(key, nullptr, 1, 0), 0);
+    EXPECT_EQ(IO_Input_Set(key, nullptr, 0x211, 4), 0);
+    EXPECT_FALSE(Internal(key)->input.isOpen());
+    ASSERT_EQ(IO_Input_Set(key, path.c_str(), 1, 0), 1);
+    ASSERT_EQ(HashCalc(key, 2, 0, 0), 1);
+    EXPECT_EQ(std::strlen(buffer), 8u) << "the refused buffer left the job's own in place";
+}
+
+// Every run reads the whole input from its start into the job's output, however often it runs,
+// and announces the input's size as it is at the start of the run.
+TEST_F(Exports, EveryRunReadsTheInputFromItsStart) {
+    std::vector<uint8_t> data = PatternBytes(kFileSize);
+    const std::string path = dir_.MakeFile("input", data);
+    char buffer[257];
+    NoticeLog logs[4];
+    const int32_t key = Prepare(path, buffer);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) {
+            const std::vector<uint8_t> more = PatternBytes(20000);
+            std::ofstream(path, std::ios::binary | std::ios::app)
+                .write(reinterpret_cast<const char*>(more.data()), std::streamsize(more.size()));
+            data.insert(data.end(), more.begin(), more.end());
+        }
+        if (run == 3) {
+            Internal(key)->SetCancelRequested(1);  // as a cancel of an earlier run leaves it
+        }
+        std::memset(buffer, kUntouched, sizeof buffer);
+        ASSERT_EQ(IO_CallBack(key, NoticeLog::Callback, logs[run].Id(), 0), 1);
+        ASSERT_EQ(HashCalc(key, 4, run % 2, 0), 1);  // run now and queued in turn
+        ASSERT_TRUE(logs[run].WaitFor(SW_PROGRESS_DONE));
+        const auto notices = logs[run].ReaderNotices();
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.front().type, SW_PROGRESS_START);
+        EXPECT_EQ(notices.front().value, static_cast<int64_t>(data.size()));
+        EXPECT_EQ(std::string(buffer), enginetest::ExpectedText(4, data));
+        ASSERT_TRUE(Eventually([&] { return !Internal(key)->RunInProgress(); }));
+        ASSERT_TRUE(!Internal(key)->thread ||
+                    Internal(key)->thread.WaitForEnd(enginetest::kPatience));
+    }
+}
+
+enum class Missing { InputFailedToOpen, InputNeverSet, OutputNotSetAgain };
+
+struct MissingCase {
+    const char* name;
+    Missing missing;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExportsUnprepared : public Exports, public testing::WithParamInterface<MissingCase> {};
+
+// A run with nothing to read or nowhere to write is a failure, never the digest of no data.
+TEST_P(ExportsUnprepared, RunEndsFailedAndWritesNothing) {
+    const std::string path = dir_.MakeFile("input", kFileSize);
+    char buffer[257];
+    const int32_t key = Prepare(path, buffer);
+    ASSERT_EQ(HashCalc(key, 4, 0, 0), 1);  // a completed run before
+    ASSERT_EQ(IO_Initialize(key), 1);
+    switch (GetParam().missing) {
+        case Missing::InputFailedToOpen:
+            ASSERT_EQ(IO_Input_Set(key, (dir_.path() + "/missing").c_str(), 1, 0), 0);
+            ASSERT_EQ(IO_Output_Set(key, buffer, 0, 0), 1);
+            break;
+        case Missing::InputNeverSet:
+            ASSERT_EQ(IO_Output_Set(key, buffer, 0, 0), 1);
+            break;
+        case Missing::OutputNotSetAgain:
+            ASSERT_EQ(IO_Input_Set(key, path.c_str(), 1, 0), 1);
+            break;
+    }
+    std::memset(buffer, kUntouched, sizeof buffer);
+    for (int32_t async : {1, 0}) {
+        NoticeLog log;
+        ASSERT_EQ(IO_CallBack(key, NoticeLog::Callback, log.Id(), 0), 1);
+        ASSERT_EQ(HashCalc(key, 4, async, 0), 1);
+        ASSERT_TRUE(log.WaitFor(SW_PROGRESS_FAILED)) << "async " << async;
+        ASSERT_TRUE(Internal(key)->thread.WaitForEnd(enginetest::kPatience));
+        EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
+                  (Sequence{{SW_PROGRESS_START, 0}, {SW_PROGRESS_FAILED, 0}}));
+        EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
+        EXPECT_EQ(buffer[0], kUntouched);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Missing, ExportsUnprepared,
+    testing::Values(MissingCase{"InputFailedToOpen", Missing::InputFailedToOpen},
+                    MissingCase{"InputNeverSet", Missing::InputNeverSet},
+                    MissingCase{"OutputNotSetAgain", Missing::OutputNotSetAgain}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Exports, UnknownMethodStartsNothing) {
     const std::string path = dir_.MakeFile("input", 10);

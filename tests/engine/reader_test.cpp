@@ -14,15 +14,20 @@ namespace {
 using enginetest::NoticeLog;
 using enginetest::PatternBytes;
 
-// Wraps a real digest and records the length of every Update.
+// Wraps a real digest and records the length of every Update; `afterUpdate` (when set) is
+// called with the number of updates so far.
 class RecordingDigest : public Digest {
 public:
-    RecordingDigest(std::unique_ptr<Digest> inner, std::vector<uint32_t>* updates)
-        : inner_(std::move(inner)), updates_(updates) {}
+    RecordingDigest(std::unique_ptr<Digest> inner, std::vector<uint32_t>* updates,
+                    std::function<void(size_t)>* afterUpdate)
+        : inner_(std::move(inner)), updates_(updates), afterUpdate_(afterUpdate) {}
     void Init() override { inner_->Init(); }
     void Update(const uint8_t* data, uint32_t length) override {
         updates_->push_back(length);
         inner_->Update(data, length);
+        if (*afterUpdate_) {
+            (*afterUpdate_)(updates_->size());
+        }
     }
     const char* GetText() override { return inner_->GetText(); }
     const uint8_t* GetBytes() override { return inner_->GetBytes(); }
@@ -31,9 +36,12 @@ public:
 private:
     std::unique_ptr<Digest> inner_;
     std::vector<uint32_t>* updates_;
+    std::function<void(size_t)>* afterUpdate_;
 };
 
-// An open input over bytes in memory whose reads can fail, throw or run a hook on demand.
+// An open input over bytes in memory whose reads can fail, throw or run a hook on demand. It
+// gives at most `maxRead` bytes per read, one block unless told otherwise, and records how much
+// each read asked for.
 class ScriptedStream : public ByteStream {
 public:
     explicit ScriptedStream(std::vector<uint8_t> data) : data_(std::move(data)) {
@@ -42,11 +50,15 @@ public:
     }
     int failAtRead = -1;   // this read (0-based) returns -1
     int throwAtRead = -1;  // this read throws
+    uint32_t maxRead = kBlockSize;
     std::function<void(int)> beforeRead;
+    std::vector<uint32_t> asked;
 
     bool open(const char*, uint32_t) override { return false; }
     int32_t read(uint8_t* destination, uint32_t count) override {
         const int index = reads_++;
+        asked.push_back(count);
+        count = std::min(count, maxRead);
         if (beforeRead) {
             beforeRead(index);
         }
@@ -69,6 +81,10 @@ public:
     int32_t reservedQuery() const override { return 0; }
     bool isFile() const override { return true; }
     void refreshSize() override {}
+    bool rewind() override {
+        position_ = 0;
+        return openFlag_;
+    }
 
 private:
     std::vector<uint8_t> data_;
@@ -81,13 +97,15 @@ struct Prepared {
     std::shared_ptr<Job> job;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(300, kUntouched);
     std::vector<uint32_t> updates;
+    std::function<void(size_t)> afterUpdate;
 };
 
 std::unique_ptr<Prepared> Prepare(const NoticeLog* log, int32_t method = 2) {
     auto prepared = std::make_unique<Prepared>();
     prepared->job = std::make_shared<Job>();
     Job& job = *prepared->job;
-    job.digest = std::make_unique<RecordingDigest>(CreateDigest(method), &prepared->updates);
+    job.digest = std::make_unique<RecordingDigest>(CreateDigest(method), &prepared->updates,
+                                                   &prepared->afterUpdate);
     job.output.Attach(prepared->buffer.data(), 0);
     if (log != nullptr) {
         job.callback = NoticeLog::Callback;
@@ -144,15 +162,24 @@ TEST_P(ReaderBlocks, HashesWholeBlocksAndSendsTheNoticesInOrder) {
                  enginetest::ExpectedText(2, PatternBytes(c.size)).c_str());
     EXPECT_EQ(job.State(), JobState::Finished);
     EXPECT_EQ(job.BytesDone(), c.size);
-    EXPECT_FALSE(job.input.isOpen());
-    EXPECT_FALSE(job.output.isOpen());
+    EXPECT_TRUE(job.input.isOpen()) << "kept for another run";
+    EXPECT_TRUE(job.output.isOpen());
     EXPECT_EQ(job.digest, nullptr);
 }
 
+// Whole blocks and then the rest, however large the reads are.
+BlockCase Blocks(size_t whole, uint32_t rest) {
+    BlockCase c{whole * kBlockSize + rest, std::vector<uint32_t>(whole, kBlockSize)};
+    if (rest != 0) {
+        c.updates.push_back(rest);
+    }
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ReaderBlocks,
-                         testing::Values(BlockCase{0, {}}, BlockCase{16384, {16384}},
-                                         BlockCase{16385, {16384, 1}},
-                                         BlockCase{40000, {16384, 16384, 7232}}));
+                         testing::Values(Blocks(0, 0), Blocks(1, 0), Blocks(1, 1), Blocks(2, 7232),
+                                         Blocks(kReadSize / kBlockSize, 0),
+                                         Blocks(2 * kReadSize / kBlockSize + 3, 5)));
 
 enum class Provoke {
     Nothing,
@@ -240,7 +267,6 @@ TEST_P(ReaderEnding, EndsFinishedWithOneClosingNotice) {
     EXPECT_EQ(TypesAndValues(log.ReaderNotices()), c.readerNotices);
     EXPECT_EQ(job.State(), JobState::Finished);
     EXPECT_EQ(job.BytesDone(), c.bytesDone);
-    EXPECT_FALSE(input.isOpen());
     EXPECT_EQ(job.digest, nullptr);
     if (c.resultWritten) {
         EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()),
@@ -335,31 +361,64 @@ TEST(Reader, CallbackThrowingInTheNotifierStopsOnlyThePeriodicNotices) {
                  enginetest::ExpectedText(2, PatternBytes(kInputSize)).c_str());
 }
 
+// The input is read in pieces of kReadSize (or the input's size, when smaller), and each piece
+// is hashed block by block, with the cancel check between blocks as before.
+TEST(Reader, ReadsLargePiecesAndHashesThemInBlocks) {
+    const size_t size = 2 * kReadSize + 3 * kBlockSize + 5;
+    // No cancel, and one in the middle of the second piece.
+    for (const size_t cancelAfter : {size_t{0}, size_t{kReadSize / kBlockSize + 6}}) {
+        SCOPED_TRACE(cancelAfter);
+        NoticeLog log;
+        auto prepared = Prepare(&log);
+        ScriptedStream input(PatternBytes(size));
+        input.maxRead = kReadSize;
+        Job& job = *prepared->job;
+        prepared->afterUpdate = [&job, cancelAfter](size_t updates) {
+            if (updates == cancelAfter) {
+                job.SetCancelRequested(1);
+            }
+        };
+        RunJob(prepared->job, input);
+        for (const uint32_t count : input.asked) {
+            EXPECT_EQ(count, kReadSize);
+        }
+        if (cancelAfter == 0) {
+            EXPECT_EQ(input.asked.size(), 4u) << "three pieces and the end";
+            EXPECT_EQ(prepared->updates, Blocks(2 * kReadSize / kBlockSize + 3, 5).updates);
+            EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
+                      Sequence({{SW_PROGRESS_START, int64_t(size)},
+                                {SW_PROGRESS_UPDATE, int64_t(size)},
+                                {SW_PROGRESS_DONE, 0}}));
+        } else {
+            EXPECT_EQ(input.asked.size(), 2u) << "no read after the cancel";
+            EXPECT_EQ(prepared->updates.size(), cancelAfter) << "no block after the cancel";
+            EXPECT_EQ(job.BytesDone(), cancelAfter * kBlockSize);
+            EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
+                      Sequence({{SW_PROGRESS_START, int64_t(size)}, {SW_PROGRESS_CANCELLED, 0}}));
+            EXPECT_EQ(prepared->buffer[0], kUntouched);
+        }
+    }
+}
+
 TEST(Reader, JobWithoutCallbackSendsNothingAndStartsNoNotifier) {
     auto prepared = Prepare(nullptr, 5);
     ScriptedStream input(PatternBytes(kInputSize));
-    const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
-    size_t threadsDuring = 0;
-    input.beforeRead = [&](int index) {
-        if (index == 2) {
-            threadsDuring = enginetest::CountEntries("/proc/self/task");
-        }
-    };
+    const uint64_t spawnedBefore = ThreadHandle::SpawnedThreadCount();
     RunJob(prepared->job, input);
-    EXPECT_EQ(threadsDuring, threadsBefore);
+    EXPECT_EQ(ThreadHandle::SpawnedThreadCount(), spawnedBefore) << "no notifier thread";
     EXPECT_EQ(prepared->job->State(), JobState::Finished);
     EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()),
                  enginetest::ExpectedText(5, PatternBytes(kInputSize)).c_str());
 }
 
-TEST(Reader, InputThatWasNeverOpenedHashesNoData) {
+TEST(Reader, InputThatWasNeverOpenedIsAFailure) {
     NoticeLog log;
     auto prepared = Prepare(&log);
     JobMain(prepared->job);
     EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
-              Sequence({{SW_PROGRESS_START, 0}, {SW_PROGRESS_UPDATE, 0}, {SW_PROGRESS_DONE, 0}}));
+              Sequence({{SW_PROGRESS_START, 0}, {SW_PROGRESS_FAILED, 0}}));
     EXPECT_TRUE(prepared->updates.empty());
-    EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()), "00000000");
+    EXPECT_EQ(prepared->buffer[0], kUntouched) << "nothing may be written";
 }
 
 }  // namespace

@@ -1,50 +1,151 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
-#include "pipeline/platform.h"
+#include "pipeline/thread_handle.h"
 #include "sumworks.h"
 #include "test_support.h"
 
-#ifndef SUMWORKS_SOAK_RUNS
-#define SUMWORKS_SOAK_RUNS 10000
+#ifndef SUMWORKS_SOAK_SCALE
+#define SUMWORKS_SOAK_SCALE 1
 #endif
 
 namespace {
 
-// Runs on one key, run-now and without a callback, must leave no thread, file descriptor or
-// memory (the leak check of the sanitizer builds) behind.
-TEST(Soak, ManyRunsOnOneKeyLeaveNothingBehind) {
+// Counts closing notices by the run number carried in user value 1, so that a notice of an
+// earlier run on the same key is never taken for the current one.
+class Closings {
+public:
+    static int32_t Callback(int32_t type, int64_t, int32_t, int32_t run, int32_t) {
+        if (type == SW_PROGRESS_DONE || type == SW_PROGRESS_CANCELLED ||
+            type == SW_PROGRESS_FAILED) {
+            std::lock_guard lock(mutex_);
+            if (type == SW_PROGRESS_DONE && run == expectedRun_[run % kSlots]) {
+                ++done_;
+            } else {
+                ++other_;
+            }
+            changed_.notify_all();
+        }
+        return 0;
+    }
+    static void Reset() {
+        std::lock_guard lock(mutex_);
+        done_ = 0;
+        other_ = 0;
+    }
+    static void Expect(int32_t run) {
+        std::lock_guard lock(mutex_);
+        expectedRun_[run % kSlots] = run;
+    }
+    // Waits until `count` runs have ended with DONE; false when one ended otherwise or when
+    // the patience runs out.
+    static bool WaitForDone(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, enginetest::kPatience,
+                          [count] { return done_ >= count || other_ > 0; });
+        return done_ == count && other_ == 0;
+    }
+
+    static constexpr int kSlots = 64;
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::condition_variable changed_;
+    static inline int done_ = 0;
+    static inline int other_ = 0;
+    static inline int32_t expectedRun_[kSlots] = {};
+};
+
+enum class Mode { RunNowWithoutCallback, RunNowWithCallback, QueuedWithCallback };
+
+struct SoakCase {
+    const char* name;
+    Mode mode;
+    int runs;  // runs in all, spread over `keys` jobs
+    int keys;
+};
+
+void PrintTo(const SoakCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Soak : public testing::TestWithParam<SoakCase> {};
+
+// Many runs on a few keys must leave no thread, file descriptor or memory (the leak check of
+// the sanitizer builds) behind, and every run must give the file's digest.
+TEST_P(Soak, ManyRunsLeaveNothingBehind) {
+    const SoakCase& c = GetParam();
+    Closings::Reset();
+    const bool withCallback = c.mode != Mode::RunNowWithoutCallback;
+    const int32_t async = c.mode == Mode::QueuedWithCallback ? 1 : 0;
     enginetest::TempDir dir;
     const std::vector<uint8_t> data = enginetest::PatternBytes(20000);
     const std::string path = dir.MakeFile("input", data);
-    const std::string expected = enginetest::ExpectedText(1, data);
-    constexpr int32_t kKey = 99;
-    char buffer[257];
+    std::vector<std::string> expected(7);
+    for (int32_t method = 1; method <= 6; ++method) {
+        expected[method] = enginetest::ExpectedText(method, data);
+    }
+    const int32_t firstKey = 1000 * (static_cast<int32_t>(c.mode) + 1);
+    std::vector<std::array<char, 257>> buffers(static_cast<size_t>(c.keys));
 
-    // The first run starts the scheduler thread, which stays; count after it.
-    ASSERT_EQ(IO_Initialize(kKey), 1);
-    ASSERT_EQ(IO_Input_Set(kKey, path.c_str(), 1, 0), 1);
-    ASSERT_EQ(IO_Output_Set(kKey, buffer, 0, 0), 1);
-    ASSERT_EQ(HashCalc(kKey, 1, 0, 0), 1);
+    // A first run starts the scheduler thread, which stays; count after it.
+    ASSERT_EQ(IO_Initialize(firstKey), 1);
+    ASSERT_EQ(IO_Input_Set(firstKey, path.c_str(), 1, 0), 1);
+    ASSERT_EQ(IO_Output_Set(firstKey, buffers[0].data(), 0, 0), 1);
+    ASSERT_EQ(HashCalc(firstKey, 1, 0, 0), 1);
     const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
     const size_t fdsBefore = enginetest::CountEntries("/proc/self/fd");
 
-    for (int run = 0; run < SUMWORKS_SOAK_RUNS; ++run) {
-        buffer[0] = 0;
-        ASSERT_EQ(IO_Initialize(kKey), 1);
-        ASSERT_EQ(IO_Input_Set(kKey, path.c_str(), 1, 0), 1);
-        ASSERT_EQ(IO_Output_Set(kKey, buffer, 0, 0), 1);
-        ASSERT_EQ(HashCalc(kKey, 1 + run % 6, 0, 0), 1);
-        if (run % 6 == 0) {
-            ASSERT_EQ(std::string(buffer), expected) << "run " << run;
+    int started = 0;
+    for (int round = 0; started < c.runs; ++round) {
+        const int first = started;
+        for (int slot = 0; slot < c.keys && started < c.runs; ++slot, ++started) {
+            const int32_t key = firstKey + slot;
+            const int32_t run = started;
+            buffers[slot][0] = 0;
+            Closings::Expect(run);
+            ASSERT_EQ(IO_Initialize(key), 1) << "run " << run;
+            ASSERT_EQ(IO_Input_Set(key, path.c_str(), 1, 0), 1);
+            ASSERT_EQ(IO_Output_Set(key, buffers[slot].data(), 0, 0), 1);
+            ASSERT_EQ(IO_CallBack(key, withCallback ? Closings::Callback : nullptr, run, 0), 1);
+            // Queued runs go to queue 3 and, every third, to the unlimited queue 0.
+            ASSERT_EQ(HashCalc(key, 1 + run % 6, async, run % 3 == 0 ? 1 : 0), 1);
+        }
+        if (withCallback) {
+            ASSERT_TRUE(Closings::WaitForDone(started)) << "round " << round;
+        }
+        for (int run = first; run < started; ++run) {
+            ASSERT_EQ(std::string(buffers[run - first].data()), expected[1 + run % 6])
+                << "run " << run;
         }
     }
-    EXPECT_EQ(enginetest::CountEntries("/proc/self/task"), threadsBefore);
-    EXPECT_EQ(enginetest::CountEntries("/proc/self/fd"), fdsBefore);
-    EXPECT_LE(sumworks::ThreadHandle::LiveThreadCount(), 2u)
-        << "ended reader threads are joined, not piled up";
-    EXPECT_EQ(IO_Release(kKey), 1);
+    // The runs' threads end shortly after their closing notices.
+    EXPECT_TRUE(enginetest::Eventually([&] {
+        return enginetest::CountEntries("/proc/self/task") == threadsBefore;
+    })) << enginetest::CountEntries("/proc/self/task")
+        << " threads, " << threadsBefore << " before";
+    for (int slot = 0; slot < c.keys; ++slot) {
+        EXPECT_EQ(IO_Release(firstKey + slot), 1);
+    }
+    EXPECT_EQ(enginetest::CountEntries("/proc/self/fd"), fdsBefore - 1)
+        << "every descriptor closed, the first key's input too";
+    EXPECT_TRUE(enginetest::Eventually([] {
+        return sumworks::ThreadHandle::LiveThreadCount() <= 2;
+    })) << "ended threads are joined, not piled up";
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, Soak,
+                         testing::Values(SoakCase{"RunNowWithoutCallback",
+                                                  Mode::RunNowWithoutCallback,
+                                                  10000 / SUMWORKS_SOAK_SCALE, 1},
+                                         SoakCase{"RunNowWithCallback", Mode::RunNowWithCallback,
+                                                  200 / SUMWORKS_SOAK_SCALE, 1},
+                                         SoakCase{"QueuedWithCallback", Mode::QueuedWithCallback,
+                                                  240 / SUMWORKS_SOAK_SCALE, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

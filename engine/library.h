@@ -1,5 +1,5 @@
-// What the library builds when it is loaded and tears down when it is unloaded: the job table
-// and the scheduler.
+// The composition root of the engine: what the library builds when it is loaded and tears down
+// when it is unloaded — the thread services, the job table and the scheduler.
 #pragma once
 
 #include <memory>

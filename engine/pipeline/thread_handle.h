@@ -1,77 +1,18 @@
-// Thread, event and sleep services of the engine on POSIX: threads that can be held before they
-// do any work, events with automatic or manual reset, timed waits for one thread or for the first
-// of several to end, and per-thread priorities.
+// Engine threads: threads that can be held before they do any work, a shared handle with timed
+// waits for one thread or for the first of several to end, and the process-wide registry that
+// joins every thread once it has ended.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 
+#include "pipeline/sleep_priority.h"
+
 namespace sumworks {
-
-using Milliseconds = std::chrono::milliseconds;
-// A wait limit that never runs out.
-inline constexpr Milliseconds kInfinite{-1};
-
-void SleepFor(Milliseconds duration);
-
-// Only the order matters: Notifier below Scheduler below Reader.
-enum class ThreadPriority { Notifier, Scheduler, Reader };
-
-// Sets the calling thread's nice value for `priority`; failures are ignored.
-void ApplyThreadPriority(ThreadPriority priority);
-
-// One word behind its own lock, held only for a single read or write and never together with
-// another lock.
-template <class T>
-class LockedWord {
-public:
-    explicit LockedWord(T value) : value_(value) {}
-    LockedWord(const LockedWord&) = delete;
-    LockedWord& operator=(const LockedWord&) = delete;
-
-    T Load() const {
-        std::lock_guard guard(lock_);
-        return value_;
-    }
-
-    void Store(T value) {
-        std::lock_guard guard(lock_);
-        value_ = value;
-    }
-
-private:
-    mutable std::mutex lock_;
-    T value_;
-};
-
-enum class EventReset { Automatic, Manual };
-
-// A signalled/not-signalled flag that threads can wait on with a limit. An automatic-reset event
-// lets one waiter through and clears itself; a manual-reset event stays set until Reset.
-class Event {
-public:
-    explicit Event(EventReset reset) : manualReset_(reset == EventReset::Manual) {}
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-
-    void Set();
-    void Reset();
-    // True when the event was signalled within the limit.
-    bool Wait(Milliseconds limit);
-
-private:
-    const bool manualReset_;
-    std::mutex mutex_;
-    std::condition_variable signalledChanged_;
-    bool signalled_ = false;
-};
 
 struct ThreadControl;
 
@@ -114,6 +55,8 @@ public:
     static void ShutdownAll(Milliseconds limit);
     // Number of engine threads created and not yet joined.
     static size_t LiveThreadCount();
+    // Number of engine threads created since the library was loaded.
+    static uint64_t SpawnedThreadCount();
 
 private:
     explicit ThreadHandle(std::shared_ptr<ThreadControl> control) : control_(std::move(control)) {}

@@ -1,8 +1,11 @@
-// The exported C interface of the engine, except HashCalc (with the pipeline). Every export
-// that names a job first runs the table's pending compaction and looks the key up; none throws.
+// The exported C interface of the engine: the eleven functions of sumworks.h, and nothing else
+// (exports.map hides every other symbol). Every export that names a job first runs the table's
+// pending compaction and looks the key up; none throws.
 #include <string>
 
-#include "jobs/library.h"
+#include "library.h"
+#include "pipeline/hash_calc.h"
+#include "pipeline/sleep_priority.h"
 #include "sumworks.h"
 
 namespace sumworks {
@@ -32,19 +35,30 @@ Job* IdleJob(int32_t key) {
     return job != nullptr && !job->RunInProgress() ? job : nullptr;
 }
 
+// A mode other than 1 may only spell out the read-only open of existing files; anything that
+// would write, create or truncate is refused, so an input setter never changes a file.
+bool ReadOnlyMode(int32_t mode) {
+    const auto bits = static_cast<uint32_t>(mode);
+    return (bits & ~kInputOpenMode) == 0 && (bits & OpenRead) && (bits & OpenExisting);
+}
+
 int32_t OpenInput(Job& job, const char* path, int32_t mode, int32_t length) {
-    if (mode == 1) {
-        return job.input.open(path, kInputOpenMode) ? 1 : 0;
-    }
-    // Another mode opens `length` bytes of the text (up to its zero when 0) with `mode` as the
-    // stream's mode word. A name with a zero byte inside is not a valid path.
-    const std::string name =
-        length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(path);
-    if (length < 0 || name.find('\0') != std::string::npos) {
+    if (path == nullptr || (mode != 1 && (!ReadOnlyMode(mode) || length < 0))) {
         job.input.close();
         return 0;
     }
-    return job.input.open(name.c_str(), static_cast<uint32_t>(mode)) ? 1 : 0;
+    if (mode == 1) {
+        return job.input.open(path, kInputOpenMode) ? 1 : 0;
+    }
+    // Another mode opens `length` bytes of the text (up to its zero when 0). A name with a zero
+    // byte inside is not a valid path.
+    const std::string name =
+        length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(path);
+    if (name.find('\0') != std::string::npos) {
+        job.input.close();
+        return 0;
+    }
+    return job.input.open(name.c_str(), kInputOpenMode) ? 1 : 0;
 }
 
 int32_t Cancel(Job& job, int32_t wait) {
@@ -99,7 +113,7 @@ SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t /*ignored*
                                    int32_t raw_flag) {
     return Guarded([&] {
         Job* job = IdleJob(key);
-        if (job == nullptr) {
+        if (job == nullptr || buffer == nullptr) {
             return 0;
         }
         job->output.Attach(reinterpret_cast<uint8_t*>(buffer), 0);
@@ -122,10 +136,18 @@ SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t
     });
 }
 
+SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority) {
+    return Guarded([&] {
+        sumworks::Library& library = sumworks::Library::Instance();
+        return sumworks::StartRun(library.table(), library.scheduler(), key, method, async,
+                                  priority);
+    });
+}
+
 SUMWORKS_API int32_t IO_State(int32_t key, int32_t* state) {
     return Guarded([&] {
         Job* job = Table().Find(key);
-        if (job == nullptr) {
+        if (job == nullptr || state == nullptr) {
             return 0;
         }
         sumworks::SleepFor(sumworks::kStatePause);

@@ -1,63 +1,13 @@
-#include "pipeline/platform.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
+#include "pipeline/thread_handle.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace sumworks {
-
-void SleepFor(Milliseconds duration) {
-    std::this_thread::sleep_for(duration);
-}
-
-void ApplyThreadPriority(ThreadPriority priority) {
-    int nice = 0;
-    switch (priority) {
-        case ThreadPriority::Notifier:
-            nice = 10;
-            break;
-        case ThreadPriority::Scheduler:
-            nice = 5;
-            break;
-        case ThreadPriority::Reader:
-            nice = 0;
-            break;
-    }
-    // On Linux the nice value of PRIO_PROCESS with a thread id belongs to that thread alone.
-    // Lowering a value below the current one needs privileges; then the thread keeps its own.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
-}
-
-void Event::Set() {
-    {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-    }
-    signalledChanged_.notify_all();
-}
-
-void Event::Reset() {
-    std::lock_guard lock(mutex_);
-    signalled_ = false;
-}
-
-bool Event::Wait(Milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    const auto isSignalled = [this] { return signalled_; };
-    if (limit == kInfinite) {
-        signalledChanged_.wait(lock, isSignalled);
-    } else if (!signalledChanged_.wait_for(lock, limit, isSignalled)) {
-        return false;
-    }
-    if (!manualReset_) {
-        signalled_ = false;
-    }
-    return true;
-}
 
 struct ThreadControl {
     enum class Hold { Held, Resumed, Abandoned };
@@ -130,6 +80,7 @@ public:
                 MarkEnded(*control);
             });
             records_.push_back(Record{std::move(thread), control});
+            ++spawned_;
         } catch (const std::system_error&) {
             return nullptr;
         }
@@ -201,6 +152,11 @@ public:
         }
     }
 
+    uint64_t SpawnedCount() {
+        std::lock_guard lock(recordsMutex_);
+        return spawned_;
+    }
+
     size_t LiveCount() {
         std::lock_guard lock(recordsMutex_);
         return records_.size();
@@ -221,6 +177,7 @@ private:
 
     std::mutex recordsMutex_;
     std::vector<Record> records_;
+    uint64_t spawned_ = 0;
     bool shutDown_ = false;
 
     std::mutex endMutex_;
@@ -288,6 +245,10 @@ void ThreadHandle::WakeWaiters() {
 
 void ThreadHandle::ShutdownAll(Milliseconds limit) {
     ThreadRegistry::Instance().Shutdown(limit);
+}
+
+uint64_t ThreadHandle::SpawnedThreadCount() {
+    return ThreadRegistry::Instance().SpawnedCount();
 }
 
 size_t ThreadHandle::LiveThreadCount() {
