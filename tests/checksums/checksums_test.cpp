@@ -166,8 +166,10 @@ struct LineCase {
     std::string name;
 };
 
+// The line in quotes: test discovery reads these texts, and one that ends in a backslash would
+// swallow the next test's name.
 void PrintTo(const LineCase& c, std::ostream* out) {
-    *out << c.label << ": " << Visible(c.line);
+    *out << c.label << ": '" << Visible(c.line) << "'";
 }
 
 LineCase Reads(const char* label, std::string line, const char* tag, std::string hash,
