@@ -31,10 +31,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-bool EndsWithSfv(std::string_view name) {
-    return name.size() >= 4 && EqualIgnoringCase(name.substr(name.size() - 4), ".sfv");
-}
-
 std::string Plural(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -52,7 +48,7 @@ bool Exists(const std::string& path) {
 
 // A name as lines of results show it: escaped, after a backslash, when it holds a line feed.
 std::string ResultName(const std::string& name) {
-    return name.find('\n') != std::string::npos ? "\\" + EscapeName(name) : name;
+    return name.find('\n') != std::string::npos ? "\\" + checksums::EscapeName(name) : name;
 }
 
 struct CheckCounts {
@@ -128,14 +124,14 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
         status = kSomeFailed;
         return HashRunner::End::Finished;
     }
-    ChecksumFileReader reader(file.fd());
-    const LineRules rules{options.method, EndsWithSfv(checksumFile)};
+    checksums::ChecksumFileReader reader(file.fd());
+    const checksums::LineRules rules = checksums::RulesForFile(checksumFile, options.method);
     const std::string folder = checksumFile == "-" ? std::string() : FolderOf(checksumFile);
 
     CheckCounts counts;
     std::deque<Item> items;
     bool signatureNoted = false;
-    NumberedLine line;
+    checksums::NumberedLine line;
     const HashRunner::Source source = [&](HashRequest& request) {
         while (reader.Next(line)) {
             if (reader.ClearSigned() && !signatureNoted) {
@@ -145,7 +141,8 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                              ": the signature of this file was not verified");
                 }
             }
-            std::optional<ChecksumLine> entry = ParseChecksumLine(line.text, rules);
+            std::optional<checksums::ChecksumLine> entry =
+                checksums::ParseChecksumLine(line.text, rules);
             // No file's name holds a NUL: such a line cannot name one.
             if (!entry || entry->name.find('\0') != std::string::npos) {
                 ++counts.misformatted;
@@ -157,7 +154,7 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                 return true;
             }
             ++counts.entries;
-            request = HashRequest{entry->name, entry->method->engineMethod, false};
+            request = HashRequest{entry->name, EngineMethod(entry->method->id), false};
             items.push_back(
                 Item{false, line.number, std::move(entry->name), std::move(entry->expected)});
             return true;

@@ -14,9 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "methods.h"
+
 namespace cli {
 
 class ProgressLine;
+
+// The engine's number (SW_METHOD_*) for `method`.
+int32_t EngineMethod(checksums::Method method);
 
 struct HashRequest {
     std::string path;

@@ -43,7 +43,7 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
         }
         switch (option) {
             case 'a':
-                options.method = MethodByName(optarg);
+                options.method = checksums::MethodByName(optarg);
                 if (options.method == nullptr) {
                     return UsageError{"unknown method '" + std::string(optarg) +
                                       "' (known: crc16, crc32, md5, sha1, sha256, sha512)"};
@@ -145,6 +145,10 @@ Several files are hashed at once. On a terminal, files over 64 MiB show a progre
 Ctrl+C cancels and exits with status 130.
 Exit status: 0 all good, 1 a mismatch or a file that could not be read, 2 bad usage.
 )";
+}
+
+const checksums::MethodInfo& DefaultMethod() {
+    return *checksums::MethodByName("sha256");
 }
 
 }  // namespace cli

@@ -10,7 +10,8 @@
 namespace cli {
 
 struct Options {
-    const MethodInfo* method = nullptr;  // -a; null: SHA-256, or by each line when checking
+    const checksums::MethodInfo* method = nullptr;  // -a; null: DefaultMethod(), or by each line
+                                                    // when checking
     bool tag = false;
     bool check = false;
     bool ignoreMissing = false;
@@ -30,5 +31,8 @@ struct UsageError {
 std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv);
 
 std::string UsageText();
+
+// The method of sums printed without -a: SHA-256.
+const checksums::MethodInfo& DefaultMethod();
 
 }  // namespace cli

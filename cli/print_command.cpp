@@ -16,10 +16,10 @@ namespace cli {
 namespace {
 
 // One line of output for a hashed file, escaped when the name needs it.
-std::string SumLine(const Options& options, const MethodInfo& method, const std::string& hash,
-                    const std::string& name) {
-    const bool escape = NeedsEscape(name);
-    const std::string shown = escape ? EscapeName(name) : name;
+std::string SumLine(const Options& options, const checksums::MethodInfo& method,
+                    const std::string& hash, const std::string& name) {
+    const bool escape = checksums::NeedsEscape(name);
+    const std::string shown = escape ? checksums::EscapeName(name) : name;
     std::string line = escape ? "\\" : "";
     if (options.tag) {
         line += std::string(method.tag) + " (" + shown + ") = " + hash;
@@ -32,7 +32,8 @@ std::string SumLine(const Options& options, const MethodInfo& method, const std:
 }  // namespace
 
 int PrintSums(const Options& options) {
-    const MethodInfo& method = options.method != nullptr ? *options.method : DefaultMethod();
+    const checksums::MethodInfo& method =
+        options.method != nullptr ? *options.method : DefaultMethod();
     std::vector<std::string> names = options.files;
     if (names.empty()) {
         names.emplace_back("-");
@@ -46,7 +47,7 @@ int PrintSums(const Options& options) {
         if (path == "-") {
             path = standardInput.Path(stdinErrors[index]);
         }
-        requests.push_back(HashRequest{std::move(path), method.engineMethod});
+        requests.push_back(HashRequest{std::move(path), EngineMethod(method.id)});
     }
 
     int status = kAllGood;

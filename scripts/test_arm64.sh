@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the engine, sumwise-cli and their tests for arm64 (portable kernels only) with
-# Debian's g++-aarch64-linux-gnu, and runs the unit tests of the digests, the engine and the
-# command line's core under qemu-aarch64. The build folder build/arm64 is reused by later calls.
+# Debian's g++-aarch64-linux-gnu, and runs the unit tests of the digests, the engine, the
+# checksums library and the command line's core under qemu-aarch64. The build folder build/arm64 is reused by later calls.
 #
 # The tests link arm64 builds of GoogleTest, OpenSSL and zlib. Their Debian packages are
 # downloaded once with apt into build/arm64/sysroot and unpacked there, through a private apt
@@ -54,5 +54,6 @@ cmake --build "$build" -j$jobs
 echo "== arm64 tests under qemu-aarch64 =="
 # The 4 GiB message test checks 64-bit length carries, which do not depend on the target; under
 # emulation it alone takes over five minutes, so it runs natively only.
-ctest --test-dir "$build" --output-on-failure -j$jobs --timeout 900 -L 'digest|engine|cli_core' \
+ctest --test-dir "$build" --output-on-failure -j$jobs --timeout 900 \
+    -L 'digest|engine|cli_core|checksums' \
     -E 'MessageOverFourGibibytes'

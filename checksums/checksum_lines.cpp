@@ -9,7 +9,7 @@
 
 #include "name_escape.h"
 
-namespace cli {
+namespace checksums {
 
 namespace {
 
@@ -148,6 +148,16 @@ bool IsRadix64(std::string_view text) {
 
 }  // namespace
 
+LineRules RulesForFile(std::string_view fileName, const MethodInfo* onlyMethod) {
+    constexpr std::string_view kSfv = ".sfv";
+    const bool sfv =
+        fileName.size() >= kSfv.size() &&
+        std::equal(kSfv.begin(), kSfv.end(), fileName.end() - kSfv.size(), [](char suffix, char c) {
+            return suffix == std::tolower(static_cast<unsigned char>(c));
+        });
+    return LineRules{onlyMethod, sfv};
+}
+
 std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineRules& rules) {
     while (!line.empty() && IsBlank(line.front())) {
         line.remove_prefix(1);
@@ -257,4 +267,4 @@ bool ChecksumFileReader::Next(NumberedLine& line) {
     return false;
 }
 
-}  // namespace cli
+}  // namespace checksums

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace checksums {
 
 // True when `name` must be escaped in a line of checksums.
 bool NeedsEscape(std::string_view name);
@@ -16,4 +16,4 @@ std::string EscapeName(std::string_view name);
 // The name an escaped line stands for; nullopt when a backslash starts an unknown sequence.
 std::optional<std::string> UnescapeName(std::string_view escaped);
 
-}  // namespace cli
+}  // namespace checksums

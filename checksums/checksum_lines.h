@@ -9,7 +9,7 @@
 
 #include "methods.h"
 
-namespace cli {
+namespace checksums {
 
 struct ChecksumLine {
     const MethodInfo* method = nullptr;
@@ -21,6 +21,10 @@ struct LineRules {
     const MethodInfo* onlyMethod = nullptr;  // accept lines of this method only
     bool sfvFirst = false;                   // read "NAME HASH" before "HASH NAME" (.sfv files)
 };
+
+// The rules for the lines of the checksum file `fileName`: a ".sfv" file (in any letter case) is
+// read "NAME HASH" first, since an SFV name may itself look like a hash.
+LineRules RulesForFile(std::string_view fileName, const MethodInfo* onlyMethod);
 
 // One line without its line end. Nullopt when it is none of the three forms.
 std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineRules& rules);
@@ -62,4 +66,4 @@ private:
     bool clearSigned_ = false;
 };
 
-}  // namespace cli
+}  // namespace checksums

@@ -3,19 +3,17 @@
 #include <array>
 #include <cctype>
 
-#include "sumworks.h"
-
-namespace cli {
+namespace checksums {
 
 namespace {
 
 constexpr std::array<MethodInfo, 6> kMethods{{
-    {SW_METHOD_CRC16, "CRC16", 4},
-    {SW_METHOD_CRC32, "CRC32", 8},
-    {SW_METHOD_MD5, "MD5", 32},
-    {SW_METHOD_SHA1, "SHA1", 40},
-    {SW_METHOD_SHA256, "SHA256", 64},
-    {SW_METHOD_SHA512, "SHA512", 128},
+    {Method::Crc16, "CRC16", 4},
+    {Method::Crc32, "CRC32", 8},
+    {Method::Md5, "MD5", 32},
+    {Method::Sha1, "SHA1", 40},
+    {Method::Sha256, "SHA256", 64},
+    {Method::Sha512, "SHA512", 128},
 }};
 
 // Upper case without the dash that "sha-256" may carry after its letters.
@@ -37,6 +35,10 @@ bool SameName(std::string_view name, std::string_view tag) {
 
 }  // namespace
 
+std::span<const MethodInfo> Methods() {
+    return kMethods;
+}
+
 const MethodInfo* MethodByName(std::string_view name) {
     for (const MethodInfo& method : kMethods) {
         if (SameName(name, method.tag)) {
@@ -55,8 +57,4 @@ const MethodInfo* MethodByHexLength(std::size_t digits) {
     return nullptr;
 }
 
-const MethodInfo& DefaultMethod() {
-    return kMethods[4];
-}
-
-}  // namespace cli
+}  // namespace checksums

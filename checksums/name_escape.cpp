@@ -1,6 +1,6 @@
 #include "name_escape.h"
 
-namespace cli {
+namespace checksums {
 
 bool NeedsEscape(std::string_view name) {
     return name.find_first_of("\\\n\r") != std::string_view::npos;
@@ -55,4 +55,4 @@ std::optional<std::string> UnescapeName(std::string_view escaped) {
     return name;
 }
 
-}  // namespace cli
+}  // namespace checksums
