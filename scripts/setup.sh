@@ -11,9 +11,11 @@ packages=(
     libssl-dev zlib1g-dev            # reference implementations for tests and benchmarks
     fonts-ipafont-gothic             # a Japanese font for the interface texts
     xvfb xauth                       # a real X display for the program's tests and screenshots
-    # the install tests: the .deb is made with dpkg-shlibdeps (dpkg-dev) and file, the
-    # desktop entry and AppStream file are validated, the manual pages rendered
-    dpkg-dev file desktop-file-utils appstream man-db
+    # the install tests: the desktop entry and AppStream file are validated, the manual
+    # pages rendered, the Debian changelog read (dpkg-dev)
+    dpkg-dev desktop-file-utils appstream man-db
+    # the Debian packages: built with debhelper, checked with lintian, tried in a chroot
+    debhelper lintian debootstrap
 )
 # The arm64 cross build and its tests under emulation (scripts/test_arm64.sh), on amd64 hosts
 if [ "$(dpkg --print-architecture)" = amd64 ]; then

@@ -38,21 +38,36 @@ runpath_of() {
     readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' | tr ':' '\n' | sed '/^$/d'
 }
 
-# Checks that the installed program $1 finds the engine in lib dir $2 by itself: every
-# RUNPATH entry is relative to the program ($ORIGIN) and leads to libsumworks.so.0 in $2,
-# and when the program needs the engine, the loader (without LD_LIBRARY_PATH) takes it
-# from there.
+# How the installed programs are started: by themselves when they carry a RUNPATH to the
+# engine; when the engine goes to a system lib dir they carry none, and the staged copy of
+# the lib dir ($1) is given through LD_LIBRARY_PATH.
+set_installed_libdir() {
+    if [ -n "$SUMWISE_INSTALL_RPATH" ]; then
+        run_installed=(env -u LD_LIBRARY_PATH)
+    else
+        run_installed=(env LD_LIBRARY_PATH="$1")
+    fi
+}
+
+# Checks that the installed program $1 finds the engine in lib dir $2: every RUNPATH entry
+# is relative to the program ($ORIGIN) and leads to libsumworks.so.0 in $2, and when the
+# program needs the engine, the loader takes it from there. A build for a system lib dir
+# must give the program no RUNPATH at all.
 check_finds_engine() {
     local program="$1" libdir="$2" name
     name="$(basename "$program")"
     local entries
     entries="$(runpath_of "$program")"
-    if [ -z "$entries" ]; then
+    if [ -z "$SUMWISE_INSTALL_RPATH" ]; then
+        [ -z "$entries" ] ||
+            fail "$name has RUNPATH '${entries//$'\n'/:}' though the engine goes to a system lib dir"
+    elif [ -z "$entries" ]; then
         fail "$name has no RUNPATH"
         return
     fi
     local entry
     while IFS= read -r entry; do
+        [ -n "$entry" ] || continue
         case "$entry" in
             '$ORIGIN'/*) ;;
             *) fail "$name: RUNPATH entry '$entry' is not relative to the program"; continue ;;
@@ -65,17 +80,17 @@ check_finds_engine() {
     done <<<"$entries"
     if readelf -d "$program" | grep -q 'NEEDED.*\[libsumworks\.so\.0\]'; then
         local resolved
-        resolved="$(env -u LD_LIBRARY_PATH ldd "$program" | awk '$1 == "libsumworks.so.0" { print $3 }')"
+        resolved="$("${run_installed[@]}" ldd "$program" | awk '$1 == "libsumworks.so.0" { print $3 }')"
         if [ "$(realpath -e "$resolved" 2>/dev/null)" != "$(realpath "$libdir/libsumworks.so.0")" ]; then
             fail "$name: the loader takes libsumworks.so.0 from '${resolved:-nowhere}', not from $libdir"
         fi
     fi
 }
 
-# Checks that sumwise-cli $1 starts without LD_LIBRARY_PATH and prints its version.
+# Checks that sumwise-cli $1 starts and prints its version.
 check_cli_version() {
     local output
-    if ! output="$(env -u LD_LIBRARY_PATH "$1" --version 2>&1)"; then
+    if ! output="$("${run_installed[@]}" "$1" --version 2>&1)"; then
         fail "$1 --version failed: $output"
     elif [ "$output" != "sumwise-cli $SUMWISE_VERSION" ]; then
         fail "$1 --version printed '$output', not 'sumwise-cli $SUMWISE_VERSION'"

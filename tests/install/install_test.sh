@@ -15,6 +15,7 @@ libdir="$stage/$SUMWISE_LIBDIR"
 includedir="$stage/$SUMWISE_INCLUDEDIR"
 datadir="$stage/$SUMWISE_DATADIR"
 mandir="$stage/$SUMWISE_MANDIR"
+set_installed_libdir "$libdir"
 
 # Programs.
 for program in sumwise sumwise-cli; do
@@ -51,7 +52,7 @@ sample="$scratch/sample.bin"
 seq 1 50000 >"$sample"
 expected="$(sha256sum "$sample" | cut -d' ' -f1)"
 if [ -x "$bindir/sumwise-cli" ]; then
-    line="$(cd "$scratch" && env -u LD_LIBRARY_PATH "$bindir/sumwise-cli" sample.bin 2>&1)"
+    line="$(cd "$scratch" && "${run_installed[@]}" "$bindir/sumwise-cli" sample.bin 2>&1)"
     [ "$line" = "$expected  sample.bin" ] ||
         fail "the installed sumwise-cli printed '$line', not '$expected  sample.bin'"
 fi
