@@ -31,6 +31,11 @@ bool HasSha256Extensions(const CpuFeatures& cpu) {
     return cpu.sha && cpu.ssse3 && cpu.sse41;
 }
 
+// Scalar rounds that rotate with RORX.
+bool HasBmi2(const CpuFeatures& cpu) {
+    return cpu.bmi1 && cpu.bmi2;
+}
+
 // Vector message schedule (AVX2) beside scalar rounds that rotate with RORX (BMI2).
 bool HasAvx2Bmi2(const CpuFeatures& cpu) {
     return cpu.avx2 && cpu.bmi1 && cpu.bmi2;
@@ -66,6 +71,9 @@ constexpr Variant<Sha1Fn> kSha1[] = {
 constexpr Variant<Sha256Fn> kSha256[] = {
     {"portable", Sha256Portable, true, Always},
     {"scalar", Sha256Scalar, true, Always},
+    {"bmi2", Sha256Bmi2, false, HasBmi2},
+    {"avx2", Sha256Avx2, false, HasAvx2Bmi2},
+    {"avx512", Sha256Avx512, false, HasAvx512VlBmi2},
     {"shani", Sha256ShaNi, false, HasSha256Extensions},
 };
 constexpr Variant<Sha512Fn> kSha512[] = {

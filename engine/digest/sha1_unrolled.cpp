@@ -21,19 +21,11 @@
 #include <cstring>
 #include <utility>
 
+#include "byte_order.h"
 #include "kernels.h"
 
 namespace sumworks::kernels {
 namespace {
-
-inline uint32_t LoadBigEndian(const uint8_t* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) {
-        word = __builtin_bswap32(word);
-    }
-    return word;
-}
 
 // Round t on the working words v, which hold a, b, c, d, e at positions that shift down by one
 // each round (mod 5): the e that receives this round's sum is the next round's a.
@@ -74,7 +66,7 @@ void Sha1Unrolled(uint32_t state[5], const uint8_t* blocks, size_t count) {
     for (; count != 0; --count, blocks += 64) {
         uint32_t w[16];
         for (int t = 0; t < 16; ++t) {
-            w[t] = LoadBigEndian(blocks + 4 * t);
+            w[t] = LoadBigEndian32(blocks + 4 * t);
         }
         const uint32_t start[5] = {v[0], v[1], v[2], v[3], v[4]};
         [&]<int... T>(std::integer_sequence<int, T...>) {

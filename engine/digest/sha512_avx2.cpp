@@ -1,7 +1,7 @@
 // SHA-512 block transform: message schedule in AVX2 vectors two blocks at a time, rounds in
-// scalar code with BMI2 rotates (see sha512_pair_schedule.h for the method).
+// scalar code with BMI2 rotates (see pair_schedule.h for the method).
 #include "kernels.h"
-#include "sha512_pair_schedule.h"
+#include "sha2_pair_schedule.h"
 
 namespace sumworks::kernels {
 namespace {
@@ -26,7 +26,7 @@ struct Avx2Sigmas {
 }  // namespace
 
 void Sha512Avx2(uint64_t state[8], const uint8_t* blocks, size_t count) {
-    Sha512PairScheduled<Avx2Sigmas>(state, blocks, count);
+    PairScheduled<Sha512Method<Avx2Sigmas>>(state, blocks, count);
 }
 
 }  // namespace sumworks::kernels

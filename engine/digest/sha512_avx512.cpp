@@ -1,12 +1,12 @@
 // SHA-512 block transform: message schedule in 256-bit vectors two blocks at a time, rounds
-// in scalar code with BMI2 rotates (see sha512_pair_schedule.h for the method).
+// in scalar code with BMI2 rotates (see pair_schedule.h for the method).
 //
 // AVX-512VL brings a 64-bit vector rotate (VPRORQ) and a three-input logic instruction
 // (VPTERNLOGQ), so σ0 and σ1 take four instructions each instead of nine. The vector unit
 // has room either way, but every instruction also takes a slot in the front end that the
 // scalar rounds compete for.
 #include "kernels.h"
-#include "sha512_pair_schedule.h"
+#include "sha2_pair_schedule.h"
 
 namespace sumworks::kernels {
 namespace {
@@ -28,7 +28,7 @@ struct Avx512Sigmas {
 }  // namespace
 
 void Sha512Avx512(uint64_t state[8], const uint8_t* blocks, size_t count) {
-    Sha512PairScheduled<Avx512Sigmas>(state, blocks, count);
+    PairScheduled<Sha512Method<Avx512Sigmas>>(state, blocks, count);
 }
 
 }  // namespace sumworks::kernels

@@ -1,0 +1,32 @@
+// SHA-256 block transform: message schedule in AVX2 vectors two blocks at a time, rounds in
+// scalar code with BMI2 rotates (see pair_schedule.h for the method).
+#include "kernels.h"
+#include "sha2_pair_schedule.h"
+
+namespace sumworks::kernels {
+namespace {
+
+// AVX2 has no vector rotate: each rotation is two shifts and an OR.
+template <int Bits>
+__m256i RotateRight(__m256i x) {
+    return _mm256_or_si256(_mm256_srli_epi32(x, Bits), _mm256_slli_epi32(x, 32 - Bits));
+}
+
+struct Avx2Sigmas {
+    static __m256i SmallSigma0(__m256i x) {
+        return _mm256_xor_si256(_mm256_xor_si256(RotateRight<7>(x), RotateRight<18>(x)),
+                                _mm256_srli_epi32(x, 3));
+    }
+    static __m256i SmallSigma1(__m256i x) {
+        return _mm256_xor_si256(_mm256_xor_si256(RotateRight<17>(x), RotateRight<19>(x)),
+                                _mm256_srli_epi32(x, 10));
+    }
+};
+
+}  // namespace
+
+void Sha256Avx2(uint32_t state[8], const uint8_t* blocks, size_t count) {
+    PairScheduled<Sha256Method<Avx2Sigmas>>(state, blocks, count);
+}
+
+}  // namespace sumworks::kernels
