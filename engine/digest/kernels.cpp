@@ -64,8 +64,8 @@ constexpr Variant<Md5Fn> kMd5[] = {
     {"unrolled", Md5Unrolled, true, Always},
 };
 constexpr Variant<Sha1Fn> kSha1[] = {
-    {"portable", Sha1Portable, true, Always},
-    {"unrolled", Sha1Unrolled, true, Always},
+    {"portable", Sha1Portable, true, Always},       {"unrolled", Sha1Unrolled, true, Always},
+    {"avx2", Sha1Avx2, false, HasAvx2Bmi2},         {"avx512", Sha1Avx512, false, HasAvx512VlBmi2},
     {"shani", Sha1ShaNi, false, HasSha1Extensions},
 };
 constexpr Variant<Sha256Fn> kSha256[] = {

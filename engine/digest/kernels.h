@@ -42,6 +42,8 @@ void Md5Portable(uint32_t state[4], const uint8_t* blocks, size_t count);
 void Md5Unrolled(uint32_t state[4], const uint8_t* blocks, size_t count);
 void Sha1Portable(uint32_t state[5], const uint8_t* blocks, size_t count);
 void Sha1Unrolled(uint32_t state[5], const uint8_t* blocks, size_t count);
+void Sha1Avx2(uint32_t state[5], const uint8_t* blocks, size_t count);
+void Sha1Avx512(uint32_t state[5], const uint8_t* blocks, size_t count);
 void Sha1ShaNi(uint32_t state[5], const uint8_t* blocks, size_t count);
 
 // --- SHA-256 and SHA-512 (sha256_*.cpp, sha512_*.cpp) ---

@@ -93,7 +93,7 @@ struct PairSchedule {
 
 // The whole transform.
 template <class M>
-void PairScheduled(typename M::Word state[8], const uint8_t* blocks, size_t count) {
+void PairScheduled(typename M::Word* state, const uint8_t* blocks, size_t count) {
     using Schedule = PairSchedule<M>;
     // With no later pair for its schedule to overlap with, the vector schedule is a pass of
     // its own and does not pay for itself: one or two blocks take the scalar kernel.
@@ -132,7 +132,7 @@ void PairScheduled(typename M::Word state[8], const uint8_t* blocks, size_t coun
         } else {
             entry = end;  // nothing to schedule
         }
-        auto between = [&] {
+        auto between = [&]() __attribute__((always_inline)) {
             for (int i = 0; i < kPerCall && entry != end; ++i) {
                 Schedule::Compute(entry++);
             }
