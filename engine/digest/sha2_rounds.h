@@ -83,21 +83,27 @@ inline MajorityCarry<Word> StartMajority(Word b, Word c) {
 // order, so the round writes only the two words that change (d and h). Eight calls bring
 // the names back to where they started.
 //
-// The sums are written as the standard has them (t1 = h + W + K + choice + Σ1, d += t1,
-// h = t1 + Σ0 + maj): a form with two more operations a round and a shorter dependency
-// chain measured slower, the rounds being held back by the integer units' throughput.
+// The sums are those of the standard (t1 = h + W + K + choice + Σ1, d += t1,
+// h = t1 + maj + Σ0), with the fewest operations: a form with two more a round and a still
+// shorter dependency chain measured slower, the rounds being held back by the integer units'
+// throughput. The terms are added in the order they become ready, Σ1 and Σ0 last, which
+// leaves five steps from one e to the next; `__builtin_assoc_barrier` keeps the compiler from
+// reassociating them (it otherwise adds Σ1 first, seven steps).
 template <class Word>
 [[gnu::always_inline]] inline void Sha2Round(Word a, Word b, [[maybe_unused]] Word c, Word& d,
                                              Word e, Word f, Word g, Word& h,
                                              MajorityCarry<Word>& majority, Word wordPlusConstant) {
     using Shape = Sha2Shape<Word>;
     // Choice: where e has a one take f, else g.
-    const Word t1 = h + wordPlusConstant + (((f ^ g) & e) ^ g) + BigSigma<Word, Shape::kSum1>(e);
+    const Word choice = ((f ^ g) & e) ^ g;
+    const Word t1 =
+        __builtin_assoc_barrier(__builtin_assoc_barrier(h + wordPlusConstant) + choice) +
+        BigSigma<Word, Shape::kSum1>(e);
     d += t1;
     const Word aXorB = a ^ b;
     const Word maj = (aXorB & majority.bXorC) ^ b;
     majority.bXorC = aXorB;
-    h = t1 + BigSigma<Word, Shape::kSum0>(a) + maj;
+    h = __builtin_assoc_barrier(t1 + maj) + BigSigma<Word, Shape::kSum0>(a);
 }
 
 // Rounds t..t+7 with a..h in their home registers before and after. `wordPlusConstant(j)`
@@ -128,7 +134,9 @@ template <class Word, class Between>
     Word a = state[0], b = state[1], c = state[2], d = state[3];
     Word e = state[4], f = state[5], g = state[6], h = state[7];
     MajorityCarry<Word> majority = StartMajority(b, c);
-    // Eight rounds span 16 words of the pair schedule, whatever the word size.
+    // Eight rounds span 16 words of the pair schedule, whatever the word size. Unrolled
+    // whole, the rounds read the schedule at fixed offsets with no loop counter to keep.
+#pragma GCC unroll 10
     for (int t = 0; t < Sha2Shape<Word>::kRounds; t += 8, sums += 16) {
         Sha2EightRounds(a, b, c, d, e, f, g, h, majority,
                         [&](int j) { return sums[j / P * 2 * P + j % P]; });
