@@ -9,12 +9,25 @@
 namespace sumworks::kernels {
 namespace {
 
-template <class Sigmas>
-struct Sha512Method {
-    using Word = uint64_t;
-    static constexpr int kRounds = 80;
-    static constexpr size_t kBlockSize = 128;
+// What SHA-256 and SHA-512 share: the rounds, and the scalar kernel for short calls.
+template <class W>
+struct Sha2MethodBase {
+    using Word = W;
+    static constexpr int kRounds = Sha2Shape<Word>::kRounds;
+    static constexpr size_t kBlockSize = 16 * sizeof(Word);
 
+    template <class Between>
+    [[gnu::always_inline]] static void Compress(Word state[8], const Word* sums,
+                                                Between&& between) {
+        Sha2Compress(state, sums, between);
+    }
+    static void Scalar(Word state[8], const uint8_t* blocks, size_t count) {
+        Sha2RollingSchedule(state, blocks, count);
+    }
+};
+
+template <class Sigmas>
+struct Sha512Method : Sha2MethodBase<uint64_t> {
     static __m256i Constants(int p) {
         return _mm256_broadcastsi128_si256(
             _mm_load_si128(reinterpret_cast<const __m128i*>(kSha512RoundConstants + 2 * p)));
@@ -30,23 +43,10 @@ struct Sha512Method {
         return _mm256_add_epi64(_mm256_add_epi64(entry[-8], Sigmas::SmallSigma0(w15)),
                                 _mm256_add_epi64(w7, Sigmas::SmallSigma1(entry[-1])));
     }
-
-    template <class Between>
-    [[gnu::always_inline]] static void Compress(Word state[8], const Word* sums,
-                                                Between&& between) {
-        Sha2Compress(state, sums, between);
-    }
-    static void Scalar(Word state[8], const uint8_t* blocks, size_t count) {
-        Sha2RollingSchedule(state, blocks, count);
-    }
 };
 
 template <class Sigmas>
-struct Sha256Method {
-    using Word = uint32_t;
-    static constexpr int kRounds = 64;
-    static constexpr size_t kBlockSize = 64;
-
+struct Sha256Method : Sha2MethodBase<uint32_t> {
     static __m256i Constants(int p) {
         return _mm256_broadcastsi128_si256(
             _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * p)));
@@ -68,15 +68,6 @@ struct Sha256Method {
         // W[t], W[t+1], now known, give the high half.
         const __m256i high = Sigmas::SmallSigma1(_mm256_shuffle_epi32(lowHalf, 0x44));
         return _mm256_add_epi32(lowHalf, _mm256_blend_epi32(_mm256_setzero_si256(), high, 0xCC));
-    }
-
-    template <class Between>
-    [[gnu::always_inline]] static void Compress(Word state[8], const Word* sums,
-                                                Between&& between) {
-        Sha2Compress(state, sums, between);
-    }
-    static void Scalar(Word state[8], const uint8_t* blocks, size_t count) {
-        Sha2RollingSchedule(state, blocks, count);
     }
 };
 

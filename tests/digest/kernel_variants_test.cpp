@@ -135,23 +135,31 @@ std::string VariantName(const testing::TestParamInfo<VariantCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelVariantTest, testing::ValuesIn(AllVariants()), VariantName);
 
-TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {
+// Calls `check(variant)` with the variant each method runs, and fails where the active kernel
+// is not in its method's list.
+template <class Check>
+void ForEachActiveVariant(Check&& check) {
     const auto& table = k::Active();
-    auto check = [](auto variants, auto chosen) {
+    auto find = [&](auto variants, auto chosen) {
         for (const auto& v : variants) {
             if (v.fn == chosen) {
-                EXPECT_TRUE(v.portable || !k::PortableForced()) << v.name;
+                check(v);
                 return;
             }
         }
         ADD_FAILURE() << "the active kernel is not in its variant list";
     };
-    check(k::Crc16Variants(), table.crc16);
-    check(k::Crc32Variants(), table.crc32);
-    check(k::Md5Variants(), table.md5);
-    check(k::Sha1Variants(), table.sha1);
-    check(k::Sha256Variants(), table.sha256);
-    check(k::Sha512Variants(), table.sha512);
+    find(k::Crc16Variants(), table.crc16);
+    find(k::Crc32Variants(), table.crc32);
+    find(k::Md5Variants(), table.md5);
+    find(k::Sha1Variants(), table.sha1);
+    find(k::Sha256Variants(), table.sha256);
+    find(k::Sha512Variants(), table.sha512);
+}
+
+TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {
+    ForEachActiveVariant(
+        [](const auto& v) { EXPECT_TRUE(v.portable || !k::PortableForced()) << v.name; });
 }
 
 // Under SUMWORKS_DISABLE no method may run a variant that needs a masked feature, even where
@@ -169,20 +177,9 @@ TEST(KernelTableTest, MaskedFeaturesAreNotChosen) {
         *flag = true;
     }
     ASSERT_TRUE(sumworks::RemoveFeatures(everything, disabled));
-    const auto& table = k::Active();
-    auto check = [&](auto variants, auto chosen) {
-        for (const auto& v : variants) {
-            if (v.fn == chosen) {
-                EXPECT_TRUE(v.usable(everything)) << v.name << " runs despite " << disabled;
-            }
-        }
-    };
-    check(k::Crc16Variants(), table.crc16);
-    check(k::Crc32Variants(), table.crc32);
-    check(k::Md5Variants(), table.md5);
-    check(k::Sha1Variants(), table.sha1);
-    check(k::Sha256Variants(), table.sha256);
-    check(k::Sha512Variants(), table.sha512);
+    ForEachActiveVariant([&](const auto& v) {
+        EXPECT_TRUE(v.usable(everything)) << v.name << " runs despite " << disabled;
+    });
 }
 
 struct RemoveCase {
