@@ -83,23 +83,34 @@ template <class WordPlusConstant, class Between>
 
 // The whole transform with the schedule as a rolling window of the last 16 words: round
 // t >= 16 overwrites word t mod 16 (= w[t-16]) with rotl(w[t-3] ^ w[t-8] ^ w[t-14] ^ w[t-16],
-// 1), so the words stay in registers or one cache line pair.
+// 1), so the words stay in registers or one cache line pair. The working words stay in
+// registers from block to block.
 inline void Sha1RollingSchedule(uint32_t state[5], const uint8_t* blocks, size_t count) {
+    uint32_t v[5] = {state[0], state[1], state[2], state[3], state[4]};
     for (; count != 0; --count, blocks += 64) {
         uint32_t w[16];
         for (int t = 0; t < 16; ++t) {
             w[t] = LoadBigEndian32(blocks + 4 * t);
         }
-        Sha1Compress(
-            state,
-            [&]<int T>(std::integral_constant<int, T>) __attribute__((always_inline)) {
-                if constexpr (T >= 16) {
-                    w[T % 16] = std::rotl(
-                        w[(T - 3) % 16] ^ w[(T - 8) % 16] ^ w[(T - 14) % 16] ^ w[T % 16], 1);
-                }
-                return w[T % 16] + kSha1RoundConstants[T / 20];
-            },
-            [] {});
+        const uint32_t start[5] = {v[0], v[1], v[2], v[3], v[4]};
+        auto round = [&]<int T>(std::integral_constant<int, T>) __attribute__((always_inline)) {
+            if constexpr (T >= 16) {
+                w[T % 16] =
+                    std::rotl(w[(T - 3) % 16] ^ w[(T - 8) % 16] ^ w[(T - 14) % 16] ^ w[T % 16], 1);
+            }
+            Sha1Round<T>(v, w[T % 16] + kSha1RoundConstants[T / 20]);
+        };
+        [&]<int... T>(std::integer_sequence<int, T...>) __attribute__((always_inline)) {
+            (round(std::integral_constant<int, T>{}), ...);
+        }
+        (std::make_integer_sequence<int, 80>{});
+        // 80 is a multiple of 5, so a .. e are back at positions 0 .. 4.
+        for (int i = 0; i < 5; ++i) {
+            v[i] += start[i];
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        state[i] = v[i];
     }
 }
 

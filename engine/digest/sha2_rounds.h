@@ -58,24 +58,15 @@ template <class Word, const int (&kAmounts)[3]>
 #endif
 }
 
-// σ0 and σ1 of the message schedule: two rotations and a shift.
+// σ0 and σ1 of the message schedule: two rotations and a shift, the rotations nested as in
+// Σ where RORX is missing.
 template <class Word, const int (&kAmounts)[3]>
 [[gnu::always_inline]] inline Word SmallSigma(Word x) {
+#ifdef __BMI2__
     return std::rotr(x, kAmounts[0]) ^ std::rotr(x, kAmounts[1]) ^ (x >> kAmounts[2]);
-}
-
-// Majority as maj(a, b, c) = ((a ^ b) & (b ^ c)) ^ b: where b and c agree the result is b,
-// elsewhere a decides, and there a ^ b is the complement of b. b ^ c is the a ^ b of the round
-// before (its a and b are our b and c), so each round computes one XOR for itself and the next.
-template <class Word>
-struct MajorityCarry {
-    Word bXorC;
-};
-
-// Majority's carry before the first round, from the state's b and c.
-template <class Word>
-inline MajorityCarry<Word> StartMajority(Word b, Word c) {
-    return {b ^ c};
+#else
+    return std::rotr(x ^ std::rotr(x, kAmounts[1] - kAmounts[0]), kAmounts[0]) ^ (x >> kAmounts[2]);
+#endif
 }
 
 // The working words a..h never move between registers: instead of the standard's
@@ -83,27 +74,48 @@ inline MajorityCarry<Word> StartMajority(Word b, Word c) {
 // order, so the round writes only the two words that change (d and h). Eight calls bring
 // the names back to where they started.
 //
-// The sums are those of the standard (t1 = h + W + K + choice + Σ1, d += t1,
-// h = t1 + maj + Σ0), with the fewest operations: a form with two more a round and a still
-// shorter dependency chain measured slower, the rounds being held back by the integer units'
-// throughput. The terms are added in the order they become ready, Σ1 and Σ0 last, which
-// leaves five steps from one e to the next; `__builtin_assoc_barrier` keeps the compiler from
-// reassociating them (it otherwise adds Σ1 first, seven steps).
+// Majority is maj(a, b, c) = (b & c) + (a & (b ^ c)): the two terms never share a set bit,
+// so they may be added instead of combined with OR. b & c and b ^ c are the a & b and a ^ b
+// of the round before (its a and b are our b and c), so each round computes them once for
+// the next round and depends on its own a only through one AND.
+//
+// The rounds are held back by their dependency chain more than by their operation count, so
+// the sums are arranged for the shortest chain, at the cost of two more operations a round:
+// - new e = d + t1 is summed as ((d + h + W + K) + choice) + Σ1: the first three terms are
+//   known rounds ahead, choice is two steps after e and Σ1 three (with RORX), so the next e
+//   is ready four steps after this one (seven in the standard's order);
+// - new a = t1 + Σ0 + maj is taken as new e - d + (b & c) + (a & (b ^ c)) + Σ0, so the
+//   chain from a to the next a is Σ0 and one addition.
+// `__builtin_assoc_barrier` keeps the compiler from reassociating the sums.
+template <class Word>
+struct MajorityCarry {
+    Word bAndC;
+    Word bXorC;
+};
+
+// Majority's carry before the first round, from the state's b and c.
+template <class Word>
+inline MajorityCarry<Word> StartMajority(Word b, Word c) {
+    return {b & c, b ^ c};
+}
+
 template <class Word>
 [[gnu::always_inline]] inline void Sha2Round(Word a, Word b, [[maybe_unused]] Word c, Word& d,
                                              Word e, Word f, Word g, Word& h,
                                              MajorityCarry<Word>& majority, Word wordPlusConstant) {
     using Shape = Sha2Shape<Word>;
+    const Word sum1 = BigSigma<Word, Shape::kSum1>(e);
     // Choice: where e has a one take f, else g.
     const Word choice = ((f ^ g) & e) ^ g;
-    const Word t1 =
-        __builtin_assoc_barrier(__builtin_assoc_barrier(h + wordPlusConstant) + choice) +
-        BigSigma<Word, Shape::kSum1>(e);
-    d += t1;
-    const Word aXorB = a ^ b;
-    const Word maj = (aXorB & majority.bXorC) ^ b;
-    majority.bXorC = aXorB;
-    h = __builtin_assoc_barrier(t1 + maj) + BigSigma<Word, Shape::kSum0>(a);
+    const Word early = __builtin_assoc_barrier(__builtin_assoc_barrier(h + wordPlusConstant) + d);
+    const Word newE = __builtin_assoc_barrier(early + choice) + sum1;
+
+    const Word sum0 = BigSigma<Word, Shape::kSum0>(a);
+    const Word lessD = __builtin_assoc_barrier(majority.bAndC - d);
+    const Word partial = __builtin_assoc_barrier(newE + lessD);
+    h = __builtin_assoc_barrier(partial + (a & majority.bXorC)) + sum0;
+    majority = {a & b, a ^ b};
+    d = newE;
 }
 
 // Rounds t..t+7 with a..h in their home registers before and after. `wordPlusConstant(j)`
@@ -134,9 +146,8 @@ template <class Word, class Between>
     Word a = state[0], b = state[1], c = state[2], d = state[3];
     Word e = state[4], f = state[5], g = state[6], h = state[7];
     MajorityCarry<Word> majority = StartMajority(b, c);
-    // Eight rounds span 16 words of the pair schedule, whatever the word size. Unrolled
-    // whole, the rounds read the schedule at fixed offsets with no loop counter to keep.
-#pragma GCC unroll 10
+    // Eight rounds span 16 words of the pair schedule, whatever the word size, so within
+    // them the offsets are fixed.
     for (int t = 0; t < Sha2Shape<Word>::kRounds; t += 8, sums += 16) {
         Sha2EightRounds(a, b, c, d, e, f, g, h, majority,
                         [&](int j) { return sums[j / P * 2 * P + j % P]; });

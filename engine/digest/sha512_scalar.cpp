@@ -4,7 +4,8 @@
 // - the rounds are unrolled and the working words keep fixed registers (no a..h shuffle);
 // - the message schedule is a rolling window of 16 words computed just before the round that
 //   needs it, instead of an 80-word array filled in a separate pass;
-// - majority reuses what the round before computed.
+// - the sums of a round are ordered for a short dependency chain, and majority reuses what
+//   the round before computed.
 // The code is in sha2_rounds.h, which the vector kernels share.
 #include "kernels.h"
 #include "sha2_rounds.h"
