@@ -76,6 +76,7 @@ void Zlib(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
 }
 
+#if defined(__x86_64__)
 // A chain of dependent one-cycle additions: its items per second are the core's clock while
 // the benchmarks run, which turns bytes per second into cycles per byte.
 void Clock(benchmark::State& state) {
@@ -92,6 +93,7 @@ void Clock(benchmark::State& state) {
     benchmark::DoNotOptimize(x);
     state.SetItemsProcessed(int64_t(state.iterations()) * kAdds);
 }
+#endif
 
 // OpenSSL's capability-vector bits for each name SUMWORKS_DISABLE accepts: the first word
 // mirrors CPUID leaf 1 (EDX, then ECX from bit 32), the second leaf 7 (EBX, then ECX from
@@ -197,7 +199,9 @@ int main(int argc, char** argv) {
     if (!MaskOpenSslAsTheEngine(argv)) {
         return 2;
     }
+#if defined(__x86_64__)
     benchmark::RegisterBenchmark("clock/dependent-add", Clock);
+#endif
     for (int method = 1; method <= 6; ++method) {
         benchmark::RegisterBenchmark((std::string("sumworks/") + kNames[method]).c_str(), Sumworks,
                                      method);
