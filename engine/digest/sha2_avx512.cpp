@@ -16,16 +16,19 @@ constexpr int kXor3 = 0x96;
 
 template <class Word>
 struct Avx512Sigmas {
+    // The amounts as constants of their own: the intrinsics need immediates even in builds
+    // without optimisation.
     template <const int (&kAmounts)[3]>
     static __m256i SmallSigma(__m256i x) {
+        constexpr int kFirst = kAmounts[0], kSecond = kAmounts[1], kShift = kAmounts[2];
         if constexpr (sizeof(Word) == 8) {
-            return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, kAmounts[0]),
-                                             _mm256_ror_epi64(x, kAmounts[1]),
-                                             _mm256_srli_epi64(x, kAmounts[2]), kXor3);
+            return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, kFirst),
+                                             _mm256_ror_epi64(x, kSecond),
+                                             _mm256_srli_epi64(x, kShift), kXor3);
         } else {
-            return _mm256_ternarylogic_epi32(_mm256_ror_epi32(x, kAmounts[0]),
-                                             _mm256_ror_epi32(x, kAmounts[1]),
-                                             _mm256_srli_epi32(x, kAmounts[2]), kXor3);
+            return _mm256_ternarylogic_epi32(_mm256_ror_epi32(x, kFirst),
+                                             _mm256_ror_epi32(x, kSecond),
+                                             _mm256_srli_epi32(x, kShift), kXor3);
         }
     }
     static __m256i SmallSigma0(__m256i x) { return SmallSigma<Sha2Shape<Word>::kSigma0>(x); }
