@@ -1,12 +1,21 @@
 // Throughput of every method on 16 KiB updates: the kernels this CPU selects, each kernel
 // variant on its own, and OpenSSL's libcrypto and zlib on the same buffers. The run ends with
-// the ratios between them.
+// the ratios between them, and the cycles per byte of each kernel against a clock measured
+// in the same run.
+//
+// SUMWORKS_DISABLE=sha,avx512,... removes CPU features from the engine's choice; the
+// benchmark then masks the same features for OpenSSL, so that one run compares the paths a
+// CPU without them would take on both sides.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "digest/digest.h"
@@ -67,6 +76,82 @@ void Zlib(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
 }
 
+#if defined(__x86_64__)
+// A chain of dependent one-cycle additions: its items per second are the core's clock while
+// the benchmarks run, which turns bytes per second into cycles per byte.
+void Clock(benchmark::State& state) {
+    constexpr int64_t kAdds = 1 << 16;
+    uint64_t x = 0;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < kAdds; i += 8) {
+            __asm__ volatile(
+                "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
+                "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0"
+                : "+r"(x));
+        }
+    }
+    benchmark::DoNotOptimize(x);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kAdds);
+}
+#endif
+
+// OpenSSL's capability-vector bits for each name SUMWORKS_DISABLE accepts: the first word
+// mirrors CPUID leaf 1 (EDX, then ECX from bit 32), the second leaf 7 (EBX, then ECX from
+// bit 32). "avx" takes what builds on it along, as it does in the engine.
+struct OpenSslBits {
+    std::string_view name;
+    uint64_t leaf1;
+    uint64_t leaf7;
+};
+constexpr uint64_t kAvx512Bits = (1ull << 16) | (1ull << 17) | (1ull << 21) | (1ull << 30) |
+                                 (1ull << 31);  // F, DQ, IFMA, BW, VL
+constexpr uint64_t kVpclmulBit = 1ull << 42;
+constexpr OpenSslBits kOpenSslBits[] = {
+    {"ssse3", 1ull << 41, 0},    {"sse41", 1ull << 51, 0},
+    {"pclmul", 1ull << 33, 0},   {"avx", 1ull << 60, (1ull << 5) | kAvx512Bits | kVpclmulBit},
+    {"avx2", 0, 1ull << 5},      {"bmi1", 0, 1ull << 3},
+    {"bmi2", 0, 1ull << 8},      {"bmi", 0, (1ull << 3) | (1ull << 8)},
+    {"sha", 0, 1ull << 29},      {"avx512", 0, kAvx512Bits},
+    {"vpclmul", 0, kVpclmulBit},
+};
+
+// libcrypto reads OPENSSL_ia32cap once, while it is loaded, before main runs. So when
+// SUMWORKS_DISABLE is set and OPENSSL_ia32cap is not, this sets it to clear the same features
+// and runs the program again; the second run finds it set. Returns false on an unknown name.
+bool MaskOpenSslAsTheEngine(char** argv) {
+    const char* disabled = std::getenv("SUMWORKS_DISABLE");
+    if (disabled == nullptr || std::getenv("OPENSSL_ia32cap") != nullptr) {
+        return true;
+    }
+    uint64_t leaf1 = 0, leaf7 = 0;
+    bool allKnown = true;
+    sumworks::ForEachFeatureName(disabled, [&](std::string_view name) {
+        bool known = false;
+        for (const auto& bits : kOpenSslBits) {
+            if (bits.name == name) {
+                leaf1 |= bits.leaf1;
+                leaf7 |= bits.leaf7;
+                known = true;
+            }
+        }
+        if (!known) {
+            std::fprintf(stderr, "SUMWORKS_DISABLE: unknown feature '%.*s'\n",
+                         static_cast<int>(name.size()), name.data());
+            allKnown = false;
+        }
+    });
+    if (!allKnown) {
+        return false;
+    }
+    // "~" before a word clears its set bits from what the CPU reports.
+    char cap[64];
+    std::snprintf(cap, sizeof cap, "~0x%" PRIx64 ":~0x%" PRIx64, leaf1, leaf7);
+    setenv("OPENSSL_ia32cap", cap, 1);
+    execv("/proc/self/exe", argv);
+    std::perror("digest_bench: running again with OPENSSL_ia32cap");
+    return false;
+}
+
 // Registers one benchmark per variant the CPU can run; `body(fn)` makes its loop.
 template <class Fn, class Body>
 void RegisterVariants(const char* method, std::span<const k::Variant<Fn>> variants, Body body) {
@@ -111,6 +196,12 @@ void RegisterBlockVariants(const char* method, std::span<const k::Variant<Fn>> v
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!MaskOpenSslAsTheEngine(argv)) {
+        return 2;
+    }
+#if defined(__x86_64__)
+    benchmark::RegisterBenchmark("clock/dependent-add", Clock);
+#endif
     for (int method = 1; method <= 6; ++method) {
         benchmark::RegisterBenchmark((std::string("sumworks/") + kNames[method]).c_str(), Sumworks,
                                      method);
@@ -131,8 +222,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-34s %14s %14s %8s\n", "comparison (16 KiB updates)", "ours", "theirs",
-                "ratio");
+    const char* disabled = std::getenv("SUMWORKS_DISABLE");
+    const char* cap = std::getenv("OPENSSL_ia32cap");
+    std::printf("\nSUMWORKS_DISABLE=%s OPENSSL_ia32cap=%s\n", disabled ? disabled : "",
+                cap ? cap : "");
+    std::printf("%-34s %14s %14s %8s\n", "comparison (16 KiB updates)", "ours", "theirs", "ratio");
     PrintRatio(reporter, "CRC32 vs zlib crc32", "sumworks/CRC32", "zlib/CRC32");
     PrintRatio(reporter, "CRC16 vs our CRC32", "sumworks/CRC16", "sumworks/CRC32");
     for (const char* m : {"MD5", "SHA-1", "SHA-256", "SHA-512"}) {
@@ -161,5 +255,16 @@ int main(int argc, char** argv) {
     portableVsBest("SHA-1", k::Sha1Variants());
     portableVsBest("SHA-256", k::Sha256Variants());
     portableVsBest("SHA-512", k::Sha512Variants());
+
+    // Cycles per byte of each kernel variant, from the clock measured in this run.
+    const double hertz = reporter.ItemRate("clock/dependent-add");
+    if (hertz > 0) {
+        std::printf("\nclock %.2f GHz; cycles per byte:\n", hertz / 1e9);
+        for (const auto& [name, bytesPerSecond] : reporter.Throughputs()) {
+            if (name.starts_with("kernel/") || name.starts_with("openssl/")) {
+                std::printf("  %-30s %6.2f\n", name.c_str(), hertz / bytesPerSecond);
+            }
+        }
+    }
     return 0;
 }

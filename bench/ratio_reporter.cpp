@@ -4,9 +4,14 @@
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
-        auto it = run.counters.find("bytes_per_second");
-        if (it != run.counters.end() && run.aggregate_name.empty()) {
+        if (!run.aggregate_name.empty()) {
+            continue;
+        }
+        if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end()) {
             throughput_[run.benchmark_name()] = it->second;
+        }
+        if (auto it = run.counters.find("items_per_second"); it != run.counters.end()) {
+            itemRates_[run.benchmark_name()] = it->second;
         }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -15,6 +20,11 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 double RatioReporter::Throughput(const std::string& name) const {
     auto it = throughput_.find(name);
     return it == throughput_.end() ? 0.0 : it->second;
+}
+
+double RatioReporter::ItemRate(const std::string& name) const {
+    auto it = itemRates_.find(name);
+    return it == itemRates_.end() ? 0.0 : it->second;
 }
 
 void PrintRatio(const RatioReporter& reporter, const std::string& label, const std::string& ours,

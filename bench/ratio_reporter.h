@@ -13,9 +13,14 @@ public:
 
     // Bytes per second of the named benchmark, or 0 when it did not run.
     double Throughput(const std::string& name) const;
+    // Items per second of the named benchmark, or 0.
+    double ItemRate(const std::string& name) const;
+    // Bytes per second of every benchmark that counted bytes, by name.
+    const std::map<std::string, double>& Throughputs() const { return throughput_; }
 
 private:
     std::map<std::string, double> throughput_;
+    std::map<std::string, double> itemRates_;
 };
 
 // Prints "label  ours GB/s  theirs GB/s  ratio" when both ran.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "byte_order.h"
 #include "digest.h"
 #include "digest_support.h"
 

@@ -5,6 +5,8 @@
 #endif
 
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 
 namespace sumworks {
 namespace {
@@ -61,10 +63,63 @@ CpuFeatures Detect() {
 }
 #endif
 
+// Clears one named feature; false if the name is unknown.
+bool RemoveFeature(CpuFeatures& f, std::string_view name) {
+    using F = CpuFeatures;
+    struct Named {
+        std::string_view name;
+        bool F::*flags[3];  // unused entries stay null
+    };
+    static constexpr Named kNames[] = {
+        {"ssse3", {&F::ssse3}},
+        {"sse41", {&F::sse41}},
+        {"pclmul", {&F::pclmul}},
+        {"avx", {&F::avx}},
+        {"avx2", {&F::avx2}},
+        {"bmi1", {&F::bmi1}},
+        {"bmi2", {&F::bmi2}},
+        {"bmi", {&F::bmi1, &F::bmi2}},
+        {"sha", {&F::sha}},
+        {"avx512", {&F::avx512f, &F::avx512bw, &F::avx512vl}},
+        {"vpclmul", {&F::vpclmulqdq}},
+    };
+    for (const Named& n : kNames) {
+        if (n.name == name) {
+            for (bool F::*flag : n.flags) {
+                if (flag != nullptr) {
+                    f.*flag = false;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
+bool RemoveFeatures(CpuFeatures& features, std::string_view names) {
+    bool allKnown = true;
+    ForEachFeatureName(names, [&](std::string_view name) {
+        allKnown = RemoveFeature(features, name) && allKnown;
+    });
+    // What the wider registers build on: without AVX, no VEX- or EVEX-encoded code at all.
+    if (!features.avx) {
+        features.avx2 = features.vpclmulqdq = false;
+        features.avx512f = features.avx512bw = features.avx512vl = false;
+    }
+    return allKnown;
+}
+
 const CpuFeatures& DetectCpuFeatures() {
-    static const CpuFeatures features = Detect();  // initialised once, thread-safely
+    // Initialised once, thread-safely, before any kernel is chosen.
+    static const CpuFeatures features = [] {
+        CpuFeatures f = Detect();
+        if (const char* disabled = std::getenv("SUMWORKS_DISABLE")) {
+            RemoveFeatures(f, disabled);
+        }
+        return f;
+    }();
     return features;
 }
 

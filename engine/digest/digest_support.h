@@ -95,22 +95,4 @@ private:
     char text_[2 * Size + 1] = {};
 };
 
-inline void StoreBigEndian32(uint32_t value, uint8_t* out) {
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-    }
-}
-
-inline void StoreBigEndian64(uint64_t value, uint8_t* out) {
-    for (int i = 0; i < 8; ++i) {
-        out[i] = static_cast<uint8_t>(value >> (56 - 8 * i));
-    }
-}
-
-inline void StoreLittleEndian32(uint32_t value, uint8_t* out) {
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
 }  // namespace sumworks

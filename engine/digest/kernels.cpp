@@ -34,6 +34,11 @@ bool HasSha256Extensions(const CpuFeatures& cpu) {
     return cpu.sha && cpu.ssse3 && cpu.sse41;
 }
 
+// Scalar rounds that rotate with RORX.
+bool HasBmi2(const CpuFeatures& cpu) {
+    return cpu.bmi1 && cpu.bmi2;
+}
+
 // Vector message schedule (AVX2) beside scalar rounds that rotate with RORX (BMI2).
 bool HasAvx2Bmi2(const CpuFeatures& cpu) {
     return cpu.avx2 && cpu.bmi1 && cpu.bmi2;
@@ -70,6 +75,8 @@ constexpr Variant<Sha1Fn> kSha1[] = {
     {"portable", Sha1Portable, true, Always},
     {"unrolled", Sha1Unrolled, true, Always},
 #if defined(__x86_64__)
+    {"avx2", Sha1Avx2, false, HasAvx2Bmi2},
+    {"avx512", Sha1Avx512, false, HasAvx512VlBmi2},
     {"shani", Sha1ShaNi, false, HasSha1Extensions},
 #endif
 };
@@ -77,6 +84,9 @@ constexpr Variant<Sha256Fn> kSha256[] = {
     {"portable", Sha256Portable, true, Always},
     {"scalar", Sha256Scalar, true, Always},
 #if defined(__x86_64__)
+    {"bmi2", Sha256Bmi2, false, HasBmi2},
+    {"avx2", Sha256Avx2, false, HasAvx2Bmi2},
+    {"avx512", Sha256Avx512, false, HasAvx512VlBmi2},
     {"shani", Sha256ShaNi, false, HasSha256Extensions},
 #endif
 };

@@ -42,12 +42,17 @@ void Md5Portable(uint32_t state[4], const uint8_t* blocks, size_t count);
 void Md5Unrolled(uint32_t state[4], const uint8_t* blocks, size_t count);
 void Sha1Portable(uint32_t state[5], const uint8_t* blocks, size_t count);
 void Sha1Unrolled(uint32_t state[5], const uint8_t* blocks, size_t count);
+void Sha1Avx2(uint32_t state[5], const uint8_t* blocks, size_t count);
+void Sha1Avx512(uint32_t state[5], const uint8_t* blocks, size_t count);
 void Sha1ShaNi(uint32_t state[5], const uint8_t* blocks, size_t count);
 
 // --- SHA-256 and SHA-512 (sha256_*.cpp, sha512_*.cpp) ---
 void Sha256Portable(uint32_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Portable(uint64_t state[8], const uint8_t* blocks, size_t count);
 void Sha256Scalar(uint32_t state[8], const uint8_t* blocks, size_t count);
+void Sha256Bmi2(uint32_t state[8], const uint8_t* blocks, size_t count);
+void Sha256Avx2(uint32_t state[8], const uint8_t* blocks, size_t count);
+void Sha256Avx512(uint32_t state[8], const uint8_t* blocks, size_t count);
 void Sha256ShaNi(uint32_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Scalar(uint64_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Avx2(uint64_t state[8], const uint8_t* blocks, size_t count);

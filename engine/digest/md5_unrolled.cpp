@@ -24,19 +24,11 @@
 #include <bit>
 #include <cstring>
 
+#include "byte_order.h"
 #include "kernels.h"
 
 namespace sumworks::kernels {
 namespace {
-
-inline uint32_t LoadLittleEndian(const uint8_t* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap32(word);
-    }
-    return word;
-}
 
 // One step of each round: a becomes b + rotl(a + f(b, c, d) + x + k, s). The additions are
 // written in the order the operands become ready.
@@ -74,7 +66,7 @@ inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, u
 void Md5Unrolled(uint32_t state[4], const uint8_t* blocks, size_t count) {
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (; count != 0; --count, blocks += 64) {
-        const auto x = [blocks](int i) { return LoadLittleEndian(blocks + 4 * i); };
+        const auto x = [blocks](int i) { return LoadLittleEndian32(blocks + 4 * i); };
         const uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
 
         // Round 1: words in order; k = floor(2^32 * |sin(step + 1)|) as in RFC 1321.

@@ -2,93 +2,15 @@
 //
 // The reference form expands the full 80-word schedule into memory first and then runs the
 // rounds in a loop that tests the round number each time. Here every round is written out with
-// its function and constant fixed, the five working words are renamed from round to round
-// instead of being moved, and the schedule is kept as the last 16 words only: round t >= 16
-// overwrites word t mod 16 (= w[t-16]) with rotl(w[t-3] ^ w[t-8] ^ w[t-14] ^ w[t-16], 1), so
-// the words stay in registers or one cache line pair.
-//
-// Each round adds rotl(a, 5) + f(b, c, d) + e + k + w[t] into e. The newest inputs are a (the
-// previous round's result) and b (the one before), so the sum is formed in the order its parts
-// become ready: e + k + w first, then f, then rotl(a, 5), which leaves a rotate and an add
-// between one round's result and the next. The round functions wait as little as possible on b:
-//   choice    (b & c) | (~b & d)        as ((c ^ d) & b) ^ d, c ^ d formed early;
-//   parity    b ^ c ^ d                 as (c ^ d) ^ b;
-//   majority  (b & c) | (b & d) | (c & d)
-//             as (c & d) + ((c ^ d) & b): where c and d agree the majority is c & d and the
-//             second term is 0; where they differ c & d is 0 and the majority is b. The terms
-//             never share a set bit, so their OR is an addition and c & d is added early.
-#include <bit>
-#include <cstring>
-#include <utility>
-
+// its function and constant fixed and the schedule is kept as the last 16 words only (the
+// code is in sha1_rounds.h, which the vector kernels share).
 #include "kernels.h"
+#include "sha1_rounds.h"
 
 namespace sumworks::kernels {
-namespace {
-
-inline uint32_t LoadBigEndian(const uint8_t* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) {
-        word = __builtin_bswap32(word);
-    }
-    return word;
-}
-
-// Round t on the working words v, which hold a, b, c, d, e at positions that shift down by one
-// each round (mod 5): the e that receives this round's sum is the next round's a.
-template <int T>
-inline void Round(uint32_t v[5], uint32_t w[16]) {
-    constexpr int ia = (100 - T) % 5;
-    uint32_t& a = v[ia];
-    uint32_t& b = v[(ia + 1) % 5];
-    const uint32_t c = v[(ia + 2) % 5];
-    const uint32_t d = v[(ia + 3) % 5];
-    uint32_t& e = v[(ia + 4) % 5];
-
-    if constexpr (T >= 16) {
-        w[T % 16] = std::rotl(w[(T - 3) % 16] ^ w[(T - 8) % 16] ^ w[(T - 14) % 16] ^ w[T % 16], 1);
-    }
-    if constexpr (T < 20) {
-        e += w[T % 16] + 0x5A827999;
-        e += ((c ^ d) & b) ^ d;
-    } else if constexpr (T < 40) {
-        e += w[T % 16] + 0x6ED9EBA1;
-        e += (c ^ d) ^ b;
-    } else if constexpr (T < 60) {
-        e += w[T % 16] + 0x8F1BBCDC;
-        e += c & d;
-        e += (c ^ d) & b;
-    } else {
-        e += w[T % 16] + 0xCA62C1D6;
-        e += (c ^ d) ^ b;
-    }
-    e += std::rotl(a, 5);
-    b = std::rotl(b, 30);
-}
-
-}  // namespace
 
 void Sha1Unrolled(uint32_t state[5], const uint8_t* blocks, size_t count) {
-    uint32_t v[5] = {state[0], state[1], state[2], state[3], state[4]};
-    for (; count != 0; --count, blocks += 64) {
-        uint32_t w[16];
-        for (int t = 0; t < 16; ++t) {
-            w[t] = LoadBigEndian(blocks + 4 * t);
-        }
-        const uint32_t start[5] = {v[0], v[1], v[2], v[3], v[4]};
-        [&]<int... T>(std::integer_sequence<int, T...>) {
-            (Round<T>(v, w), ...);
-        }
-        (std::make_integer_sequence<int, 80>{});
-        // 80 is a multiple of 5, so a .. e are back at positions 0 .. 4.
-        for (int i = 0; i < 5; ++i) {
-            v[i] += start[i];
-        }
-    }
-    for (int i = 0; i < 5; ++i) {
-        state[i] = v[i];
-    }
+    Sha1RollingSchedule(state, blocks, count);
 }
 
 }  // namespace sumworks::kernels

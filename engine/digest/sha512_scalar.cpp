@@ -6,14 +6,14 @@
 //   needs it, instead of an 80-word array filled in a separate pass;
 // - the sums of a round are ordered for a short dependency chain, and majority reuses what
 //   the round before computed.
-// The code is in sha512_rounds.h, which the vector kernels share.
+// The code is in sha2_rounds.h, which the vector kernels share.
 #include "kernels.h"
-#include "sha512_rounds.h"
+#include "sha2_rounds.h"
 
 namespace sumworks::kernels {
 
 void Sha512Scalar(uint64_t state[8], const uint8_t* blocks, size_t count) {
-    Sha512RollingSchedule(state, blocks, count);
+    Sha2RollingSchedule(state, blocks, count);
 }
 
 }  // namespace sumworks::kernels

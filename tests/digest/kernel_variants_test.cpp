@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -134,24 +135,89 @@ std::string VariantName(const testing::TestParamInfo<VariantCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelVariantTest, testing::ValuesIn(AllVariants()), VariantName);
 
-TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {
+// Calls `check(variant)` with the variant each method runs, and fails where the active kernel
+// is not in its method's list.
+template <class Check>
+void ForEachActiveVariant(Check&& check) {
     const auto& table = k::Active();
-    auto check = [](auto variants, auto chosen) {
+    auto find = [&](auto variants, auto chosen) {
         for (const auto& v : variants) {
             if (v.fn == chosen) {
-                EXPECT_TRUE(v.portable || !k::PortableForced()) << v.name;
+                check(v);
                 return;
             }
         }
         ADD_FAILURE() << "the active kernel is not in its variant list";
     };
-    check(k::Crc16Variants(), table.crc16);
-    check(k::Crc32Variants(), table.crc32);
-    check(k::Md5Variants(), table.md5);
-    check(k::Sha1Variants(), table.sha1);
-    check(k::Sha256Variants(), table.sha256);
-    check(k::Sha512Variants(), table.sha512);
+    find(k::Crc16Variants(), table.crc16);
+    find(k::Crc32Variants(), table.crc32);
+    find(k::Md5Variants(), table.md5);
+    find(k::Sha1Variants(), table.sha1);
+    find(k::Sha256Variants(), table.sha256);
+    find(k::Sha512Variants(), table.sha512);
 }
+
+TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {
+    ForEachActiveVariant(
+        [](const auto& v) { EXPECT_TRUE(v.portable || !k::PortableForced()) << v.name; });
+}
+
+// Under SUMWORKS_DISABLE no method may run a variant that needs a masked feature, even where
+// the CPU has it.
+TEST(KernelTableTest, MaskedFeaturesAreNotChosen) {
+    const char* disabled = std::getenv("SUMWORKS_DISABLE");
+    if (disabled == nullptr) {
+        GTEST_SKIP() << "SUMWORKS_DISABLE is not set";
+    }
+    sumworks::CpuFeatures everything;
+    for (bool* flag : {&everything.ssse3, &everything.sse41, &everything.pclmul, &everything.avx,
+                       &everything.avx2, &everything.bmi1, &everything.bmi2, &everything.sha,
+                       &everything.avx512f, &everything.avx512bw, &everything.avx512vl,
+                       &everything.vpclmulqdq}) {
+        *flag = true;
+    }
+    ASSERT_TRUE(sumworks::RemoveFeatures(everything, disabled));
+    ForEachActiveVariant([&](const auto& v) {
+        EXPECT_TRUE(v.usable(everything)) << v.name << " runs despite " << disabled;
+    });
+}
+
+struct RemoveCase {
+    const char* names;
+    bool known;
+    bool sha, avx, avx2, bmi1, bmi2, avx512, vpclmul;  // what is left
+};
+
+class RemoveFeaturesTest : public testing::TestWithParam<RemoveCase> {};
+
+TEST_P(RemoveFeaturesTest, ClearsTheNamedFeaturesAndWhatNeedsThem) {
+    const RemoveCase& c = GetParam();
+    sumworks::CpuFeatures f;
+    f.sha = f.avx = f.avx2 = f.bmi1 = f.bmi2 = true;
+    f.avx512f = f.avx512bw = f.avx512vl = f.vpclmulqdq = true;
+    EXPECT_EQ(sumworks::RemoveFeatures(f, c.names), c.known);
+    EXPECT_EQ(f.sha, c.sha);
+    EXPECT_EQ(f.avx, c.avx);
+    EXPECT_EQ(f.avx2, c.avx2);
+    EXPECT_EQ(f.bmi1, c.bmi1);
+    EXPECT_EQ(f.bmi2, c.bmi2);
+    for (bool flag : {f.avx512f, f.avx512bw, f.avx512vl}) {
+        EXPECT_EQ(flag, c.avx512);
+    }
+    EXPECT_EQ(f.vpclmulqdq, c.vpclmul);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RemoveFeaturesTest,
+    testing::Values(
+        // names, all known; then what is left: sha, avx, avx2, bmi1, bmi2, avx512, vpclmul
+        RemoveCase{"", true, true, true, true, true, true, true, true},
+        RemoveCase{"sha", true, false, true, true, true, true, true, true},
+        RemoveCase{" sha , avx512,", true, false, true, true, true, true, false, true},
+        RemoveCase{"bmi", true, true, true, true, false, false, true, true},
+        RemoveCase{"avx2,vpclmul", true, true, true, false, true, true, true, false},
+        RemoveCase{"avx", true, true, false, false, true, true, false, false},
+        RemoveCase{"sha,sse5", false, false, true, true, true, true, true, true}));
 
 // Memory with an inaccessible page on either side: a kernel that reads a byte before or after
 // its message faults here instead of passing unnoticed, as it would inside a larger buffer.
