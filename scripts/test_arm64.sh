@@ -54,6 +54,7 @@ cmake --build "$build" -j$jobs
 echo "== arm64 tests under qemu-aarch64 =="
 # The 4 GiB message test checks 64-bit length carries, which do not depend on the target; under
 # emulation it alone takes over five minutes, so it runs natively only.
-ctest --test-dir "$build" --output-on-failure -j$jobs --timeout 900 \
-    -L 'digest|engine|cli_core|checksums' \
-    -E 'MessageOverFourGibibytes'
+# A death test cannot start its program again under qemu-user (no binfmt_misc): it forks.
+GTEST_DEATH_TEST_STYLE=fast \
+    ctest --test-dir "$build" --output-on-failure -j$jobs --timeout 900 \
+        -L 'digest|engine|cli_core|checksums' -E 'MessageOverFourGibibytes'

@@ -128,8 +128,12 @@ class UnloadWhileHeld : public testing::TestWithParam<HeldIn> {};
 // must still be there. Run in a child process, so that a crash fails only this test.
 TEST_P(UnloadWhileHeld, ThreadReturningFromTheCallbackFindsTheLibraryMapped) {
     const HeldIn heldIn = GetParam();
-    // The child starts afresh instead of forking a process that may hold engine threads.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child starts afresh instead of forking a process that may hold engine threads, unless
+    // the environment asks otherwise (under a user-mode emulator the test program cannot be
+    // started again by itself).
+    if (std::getenv("GTEST_DEATH_TEST_STYLE") == nullptr) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
     EXPECT_EXIT(
         {
             enginetest::TempDir dir;
