@@ -136,10 +136,7 @@ private:
 };
 
 void CalcRunTest::initTestCase() {
-    QVERIFY(directory_.isValid());
-    QVERIFY(QDir::setCurrent(directory_.path()));
-    // Settings are read from here when the current folder has none, not from the user's.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory_.filePath(QStringLiteral("xdg"))));
+    QVERIFY(WorkIn(directory_));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     checkFile_ = WriteFile(QStringLiteral("check.txt"), kCheckText.toLatin1());
     QFile big(QStringLiteral("big.bin"));

@@ -57,10 +57,7 @@ private:
 };
 
 void KeyboardTest::initTestCase() {
-    QVERIFY(directory_.isValid());
-    QVERIFY(QDir::setCurrent(directory_.path()));
-    // The user's own settings (say, another default method) must not change what is tested.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory_.filePath(QStringLiteral("xdg"))));
+    QVERIFY(WorkIn(directory_));
 }
 
 void KeyboardTest::tabReachesEveryControl() {

@@ -144,10 +144,7 @@ private:
 };
 
 void MainWindowTest::initTestCase() {
-    QVERIFY(directory_.isValid());
-    QVERIFY(QDir::setCurrent(directory_.path()));
-    // Settings written without a file in the current folder go here, not to the user's.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory_.filePath(QStringLiteral("xdg"))));
+    QVERIFY(WorkIn(directory_));
 }
 
 void MainWindowTest::init() {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPalette>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -20,6 +23,13 @@ T* Child(const QWidget& window, const char* name) {
         qFatal("no control named %s", name);
     }
     return child;
+}
+
+// Works in `folder`, with settings read and written under it instead of the user's own, so that
+// neither the user's settings change what is tested nor the tests change them.
+inline bool WorkIn(const QTemporaryDir& folder) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("xdg"))));
+    return folder.isValid() && QDir::setCurrent(folder.path());
 }
 
 inline QString StatusText(const MainWindow& window) {
