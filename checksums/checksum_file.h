@@ -1,0 +1,81 @@
+// Whole checksum files as the program reads them: which names in a folder are checksum files,
+// loading one safely (a regular file of bounded size, UTF-8 text), and finding the lines that
+// list a given file among the checksum files beside it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checksum_lines.h"
+#include "methods.h"
+
+namespace checksums {
+
+// Checksum files larger than this are refused: a real one lists thousands of files in far less.
+inline constexpr std::size_t kMaxChecksumFileBytes = 4u << 20;
+
+// True for names that checksum files are published under, in any letter case: "SHA256SUMS",
+// "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "CHECKSUM", "CHECKSUMS", "*-CHECKSUM", "*.sfv",
+// "*.DIGESTS", "*.<method>" and "*.<method>sum" (md5, sha1, sha256, sha512, crc32, ...).
+// Detached signatures beside them ("*.asc", "*.gpg", "*.sig", "*.sign") are not.
+bool IsChecksumFileName(std::string_view name);
+
+// The method a checksum file's name implies ("SHA256SUMS", "x.iso.sha256", "x.md5sum"); null
+// when the name implies none ("CHECKSUM", "*.DIGESTS", "*.sfv" and other names read lines of
+// every method by tag or length).
+const MethodInfo* MethodOfChecksumFileName(std::string_view name);
+
+struct ChecksumEntry {
+    std::size_t lineNumber = 0;  // 1-based, in the file as stored
+    const MethodInfo* method = nullptr;
+    std::string expected;  // hexadecimal digits as written
+    std::string name;      // unescaped, as written (may hold "..", "/" or be absolute)
+};
+
+struct ChecksumFile {
+    std::vector<ChecksumEntry> entries;
+    std::vector<NumberedLine> improper;  // lines that are no checksum line
+    bool clearSigned = false;            // a signature was met; nobody verified it
+};
+
+enum class LoadError {
+    None,
+    NotFound,
+    NoPermission,
+    NotRegular,  // a folder, FIFO, device, socket: never opened for reading
+    TooLarge,    // over the limit given
+    Binary,      // holds NUL bytes
+    NotUtf8,
+    ReadError,
+};
+
+struct LoadResult {
+    LoadError error = LoadError::None;
+    int errnoValue = 0;  // for NotFound, NoPermission and ReadError
+    ChecksumFile file;   // empty unless error is None
+};
+
+// Loads the checksum file `path`, which may be a symbolic link to a regular file (opening it is
+// the caller's wish). Opens without blocking on FIFOs, checks type and size on the open file.
+LoadResult LoadChecksumFile(const std::string& path,
+                            std::size_t maxBytes = kMaxChecksumFileBytes);
+
+// A checksum file beside a file that lists it.
+struct Listing {
+    std::string checksumFileName;  // name in the folder, e.g. "SHA256SUMS"
+    const MethodInfo* method = nullptr;
+    std::string expected;
+    bool clearSigned = false;  // the checksum file is clear-signed and unverified
+};
+
+// Looks in the folder of `filePath` for checksum files (by IsChecksumFileName) that list the
+// file by its name, as "NAME", "./NAME" or "*NAME"; names with another folder never match. Only
+// regular files (no symbolic links) up to kMaxChecksumFileBytes are read; unreadable ones are
+// passed over. Returns every listing found, strongest method first, then by checksum file
+// name; empty when none lists the file.
+std::vector<Listing> FindListings(const std::string& filePath);
+
+}  // namespace checksums
