@@ -2,6 +2,7 @@
 // listed value and method, runs through the real engine and compares at once, naming the
 // checksum file. Typed values, files no checksum file lists and the setting turned off leave
 // the window as it always was.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -251,7 +252,7 @@ void OneStepTest::eachWayOfNamingTheFile() {
 
 void OneStepTest::leftAlone_data() {
     QTest::addColumn<Files>("files");
-    QTest::addColumn<QString>("config");  // settings file; empty: none
+    QTest::addColumn<QString>("config");  // settings file; empty: none; "panel": turned off there
     QTest::addColumn<QString>("typed");   // in the comparison field before the file is named
 
     const Files listing = {{"SHA256SUMS", kSha256 + "  x.iso\n"}};
@@ -261,6 +262,7 @@ void OneStepTest::leftAlone_data() {
     QTest::newRow("setting off")
         << listing << "<Config><CompareWithChecksumFiles>False</CompareWithChecksumFiles></Config>"
         << QString();
+    QTest::newRow("setting turned off in the panel") << listing << "panel" << QString();
     QTest::newRow("a typed value is kept") << listing << QString() << QStringLiteral("0123abcd");
 }
 
@@ -272,11 +274,16 @@ void OneStepTest::leftAlone() {
     QFETCH(QString, typed);
 
     const QString file = FolderWith(files);
-    if (!config.isEmpty()) {
+    if (!config.isEmpty() && config != QStringLiteral("panel")) {
         QVERIFY(QDir().mkpath(QStringLiteral("xdg/sumwise")));
         Write(QStringLiteral("xdg/sumwise/Sumwise.config"), config.toUtf8());
     }
     auto window = ShownWindow();
+    if (config == QStringLiteral("panel")) {
+        QTest::mouseClick(Child<QWidget>(*window, "RunConfig"), Qt::LeftButton);
+        Child<QAbstractButton>(*window, "Cfg_CompareChecksumFiles")->click();
+        Child<QAbstractButton>(*window, "BT_OK")->click();
+    }
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(typed);
     Drop(*window, file);
     QCOMPARE(CompareField(*window), typed);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checksum_file.h"
+#include "sample_results.h"
 #include "visible_text.h"
 
 namespace checksums {
@@ -22,13 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCrc32 = "CBF43926";
-const std::string kMd5 = "d41d8cd98f00b204e9800998ecf8427e";
-const std::string kSha1 = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
-const std::string kSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-const std::string kSha512 =
-    "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
-    "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e";
+// A BLAKE2b result: as long as a SHA-512 one.
+const std::string kBlake2b =
+    "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
+    "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce";
 
 const std::string kSignedHead = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
 const std::string kSignature =
@@ -198,6 +196,17 @@ std::vector<ShapeCase> ShapeCases() {
          {{4, "SHA256", kSha256, "a"}},
          {},
          true},
+        {"MethodHeadersSayWhatTheLinesBelowAre",
+         "x.iso.DIGESTS",
+         "# BLAKE2B HASH\n" + kBlake2b + "  x.iso\n# SHA512 HASH\n" + kSha512 + "  x.iso\n" +
+             "# MD5 HASH\n" + kSha256 + "  y\n" + kMd5 + "  y\n",
+         {{4, "SHA512", kSha512, "x.iso"}, {7, "MD5", kMd5, "y"}},
+         {2, 6}},
+        {"OtherCommentsAreNoHeaders",
+         "CHECKSUMS",
+         "# BLAKE2B HASH below\n# hash\n#\n" + kSha512 + "  x.iso\n",
+         {{4, "SHA512", kSha512, "x.iso"}},
+         {}},
         {"Empty", "SHA256SUMS", "", {}, {}},
     };
 }
@@ -384,6 +393,10 @@ std::vector<BesideCase> BesideCases() {
         {"Digests",
          {{"x.iso.DIGESTS", "# SHA1 HASH\n" + kSha1 + "  x.iso\n"}},
          {{"x.iso.DIGESTS", "SHA1", kSha1, false}}},
+        {"DigestsUnderMethodHeaders",
+         {{"x.iso.DIGESTS", kSignedHead + "# BLAKE2B HASH\n" + kBlake2b + "  x.iso\n" +
+                                "# SHA512 HASH\n" + kSha512 + "  x.iso\n" + kSignature}},
+         {{"x.iso.DIGESTS", "SHA512", kSha512, true}}},
         {"HashOnly",
          {{"x.iso.sha256", kSha256 + "\n"}},
          {{"x.iso.sha256", "SHA256", kSha256, false}}},
