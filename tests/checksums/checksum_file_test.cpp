@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -330,16 +331,31 @@ TEST(ChecksumFileLoad, TheLimitItselfIsAllowed) {
     EXPECT_EQ(loaded.file.entries.size(), 1u);
 }
 
+// The superuser reads every file, so then the load runs in a child process as "nobody".
 TEST(ChecksumFileLoad, UnreadableFileSaysNoPermission) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser reads every file";
-    }
     const ScratchFolder folder;
     const std::string path = folder.Write("SHA256SUMS", kSha256 + "  a.iso\n");
     fs::permissions(path, fs::perms::none);
-    const LoadResult loaded = LoadChecksumFile(path);
-    EXPECT_EQ(loaded.error, LoadError::NoPermission);
-    EXPECT_EQ(loaded.errnoValue, EACCES);
+    fs::permissions(fs::path(path).parent_path(), fs::perms::owner_all | fs::perms::others_exec);
+    const auto load = [&path] {
+        const LoadResult loaded = LoadChecksumFile(path);
+        return loaded.error == LoadError::NoPermission && loaded.errnoValue == EACCES;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(load());
+        return;
+    }
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+        const bool asNobody = setgid(kNobody) == 0 && setuid(kNobody) == 0;
+        _exit(!asNobody ? 2 : load() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody; 1: not NoPermission";
 }
 
 // ---------------------------------------------------------------------------------------------
