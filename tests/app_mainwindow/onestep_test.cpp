@@ -93,7 +93,9 @@ void ClickInExplorer(MainWindow& window, const QString& path) {
     auto* model = qobject_cast<QFileSystemModel*>(list->model());
     QVERIFY(model != nullptr);
     shell->ShowFolder(QFileInfo(path).path());
-    QTRY_VERIFY(model->index(path).isValid() && list->visualRect(model->index(path)).isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        model->index(path).isValid() && list->visualRect(model->index(path)).isValid(),
+        kRunTimeoutMs);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(model->index(path)).center());
 }
