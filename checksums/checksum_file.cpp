@@ -261,6 +261,22 @@ LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
     return result;
 }
 
+// Checksum files read beside one file at most.
+constexpr std::size_t kMaxCandidates = 64;
+
+// Whether the checksum file `name` may list the file `base`: "NAME.<method>" files are one
+// file's own ("x.iso.sha256" or "x.sha256" for "x.iso"); the others list any number of files.
+bool MayList(std::string_view name, std::string_view base) {
+    const std::string lower = Lower(name);
+    const std::string_view stem = MethodSuffix(name, lower).second;
+    if (stem.empty()) {
+        return true;
+    }
+    const std::size_t dot = base.rfind('.');
+    return stem == base ||
+           (dot != std::string_view::npos && dot > 0 && stem == base.substr(0, dot));
+}
+
 bool ListsFile(const std::string& listed, std::string_view base) {
     std::string_view name = listed;
     if (name.starts_with("./")) {
@@ -347,11 +363,16 @@ std::vector<Listing> FindListings(const std::string& filePath) {
     std::vector<std::string> candidates;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name != base && IsChecksumFileName(name)) {
+        if (name != base && IsChecksumFileName(name) && MayList(name, base)) {
             candidates.emplace_back(name);
         }
     }
     closedir(dir);
+    // This runs whenever a file is named: a folder full of checksum files costs a bounded time.
+    std::sort(candidates.begin(), candidates.end());
+    if (candidates.size() > kMaxCandidates) {
+        candidates.resize(kMaxCandidates);
+    }
 
     for (const std::string& name : candidates) {
         // Looked at first so that a device is never opened; the open file is checked again.

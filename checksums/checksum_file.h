@@ -74,7 +74,8 @@ struct Listing {
 // Looks in the folder of `filePath` for checksum files (by IsChecksumFileName) that list the
 // file by its name, as "NAME", "./NAME" or "*NAME"; names with another folder never match. Only
 // regular files (no symbolic links) up to kMaxChecksumFileBytes are read; unreadable ones are
-// passed over. Returns every listing found, strongest method first, then by checksum file
+// passed over. A "NAME.<method>" file is read only when NAME is the file's name with or without
+// its last extension, and at most 64 checksum files are read, first by name. Returns every listing found, strongest method first, then by checksum file
 // name; empty when none lists the file.
 std::vector<Listing> FindListings(const std::string& filePath);
 

@@ -441,6 +441,11 @@ std::vector<BesideCase> BesideCases() {
           {"x.sha256", kSha256 + "\n"}},
          {}},
         {"NotAChecksumFileName", {{"notes.txt", kSha256 + "  x.iso\n"}}, {}},
+        // Another file's own checksum file is not read, even when it names this one.
+        {"AnotherFilesOwn", {{"other.md5", kMd5 + "  x.iso\n"}}, {}},
+        {"OwnWithoutExtension",
+         {{"x.sha1", kSha1 + "  x.iso\n"}},
+         {{"x.sha1", "SHA1", kSha1, false}}},
         {"NothingBeside", {}, {}},
     };
 }
