@@ -458,6 +458,7 @@ void MainWindow::dropFiles(const QList<QUrl>& urls) {
 void MainWindow::showVerifyWindow(const QString& checksumFile) {
     if (verifyWindow_ == nullptr) {
         verifyWindow_ = new VerifyWindow(this);
+        verifyWindow_->move(frameGeometry().center() - verifyWindow_->rect().center());
     }
     verifyWindow_->open(checksumFile);
     verifyWindow_->show();
