@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <iterator>
+#include <utility>
 
 #include "name_escape.h"
 
@@ -180,6 +181,9 @@ std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineR
 }
 
 ChecksumFileReader::ChecksumFileReader(int fd) : fd_(fd) {}
+
+ChecksumFileReader::ChecksumFileReader(std::string text)
+    : fd_(-1), buffer_(std::move(text)), ended_(true) {}
 
 bool ChecksumFileReader::NextRawLine(std::string& text) {
     for (;;) {

@@ -44,6 +44,8 @@ class ChecksumFileReader {
 public:
     // Reads from `fd`, which stays the caller's.
     explicit ChecksumFileReader(int fd);
+    // Reads the whole text of a checksum file already in memory.
+    explicit ChecksumFileReader(std::string text);
 
     // The next line to read as a checksum line; false at the end of the file or once reading
     // has failed (Error() then says why).

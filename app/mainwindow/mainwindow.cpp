@@ -152,6 +152,12 @@ void MainWindow::connectControls() {
     // A verdict holds only for what stood in the window when it was given.
     connect(ui_.hashResult, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
     connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
+    // A value the user gives always wins over a checksum file's.
+    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, [this] {
+        if (listed_ && ui_.hashCompare->toPlainText() != listed_->expected) {
+            forgetListedValue();
+        }
+    });
     connect(ui_.fileNameBox, &QComboBox::editTextChanged, this, &MainWindow::clearVerdict);
     connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, this, &MainWindow::clearVerdict);
 
@@ -207,6 +213,7 @@ void MainWindow::startRun() {
         setStatus(UiText::noFileName(), kWarningColour);
         return;
     }
+    lookUpListedValue(path);
     const QString method = selectedMethod();
     if (method.isEmpty()) {
         setStatus(UiText::noMethod(), kWarningColour);
@@ -231,6 +238,10 @@ void MainWindow::startRun() {
             break;
     }
     hashTask_ = {path, method};
+    // A checksum file's value for this file is compared as soon as the run is done.
+    if (listed_ && listed_->filePath == path && listed_->method == method) {
+        compareWhenDone_ = true;
+    }
     setRunningLook(true);
     setTrayToolTip(UiText::calculating());
     setStatus(UiText::calculating(), kNormalColour);
@@ -378,9 +389,14 @@ void MainWindow::compareWithResult() {
 
 void MainWindow::showVerdict(const HashCompare::Decision& decision) {
     const QString verdict = decision.match ? UiText::match() : UiText::mismatch();
-    setStatus(
-        decision.comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, decision.comparedOn),
-        decision.match ? kMatchColour : kMismatchColour);
+    QString comparedOn = decision.comparedOn;
+    // A verdict on the named file against a checksum file's value names that checksum file.
+    if (comparedOn.isEmpty() && listed_ && decision.compare == listed_->expected &&
+        ui_.fileNameBox->currentText() == listed_->filePath) {
+        comparedOn = listed_->checksumFile;
+    }
+    setStatus(comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, comparedOn),
+              decision.match ? kMatchColour : kMismatchColour);
     verdictShown_ = true;
 }
 
@@ -436,6 +452,41 @@ void MainWindow::chooseFileName() {
 
 void MainWindow::setFileName(const QString& path) {
     ui_.fileNameBox->setEditText(path);
+    lookUpListedValue(path);
+}
+
+void MainWindow::lookUpListedValue(const QString& path) {
+    if (listed_) {
+        if (listed_->filePath == path) {
+            return;
+        }
+        // Found for another file, the value would only be compared with this one by mistake.
+        const bool untouched = ui_.hashCompare->toPlainText() == listed_->expected;
+        forgetListedValue();
+        if (untouched) {
+            ui_.hashCompare->clear();
+        }
+    }
+    if (!compareWithChecksumFiles_ || path.isEmpty() ||
+        !HashCompare::trimmed(ui_.hashCompare->toPlainText()).isEmpty()) {
+        return;
+    }
+    listed_ = ListedValue::find(path);
+    if (!listed_) {
+        return;
+    }
+    ui_.hashCompare->setPlainText(listed_->expected);
+    selectMethod(listed_->method);
+    QString hint = UiText::listedValueHint(listed_->checksumFile);
+    if (listed_->unverifiedSignature) {
+        hint += lineBreak() + UiText::unverifiedSignature(listed_->checksumFile);
+    }
+    ui_.compareLabel->setToolTip(hint);
+}
+
+void MainWindow::forgetListedValue() {
+    listed_.reset();
+    ui_.compareLabel->setToolTip(UiText::compareHint());
 }
 
 void MainWindow::dropFiles(const QList<QUrl>& urls) {
@@ -551,6 +602,7 @@ void MainWindow::loadSettings() {
     ui_.configPanel->SetValues(settings);
     selectMethod(settings.defaultHash);
     showBalloon_ = settings.showBalloonHint;
+    compareWithChecksumFiles_ = settings.compareWithChecksumFiles;
     applyAppearance();
 }
 
@@ -566,6 +618,7 @@ void MainWindow::acceptSettings() {
         return;
     }
     showBalloon_ = ui_.configPanel->Values().showBalloonHint;
+    compareWithChecksumFiles_ = ui_.configPanel->Values().compareWithChecksumFiles;
     applyAppearance();
     closeSettings();
 }

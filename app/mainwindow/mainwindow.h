@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "hashcompare.h"
+#include "listedvalue.h"
 #include "mainwindowui.h"
 #include "readfailure.h"
 
@@ -57,6 +59,9 @@ public:
     bool isExplorerSliding() const;
     // The confirmed balloon setting.
     bool showsBalloons() const { return showBalloon_; }
+    // The value of a checksum file that the comparison field holds, untouched since it was put
+    // there for the named file; null when it holds anything else.
+    const ListedValue* listedValue() const { return listed_ ? &*listed_ : nullptr; }
 
     // Line break of the texts the program composes (balloon, hints, wrapped results).
     static QString lineBreak() { return QStringLiteral("\n"); }
@@ -108,6 +113,8 @@ private:
     void showResult(const QString& result);
     void showReadFailure(ReadFailure reason);
     void dropFiles(const QList<QUrl>& urls);
+    void lookUpListedValue(const QString& path);
+    void forgetListedValue();
 
     void loadSettings();
     void applyAppearance();
@@ -145,5 +152,8 @@ private:
     bool startWithVerify_ = false;
     bool explorerShown_ = true;
     bool showBalloon_ = true;
+    // The confirmed setting: look for checksum files that list a named file.
+    bool compareWithChecksumFiles_ = true;
+    std::optional<ListedValue> listed_;
     bool centred_ = false;
 };

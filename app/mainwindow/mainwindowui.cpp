@@ -202,8 +202,8 @@ void MainWindowUi::buildMainPanel() {
     hashResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     hashResult->setAccessibleName(UiText::resultLabel());
 
-    makeFieldLabel(QStringLiteral("Label4"), UiText::compareLabel(), UiText::compareHint(),
-                   {128, 112}, mainPanel);
+    compareLabel = makeFieldLabel(QStringLiteral("Label4"), UiText::compareLabel(),
+                                  UiText::compareHint(), {128, 112}, mainPanel);
     hashCompare = makeHashField(QStringLiteral("HashCompare"), QColor(0x3D, 0xF6, 0x81),
                                 QRect(128, 130, 475, 36), mainPanel);
     // Hashes are typed as plain ASCII; an input method would only get in the way.

@@ -44,6 +44,7 @@ public:
     FileNameBox* fileNameBox = nullptr;
     QLabel* resultLabel = nullptr;
     HashMemo* hashResult = nullptr;
+    QLabel* compareLabel = nullptr;
     HashMemo* hashCompare = nullptr;
     QListWidget* hashSelect = nullptr;
     ImageButton* copyToCompare = nullptr;

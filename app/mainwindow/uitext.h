@@ -89,6 +89,13 @@ public:
     static QString verdictOn(const QString& verdict, const QString& what) {
         return tr("%1（%2）").arg(verdict, what);
     }
+    // The hint of the comparison field's label while it holds a checksum file's value.
+    static QString listedValueHint(const QString& checksumFile) {
+        return tr("%1 に記載された値です。").arg(checksumFile);
+    }
+    static QString unverifiedSignature(const QString& checksumFile) {
+        return tr("%1 の署名は検証されていません").arg(checksumFile);
+    }
 
     // The explorer's file list.
     static QString nameColumn() { return tr("名前"); }

@@ -22,10 +22,11 @@
 
 namespace {
 
-// The elements under the root, in the order of a created file.
-constexpr std::array<const char*, 7> kElementNames = {
+// The elements under the root, in the order of a created file. Elements added later stand
+// after the earlier ones, so that a file of an earlier version only gains elements at its end.
+constexpr std::array<const char*, 8> kElementNames = {
     "DefaultHash", "InitialShowShell", "ShowBalloonHint", "StayOnTop",
-    "AlphaBlend",  "AlphaBlendValue",  "FontColor",
+    "AlphaBlend",  "AlphaBlendValue",  "FontColor",       "CompareWithChecksumFiles",
 };
 enum ElementIndex {
     kDefaultHash,
@@ -35,6 +36,7 @@ enum ElementIndex {
     kAlphaBlend,
     kAlphaBlendValue,
     kFontColor,
+    kCompareWithChecksumFiles,
 };
 
 constexpr int kIndent = 2;
@@ -60,6 +62,7 @@ std::array<QString, kElementNames.size()> ElementTexts(const Settings& settings)
         BooleanText(settings.alphaBlend),
         QString::number(settings.alphaBlendValue),
         QString::number(settings.fontColor),
+        BooleanText(settings.compareWithChecksumFiles),
     };
 }
 
@@ -293,6 +296,7 @@ Settings ConfigFile::Load() {
     readBoolean(kShowBalloonHint, settings.showBalloonHint);
     readBoolean(kStayOnTop, settings.stayOnTop);
     readBoolean(kAlphaBlend, settings.alphaBlend);
+    readBoolean(kCompareWithChecksumFiles, settings.compareWithChecksumFiles);
     // The stored range 4..10 and the slider's range 5..10 together leave 5..10.
     if (const std::optional<qint64> position = ParseInteger(text(kAlphaBlendValue))) {
         settings.alphaBlendValue = static_cast<int>(std::clamp<qint64>(*position, 5, 10));

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The seven user settings as values, with the defaults of a first start.
+// The user settings as values, with the defaults of a first start.
 struct Settings {
     // One of HashMethodNames() in its exact spelling, or empty when the file names no method.
     QString defaultHash = QStringLiteral("MD5");
@@ -13,6 +13,8 @@ struct Settings {
     bool alphaBlend = false;
     int alphaBlendValue = 8;  // slider position, 5..10
     int fontColor = 0;        // 0 WHITE, 1 BLUE, 2 GREEN, 3 RED, 4 COMPLEX
+    // A named file that a checksum file beside it lists gets the listed value to compare with.
+    bool compareWithChecksumFiles = true;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

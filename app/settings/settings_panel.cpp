@@ -28,9 +28,11 @@ const char* const kStyleSheet = R"(
 #PL_Config { background-color: #777777; }
 #PL_Config QCheckBox { background-color: #777777; color: #FFFFFF; }
 #Cfg_DefaultHash, #Cfg_DefaultHash QRadioButton { background-color: #777777; color: #FFFBF0; }
-#GRP_Env, #GRP_Disp { background-color: #252525; color: #FFFFFF; }
-#Cfg_DefaultHash, #GRP_Env, #GRP_Disp { border: 1px solid #9A9A9A; margin-top: 6px; }
-#Cfg_DefaultHash::title, #GRP_Env::title, #GRP_Disp::title {
+#GRP_Env, #GRP_Disp, #GRP_Compare { background-color: #252525; color: #FFFFFF; }
+#Cfg_DefaultHash, #GRP_Env, #GRP_Disp, #GRP_Compare {
+    border: 1px solid #9A9A9A; margin-top: 6px;
+}
+#Cfg_DefaultHash::title, #GRP_Env::title, #GRP_Disp::title, #GRP_Compare::title {
     subcontrol-origin: margin; left: 8px; padding: 0 2px;
 }
 #Label1 { color: #FFFFFF; }
@@ -131,6 +133,15 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     transRate_->setTickInterval(1);
     transRate_->setValue(8);
 
+    QGroupBox* compare =
+        PlaceGroup(this, "GRP_Compare", QRect(452, 6, 250, 45), QStringLiteral("比較"));
+    compareWithChecksumFiles_ =
+        PlaceCheckBox(compare, "Cfg_CompareChecksumFiles", QRect(16, 18, 228, 17),
+                      QStringLiteral("チェックサムファイルと自動で比較する"),
+                      QStringLiteral("ファイルを指定したとき、同じフォルダーのチェックサムファイル"
+                                     "（SHA256SUMS など）に\nそのファイルの値があれば比較用に入れ、"
+                                     "計算が終わるとすぐに比較します"));
+
     auto* ok = Place<QPushButton>(this, "BT_OK", QRect(488, 174, 97, 25));
     ok->setText(QStringLiteral("OK"));
     auto* cancel = Place<QPushButton>(this, "BT_Cansel", QRect(600, 174, 97, 25));
@@ -160,6 +171,7 @@ void SettingsPanel::SetValues(const Settings& settings) {
     transRate_->setValue(settings.alphaBlendValue);  // the slider keeps it within 5..10
     const bool knownScheme = settings.fontColor >= 0 && settings.fontColor < fontColor_->count();
     fontColor_->setCurrentIndex(knownScheme ? settings.fontColor : 0);
+    compareWithChecksumFiles_->setChecked(settings.compareWithChecksumFiles);
 }
 
 Settings SettingsPanel::Values() const {
@@ -172,6 +184,7 @@ Settings SettingsPanel::Values() const {
     settings.alphaBlend = trans_->isChecked();
     settings.alphaBlendValue = transRate_->value();
     settings.fontColor = fontColor_->currentIndex();
+    settings.compareWithChecksumFiles = compareWithChecksumFiles_->isChecked();
     return settings;
 }
 

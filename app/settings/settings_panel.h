@@ -9,7 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QSlider;
 
-// The settings panel PL_Config: edits the seven settings in place of the main panel. It holds
+// The settings panel PL_Config: edits the settings in place of the main panel. It holds
 // the values only in its controls; storing and applying them is up to the owner, on okClicked.
 class SettingsPanel : public QFrame {
     Q_OBJECT
@@ -36,4 +36,5 @@ private:
     QComboBox* fontColor_;
     QCheckBox* trans_;
     QSlider* transRate_;
+    QCheckBox* compareWithChecksumFiles_;
 };

@@ -27,12 +27,12 @@ const QStringList kElementOrder = {
     QStringLiteral("DefaultHash"),     QStringLiteral("InitialShowShell"),
     QStringLiteral("ShowBalloonHint"), QStringLiteral("StayOnTop"),
     QStringLiteral("AlphaBlend"),      QStringLiteral("AlphaBlendValue"),
-    QStringLiteral("FontColor"),
+    QStringLiteral("FontColor"),       QStringLiteral("CompareWithChecksumFiles"),
 };
 const QStringList kDefaultTexts = {
     QStringLiteral("MD5"),   QStringLiteral("True"),  QStringLiteral("True"),
     QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("8"),
-    QStringLiteral("0"),
+    QStringLiteral("0"),     QStringLiteral("True"),
 };
 
 QByteArray ReadBytes(const QString& name) {
@@ -46,7 +46,7 @@ void WriteBytes(const QString& name, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// A settings file with the seven default elements, one of them given another text.
+// A settings file with every default element, one of them given another text.
 QByteArray FileWith(const QString& element, const QString& text) {
     QString body;
     for (qsizetype i = 0; i < kElementOrder.size(); ++i) {
@@ -254,6 +254,8 @@ void ConfigFileTest::readsAndWritesBackValues_data() {
         "True");
     row("Boolean between line breaks", "StayOnTop", "\n  true\n  ",
         Changed([](Settings& s) { s.stayOnTop = true; }), "True");
+    row("checksum files off", "CompareWithChecksumFiles", "False",
+        Changed([](Settings& s) { s.compareWithChecksumFiles = false; }), "False");
 }
 
 // Values read from the file come back as the Write of the same values stores them.
@@ -305,8 +307,23 @@ void ConfigFileTest::appendsMissingElementsInOrder_data() {
                s.alphaBlendValue = 5;
                s.showBalloonHint = false;
            })
-        << QStringList{"FontColor",        "AlphaBlend",  "AlphaBlendValue", "ShowBalloonHint",
-                       "InitialShowShell", "DefaultHash", "StayOnTop"};
+        << QStringList{
+               "FontColor",        "AlphaBlend",  "AlphaBlendValue", "ShowBalloonHint",
+               "InitialShowShell", "DefaultHash", "StayOnTop",       "CompareWithChecksumFiles"};
+    // Files of earlier versions know nothing of checksum files: they are compared by default.
+    QTest::newRow("earlier version, without CompareWithChecksumFiles")
+        << QByteArray(
+               "<Config version=\"1.0\"><DefaultHash>SHA-512</DefaultHash>"
+               "<InitialShowShell>True</InitialShowShell>"
+               "<ShowBalloonHint>False</ShowBalloonHint><StayOnTop>False</StayOnTop>"
+               "<AlphaBlend>False</AlphaBlend><AlphaBlendValue>8</AlphaBlendValue>"
+               "<FontColor>1</FontColor></Config>")
+        << Changed([](Settings& s) {
+               s.defaultHash = QStringLiteral("SHA-512");
+               s.showBalloonHint = false;
+               s.fontColor = 1;
+           })
+        << kElementOrder;
     QTest::newRow("empty Config") << QByteArray("<Config/>") << Settings{} << kElementOrder;
 }
 

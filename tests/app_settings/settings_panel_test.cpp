@@ -25,8 +25,8 @@
 namespace {
 
 Settings Make(QString hash, bool shell, bool balloon, bool top, bool alpha, int position,
-              int colour) {
-    return Settings{std::move(hash), shell, balloon, top, alpha, position, colour};
+              int colour, bool checksumFiles = true) {
+    return Settings{std::move(hash), shell, balloon, top, alpha, position, colour, checksumFiles};
 }
 
 // Contrast ratio of two colours as used for legibility, 1 (none) to 21 (black on white).
@@ -205,7 +205,7 @@ void SettingsPanelTest::roundTrip_data() {
     QTest::addColumn<Settings>("expected");
 
     QTest::newRow("defaults") << Settings{} << Settings{};
-    const Settings flipped = Make("SHA-512", false, false, true, true, 5, 4);
+    const Settings flipped = Make("SHA-512", false, false, true, true, 5, 4, false);
     QTest::newRow("every value changed") << flipped << flipped;
     const Settings others = Make("CRC16", true, false, false, true, 10, 3);
     QTest::newRow("other values") << others << others;
@@ -228,7 +228,7 @@ void SettingsPanelTest::roundTrip() {
     QFETCH(Settings, expected);
 
     SettingsPanel panel;
-    panel.SetValues(Make("MD5", false, false, true, true, 6, 2));
+    panel.SetValues(Make("MD5", false, false, true, true, 6, 2, false));
     panel.SetValues(values);
     QCOMPARE(panel.Values(), expected);
 }

@@ -1,0 +1,338 @@
+#include "checksum_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <utility>
+
+namespace checksums {
+
+namespace {
+
+// Owns a file descriptor for one scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+// The last part of a path; checksum file names are judged by it alone.
+std::string_view BaseName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The method of a suffix ".md5", ".sha256sum" and the like, with the name before it; null
+// when the name has no such suffix or nothing before it.
+std::pair<const MethodInfo*, std::string_view> MethodSuffix(std::string_view name,
+                                                            const std::string& lower) {
+    const std::size_t dot = lower.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        return {nullptr, {}};
+    }
+    std::string_view suffix = std::string_view(lower).substr(dot + 1);
+    if (suffix.ends_with("sum")) {
+        suffix.remove_suffix(3);
+    }
+    // Only the plain spellings: "sha-256" is a tag, not a file name suffix.
+    const MethodInfo* method = suffix.find('-') == std::string_view::npos && !suffix.empty()
+                                   ? MethodByName(suffix)
+                                   : nullptr;
+    return {method, method == nullptr ? std::string_view{} : name.substr(0, dot)};
+}
+
+bool IsHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length || byte(i + 1) < low || byte(i + 1) > high) {
+            return false;
+        }
+        for (std::size_t k = 2; k < length; ++k) {
+            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+LoadError ErrorOfErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return LoadError::NotFound;
+        case EACCES:
+        case EPERM:
+            return LoadError::NoPermission;
+        default:
+            return LoadError::ReadError;
+    }
+}
+
+LoadResult Failure(LoadError error, int errnoValue = 0) {
+    LoadResult result;
+    result.error = error;
+    result.errnoValue = errnoValue;
+    return result;
+}
+
+// A line of nothing but the digits of `method` (blanks around it allowed): the form of a
+// "NAME.sha256" file that holds only the hash of NAME.
+bool IsHashOnly(std::string_view line, const MethodInfo& method) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t last = line.find_last_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view hash = line.substr(first, last - first + 1);
+    return hash.size() == method.hexLength && std::all_of(hash.begin(), hash.end(), IsHexDigit);
+}
+
+// Reads the checksum file open on `fd`, whose name in its folder is `name`. The type and size
+// are checked on the open file, so that a name swapped after it was looked at changes nothing,
+// and reading stops once the file has grown past `maxBytes`.
+LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return Failure(LoadError::ReadError, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Failure(LoadError::NotRegular);
+    }
+    if (info.st_size < 0 || static_cast<std::size_t>(info.st_size) > maxBytes) {
+        return Failure(LoadError::TooLarge);
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    std::array<char, 64 * 1024> block;
+    for (;;) {
+        const ssize_t got = read(fd, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Failure(LoadError::ReadError, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        if (static_cast<std::size_t>(got) > maxBytes - text.size()) {
+            return Failure(LoadError::TooLarge);
+        }
+        text.append(block.data(), static_cast<std::size_t>(got));
+    }
+    if (text.find('\0') != std::string::npos) {
+        return Failure(LoadError::Binary);
+    }
+    if (!IsUtf8(text)) {
+        return Failure(LoadError::NotUtf8);
+    }
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) {
+        text.erase(0, kByteOrderMark.size());
+    }
+
+    const MethodInfo* implied = MethodOfChecksumFileName(name);
+    const std::string lower = Lower(name);
+    // A "NAME.sha256" file may hold the hash alone; it stands for NAME.
+    const auto [suffixMethod, listedName] = MethodSuffix(name, lower);
+    const LineRules rules = RulesForFile(name, implied);
+
+    LoadResult result;
+    ChecksumFileReader reader(std::move(text));
+    for (NumberedLine line; reader.Next(line);) {
+        if (auto parsed = ParseChecksumLine(line.text, rules)) {
+            result.file.entries.push_back(ChecksumEntry{
+                line.number, parsed->method, std::move(parsed->expected), std::move(parsed->name)});
+        } else if (suffixMethod != nullptr && IsHashOnly(line.text, *suffixMethod)) {
+            const std::size_t first = line.text.find_first_not_of(" \t");
+            result.file.entries.push_back(ChecksumEntry{
+                line.number, suffixMethod, line.text.substr(first, suffixMethod->hexLength),
+                std::string(listedName)});
+        } else {
+            result.file.improper.push_back(std::move(line));
+        }
+    }
+    result.file.clearSigned = reader.ClearSigned();
+    return result;
+}
+
+bool ListsFile(const std::string& listed, std::string_view base) {
+    std::string_view name = listed;
+    if (name.starts_with("./")) {
+        name.remove_prefix(2);
+    } else if (name.starts_with('*')) {
+        name.remove_prefix(1);
+    }
+    return name == base;
+}
+
+}  // namespace
+
+bool IsChecksumFileName(std::string_view name) {
+    name = BaseName(name);
+    const std::string lower = Lower(name);
+    if (lower == "checksum" || lower == "checksums") {
+        return true;
+    }
+    constexpr std::string_view kSuffixes[] = {"-checksum", ".sfv", ".digests"};
+    for (const std::string_view suffix : kSuffixes) {
+        if (lower.size() > suffix.size() && lower.ends_with(suffix)) {
+            return true;
+        }
+    }
+    return MethodOfChecksumFileName(name) != nullptr;
+}
+
+const MethodInfo* MethodOfChecksumFileName(std::string_view name) {
+    name = BaseName(name);
+    const std::string lower = Lower(name);
+    if (lower.size() > 4 && lower.ends_with("sums")) {
+        const std::string_view stem = std::string_view(lower).substr(0, lower.size() - 4);
+        if (stem.find('-') == std::string_view::npos) {
+            if (const MethodInfo* method = MethodByName(stem)) {
+                return method;
+            }
+        }
+    }
+    return MethodSuffix(name, lower).first;
+}
+
+LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes) {
+    // Looked at before opening, so that a device is never opened (opening some has effects)
+    // and a socket gives NotRegular rather than an error of open.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return Failure(ErrorOfErrno(errno), errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Failure(LoadError::NotRegular);
+    }
+    const Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return Failure(ErrorOfErrno(errno), errno);
+    }
+    return LoadOpen(fd.get(), BaseName(path), maxBytes);
+}
+
+std::vector<Listing> FindListings(const std::string& filePath) {
+    const std::size_t slash = filePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : filePath.substr(0, slash);
+    const std::string_view base = BaseName(filePath);
+    std::vector<Listing> listings;
+    if (base.empty() || base == "." || base == "..") {
+        return listings;
+    }
+    const Fd folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() < 0) {
+        return listings;
+    }
+    // The listing gets a descriptor of its own: closedir closes it, while folderFd stays open
+    // for openat.
+    const int listFd = dup(folderFd.get());
+    if (listFd < 0) {
+        return listings;
+    }
+    DIR* dir = fdopendir(listFd);
+    if (dir == nullptr) {
+        close(listFd);
+        return listings;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != base && IsChecksumFileName(name)) {
+            candidates.emplace_back(name);
+        }
+    }
+    closedir(dir);
+
+    for (const std::string& name : candidates) {
+        // Looked at first so that a device is never opened; the open file is checked again.
+        struct stat info {};
+        if (fstatat(folderFd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        // O_NOFOLLOW: a symbolic link never leads out of the folder; O_NONBLOCK: a FIFO never
+        // stalls the caller before its type is seen.
+        const Fd fd(
+            openat(folderFd.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() < 0) {
+            continue;
+        }
+        LoadResult loaded = LoadOpen(fd.get(), name, kMaxChecksumFileBytes);
+        if (loaded.error != LoadError::None) {
+            continue;
+        }
+        for (ChecksumEntry& entry : loaded.file.entries) {
+            if (ListsFile(entry.name, base)) {
+                listings.push_back(Listing{name, entry.method, std::move(entry.expected),
+                                           loaded.file.clearSigned});
+            }
+        }
+    }
+    std::stable_sort(listings.begin(), listings.end(), [](const Listing& a, const Listing& b) {
+        if (a.method->id != b.method->id) {
+            return a.method->id > b.method->id;
+        }
+        return a.checksumFileName < b.checksumFileName;
+    });
+    return listings;
+}
+
+}  // namespace checksums

@@ -1,0 +1,331 @@
+// A file named in any way, with a checksum file beside it that lists it: the window takes the
+// listed value and method, runs through the real engine and compares at once, naming the
+// checksum file. Typed values, files no checksum file lists and the setting turned off leave
+// the window as it always was.
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "calcrun.h"
+#include "explorerpanel.h"
+#include "mainwindow.h"
+#include "sumworks.h"
+#include "window_probe.h"
+
+namespace {
+
+constexpr int kRunTimeoutMs = 30'000;  // a queued run may wait a scheduler pass of about 5 s
+
+const QByteArray kContent = "123456789";
+const QString kCrc32 = QStringLiteral("CBF43926");
+const QColor kGreen(0x33, 0xDD, 0x33);
+const QColor kRed(0xDC, 0x33, 0x33);
+const QString kSignedHead = QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n");
+const QString kSignature = QStringLiteral(
+    "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE0123456789abcdef+/=\n=AbCd\n"
+    "-----END PGP SIGNATURE-----\n");
+
+QString Hex(QCryptographicHash::Algorithm algorithm, const QByteArray& content = kContent) {
+    return QString::fromLatin1(QCryptographicHash::hash(content, algorithm).toHex());
+}
+
+const QString kMd5 = Hex(QCryptographicHash::Md5);
+const QString kSha1 = Hex(QCryptographicHash::Sha1);
+const QString kSha256 = Hex(QCryptographicHash::Sha256);
+const QString kSha512 = Hex(QCryptographicHash::Sha512);
+
+using Files = QList<std::pair<QString, QString>>;  // name and content
+
+void Write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+QString CompareField(const MainWindow& window) {
+    return Child<QPlainTextEdit>(window, "HashCompare")->toPlainText();
+}
+
+QString SelectedMethod(const MainWindow& window) {
+    const QList<QListWidgetItem*> items = Child<QListWidget>(window, "HashSelect")->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text();
+}
+
+QString CompareHint(const MainWindow& window) {
+    return Child<QLabel>(window, "Label4")->toolTip();
+}
+
+bool EngineIdle() {
+    int32_t state = -1;
+    return IO_State(CalcRun::kJobKey, &state) != 1 || state == SW_STATE_IDLE ||
+           state == SW_STATE_FINISHED;
+}
+
+void Drop(MainWindow& window, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(300, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(300, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+}
+
+void ClickInExplorer(MainWindow& window, const QString& path) {
+    auto* shell = Child<ExplorerPanel>(window, "PL_Shell");
+    QTableView* list = shell->FileList();
+    auto* model = qobject_cast<QFileSystemModel*>(list->model());
+    QVERIFY(model != nullptr);
+    shell->ShowFolder(QFileInfo(path).path());
+    QTRY_VERIFY(model->index(path).isValid() && list->visualRect(model->index(path)).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(model->index(path)).center());
+}
+
+}  // namespace
+
+class OneStepTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void eachShapeIsComparedAtOnce_data();
+    void eachShapeIsComparedAtOnce();
+    void eachWayOfNamingTheFile_data();
+    void eachWayOfNamingTheFile();
+    void leftAlone_data();
+    void leftAlone();
+    void listedValueGivesWayToTheUser();
+
+private:
+    // A fresh folder holding the file "x.iso" and `files`; returns the file's path.
+    QString FolderWith(const Files& files);
+
+    QTemporaryDir directory_;
+    int folders_ = 0;
+};
+
+void OneStepTest::initTestCase() {
+    QVERIFY(WorkIn(directory_));
+}
+
+void OneStepTest::init() {
+    QFile::remove(QStringLiteral("xdg/sumwise/Sumwise.config"));
+    // A run that an earlier test left may still be ending.
+    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+}
+
+QString OneStepTest::FolderWith(const Files& files) {
+    const QString folder = directory_.filePath(QStringLiteral("f%1").arg(++folders_));
+    if (!QDir().mkpath(folder)) {
+        qFatal("cannot make %s", qPrintable(folder));
+    }
+    const QString file = folder + QStringLiteral("/x.iso");
+    Write(file, kContent);
+    for (const auto& [name, content] : files) {
+        Write(folder + u'/' + name, content.toUtf8());
+    }
+    return file;
+}
+
+void OneStepTest::eachShapeIsComparedAtOnce_data() {
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("unverified");  // the label's hint says the signature is unchecked
+
+    const QString other = Hex(QCryptographicHash::Sha256, "other") + QStringLiteral("  y.iso\n");
+    QTest::newRow("SHA256SUMS") << Files{{"SHA256SUMS", other + kSha256 + "  x.iso\n"}} << "SHA-256"
+                                << "一致しました（SHA256SUMS）" << false;
+    QTest::newRow("sha512sums in lower case, ./ before the name")
+        << Files{{"sha512sums", kSha512 + "  ./x.iso\n"}} << "SHA-512"
+        << "一致しました（sha512sums）" << false;
+    QTest::newRow("MD5SUMS, binary mark, upper-case value")
+        << Files{{"MD5SUMS", kMd5.toUpper() + " *x.iso\n"}} << "MD5"
+        << "一致しました（MD5SUMS）" << false;
+    QTest::newRow("clear-signed CHECKSUM with tags")
+        << Files{{"CHECKSUM", kSignedHead + "SHA1 (x.iso) = " + kSha1 + "\n" + kSignature}}
+        << "SHA-1"
+        << "一致しました（CHECKSUM）" << true;
+    QTest::newRow("release-CHECKSUM")
+        << Files{{"release-CHECKSUM", "SHA512 (x.iso) = " + kSha512 + "\n"}} << "SHA-512"
+        << "一致しました（release-CHECKSUM）" << false;
+    QTest::newRow(".sfv") << Files{{"disc.SFV", "; made by hand\nx.iso " + kCrc32 + "\n"}}
+                          << "CRC32"
+                          << "一致しました（disc.SFV）" << false;
+    QTest::newRow("NAME.sha256 holding only the value")
+        << Files{{"x.iso.sha256", kSha256 + "\n"}} << "SHA-256"
+        << "一致しました（x.iso.sha256）" << false;
+    QTest::newRow("NAME.MD5SUM with the name")
+        << Files{{"x.iso.MD5SUM", kMd5 + "  x.iso\n"}} << "MD5"
+        << "一致しました（x.iso.MD5SUM）" << false;
+    QTest::newRow("wrong value") << Files{{"SHA256SUMS",
+                                           Hex(QCryptographicHash::Sha256, "x") + "  x.iso\n"}}
+                                 << "SHA-256"
+                                 << "一致しませんでした（SHA256SUMS）" << false;
+    QTest::newRow("two files list it: the stronger method wins")
+        << Files{{"MD5SUMS", kMd5 + "  x.iso\n"}, {"SHA512SUMS", kSha512 + "  x.iso\n"}}
+        << "SHA-512"
+        << "一致しました（SHA512SUMS）" << false;
+}
+
+void OneStepTest::eachShapeIsComparedAtOnce() {
+    QFETCH(Files, files);
+    QFETCH(QString, method);
+    QFETCH(QString, status);
+    QFETCH(bool, unverified);
+
+    const QString file = FolderWith(files);
+    MainWindow window(QStringList{file});
+    window.startCommandLineFile();
+    window.show();
+    QCOMPARE(SelectedMethod(window), method);
+    QVERIFY(!CompareField(window).isEmpty());
+    QCOMPARE(CompareHint(window).contains(QStringLiteral("の署名は検証されていません")),
+             unverified);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), status, kRunTimeoutMs);
+    QCOMPARE(StatusColour(window),
+             status.startsWith(QStringLiteral("一致しました")) ? kGreen : kRed);
+    QCOMPARE(window.hashTask().hashName, method);
+}
+
+void OneStepTest::eachWayOfNamingTheFile_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("runs");  // naming the file starts a run by itself
+
+    QTest::newRow("command line") << "argument" << true;
+    QTest::newRow("file box and Enter") << "box" << true;
+    QTest::newRow("drop") << "drop" << true;
+    QTest::newRow("open dialog") << "dialog" << false;
+    QTest::newRow("explorer") << "explorer" << false;
+}
+
+void OneStepTest::eachWayOfNamingTheFile() {
+    QFETCH(QString, way);
+    QFETCH(bool, runs);
+
+    const QString file = FolderWith({{"SHA256SUMS", kSha256 + "  x.iso\n"}});
+    const QStringList arguments =
+        way == QStringLiteral("argument") ? QStringList{file} : QStringList{};
+    MainWindow window(arguments);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (way == QStringLiteral("argument")) {
+        window.startCommandLineFile();
+    } else if (way == QStringLiteral("box")) {
+        auto* box = Child<QComboBox>(window, "FileNameBoxEX");
+        box->setEditText(file);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    } else if (way == QStringLiteral("drop")) {
+        Drop(window, file);
+    } else if (way == QStringLiteral("dialog")) {
+        window.setFileName(file);  // what the dialogs do with the accepted file
+    } else {
+        ClickInExplorer(window, file);
+    }
+    QCOMPARE(window.isRunning() || !StatusText(window).isEmpty(), runs);
+    QCOMPARE(CompareField(window), kSha256);
+    QCOMPARE(SelectedMethod(window), QStringLiteral("SHA-256"));
+    if (!runs) {
+        QTest::mouseClick(Child<QWidget>(window, "RunHashCalc"), Qt::LeftButton);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), QStringLiteral("一致しました（SHA256SUMS）"),
+                              kRunTimeoutMs);
+}
+
+void OneStepTest::leftAlone_data() {
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("config");  // settings file; empty: none
+    QTest::addColumn<QString>("typed");   // in the comparison field before the file is named
+
+    const Files listing = {{"SHA256SUMS", kSha256 + "  x.iso\n"}};
+    QTest::newRow("no checksum file lists the file")
+        << Files{{"SHA256SUMS", kSha256 + "  sub/x.iso\n"}, {"notes.txt", kSha256 + "  x.iso\n"}}
+        << QString() << QString();
+    QTest::newRow("setting off")
+        << listing << "<Config><CompareWithChecksumFiles>False</CompareWithChecksumFiles></Config>"
+        << QString();
+    QTest::newRow("a typed value is kept") << listing << QString() << QStringLiteral("0123abcd");
+}
+
+// The window behaves as it did before checksum files were read: the field keeps what it held,
+// the method stays the default one, and the run ends without a verdict.
+void OneStepTest::leftAlone() {
+    QFETCH(Files, files);
+    QFETCH(QString, config);
+    QFETCH(QString, typed);
+
+    const QString file = FolderWith(files);
+    if (!config.isEmpty()) {
+        QVERIFY(QDir().mkpath(QStringLiteral("xdg/sumwise")));
+        Write(QStringLiteral("xdg/sumwise/Sumwise.config"), config.toUtf8());
+    }
+    auto window = ShownWindow();
+    Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(typed);
+    Drop(*window, file);
+    QCOMPARE(CompareField(*window), typed);
+    QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"),
+                              kRunTimeoutMs);
+    QCOMPARE(CompareField(*window), typed);
+    QVERIFY(window->listedValue() == nullptr);
+}
+
+// An edit of the listed value makes it the user's; naming another file takes away a listed
+// value nobody touched, so that it is never compared with a file it was not listed for.
+void OneStepTest::listedValueGivesWayToTheUser() {
+    const QString file =
+        FolderWith({{"CHECKSUM", kSignedHead + "SHA256 (x.iso) = " + kSha256 + "\n" + kSignature}});
+    const QString unlisted = FolderWith({});
+    auto window = ShownWindow();
+    auto* field = Child<QPlainTextEdit>(*window, "HashCompare");
+    const QString plainHint = CompareHint(*window);
+
+    window->setFileName(file);
+    QCOMPARE(field->toPlainText(), kSha256);
+    QCOMPARE(CompareHint(*window), QStringLiteral("CHECKSUM に記載された値です。\n"
+                                                  "CHECKSUM の署名は検証されていません"));
+    window->setFileName(unlisted);
+    QCOMPARE(field->toPlainText(), QString());
+    QCOMPARE(CompareHint(*window), plainHint);
+    QCOMPARE(SelectedMethod(*window), QStringLiteral("SHA-256"));
+
+    window->setFileName(file);
+    QCOMPARE(field->toPlainText(), kSha256);
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_0);
+    const QString edited = field->toPlainText();
+    QVERIFY(window->listedValue() == nullptr);
+    QCOMPARE(CompareHint(*window), plainHint);
+    window->setFileName(unlisted);
+    window->setFileName(file);
+    QCOMPARE(field->toPlainText(), edited);
+
+    // Run and compare by hand: the verdict is on the user's value and names no checksum file.
+    window->startOrCancelRun();
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"),
+                              kRunTimeoutMs);
+    QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
+    QCOMPARE(StatusText(*window), QStringLiteral("一致しませんでした"));
+}
+
+QTEST_MAIN(OneStepTest)
+#include "onestep_test.moc"

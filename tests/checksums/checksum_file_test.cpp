@@ -1,0 +1,469 @@
+// Whole checksum files: which names are checksum files, loading one (and refusing what is no
+// checksum file), and finding the lines that list a file among the checksum files beside it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "checksum_file.h"
+#include "visible_text.h"
+
+namespace checksums {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrc32 = "CBF43926";
+const std::string kMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+const std::string kSha1 = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+const std::string kSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+const std::string kSha512 =
+    "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+    "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e";
+
+const std::string kSignedHead = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
+const std::string kSignature =
+    "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE0123456789abcdef+/=\n=AbCd\n"
+    "-----END PGP SIGNATURE-----\n";
+
+// A folder of its own for each test, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "checksum-file-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        }
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string Write(const std::string& name, const std::string& content) const {
+        const fs::path file = path_ / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
+        return file.string();
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
+    struct Case {
+        const char* name;
+        bool checksumFile;
+        const char* tag;  // implied method, null for none
+    };
+    const Case cases[] = {
+        {"SHA256SUMS", true, "SHA256"},
+        {"sha256sums", true, "SHA256"},
+        {"Sha512Sums", true, "SHA512"},
+        {"SHA1SUMS", true, "SHA1"},
+        {"MD5SUMS", true, "MD5"},
+        {"CHECKSUM", true, nullptr},
+        {"checksums", true, nullptr},
+        {"Fedora-Workstation-40-x86_64-CHECKSUM", true, nullptr},
+        {"release.sfv", true, nullptr},
+        {"RELEASE.SFV", true, nullptr},
+        {"x.iso.DIGESTS", true, nullptr},
+        {"x.iso.sha256", true, "SHA256"},
+        {"x.iso.SHA256SUM", true, "SHA256"},
+        {"x.iso.md5", true, "MD5"},
+        {"x.md5sum", true, "MD5"},
+        {"x.Sha1", true, "SHA1"},
+        {"x.sha512sum", true, "SHA512"},
+        {"x.crc32", true, "CRC32"},
+        {"downloads/SHA256SUMS", true, "SHA256"},
+        // Signatures beside checksum files, and near misses.
+        {"SHA256SUMS.asc", false, nullptr},
+        {"SHA256SUMS.gpg", false, nullptr},
+        {"x.iso.sha256.sig", false, nullptr},
+        {"CHECKSUM.sign", false, nullptr},
+        {"readme.txt", false, nullptr},
+        {"x.iso", false, nullptr},
+        {".sha256", false, nullptr},
+        {"sha256", false, nullptr},
+        {"x.sha-256", false, nullptr},
+        {"x.sha3", false, nullptr},
+        {"SHA256SUMS.txt", false, nullptr},
+        {"sums", false, nullptr},
+        {".sfv", false, nullptr},
+        {"-CHECKSUM", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsChecksumFileName(c.name), c.checksumFile);
+        const MethodInfo* method = MethodOfChecksumFileName(c.name);
+        if (c.tag == nullptr) {
+            EXPECT_EQ(method, nullptr);
+        } else {
+            ASSERT_NE(method, nullptr);
+            EXPECT_EQ(method->tag, c.tag);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+struct Entry {
+    std::size_t line;
+    std::string tag;
+    std::string expected;
+    std::string name;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* out) {
+    *out << "{" << e.line << ", " << e.tag << ", " << e.expected << ", '" << Visible(e.name)
+         << "'}";
+}
+
+struct ShapeCase {
+    const char* label;
+    const char* fileName;
+    std::string content;
+    std::vector<Entry> entries;
+    std::vector<std::size_t> improper;  // line numbers
+    bool clearSigned = false;
+};
+
+std::vector<ShapeCase> ShapeCases() {
+    return {
+        {"GnuLines",
+         "SHA256SUMS",
+         kSha256 + "  a.iso\n" + kSha256 + " *b.img\nnot a line\n" + kMd5 + "  short.txt\n",
+         {{1, "SHA256", kSha256, "a.iso"}, {2, "SHA256", kSha256, "b.img"}},
+         {3, 4}},
+        {"BsdTags",
+         "CHECKSUM",
+         "SHA256 (a.iso) = " + kSha256 + "\nMD5 (b) = " + kMd5 + "\nSHA512 (c d) = " + kSha512 +
+             "\n",
+         {{1, "SHA256", kSha256, "a.iso"}, {2, "MD5", kMd5, "b"}, {3, "SHA512", kSha512, "c d"}},
+         {}},
+        {"ClearSignedBsdTags",
+         "Fedora-40-x86_64-CHECKSUM",
+         kSignedHead + "# Fedora-40.iso: 2048 bytes\nSHA256 (Fedora-40.iso) = " + kSha256 + "\n" +
+             kSignature,
+         {{5, "SHA256", kSha256, "Fedora-40.iso"}},
+         {},
+         true},
+        {"Sfv",
+         "release.SFV",
+         "; made by hand\nrelease.r00 " + kCrc32 + "\n" + kCrc32 + " 1A2B3C4D\n",
+         {{2, "CRC32", kCrc32, "release.r00"}, {3, "CRC32", "1A2B3C4D", kCrc32}},
+         {}},
+        {"HashOnlyStandsForTheName",
+         "x.iso.sha256",
+         kSha256 + "\n",
+         {{1, "SHA256", kSha256, "x.iso"}},
+         {}},
+        {"HashOnlyWithBlanksAndUpperCase",
+         "x.iso.MD5SUM",
+         "  " + kMd5 + " \r\n",
+         {{1, "MD5", kMd5, "x.iso"}},
+         {}},
+        {"HashOnlyOfAnotherLength", "x.iso.sha256", kMd5 + "\n", {}, {1}},
+        {"HashOnlyInAListIsNoLine", "SHA256SUMS", kSha256 + "\n", {}, {1}},
+        {"NamedFileOfOneMethod",
+         "x.iso.sha1",
+         kSha1 + "  x.iso\n" + kSha256 + "  x.iso\n",
+         {{1, "SHA1", kSha1, "x.iso"}},
+         {2}},
+        {"StarredNames", "MD5SUMS", kMd5 + " *x.iso\n", {{1, "MD5", kMd5, "x.iso"}}, {}},
+        {"ByteOrderMarkDropped",
+         "SHA1SUMS",
+         "\xEF\xBB\xBF" + kSha1 + "  日本語.txt\n",
+         {{1, "SHA1", kSha1, "日本語.txt"}},
+         {}},
+        {"ByteOrderMarkBeforeSignedMessage",
+         "SHA256SUMS",
+         "\xEF\xBB\xBF" + kSignedHead + kSha256 + "  a\n" + kSignature,
+         {{4, "SHA256", kSha256, "a"}},
+         {},
+         true},
+        {"Empty", "SHA256SUMS", "", {}, {}},
+    };
+}
+
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ChecksumFileShapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ChecksumFileShapes, LoadAsEntriesAndImproperLines) {
+    const ShapeCase& c = GetParam();
+    const ScratchFolder folder;
+    const LoadResult loaded = LoadChecksumFile(folder.Write(c.fileName, c.content));
+    ASSERT_EQ(loaded.error, LoadError::None);
+    std::vector<Entry> entries;
+    for (const ChecksumEntry& e : loaded.file.entries) {
+        ASSERT_NE(e.method, nullptr);
+        entries.push_back({e.lineNumber, std::string(e.method->tag), e.expected, e.name});
+    }
+    EXPECT_EQ(entries, c.entries);
+    std::vector<std::size_t> improper;
+    for (const NumberedLine& line : loaded.file.improper) {
+        improper.push_back(line.number);
+    }
+    EXPECT_EQ(improper, c.improper);
+    EXPECT_EQ(loaded.file.clearSigned, c.clearSigned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ChecksumFileShapes, testing::ValuesIn(ShapeCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct RefusalCase {
+    const char* label;
+    // Makes the thing to load in `folder` and returns its path.
+    std::function<std::string(const ScratchFolder&)> make;
+    LoadError error;
+    std::size_t maxBytes = kMaxChecksumFileBytes;
+};
+
+std::string MakeFifo(const ScratchFolder& folder, const std::string& name) {
+    const std::string path = folder / name;
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    return path;
+}
+
+std::vector<RefusalCase> RefusalCases() {
+    const std::string line = kSha256 + "  a.iso\n";
+    return {
+        // Nobody writes to it: opening or reading it in blocking mode would hang the test.
+        {"Fifo", [](const ScratchFolder& f) { return MakeFifo(f, "SHA256SUMS"); },
+         LoadError::NotRegular},
+        {"Folder",
+         [](const ScratchFolder& f) {
+             fs::create_directory(f / "MD5SUMS");
+             return f / "MD5SUMS";
+         },
+         LoadError::NotRegular},
+        {"Device", [](const ScratchFolder&) { return std::string("/dev/null"); },
+         LoadError::NotRegular},
+        {"OverTheLimit", [line](const ScratchFolder& f) { return f.Write("SHA256SUMS", line); },
+         LoadError::TooLarge, line.size() - 1},
+        {"HugeAgainstTheDefaultLimit",
+         [](const ScratchFolder& f) {
+             const std::string path = f.Write("SHA256SUMS", "");
+             fs::resize_file(path, kMaxChecksumFileBytes + 1);
+             return path;
+         },
+         LoadError::TooLarge},
+        // Its size says 0 and its text is longer: reading stops at the limit.
+        {"GrowsPastTheLimitWhileRead",
+         [](const ScratchFolder&) { return std::string("/proc/self/maps"); }, LoadError::TooLarge,
+         16},
+        {"NulByte",
+         [line](const ScratchFolder& f) { return f.Write("SHA256SUMS", line + '\0' + line); },
+         LoadError::Binary},
+        {"Latin1",
+         [line](const ScratchFolder& f) { return f.Write("CHECKSUM", line + "caf\xE9\n"); },
+         LoadError::NotUtf8},
+        {"LoneContinuation", [](const ScratchFolder& f) { return f.Write("x.md5", "\x80"); },
+         LoadError::NotUtf8},
+        {"Overlong", [](const ScratchFolder& f) { return f.Write("x.md5", "\xC0\xAF"); },
+         LoadError::NotUtf8},
+        {"Surrogate", [](const ScratchFolder& f) { return f.Write("x.md5", "\xED\xA0\x80"); },
+         LoadError::NotUtf8},
+        {"PastTheLastCodePoint",
+         [](const ScratchFolder& f) { return f.Write("x.md5", "\xF4\x90\x80\x80"); },
+         LoadError::NotUtf8},
+        {"CutShort", [](const ScratchFolder& f) { return f.Write("x.md5", "ok \xE3\x81"); },
+         LoadError::NotUtf8},
+        {"Missing", [](const ScratchFolder& f) { return f / "SHA256SUMS"; }, LoadError::NotFound},
+        {"UnderAFile",
+         [line](const ScratchFolder& f) { return f.Write("SHA256SUMS", line) + "/x"; },
+         LoadError::NotFound},
+    };
+}
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ChecksumFileRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ChecksumFileRefusals, GiveTheirErrorAndNoEntries) {
+    const RefusalCase& c = GetParam();
+    const ScratchFolder folder;
+    const LoadResult loaded = LoadChecksumFile(c.make(folder), c.maxBytes);
+    EXPECT_EQ(loaded.error, c.error);
+    EXPECT_TRUE(loaded.file.entries.empty());
+    EXPECT_TRUE(loaded.file.improper.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ChecksumFileRefusals, testing::ValuesIn(RefusalCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ChecksumFileLoad, TheLimitItselfIsAllowed) {
+    const ScratchFolder folder;
+    const std::string line = kSha256 + "  a.iso\n";
+    const LoadResult loaded = LoadChecksumFile(folder.Write("SHA256SUMS", line), line.size());
+    EXPECT_EQ(loaded.error, LoadError::None);
+    EXPECT_EQ(loaded.file.entries.size(), 1u);
+}
+
+TEST(ChecksumFileLoad, UnreadableFileSaysNoPermission) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser reads every file";
+    }
+    const ScratchFolder folder;
+    const std::string path = folder.Write("SHA256SUMS", kSha256 + "  a.iso\n");
+    fs::permissions(path, fs::perms::none);
+    const LoadResult loaded = LoadChecksumFile(path);
+    EXPECT_EQ(loaded.error, LoadError::NoPermission);
+    EXPECT_EQ(loaded.errnoValue, EACCES);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding the listings of a file
+
+struct Found {
+    std::string checksumFileName;
+    std::string tag;
+    std::string expected;
+    bool clearSigned;
+    bool operator==(const Found&) const = default;
+};
+
+void PrintTo(const Found& f, std::ostream* out) {
+    *out << "{" << f.checksumFileName << ", " << f.tag << ", " << f.expected << ", "
+         << f.clearSigned << "}";
+}
+
+std::vector<Found> ListingsOf(const std::string& filePath) {
+    std::vector<Found> found;
+    for (const Listing& l : FindListings(filePath)) {
+        found.push_back({l.checksumFileName, l.method == nullptr ? "" : std::string(l.method->tag),
+                         l.expected, l.clearSigned});
+    }
+    return found;
+}
+
+struct BesideCase {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> files;  // checksum files beside "x.iso"
+    std::vector<Found> listings;
+};
+
+std::vector<BesideCase> BesideCases() {
+    const std::string other = "other.iso";
+    return {
+        {"GnuList",
+         {{"SHA256SUMS", kSha256 + "  " + other + "\n" + kSha256 + "  x.iso\n"}},
+         {{"SHA256SUMS", "SHA256", kSha256, false}}},
+        {"LowerCaseName",
+         {{"sha256sums", kSha256 + "  ./x.iso\n"}},
+         {{"sha256sums", "SHA256", kSha256, false}}},
+        {"MixedCaseName", {{"Md5Sums", kMd5 + " *x.iso\n"}}, {{"Md5Sums", "MD5", kMd5, false}}},
+        {"BsdTags",
+         {{"x-CHECKSUM", "SHA512 (x.iso) = " + kSha512 + "\n"}},
+         {{"x-CHECKSUM", "SHA512", kSha512, false}}},
+        {"ClearSigned",
+         {{"CHECKSUM", kSignedHead + "SHA256 (x.iso) = " + kSha256 + "\n" + kSignature}},
+         {{"CHECKSUM", "SHA256", kSha256, true}}},
+        {"Sfv", {{"disc.sfv", "x.iso " + kCrc32 + "\n"}}, {{"disc.sfv", "CRC32", kCrc32, false}}},
+        {"Digests",
+         {{"x.iso.DIGESTS", "# SHA1 HASH\n" + kSha1 + "  x.iso\n"}},
+         {{"x.iso.DIGESTS", "SHA1", kSha1, false}}},
+        {"HashOnly",
+         {{"x.iso.sha256", kSha256 + "\n"}},
+         {{"x.iso.sha256", "SHA256", kSha256, false}}},
+        {"HashOnlyMethodSum",
+         {{"x.iso.SHA1SUM", kSha1 + "\n"}},
+         {{"x.iso.SHA1SUM", "SHA1", kSha1, false}}},
+        {"NamedFileWithItsName",
+         {{"x.iso.md5", kMd5 + "  x.iso\n"}},
+         {{"x.iso.md5", "MD5", kMd5, false}}},
+        {"StrongestFirstThenByName",
+         {{"MD5SUMS", kMd5 + "  x.iso\n"},
+          {"SHA512SUMS", kSha512 + "  x.iso\n"},
+          {"x.iso.sha256", kSha256 + "\n"},
+          {"SHA256SUMS", kSha256 + "  x.iso\n"}},
+         {{"SHA512SUMS", "SHA512", kSha512, false},
+          {"SHA256SUMS", "SHA256", kSha256, false},
+          {"x.iso.sha256", "SHA256", kSha256, false},
+          {"MD5SUMS", "MD5", kMd5, false}}},
+        // Lines naming another file, or this name in another folder, list nothing.
+        {"OtherNamesOnly",
+         {{"SHA256SUMS", kSha256 + "  sub/x.iso\n" + kSha256 + "  /tmp/x.iso\n" + kSha256 +
+                             "  ../x.iso\n" + kSha256 + "  X.ISO\n" + kSha256 + "  x.iso.part\n" +
+                             kSha256 + "  .//x.iso\n"},
+          {"CHECKSUM", "SHA256 (./sub/x.iso) = " + kSha256 + "\n"},
+          {"other.iso.sha256", kSha256 + "\n"},
+          {"x.sha256", kSha256 + "\n"}},
+         {}},
+        {"NotAChecksumFileName", {{"notes.txt", kSha256 + "  x.iso\n"}}, {}},
+        {"NothingBeside", {}, {}},
+    };
+}
+
+void PrintTo(const BesideCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ListingsBeside : public testing::TestWithParam<BesideCase> {};
+
+TEST_P(ListingsBeside, AreFoundInTheirOrder) {
+    const BesideCase& c = GetParam();
+    const ScratchFolder folder;
+    const std::string file = folder.Write("x.iso", "");
+    for (const auto& [name, content] : c.files) {
+        folder.Write(name, content);
+    }
+    EXPECT_EQ(ListingsOf(file), c.listings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, ListingsBeside, testing::ValuesIn(BesideCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Checksum files that must not be read; a readable SHA1SUMS beside them shows the search ran.
+TEST(ListingsBesideRefused, LinksFifosFoldersAndBadFilesArePassedOver) {
+    const ScratchFolder folder;
+    const std::string file = folder.Write("dl/x.iso", "");
+    folder.Write("dl/SHA1SUMS", kSha1 + "  x.iso\n");
+    // A link to a checksum file out of the folder, which lists the file.
+    const std::string outside = folder.Write("elsewhere/SHA256SUMS", kSha256 + "  x.iso\n");
+    fs::create_symlink(outside, folder / "dl/SHA256SUMS");
+    fs::create_symlink("../elsewhere/SHA256SUMS", folder / "dl/x.iso.sha256");
+    MakeFifo(folder, "dl/SHA512SUMS");
+    fs::create_directory(folder / "dl/MD5SUMS");
+    const std::string huge = folder.Write("dl/CHECKSUM", "SHA512 (x.iso) = " + kSha512 + "\n");
+    fs::resize_file(huge, kMaxChecksumFileBytes + 1);
+    folder.Write("dl/x.iso.sha512", kSha512 + "  x.iso\n" + std::string(1, '\0'));
+    folder.Write("dl/x.iso.md5", kMd5 + "  x.iso\n# caf\xE9\n");
+
+    const std::vector<Found> expected = {{"SHA1SUMS", "SHA1", kSha1, false}};
+    EXPECT_EQ(ListingsOf(file), expected);
+}
+
+TEST(ListingsBesideRefused, FileNamesWithoutAFileFindNothing) {
+    const ScratchFolder folder;
+    folder.Write("SHA256SUMS", kSha256 + "  x.iso\n" + kSha256 + "  .\n");
+    for (const std::string& path :
+         {folder / "", folder / ".", folder / "..", folder / "none/x.iso"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(FindListings(path).empty());
+    }
+}
+
+}  // namespace
+}  // namespace checksums
