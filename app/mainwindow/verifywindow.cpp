@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -111,6 +112,8 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
     connect(cancelButton_, &QPushButton::clicked, run_, &VerifyRun::cancel);
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(hideMissing_, &QCheckBox::toggled, this, &VerifyWindow::applyHideMissing);
     connect(improperButton_, &QPushButton::toggled, improperLines_, &QWidget::setVisible);
 }
@@ -175,6 +178,10 @@ void VerifyWindow::buildUi() {
 
     hideMissing_ = new QCheckBox(VerifyText::hideMissing(), this);
     hideMissing_->setObjectName(QStringLiteral("HideMissing"));
+    // A box as dark as the window would hardly show.
+    QPalette boxPalette = hideMissing_->palette();
+    boxPalette.setColor(QPalette::Base, kBackColour.lighter(160));
+    hideMissing_->setPalette(boxPalette);
     cancelButton_ = new QPushButton(VerifyText::cancelButton(), this);
     cancelButton_->setObjectName(QStringLiteral("VerifyCancel"));
     cancelButton_->setEnabled(false);
