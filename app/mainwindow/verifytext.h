@@ -10,7 +10,7 @@
 class VerifyText {
     Q_DECLARE_TR_FUNCTIONS(VerifyText)
 public:
-    static QString menuEntry() { return tr("チェックサムファイルを検証(&V)..."); }
+    static QString menuEntry() { return tr("チェックサムファイルを検証..."); }
     static QString menuHint() {
         return tr("チェックサムファイルに載っているファイルをすべて検証します");
     }
