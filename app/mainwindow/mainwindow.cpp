@@ -42,6 +42,7 @@
 #include "progresstext.h"
 #include "settings.h"
 #include "settings_panel.h"
+#include "statuscolours.h"
 #include "store_settings.h"
 #include "uitext.h"
 #include "verifytext.h"
@@ -50,10 +51,10 @@
 namespace {
 
 // Status line colours.
-const QColor kNormalColour(0xFF, 0xFF, 0xFF);
-const QColor kWarningColour(0xEE, 0xEE, 0x33);
-const QColor kMatchColour(0x33, 0xDD, 0x33);
-const QColor kMismatchColour(0xDC, 0x33, 0x33);
+const QColor kNormalColour = StatusColours::normal();
+const QColor kWarningColour = StatusColours::warning();
+const QColor kMatchColour = StatusColours::match();
+const QColor kMismatchColour = StatusColours::mismatch();
 
 // The explorer slides in and out in this time, in steps of 5 pixels.
 constexpr int kSlideMs = 250;

@@ -44,7 +44,9 @@ public:
     static QString notUtf8() { return tr("UTF-8 のテキストではありません"); }
     static QString readError() { return tr("読み取り中にエラーが発生しました"); }
     static QString noFileName() { return tr("ファイル名が指定されていません"); }
-    static QString unsigned_() { return tr("署名付きのファイルですが、署名は検証していません"); }
+    static QString signatureNotVerified() {
+        return tr("署名付きのファイルですが、署名は検証していません");
+    }
 
     // Improper lines: the button and the list it shows.
     static QString improperButton(int count) { return tr("不正な行 %1").arg(count); }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "checksum_file.h"
+#include "statuscolours.h"
 #include "uifont.h"
 #include "uitext.h"
 #include "verifytext.h"
@@ -25,11 +26,11 @@ namespace {
 // The main window's look: dark panels, white text, and its status colours for verdicts.
 const QColor kBackColour(0x35, 0x35, 0x35);
 const QColor kFieldColour(0x2C, 0x2C, 0x31);
-const QColor kTextColour(0xFF, 0xFF, 0xFF);
-const QColor kQuietColour(0xB0, 0xB0, 0xB0);
-const QColor kWarningColour(0xEE, 0xEE, 0x33);
-const QColor kMatchColour(0x33, 0xDD, 0x33);
-const QColor kMismatchColour(0xDC, 0x33, 0x33);
+const QColor kQuietColour(0xB0, 0xB0, 0xB0);  // entries not checked
+const QColor kTextColour = StatusColours::normal();
+const QColor kWarningColour = StatusColours::warning();
+const QColor kMatchColour = StatusColours::match();
+const QColor kMismatchColour = StatusColours::mismatch();
 
 QColor colourOf(VerifyRun::State state) {
     switch (state) {
@@ -239,7 +240,7 @@ void VerifyWindow::open(const QString& checksumFile) {
     }
     const checksums::ChecksumFile& file = loaded.file;
     if (file.clearSigned) {
-        showMessage(VerifyText::unsigned_());
+        showMessage(VerifyText::signatureNotVerified());
     }
     if (!file.improper.empty()) {
         improperButton_->setText(
