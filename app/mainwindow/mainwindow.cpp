@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -31,6 +32,7 @@
 #include "artwork.h"
 #include "bigbutton.h"
 #include "calcrun.h"
+#include "checksum_file.h"
 #include "config_file.h"
 #include "explorerpanel.h"
 #include "filenamebox.h"
@@ -40,19 +42,26 @@
 #include "progresstext.h"
 #include "settings.h"
 #include "settings_panel.h"
+#include "statuscolours.h"
 #include "store_settings.h"
 #include "uitext.h"
+#include "verifytext.h"
+#include "verifywindow.h"
 
 namespace {
 
 // Status line colours.
-const QColor kNormalColour(0xFF, 0xFF, 0xFF);
-const QColor kWarningColour(0xEE, 0xEE, 0x33);
-const QColor kMatchColour(0x33, 0xDD, 0x33);
-const QColor kMismatchColour(0xDC, 0x33, 0x33);
+const QColor kNormalColour = StatusColours::normal();
+const QColor kWarningColour = StatusColours::warning();
+const QColor kMatchColour = StatusColours::match();
+const QColor kMismatchColour = StatusColours::mismatch();
 
 // The explorer slides in and out in this time, in steps of 5 pixels.
 constexpr int kSlideMs = 250;
+
+bool isChecksumFile(const QString& path) {
+    return checksums::IsChecksumFileName(QFileInfo(path).fileName().toStdString());
+}
 
 void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -76,7 +85,13 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 
     loadSettings();
     setAcceptDrops(true);
-    if (!arguments.isEmpty()) {
+    if (arguments.value(0) == QLatin1String("--verify")) {
+        verifyAtStart_ = arguments.value(1);
+        startWithVerify_ = true;
+    } else if (!arguments.isEmpty() && isChecksumFile(arguments.first())) {
+        verifyAtStart_ = arguments.first();
+        startWithVerify_ = true;
+    } else if (!arguments.isEmpty()) {
         ui_.fileNameBox->setEditText(arguments.first());
         startWithFile_ = true;
     }
@@ -93,6 +108,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::connectControls() {
     connect(ui_.fileOpen, &QAction::triggered, this, &MainWindow::chooseFileName);
+    connect(ui_.fileVerify, &QAction::triggered, this, &MainWindow::chooseChecksumFile);
     connect(ui_.fileExit, &QAction::triggered, this, &QWidget::close);
     connect(ui_.config, &QAction::triggered, this, &MainWindow::showSettings);
     connect(ui_.version, &QAction::triggered, this, &MainWindow::showAboutBox);
@@ -171,6 +187,11 @@ bool MainWindow::isRunning() const {
 // Runs
 
 void MainWindow::startCommandLineFile() {
+    if (startWithVerify_) {
+        startWithVerify_ = false;
+        // Once the main window has shown, so that the verify window stands in front of it.
+        QTimer::singleShot(0, this, [this] { showVerifyWindow(verifyAtStart_); });
+    }
     if (startWithFile_) {
         startOrCancelRun();
     }
@@ -478,8 +499,34 @@ void MainWindow::dropFiles(const QList<QUrl>& urls) {
     if (path.isEmpty()) {
         return;
     }
+    if (isChecksumFile(path)) {
+        showVerifyWindow(path);
+        return;
+    }
     setFileName(path);
     startOrCancelRun();
+}
+
+void MainWindow::showVerifyWindow(const QString& checksumFile) {
+    if (verifyWindow_ == nullptr) {
+        verifyWindow_ = new VerifyWindow(this);
+        verifyWindow_->move(frameGeometry().center() - verifyWindow_->rect().center());
+    }
+    verifyWindow_->open(checksumFile);
+    verifyWindow_->show();
+    verifyWindow_->raise();
+    verifyWindow_->activateWindow();
+}
+
+void MainWindow::chooseChecksumFile() {
+    // Not modal: the main window stays usable while the dialog is open.
+    auto* dialog = new QFileDialog(this, VerifyText::dialogTitle());
+    dialog->setObjectName(QStringLiteral("VerifyDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    connect(dialog, &QFileDialog::fileSelected, this, &MainWindow::showVerifyWindow);
+    dialog->open();
 }
 
 void MainWindow::takeExplorerFile() {

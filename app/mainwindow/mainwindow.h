@@ -21,6 +21,7 @@ class CalcRun;
 class ConfigFile;
 class QUrl;
 class QVariantAnimation;
+class VerifyWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -40,7 +41,8 @@ public:
     };
 
     // `arguments` are the command line's arguments after the program name; the first one,
-    // if any, is the file to hash at once.
+    // if any, is the file to hash at once. "--verify FILE", or a first argument named like a
+    // checksum file, opens the verify window for that file instead.
     explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -51,6 +53,8 @@ public:
     const HashTask& hashTask() const { return hashTask_; }
     const TrayTexts& tray() const { return tray_; }
     bool startsWithFile() const { return startWithFile_; }
+    // Null until a checksum file is first verified.
+    VerifyWindow* verifyWindow() const { return verifyWindow_; }
     bool isExplorerShown() const { return explorerShown_; }
     bool isExplorerSliding() const;
     // The confirmed balloon setting.
@@ -65,8 +69,12 @@ public:
     static QString wrapString(const QString& text, int width);
 
 public slots:
-    // Starts the run of a file named on the command line.
+    // Starts the run of a file named on the command line, or opens the verify window for it.
     void startCommandLineFile();
+    // Shows the verify window checking `checksumFile`.
+    void showVerifyWindow(const QString& checksumFile);
+    // Asks for a checksum file to verify.
+    void chooseChecksumFile();
     // Starts a run, or cancels the one that is going.
     void startOrCancelRun();
 
@@ -128,6 +136,7 @@ private:
     CalcRun* calcRun_ = nullptr;
     std::unique_ptr<ConfigFile> configFile_;
     QPointer<AboutBox> aboutBox_;
+    VerifyWindow* verifyWindow_ = nullptr;  // a child, made on first use
     QVariantAnimation* slide_ = nullptr;
 
     HashTask hashTask_;
@@ -139,6 +148,8 @@ private:
     bool compareWhenDone_ = false;
     TrayTexts tray_;
     bool startWithFile_ = false;
+    QString verifyAtStart_;  // the checksum file named on the command line
+    bool startWithVerify_ = false;
     bool explorerShown_ = true;
     bool showBalloon_ = true;
     // The confirmed setting: look for checksum files that list a named file.

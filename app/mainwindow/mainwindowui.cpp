@@ -21,6 +21,7 @@
 #include "settings_panel.h"
 #include "uifont.h"
 #include "uitext.h"
+#include "verifytext.h"
 
 namespace {
 
@@ -139,6 +140,10 @@ void MainWindowUi::buildMenu(QMainWindow* window) {
     fileOpen->setStatusTip(UiText::openLongHint());
     // The shortcut works wherever the focus is in the window.
     window->addAction(fileOpen);
+
+    fileVerify = fileMenu->addAction(VerifyText::menuEntry());
+    fileVerify->setObjectName(QStringLiteral("FileVerify"));
+    fileVerify->setStatusTip(VerifyText::menuHint());
 
     fileExit = fileMenu->addAction(UiText::exitMenuEntry());
     fileExit->setObjectName(QStringLiteral("FileExit1"));

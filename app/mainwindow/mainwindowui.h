@@ -34,7 +34,8 @@ public:
 
     QWidget* client = nullptr;
     QMenuBar* menuBar = nullptr;
-    QAction* fileOpen = nullptr;  // "開く(&Z)...", Ctrl+O
+    QAction* fileOpen = nullptr;    // "開く(&Z)...", Ctrl+O
+    QAction* fileVerify = nullptr;  // "チェックサムファイルを検証..."
     QAction* fileExit = nullptr;
     QAction* config = nullptr;
     QAction* version = nullptr;

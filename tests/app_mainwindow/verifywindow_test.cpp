@@ -1,0 +1,427 @@
+// The verify window through the real engine: every result an entry can have, names taken from
+// the checksum file's folder, improper lines, hiding missing files, cancelling part-way, refused
+// checksum files, a long list, and the ways the main window opens it.
+#include <sys/stat.h>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+#include "verifywindow.h"
+#include "window_probe.h"
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QColor kGreen(0x33, 0xDD, 0x33);
+const QColor kRed(0xDC, 0x33, 0x33);
+const QColor kYellow(0xEE, 0xEE, 0x33);
+
+QByteArray Sha256(const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+void WriteFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+// A folder of `count` small files and the SHA256SUMS that lists them all correctly.
+QString WriteMatchingList(const QString& folder, int count) {
+    QByteArray sums;
+    for (int number = 0; number < count; ++number) {
+        const QByteArray data = QByteArray::number(number) + " of the list\n";
+        const QString name = QStringLiteral("file%1.txt").arg(number, 3, 10, QLatin1Char('0'));
+        WriteFile(folder + QLatin1Char('/') + name, data);
+        sums += Sha256(data) + "  " + name.toUtf8() + '\n';
+    }
+    const QString path = folder + QStringLiteral("/SHA256SUMS");
+    WriteFile(path, sums);
+    return path;
+}
+
+QTreeWidget* List(const VerifyWindow& window) {
+    return Child<QTreeWidget>(window, "VerifyList");
+}
+
+QColor LabelColour(const VerifyWindow& window, const char* name) {
+    return Child<QLabel>(window, name)->palette().color(QPalette::WindowText);
+}
+
+QStringList Results(const VerifyWindow& window) {
+    QStringList results;
+    for (int row = 0; row < List(window)->topLevelItemCount(); ++row) {
+        results << List(window)->topLevelItem(row)->text(VerifyWindow::ResultColumn);
+    }
+    return results;
+}
+
+// A shown window that has checked `checksumFile` to its end.
+std::unique_ptr<VerifyWindow> Verified(const QString& checksumFile) {
+    auto window = std::make_unique<VerifyWindow>();
+    window->show();
+    window->open(checksumFile);
+    if (!QTest::qWaitFor([&] { return !window->run()->isRunning(); }, kWaitMs)) {
+        qWarning("the list did not end");
+    }
+    return window;
+}
+
+enum class Refused { Binary, NotUtf8, Fifo, Folder, Missing };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Refused)
+
+class VerifyWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void entries_data();
+    void entries();
+    void summaryAndImproperLines();
+    void hideMissing();
+    void clearSignedHint();
+    void cancelPartWay_data();
+    void cancelPartWay();
+    void longListKeepsTheWindowResponsive();
+    void refusedChecksumFile_data();
+    void refusedChecksumFile();
+    void mainWindowOpensIt_data();
+    void mainWindowOpensIt();
+
+private:
+    QString Scratch(const QString& name) const { return directory_.filePath(name); }
+
+    QTemporaryDir directory_;
+    std::unique_ptr<VerifyWindow> mixed_;  // checked once, looked at by several tests
+};
+
+void VerifyWindowTest::initTestCase() {
+    QVERIFY(WorkIn(directory_));
+    // The checksum file lives in sums/, away from the current folder, so that a name read
+    // from the current folder is found nowhere.
+    WriteFile(Scratch(QStringLiteral("outside.txt")), "outside\n");
+    WriteFile(Scratch(QStringLiteral("abs.txt")), "absolute\n");
+    WriteFile(Scratch(QStringLiteral("sums/ok.txt")), "hello\n");
+    WriteFile(Scratch(QStringLiteral("sums/bad.txt")), "changed\n");
+    WriteFile(Scratch(QStringLiteral("sums/sub/inner.txt")), "inner\n");
+    WriteFile(Scratch(QStringLiteral("sums/upper.txt")), "upper\n");
+    QVERIFY(QDir().mkpath(Scratch(QStringLiteral("sums/folder"))));
+    // Neither a folder nor a FIFO can be hashed, also not by root.
+    QCOMPARE(::mkfifo(QFile::encodeName(Scratch(QStringLiteral("sums/pipe"))).constData(), 0600),
+             0);
+    const QByteArray any = Sha256("anything\n");
+    const QByteArray sums = Sha256("hello\n") + "  ok.txt\n" +            // 0
+                            Sha256("original\n") + "  bad.txt\n" +        // 1
+                            "this is not a checksum line\n" +             //
+                            any + "  gone.txt\n" +                        // 2
+                            any + "  folder\n" +                          // 3
+                            any + "  pipe\n" +                            // 4
+                            Sha256("inner\n") + "  sub/inner.txt\n" +     // 5
+                            Sha256("outside\n") + "  ../outside.txt\n" +  // 6
+                            Sha256("absolute\n") + "  " + QFile::encodeName(Scratch("abs.txt")) +
+                            "\n" +                                            // 7
+                            Sha256("upper\n").toUpper() + "  upper.txt\n" +   // 8
+                            Sha256("hello\n") + "  sub/../ok.txt\n" +         // 9
+                            "ZZZ  nothing\n" +                                //
+                            "SHA256 (ok.txt) = " + Sha256("hello\n") + "\n";  // 10
+    WriteFile(Scratch(QStringLiteral("sums/SHA256SUMS")), sums);
+    mixed_ = Verified(Scratch(QStringLiteral("sums/SHA256SUMS")));
+    QVERIFY(!mixed_->run()->isRunning());
+}
+
+void VerifyWindowTest::entries_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");  // as the checksum file writes it
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("match") << 0 << "ok.txt"
+                           << "OK" << kGreen;
+    QTest::newRow("mismatch") << 1 << "bad.txt"
+                              << "不一致" << kRed;
+    QTest::newRow("missing") << 2 << "gone.txt"
+                             << "見つかりません" << kYellow;
+    QTest::newRow("folder") << 3 << "folder"
+                            << "読めません" << kYellow;
+    QTest::newRow("fifo") << 4 << "pipe"
+                          << "読めません" << kYellow;
+    QTest::newRow("subfolder") << 5 << "sub/inner.txt"
+                               << "OK" << kGreen;
+    QTest::newRow("parent folder") << 6 << "../outside.txt"
+                                   << "OK" << kGreen;
+    QTest::newRow("absolute") << 7 << Scratch(QStringLiteral("abs.txt")) << "OK" << kGreen;
+    QTest::newRow("upper-case value") << 8 << "upper.txt"
+                                      << "OK" << kGreen;
+    QTest::newRow("dot-dot inside") << 9 << "sub/../ok.txt"
+                                    << "OK" << kGreen;
+    QTest::newRow("tagged line") << 10 << "ok.txt"
+                                 << "OK" << kGreen;
+}
+
+void VerifyWindowTest::entries() {
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(QString, result);
+    QFETCH(QColor, colour);
+
+    QTreeWidget* list = List(*mixed_);
+    QCOMPARE(list->topLevelItemCount(), 11);
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    QCOMPARE(item->text(VerifyWindow::NameColumn), name);
+    QCOMPARE(item->text(VerifyWindow::MethodColumn), QStringLiteral("SHA-256"));
+    QCOMPARE(item->text(VerifyWindow::ResultColumn), result);
+    QCOMPARE(item->foreground(VerifyWindow::ResultColumn).color(), colour);
+}
+
+void VerifyWindowTest::summaryAndImproperLines() {
+    QCOMPARE(Child<QLabel>(*mixed_, "VerifySummary")->text(),
+             QStringLiteral("11 件中 OK 7、不一致 1、見つかりません 1、読めません 2"));
+    QCOMPARE(LabelColour(*mixed_, "VerifySummary"), kRed);
+
+    auto* button = Child<QPushButton>(*mixed_, "ImproperButton");
+    auto* lines = Child<QPlainTextEdit>(*mixed_, "ImproperLines");
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("不正な行 2"));
+    QVERIFY(!lines->isVisible());
+    button->click();
+    QVERIFY(lines->isVisible());
+    QCOMPARE(lines->toPlainText(),
+             QStringLiteral("3 行目: this is not a checksum line\n12 行目: ZZZ  nothing"));
+    button->click();
+    QVERIFY(!lines->isVisible());
+}
+
+void VerifyWindowTest::hideMissing() {
+    auto* hide = Child<QCheckBox>(*mixed_, "HideMissing");
+    QTreeWidget* list = List(*mixed_);
+    hide->setChecked(true);
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QCOMPARE(list->topLevelItem(row)->isHidden(), row == 2);
+    }
+    hide->setChecked(false);
+    QVERIFY(!list->topLevelItem(2)->isHidden());
+
+    // With nothing but missing files hidden and the rest matching, the verdict is green.
+    const QByteArray sums = Sha256("hello\n") + "  ok.txt\n" + Sha256("x") + "  gone.txt\n";
+    WriteFile(Scratch(QStringLiteral("sums/partial.sha256")), sums);
+    auto window = Verified(Scratch(QStringLiteral("sums/partial.sha256")));
+    QCOMPARE(LabelColour(*window, "VerifySummary"), kYellow);
+    Child<QCheckBox>(*window, "HideMissing")->setChecked(true);
+    QCOMPARE(LabelColour(*window, "VerifySummary"), kGreen);
+}
+
+void VerifyWindowTest::clearSignedHint() {
+    const QByteArray sums = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" +
+                            Sha256("hello\n") + "  ok.txt\n" +
+                            "-----BEGIN PGP SIGNATURE-----\n\nabcd\n-----END PGP SIGNATURE-----\n";
+    WriteFile(Scratch(QStringLiteral("sums/signed/SHA256SUMS")), sums);
+    WriteFile(Scratch(QStringLiteral("sums/signed/ok.txt")), "hello\n");
+    auto window = Verified(Scratch(QStringLiteral("sums/signed/SHA256SUMS")));
+    QCOMPARE(Results(*window), QStringList{QStringLiteral("OK")});
+    auto* message = Child<QLabel>(*window, "VerifyMessage");
+    QVERIFY(message->isVisible());
+    QVERIFY2(message->text().contains(QStringLiteral("署名は検証していません")),
+             qPrintable(message->text()));
+
+    auto plain = Verified(Scratch(QStringLiteral("sums/partial.sha256")));
+    QVERIFY(!Child<QLabel>(*plain, "VerifyMessage")->isVisible());
+}
+
+void VerifyWindowTest::cancelPartWay_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+void VerifyWindowTest::cancelPartWay() {
+    QFETCH(bool, byClosing);
+    constexpr int kCount = 40;
+    const QString sums = WriteMatchingList(Scratch(QStringLiteral("forty")), kCount);
+    VerifyWindow window;
+    window.show();
+    QSignalSpy done(window.run(), &VerifyRun::allDone);
+    QSignalSpy started(window.run(), &VerifyRun::entryStarted);
+    // Stops the list at its first result: the other of the two runs is then still going or
+    // reported, and no other entry has been started yet.
+    bool stopped = false;
+    connect(window.run(), &VerifyRun::entryDone, &window, [&] {
+        if (!stopped) {
+            stopped = true;
+            if (byClosing) {
+                window.close();
+            } else {
+                Child<QPushButton>(window, "VerifyCancel")->click();
+            }
+        }
+    });
+    window.open(sums);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kWaitMs);
+    QVERIFY(!window.run()->isRunning());
+    const int startedAtCancel = static_cast<int>(started.count());
+    QCOMPARE(startedAtCancel, 2);
+
+    // Late notices of the cancelled run change nothing.
+    QTest::qWait(500);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(started.count(), startedAtCancel);
+    const QStringList results = Results(window);
+    QCOMPARE(results.count(QStringLiteral("OK")), 1);
+    QCOMPARE(results.count(QStringLiteral("中止")), kCount - 1);
+    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
+             QStringLiteral("40 件中 OK 1、中止 39"));
+    QVERIFY(!Child<QPushButton>(window, "VerifyCancel")->isEnabled());
+
+    // The same window checks a list again afterwards.
+    QSignalSpy again(window.run(), &VerifyRun::allDone);
+    window.open(WriteMatchingList(Scratch(QStringLiteral("two")), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(!again.isEmpty(), kWaitMs);
+    QCOMPARE(Results(window), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
+}
+
+void VerifyWindowTest::longListKeepsTheWindowResponsive() {
+    constexpr int kCount = 500;
+    const QString sums = WriteMatchingList(Scratch(QStringLiteral("many")), kCount);
+    VerifyWindow window;
+    window.show();
+    // Turns of the event loop while the list goes: a list checked in one go would give none.
+    int turns = 0;
+    int turnsAtEnd = -1;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, &window, [&] { ++turns; });
+    connect(window.run(), &VerifyRun::allDone, &window, [&] { turnsAtEnd = turns; });
+    ticker.start(0);
+    window.open(sums);
+    // Each engine run takes a good part of a second to close, whatever its size: the list
+    // takes a while, the more so on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(turnsAtEnd >= 0, 10 * kWaitMs);
+    QVERIFY2(turnsAtEnd > 0, "the event loop stood still while the list was checked");
+    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(), QStringLiteral("500 件中 OK 500"));
+}
+
+void VerifyWindowTest::refusedChecksumFile_data() {
+    QTest::addColumn<Refused>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("binary") << Refused::Binary << "テキストファイルではありません";
+    QTest::newRow("not utf-8") << Refused::NotUtf8 << "UTF-8 のテキストではありません";
+    QTest::newRow("fifo") << Refused::Fifo << "通常のファイルではありません";
+    QTest::newRow("folder") << Refused::Folder << "通常のファイルではありません";
+    QTest::newRow("missing") << Refused::Missing << "ファイルが見つかりません";
+}
+
+void VerifyWindowTest::refusedChecksumFile() {
+    QFETCH(Refused, kind);
+    QFETCH(QString, reason);
+    const QString folder = Scratch(QStringLiteral("refused/%1").arg(QTest::currentDataTag()));
+    const QString path = folder + QStringLiteral("/SHA256SUMS");
+    QVERIFY(QDir().mkpath(folder));
+    WriteFile(folder + QStringLiteral("/ok.txt"), "hello\n");
+    const QByteArray line = Sha256("hello\n") + "  ok.txt\n";
+    switch (kind) {
+        case Refused::Binary:
+            WriteFile(path, line + QByteArray("\0\1\2", 3));
+            break;
+        case Refused::NotUtf8:
+            WriteFile(path, line + "caf\xE9\n");
+            break;
+        case Refused::Fifo:
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Refused::Folder:
+            QVERIFY(QDir().mkpath(path));
+            break;
+        case Refused::Missing:
+            break;
+    }
+    auto window = Verified(path);
+    auto* message = Child<QLabel>(*window, "VerifyMessage");
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(),
+             QStringLiteral("チェックサムファイルを読み込めません（%1）").arg(reason));
+    QCOMPARE(LabelColour(*window, "VerifyMessage"), kYellow);
+    QCOMPARE(List(*window)->topLevelItemCount(), 0);
+    QVERIFY(!window->run()->isRunning());
+}
+
+void VerifyWindowTest::mainWindowOpensIt_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("how");  // after the start: "", "drop" or "menu"
+    QTest::addColumn<bool>("opens");
+    const QString sums = Scratch(QStringLiteral("sums/partial.sha256"));
+    QTest::newRow("--verify") << QStringList{QStringLiteral("--verify"), sums} << "" << true;
+    QTest::newRow("checksum file first") << QStringList{sums} << "" << true;
+    QTest::newRow("dropped") << QStringList() << "drop" << true;
+    QTest::newRow("menu") << QStringList() << "menu" << true;
+    QTest::newRow("other file first")
+        << QStringList{Scratch(QStringLiteral("sums/ok.txt"))} << "" << false;
+}
+
+void VerifyWindowTest::mainWindowOpensIt() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, how);
+    QFETCH(bool, opens);
+    const QString sums = Scratch(QStringLiteral("sums/partial.sha256"));
+    WriteFile(sums, Sha256("hello\n") + "  ok.txt\n" + Sha256("x") + "  gone.txt\n");
+
+    MainWindow window(arguments);
+    window.startCommandLineFile();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (how == QLatin1String("drop")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(sums)});
+        QDragEnterEvent enter(QPoint(300, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent drop(QPointF(300, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+    } else if (how == QLatin1String("menu")) {
+        Child<QAction>(window, "FileVerify")->trigger();
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = window.findChild<QFileDialog*>(QStringLiteral("VerifyDialog"))) != nullptr,
+            kWaitMs);
+        dialog->selectFile(sums);
+        static_cast<QDialog*>(dialog)->accept();  // as the dialog's open button does
+    }
+    if (!opens) {
+        QTest::qWait(100);
+        QCOMPARE(window.verifyWindow(), nullptr);
+        QVERIFY(window.startsWithFile());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window.verifyWindow() != nullptr && window.verifyWindow()->isVisible(),
+                             kWaitMs);
+    VerifyWindow* verify = window.verifyWindow();
+    QCOMPARE(QFileInfo(verify->checksumFile()), QFileInfo(sums));
+    QTRY_VERIFY_WITH_TIMEOUT(!verify->run()->isRunning(), kWaitMs);
+    QCOMPARE(Results(*verify),
+             (QStringList{QStringLiteral("OK"), QStringLiteral("見つかりません")}));
+    // The checksum file is verified, not hashed.
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isRunning());
+    QVERIFY(Child<QComboBox>(window, "FileNameBoxEX")->currentText().isEmpty());
+}
+
+QTEST_MAIN(VerifyWindowTest)
+#include "verifywindow_test.moc"
