@@ -79,15 +79,6 @@ private:
     uint lastId_ = 40;
 };
 
-QString WriteFile(const QString& name, const QByteArray& content) {
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size()) {
-        qFatal("cannot write %s", qPrintable(name));
-    }
-    return QFileInfo(file).absoluteFilePath();
-}
-
 DesktopNotifier& NotifierOf(const MainWindow& window) {
     auto* notifier = window.findChild<DesktopNotifier*>();
     if (notifier == nullptr) {
