@@ -11,9 +11,10 @@ packages=(
     libssl-dev zlib1g-dev            # reference implementations for tests and benchmarks
     fonts-ipafont-gothic             # a Japanese font for the interface texts
     xvfb xauth                       # a real X display for the program's tests and screenshots
+    dbus-daemon                      # a private session bus for the desktop notification tests
     # the install tests: the desktop entry and AppStream file are validated, the manual
-    # pages rendered, the Debian changelog read (dpkg-dev)
-    dpkg-dev desktop-file-utils appstream man-db
+    # pages rendered, the Debian changelog read (dpkg-dev), the MIME package checked and built
+    dpkg-dev desktop-file-utils appstream man-db libxml2-utils shared-mime-info
     # the Debian packages: built with debhelper, checked with lintian, tried in a chroot
     debhelper lintian debootstrap
 )

@@ -34,6 +34,7 @@
 #include "calcrun.h"
 #include "checksum_file.h"
 #include "config_file.h"
+#include "desktopnotifier.h"
 #include "explorerpanel.h"
 #include "filenamebox.h"
 #include "hashcompare.h"
@@ -78,6 +79,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     calcRun_ = new CalcRun(this);
     slide_ = new QVariantAnimation(this);
     slide_->setDuration(kSlideMs);
+    notifier_ = new DesktopNotifier(this);
     connectControls();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         ui_.trayIcon->show();
@@ -339,9 +341,15 @@ void MainWindow::showBalloon(const QString& title, const QString& text) {
     tray_.balloonTitle = title;
     tray_.balloonText = text;
     ++tray_.balloonsShown;
-    if (ui_.trayIcon->isVisible() && QSystemTrayIcon::supportsMessages()) {
+    if (trayShowsBalloons()) {
         ui_.trayIcon->showMessage(title, text, QSystemTrayIcon::Information, 3000);
+    } else {
+        notifier_->notify(title, text);
     }
+}
+
+bool MainWindow::trayShowsBalloons() const {
+    return ui_.trayIcon->isVisible() && QSystemTrayIcon::supportsMessages();
 }
 
 void MainWindow::selectMethod(const QString& name) {
@@ -399,6 +407,11 @@ void MainWindow::showVerdict(const HashCompare::Decision& decision) {
     setStatus(comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, comparedOn),
               decision.match ? kMatchColour : kMismatchColour);
     verdictShown_ = true;
+    // Without a tray the verdict is also told where another window may cover this one, as the
+    // balloon would be, in the words of the status line.
+    if (showBalloon_ && !trayShowsBalloons()) {
+        notifier_->notify(UiText::verdictTitle(), ui_.resultText->text());
+    }
 }
 
 void MainWindow::clearVerdict() {

@@ -19,6 +19,7 @@
 class AboutBox;
 class CalcRun;
 class ConfigFile;
+class DesktopNotifier;
 class QUrl;
 class QVariantAnimation;
 class VerifyWindow;
@@ -127,6 +128,7 @@ private:
     void setRunningLook(bool running);
     void setTrayToolTip(const QString& text);
     void showBalloon(const QString& title, const QString& text);
+    bool trayShowsBalloons() const;
     void selectMethod(const QString& name);
     QString selectedMethod() const;
     void setExplorerHeight(int height);
@@ -147,6 +149,8 @@ private:
     // 比較 was pressed for the run that is going: compare again when it is done.
     bool compareWhenDone_ = false;
     TrayTexts tray_;
+    // Balloons and verdicts go to the desktop's notifications where there is no tray.
+    DesktopNotifier* notifier_ = nullptr;
     bool startWithFile_ = false;
     QString verifyAtStart_;  // the checksum file named on the command line
     bool startWithVerify_ = false;

@@ -81,6 +81,8 @@ public:
     // Compare.
     static QString match() { return tr("一致しました"); }
     static QString mismatch() { return tr("一致しませんでした"); }
+    // Title of the desktop notice that carries a verdict where there is no tray.
+    static QString verdictTitle() { return tr("比較結果"); }
     // What a verdict was reached on, when it is not the file and method now chosen.
     static QString comparedPasted() { return tr("貼り付けた値"); }
     static QString comparedFile(const QString& fileName, const QString& method) {

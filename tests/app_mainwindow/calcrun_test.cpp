@@ -57,15 +57,6 @@ QStringList History(const MainWindow& window) {
     return entries;
 }
 
-QString WriteFile(const QString& name, const QByteArray& content) {
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size()) {
-        qFatal("cannot write %s", qPrintable(name));
-    }
-    return QFileInfo(file).absoluteFilePath();
-}
-
 constexpr int32_t kNoJob = -1;
 
 int32_t EngineState() {

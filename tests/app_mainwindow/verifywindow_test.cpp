@@ -36,14 +36,6 @@ QByteArray Sha256(const QByteArray& data) {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
-void WriteFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-}
-
 // A folder of `count` small files and the SHA256SUMS that lists them all correctly.
 QString WriteMatchingList(const QString& folder, int count) {
     QByteArray sums;

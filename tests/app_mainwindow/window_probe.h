@@ -1,9 +1,10 @@
-// Helpers of the main window tests: controls by name, the status line and a shown window.
+// Helpers of the main window tests: controls by name, files, the status line and a shown window.
 #pragma once
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPalette>
 #include <QString>
@@ -30,6 +31,17 @@ T* Child(const QWidget& window, const char* name) {
 inline bool WorkIn(const QTemporaryDir& folder) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("xdg"))));
     return folder.isValid() && QDir::setCurrent(folder.path());
+}
+
+// Writes `content` to the file `name` and gives its absolute path.
+inline QString WriteFile(const QString& name, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
+        qFatal("cannot write %s", qPrintable(name));
+    }
+    return QFileInfo(file).absoluteFilePath();
 }
 
 inline QString StatusText(const MainWindow& window) {

@@ -96,3 +96,11 @@ check_cli_version() {
         fail "$1 --version printed '$output', not 'sumwise-cli $SUMWISE_VERSION'"
     fi
 }
+
+# The value of KEY in the group [GROUP] of a desktop entry FILE.
+desktop_key() {  # group, key, file
+    awk -v group="[$1]" -v key="$2" '
+        /^\[/ { in_group = ($0 == group); next }
+        in_group && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+    ' "$3"
+}

@@ -101,9 +101,18 @@ if [ ! -f "$desktop" ]; then
 else
     report="$(desktop-file-validate "$desktop" 2>&1)" && [ -z "$report" ] ||
         fail "desktop-file-validate rejects the desktop entry: $report"
-    exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
+    exec_line="$(desktop_key "Desktop Entry" Exec "$desktop")"
     [ "$exec_line" = "sumwise %f" ] || fail "the desktop entry runs '$exec_line', not 'sumwise %f'"
-    icon="$(sed -n 's/^Icon=//p' "$desktop")"
+    # The actions a file manager offers beside opening: hash the file, verify a checksum file.
+    actions="$(desktop_key "Desktop Entry" Actions "$desktop")"
+    [ "$actions" = "hash-file;verify-checksums;" ] ||
+        fail "the desktop entry's actions are '$actions', not 'hash-file;verify-checksums;'"
+    for action in "hash-file|sumwise %f" "verify-checksums|sumwise --verify %f"; do
+        exec_line="$(desktop_key "Desktop Action ${action%%|*}" Exec "$desktop")"
+        [ "$exec_line" = "${action#*|}" ] ||
+            fail "the desktop action ${action%%|*} runs '$exec_line', not '${action#*|}'"
+    done
+    icon="$(desktop_key "Desktop Entry" Icon "$desktop")"
     [ -f "$datadir/icons/hicolor/scalable/apps/$icon.svg" ] ||
         fail "the desktop entry's icon '$icon' is not installed in the hicolor theme"
 fi
@@ -117,6 +126,35 @@ else
         fail "the AppStream file launches '$launchable', which is not installed"
     for binary in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
         [ -x "$bindir/$binary" ] || fail "the AppStream file provides '$binary', which is not installed"
+    done
+fi
+
+# The checksum files' MIME type: a valid shared MIME package whose names land in a database
+# built from it, and which the desktop entry opens.
+mime_package="$datadir/mime/packages/$SUMWISE_APP_ID.xml"
+if [ ! -f "$mime_package" ]; then
+    fail "the MIME package $SUMWISE_APP_ID.xml is not installed in mime/packages"
+else
+    report="$(xmllint --noout "$mime_package" 2>&1)" || fail "xmllint rejects the MIME package: $report"
+    mime_db="$scratch/mime"
+    mkdir -p "$mime_db/packages"
+    cp "$mime_package" "$mime_db/packages/"
+    # The scratch folder as the data folder, or it warns that no program would find the database.
+    if ! report="$(XDG_DATA_HOME="$scratch" update-mime-database "$mime_db" 2>&1)" ||
+            [ -n "$report" ]; then
+        fail "update-mime-database does not take the MIME package cleanly: $report"
+    else
+        # Names in lower case match in any case; ":cs" marks those matched as written.
+        for glob in sha256sums "*.sha256" "*.sfv" "*.DIGESTS:cs" "*CHECKSUM:cs"; do
+            grep -qxF "50:text/x-checksum:$glob" "$mime_db/globs2" ||
+                fail "the built MIME database lacks the glob $glob"
+        done
+        grep -qxF "text/x-checksum text/plain" "$mime_db/subclasses" ||
+            fail "the built MIME database does not make text/x-checksum a kind of text/plain"
+    fi
+    for type in text/x-checksum text/plain; do
+        [[ ";$(desktop_key "Desktop Entry" MimeType "$desktop" 2>/dev/null);" == *";$type;"* ]] ||
+            fail "the desktop entry does not list $type"
     done
 fi
 
