@@ -20,7 +20,7 @@ QString VerifyText::state(VerifyRun::State state) {
     return QString();
 }
 
-QString VerifyText::summary(const VerifyRun::Summary& summary, bool running) {
+QString VerifyText::summary(const VerifyRun::Summary& summary, bool running, bool missingHidden) {
     QString text = tr("%1 件中 OK %2").arg(summary.total).arg(summary.ok);
     const auto add = [&text](int count, const QString& label) {
         if (count > 0) {
@@ -29,6 +29,9 @@ QString VerifyText::summary(const VerifyRun::Summary& summary, bool running) {
     };
     add(summary.mismatch, state(VerifyRun::State::Mismatch));
     add(summary.missing, state(VerifyRun::State::Missing));
+    if (summary.missing > 0 && missingHidden) {
+        text += tr("（非表示）");
+    }
     add(summary.unreadable, state(VerifyRun::State::Unreadable));
     add(summary.cancelled, state(VerifyRun::State::Cancelled));
     if (running) {

@@ -30,8 +30,8 @@ public:
     static QString noSize() { return tr("—"); }
 
     // "20 件中 OK 17、不一致 1、見つかりません 1、読めません 1"; counts of 0 other than OK are
-    // left out.
-    static QString summary(const VerifyRun::Summary& summary, bool running);
+    // left out, and hidden missing files are marked "（非表示）".
+    static QString summary(const VerifyRun::Summary& summary, bool running, bool missingHidden);
     static QString noEntries() { return tr("チェックサムの行がありません"); }
     static QString refused(const QString& why) {
         return tr("チェックサムファイルを読み込めません（%1）").arg(why);

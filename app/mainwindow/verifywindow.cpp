@@ -318,7 +318,7 @@ void VerifyWindow::showProgress(int index, qint64 bytesDone, qint64 totalBytes) 
 
 void VerifyWindow::showSummary() {
     const VerifyRun::Summary summary = run_->summary();
-    summary_->setText(VerifyText::summary(summary, run_->isRunning()));
+    summary_->setText(VerifyText::summary(summary, run_->isRunning(), hideMissing_->isChecked()));
     QColor colour = kTextColour;
     if (!run_->isRunning() && summary.cancelled == 0) {
         const bool missingCounts = summary.missing > 0 && !hideMissing_->isChecked();

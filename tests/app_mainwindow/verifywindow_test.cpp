@@ -221,6 +221,9 @@ void VerifyWindowTest::hideMissing() {
     QCOMPARE(LabelColour(*window, "VerifySummary"), kYellow);
     Child<QCheckBox>(*window, "HideMissing")->setChecked(true);
     QCOMPARE(LabelColour(*window, "VerifySummary"), kGreen);
+    // The count stays, marked as hidden, so the summary never reads as if nothing were missing.
+    QCOMPARE(Child<QLabel>(*window, "VerifySummary")->text(),
+             QStringLiteral("2 件中 OK 1、見つかりません 1（非表示）"));
 }
 
 void VerifyWindowTest::clearSignedHint() {
