@@ -9,12 +9,26 @@
 namespace sumworks::kernels {
 namespace {
 
-// What SHA-256 and SHA-512 share: the rounds, and the scalar kernel for short calls.
+// What SHA-256 and SHA-512 share: the round constants and lane addition of the schedule, the
+// rounds, and the scalar kernel for short calls.
 template <class W>
 struct Sha2MethodBase {
     using Word = W;
     static constexpr int kRounds = Sha2Shape<Word>::kRounds;
     static constexpr size_t kBlockSize = 16 * sizeof(Word);
+
+    static __m256i Constants(int p) {
+        constexpr int kPerEntry = 16 / sizeof(Word);  // an entry holds 16 bytes of each block
+        return _mm256_broadcastsi128_si256(_mm_load_si128(
+            reinterpret_cast<const __m128i*>(Sha2Shape<Word>::kConstants + kPerEntry * p)));
+    }
+    static __m256i Add(__m256i x, __m256i y) {
+        if constexpr (sizeof(Word) == 8) {
+            return _mm256_add_epi64(x, y);
+        } else {
+            return _mm256_add_epi32(x, y);
+        }
+    }
 
     template <class Between>
     [[gnu::always_inline]] static void Compress(Word state[8], const Word* sums,
@@ -28,12 +42,6 @@ struct Sha2MethodBase {
 
 template <class Sigmas>
 struct Sha512Method : Sha2MethodBase<uint64_t> {
-    static __m256i Constants(int p) {
-        return _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kSha512RoundConstants + 2 * p)));
-    }
-    static __m256i Add(__m256i x, __m256i y) { return _mm256_add_epi64(x, y); }
-
     // W[t] = σ1(W[t-2]) + W[t-7] + σ0(W[t-15]) + W[t-16] for the two words of an entry at
     // once: neither needs the other. The odd-offset pairs (t-15, t-14) and (t-7, t-6)
     // straddle two entries; VPALIGNR cuts them out lane by lane, so the blocks never mix.
@@ -47,12 +55,6 @@ struct Sha512Method : Sha2MethodBase<uint64_t> {
 
 template <class Sigmas>
 struct Sha256Method : Sha2MethodBase<uint32_t> {
-    static __m256i Constants(int p) {
-        return _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * p)));
-    }
-    static __m256i Add(__m256i x, __m256i y) { return _mm256_add_epi32(x, y); }
-
     // W[t..t+3] = σ1(W[t-2..t+1]) + W[t-7..t-4] + σ0(W[t-15..t-12]) + W[t-16..t-13]. All
     // but the σ1 term come from earlier entries (VPALIGNR cuts the straddling runs out lane
     // by lane); σ1 needs W[t] and W[t+1] for W[t+2] and W[t+3], so it is added in two halves.
