@@ -1,17 +1,15 @@
 #include "verifyrun.h"
 
-#include <QMetaObject>
 #include <QTimer>
 #include <cstring>
 
+#include "noticerelay.h"
 #include "sumworks.h"
 
 namespace {
 
-// Plain globals with constant initialisation: engine threads may still report, and write
-// results, after the VerifyRun that started them is gone, also while the program shuts down.
-constinit std::mutex relayLock;
-constinit VerifyRun* attachedRun = nullptr;
+// Engine threads may still write results after the VerifyRun that started them is gone, also
+// while the program shuts down.
 char resultBuffers[VerifyRun::kSlots][VerifyRun::kResultSize];
 
 // Never reused within the process, so that a late notice of an earlier run is never taken for
@@ -38,17 +36,11 @@ VerifyRun::VerifyRun(QObject* parent) : QObject(parent), retry_(new QTimer(this)
         }
         finishIfDone();
     });
-    std::lock_guard lock(relayLock);
-    attachedRun = this;
+    NoticeRelayFor<VerifyRun>::attach(this);
 }
 
 VerifyRun::~VerifyRun() {
-    {
-        std::lock_guard lock(relayLock);
-        if (attachedRun == this) {
-            attachedRun = nullptr;
-        }
-    }
+    NoticeRelayFor<VerifyRun>::detach(this);
     stopSlots();
 }
 
@@ -195,19 +187,12 @@ void VerifyRun::finishIfDone() {
 }
 
 int32_t VerifyRun::callback(int32_t kind, int64_t value, int32_t, int32_t user1, int32_t user2) {
-    // The lock keeps the receiver alive while the event is posted: the destructor waits for it.
-    std::lock_guard lock(relayLock);
-    VerifyRun* run = attachedRun;
-    if (run != nullptr) {
-        QMetaObject::invokeMethod(
-            run, [run, kind, value, user1, user2] { run->handleNotice(kind, value, user1, user2); },
-            Qt::QueuedConnection);
-    }
+    NoticeRelayFor<VerifyRun>::post(kind, value, user1, user2);
     return 0;
 }
 
 std::unique_lock<std::mutex> VerifyRun::holdNotices() {
-    return std::unique_lock(relayLock);
+    return NoticeRelayFor<VerifyRun>::hold();
 }
 
 void VerifyRun::handleNotice(int32_t kind, int64_t value, int32_t serial, int slot) {

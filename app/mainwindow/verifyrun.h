@@ -84,6 +84,9 @@ signals:
     void allDone(const VerifyRun::Summary& summary);
 
 private:
+    template <typename Receiver>
+    friend class NoticeRelayFor;
+
     struct Slot {
         int entry = -1;      // the entry being hashed, -1 when idle
         int32_t serial = 0;  // carried by the notices of its current run
