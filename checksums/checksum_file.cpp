@@ -65,6 +65,20 @@ std::pair<const MethodInfo*, std::string_view> MethodSuffix(std::string_view nam
     return {method, method == nullptr ? std::string_view{} : name.substr(0, dot)};
 }
 
+// The method a checksum file's base name `name` (`lower` in lower case) implies: "sha256sums",
+// "x.iso.sha256" and the like; null for any other name.
+const MethodInfo* MethodOfName(std::string_view name, const std::string& lower) {
+    if (lower.size() > 4 && lower.ends_with("sums")) {
+        const std::string_view stem = std::string_view(lower).substr(0, lower.size() - 4);
+        if (stem.find('-') == std::string_view::npos) {
+            if (const MethodInfo* method = MethodByName(stem)) {
+                return method;
+            }
+        }
+    }
+    return MethodSuffix(name, lower).first;
+}
+
 bool IsHexDigit(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
@@ -224,8 +238,8 @@ LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
         text.erase(0, kByteOrderMark.size());
     }
 
-    const MethodInfo* implied = MethodOfChecksumFileName(name);
     const std::string lower = Lower(name);
+    const MethodInfo* implied = MethodOfName(name, lower);
     // A "NAME.sha256" file may hold the hash alone; it stands for NAME.
     const auto [suffixMethod, listedName] = MethodSuffix(name, lower);
     const LineRules rules = RulesForFile(name, implied);
@@ -301,21 +315,12 @@ bool IsChecksumFileName(std::string_view name) {
             return true;
         }
     }
-    return MethodOfChecksumFileName(name) != nullptr;
+    return MethodOfName(name, lower) != nullptr;
 }
 
 const MethodInfo* MethodOfChecksumFileName(std::string_view name) {
     name = BaseName(name);
-    const std::string lower = Lower(name);
-    if (lower.size() > 4 && lower.ends_with("sums")) {
-        const std::string_view stem = std::string_view(lower).substr(0, lower.size() - 4);
-        if (stem.find('-') == std::string_view::npos) {
-            if (const MethodInfo* method = MethodByName(stem)) {
-                return method;
-            }
-        }
-    }
-    return MethodSuffix(name, lower).first;
+    return MethodOfName(name, Lower(name));
 }
 
 LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes) {
