@@ -38,11 +38,20 @@
  * 500 ms to return). The engine holds none of its locks while it calls the callback. A run
  * started with async 0 and without a callback is carried out on the caller's thread.
  *
- * Closing notices. A run ends with exactly one of SW_PROGRESS_DONE (after a final
- * SW_PROGRESS_UPDATE), SW_PROGRESS_CANCELLED or SW_PROGRESS_FAILED. They are sent after the
- * state reads SW_STATE_FINISHED, so they may arrive after the caller has seen FINISHED and even
- * after it has re-initialised the job and started the next run on it. Callers that reuse a key
- * should carry a run number in the callback's user values and ignore notices of earlier runs.
+ * Closing notices. A run that starts ends with exactly one of SW_PROGRESS_DONE (after a final
+ * SW_PROGRESS_UPDATE), SW_PROGRESS_CANCELLED or SW_PROGRESS_FAILED, sent as soon as its work
+ * ends. A queued run that IO_Cansel withdraws before it starts gets no notice at all, neither
+ * SW_PROGRESS_START nor a closing one: a caller that cancels a run which has not sent
+ * SW_PROGRESS_START must not wait for its closing notice (IO_Initialize succeeding on the job
+ * with no SW_PROGRESS_START seen tells that it was withdrawn). Closing notices are sent after
+ * the state reads SW_STATE_FINISHED, so they may arrive after the caller has seen FINISHED and
+ * even after it has re-initialised the job and started the next run on it. Callers that reuse
+ * a key should carry a run number in the callback's user values and ignore notices of earlier
+ * runs.
+ *
+ * Scheduling. A queued run starts as soon as a place is free: when it is queued, or when a
+ * running run ends. Among runs waiting for a place, queue 0 goes first (beyond the limit of
+ * two concurrent runs), then queues 1 to 5 in order, first come first served within one.
  *
  * From inside the callback: do not call IO_Initialize or IO_Release for the run's own job (it
  * is refused anyway), and do not call IO_Cansel(key, 1) for it: the wait is for the callback's

@@ -132,7 +132,6 @@ void RunJob(const std::shared_ptr<Job>& sharedJob, ByteStream& input) {
         switch (end) {
             case RunEnd::Completed:
                 target.Send(ProgressUpdate, static_cast<int64_t>(bytesHashed));
-                SleepFor(kDoneNoticeDelay);
                 target.Send(ProgressDone, static_cast<int64_t>(outputSize));
                 break;
             case RunEnd::Cancelled:

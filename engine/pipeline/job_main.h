@@ -15,7 +15,6 @@ inline constexpr uint32_t kBlockSize = 16384;
 // The most one read asks for: each read call costs a system call and a kernel entry, which for
 // 16 KiB from the page cache takes as long as hashing it with a fast kernel.
 inline constexpr uint32_t kReadSize = 1u << 18;
-inline constexpr Milliseconds kDoneNoticeDelay{50};
 
 // The body of the reader thread of one run of `job`.
 void JobMain(const std::shared_ptr<Job>& job);

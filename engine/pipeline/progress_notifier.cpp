@@ -10,7 +10,7 @@ ProgressNotifier::ProgressNotifier(std::shared_ptr<Job> job, CallbackTarget targ
 }
 
 void ProgressNotifier::Reset() {
-    gate_.Close();
+    stop_.Close();
     stopRequested_.store(false);
 }
 
@@ -22,19 +22,19 @@ void ProgressNotifier::Run() {
     }
 }
 
+bool ProgressNotifier::PauseUntilStop(Milliseconds limit) {
+    stop_.Wait(limit);
+    return stopRequested_.load() || runState() == RunStopping;
+}
+
 void ProgressNotifier::Loop() {
+    // About one notice every kPause + kPause + kGateWait; a stop ends any of the waits at once.
     for (;;) {
-        if (stopRequested_.load()) {
+        if (PauseUntilStop(kPause)) {
             return;
         }
-        SleepFor(kPause);
         target_.Send(ProgressUpdate, static_cast<int64_t>(job_->BytesDone()));
-        if (runState() == RunStopping) {
-            return;
-        }
-        SleepFor(kPause);
-        gate_.Wait(kGateWait);
-        if (runState() == RunStopping) {
+        if (PauseUntilStop(kPause) || PauseUntilStop(kGateWait)) {
             return;
         }
     }

@@ -23,19 +23,25 @@ public:
     ProgressNotifier(std::shared_ptr<Job> job, CallbackTarget target);
     ~ProgressNotifier() override = default;
 
-    void RequestStop() override { stopRequested_.store(true); }
+    // Ends the loop at its next look, cutting its current wait short.
+    void RequestStop() override {
+        stopRequested_.store(true);
+        stop_.Open();
+    }
     // Closes the gate and clears the stop request.
     void Reset() override;
     // The progress loop; an exception from the callback ends it quietly.
     void Run() override;
-    // Cuts the gate's pause short.
-    void Wake() override { gate_.Open(); }
+    // Cuts the current wait short.
+    void Wake() override { stop_.Open(); }
 
 private:
     void Loop();
+    // Waits `limit` or until a stop or wake; true when the loop is to end.
+    bool PauseUntilStop(Milliseconds limit);
 
     std::atomic<bool> stopRequested_{false};
-    Gate gate_;
+    Gate stop_;  // opened by a stop or wake: every later wait returns at once
     std::shared_ptr<Job> job_;
     const CallbackTarget target_;
 };

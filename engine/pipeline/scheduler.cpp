@@ -1,5 +1,6 @@
 #include "pipeline/scheduler.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace sumworks {
@@ -51,8 +52,7 @@ void Scheduler::Submit(QueueEntry entry, int queue) {
         urgentSubmitted_.store(true);
     }
     submitted_.store(true);
-    gate_.Open();
-    ThreadHandle::WakeWaiters();  // a wait for a running thread to end looks at submitted_
+    ThreadHandle::WakeWaiters();  // the scheduler's wait looks at submitted_ again
 }
 
 void Scheduler::SchedulerMain() {
@@ -65,10 +65,22 @@ void Scheduler::SchedulerMain() {
             entry.thread.Abandon();  // withdrawn: its thread ends without running
         }
     };
+    // Every ended run is reaped at once, so that its place is free for the next one now.
+    const auto reapEnded = [&waitSet] {
+        const auto ended =
+            std::stable_partition(waitSet.begin(), waitSet.end(),
+                                  [](const ThreadHandle& thread) { return !thread.HasEnded(); });
+        for (auto it = ended; it != waitSet.end(); ++it) {
+            it->Close();
+        }
+        waitSet.erase(ended, waitSet.end());
+    };
     try {
         while (!Stopping()) {
+            // Cleared before the queues are looked at: a Submit from here on wakes the wait.
             submitted_.store(false);
             urgentSubmitted_.store(false);
+            reapEnded();
             // Urgent admission: queue 0 regardless of the run limit, as long as there is room.
             while (waitSet.size() < kWaitSetSize) {
                 std::optional<QueueEntry> entry = queues_.PopUrgent();
@@ -77,41 +89,17 @@ void Scheduler::SchedulerMain() {
                 }
                 admit(*entry);
             }
-            // Limited admission; a withdrawn entry still uses up its admission of this pass.
-            for (size_t admitted = waitSet.size(); admitted < static_cast<size_t>(kRunLimit);
-                 ++admitted) {
-                if (queues_.LimitedEmpty()) {
-                    break;
-                }
+            // Limited admission: a withdrawn entry takes no place, the next one is looked at.
+            while (waitSet.size() < static_cast<size_t>(kRunLimit) && !queues_.LimitedEmpty()) {
                 QueueEntry entry = queues_.Pop();
                 admit(entry);
             }
-            if (waitSet.empty()) {
-                gate_.Close();
-                // A Submit that came after the looks above but before the Close found the gate
-                // open and set nothing; it is seen here. One after the Close opens the gate.
-                if (queues_.AllEmpty() && !Stopping()) {
-                    gate_.Wait(kInfinite);
-                }
-            }
-            (void)stopped_.Wait(timing_.passPause);  // the pass's pause, cut short at teardown
-            if (waitSet.empty()) {
-                continue;
-            }
-            // Also ends when a run is queued that could start now: a free place should not
-            // stay empty until a running run ends.
-            const std::optional<size_t> ended = ThreadHandle::WaitForFirstEnd(
-                waitSet, timing_.reapWait, [this, &waitSet] {
-                    return Stopping() || urgentSubmitted_.load() ||
-                           (submitted_.load() && waitSet.size() < static_cast<size_t>(kRunLimit));
-                });
-            if (Stopping()) {
-                return;
-            }
-            if (ended) {
-                waitSet[*ended].Close();
-                waitSet.erase(waitSet.begin() + static_cast<std::ptrdiff_t>(*ended));
-            }
+            // Sleeps until something changes what may start: a run ends, a run is submitted
+            // that could take a place, or teardown. Nothing is ever waited for by the clock.
+            (void)ThreadHandle::WaitForFirstEnd(waitSet, kInfinite, [this, &waitSet] {
+                return Stopping() || urgentSubmitted_.load() ||
+                       (submitted_.load() && waitSet.size() < static_cast<size_t>(kRunLimit));
+            });
         }
     } catch (...) {
         // Nothing inside is expected to throw; should it, the scheduler thread ends quietly.
@@ -132,8 +120,6 @@ void Scheduler::Teardown() {
     }
     if (thread) {
         stopState_.store(kStopped);
-        stopped_.Set();
-        gate_.Open();
         ThreadHandle::WakeWaiters();  // ends a wait for a reader thread at once
         (void)thread.WaitForEnd(timing_.stopJoin);
         thread.Close();

@@ -1,5 +1,6 @@
 // Decides when queued reader threads start: queue 0 without limit, queues 1 to 5 while fewer
-// than two runs go on, and reaps each reader thread when it ends.
+// than two runs go on. It reaps every ended reader thread at once and sleeps only on a
+// condition (a run submitted, a run ended, teardown), so a free place never stays empty.
 #pragma once
 
 #include <atomic>
@@ -7,16 +8,12 @@
 #include <memory>
 #include <mutex>
 
-#include "pipeline/event.h"
-#include "pipeline/gate.h"
 #include "pipeline/scheduler_queues.h"
 #include "pipeline/thread_handle.h"
 
 namespace sumworks {
 
 struct SchedulerTiming {
-    Milliseconds passPause{100};  // pause of every pass, after the admissions
-    Milliseconds reapWait{5000};  // longest wait for a running thread to end
     Milliseconds stopJoin{1000};  // longest wait for the scheduler thread at teardown
 };
 
@@ -52,10 +49,9 @@ private:
     bool Stopping() const { return stopState_.load() == kStopped; }
 
     const SchedulerTiming timing_;
-    Gate gate_;
-    Event stopped_{EventReset::Manual};  // set once at teardown; ends the pause of a pass early
-    // Set by Submit, cleared by each pass before it admits: a run queued while the scheduler
-    // waits for a running one to end is admitted at once when it may start.
+    // Set by Submit, cleared by each pass before it admits. The scheduler's wait looks at them
+    // under the thread registry's lock, which Submit takes after setting them (WakeWaiters), so
+    // a run queued while the scheduler waits is never missed.
     std::atomic<bool> submitted_{false};
     std::atomic<bool> urgentSubmitted_{false};
     SchedulerQueues queues_;

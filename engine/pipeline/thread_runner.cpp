@@ -35,9 +35,6 @@ bool ThreadRunner::Stop() {
     const bool joined = !started() || thread_.WaitForEnd(kJoinWait);
     ForceStopped();
     thread_.Close();
-    if (!joined) {
-        SleepFor(kJoinGiveUpPause);
-    }
     return joined;
 }
 

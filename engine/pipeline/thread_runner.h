@@ -12,7 +12,6 @@ namespace sumworks {
 class ThreadRunner {
 public:
     static constexpr Milliseconds kJoinWait{500};
-    static constexpr Milliseconds kJoinGiveUpPause{100};
 
     ThreadRunner(std::shared_ptr<Runnable> runnable, ThreadPriority priority)
         : priority_(priority), runnable_(std::move(runnable)) {}
@@ -26,7 +25,7 @@ public:
     // created; Stop then finds nothing to join.
     void Start();
     // Asks the runnable to stop, waits at most 500 ms for its thread, and forces it stopped.
-    // Returns whether the thread ended within the wait (otherwise it has paused 100 ms more).
+    // Returns whether the thread ended within the wait.
     bool Stop();
 
     Runnable& runnable() const { return *runnable_; }

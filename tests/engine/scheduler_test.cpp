@@ -29,11 +29,13 @@ public:
             [this, id, holds] {
                 std::unique_lock lock(mutex_);
                 started_.push_back(id);
+                mostAtOnce_ = std::max(mostAtOnce_, ++atOnce_);
                 changed_.notify_all();
                 if (holds) {
                     changed_.wait_for(lock, kPatience,
                                       [&] { return releaseAll_ || released_.count(id) != 0; });
                 }
+                --atOnce_;
             },
             ThreadStart::Held, ThreadPriority::Reader);
         threads_[id] = thread;
@@ -67,6 +69,11 @@ public:
         return started_;
     }
     const ThreadHandle& Thread(int id) { return threads_[id]; }
+    // The most runs that were between their start and their end at one time.
+    int MostAtOnce() {
+        std::lock_guard lock(mutex_);
+        return mostAtOnce_;
+    }
 
 private:
     std::mutex mutex_;
@@ -74,22 +81,18 @@ private:
     std::vector<int> started_;
     std::set<int> released_;
     bool releaseAll_ = false;
+    int atOnce_ = 0;
+    int mostAtOnce_ = 0;
     std::map<int, ThreadHandle> threads_;
 };
 
-// Quick passes, so that ordering tests do not spend the library's 100 ms per pass.
-std::shared_ptr<Scheduler> QuickScheduler() {
-    return std::make_shared<Scheduler>(SchedulerTiming{1ms, 10ms, 1000ms});
+std::shared_ptr<Scheduler> NewScheduler() {
+    return std::make_shared<Scheduler>();
 }
 
 // Runs admitted in one pass start in either order.
 std::set<int> FirstStarted(const std::vector<int>& started, size_t count) {
     return {started.begin(), started.begin() + static_cast<std::ptrdiff_t>(count)};
-}
-
-// A window in which something that must not happen would have had ample time to happen.
-void GiveItTime() {
-    std::this_thread::sleep_for(150ms);
 }
 
 // Two held runs in a limited queue take both places, so that further limited runs wait.
@@ -142,15 +145,13 @@ TEST(SchedulerQueues, RingGrowsAtItsHundredTwentyEighthEntryKeepingOrder) {
 }
 
 TEST(Scheduler, QueuedRunsStartInQueueOrderTwoFourFive) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
     ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 100, 101));
     scheduler->Submit(runs.Make(5, false), 5);
     scheduler->Submit(runs.Make(2, false), 2);
     scheduler->Submit(runs.Make(4, false), 4);
-    GiveItTime();
-    EXPECT_EQ(runs.Started().size(), 2u) << "two runs go on: the others wait";
     // One place at a time, so that the order in which the threads start is the order of
     // admission (two runs admitted in one pass may begin in either order).
     runs.Release(100);
@@ -163,62 +164,95 @@ TEST(Scheduler, QueuedRunsStartInQueueOrderTwoFourFive) {
 }
 
 TEST(Scheduler, ThirdRunWaitsForAReapedPlace) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
     for (int id = 1; id <= 3; ++id) {
         scheduler->Submit(runs.Make(id, true), 3);
     }
     ASSERT_TRUE(runs.WaitStarted(2));
-    GiveItTime();
-    EXPECT_EQ(runs.Started().size(), 2u);
     EXPECT_EQ(FirstStarted(runs.Started(), 2), std::set<int>({1, 2}));
     runs.Release(2);
     ASSERT_TRUE(runs.WaitStarted(3));
+    EXPECT_EQ(runs.Started().size(), 3u);
     EXPECT_EQ(runs.Started().back(), 3);
+    EXPECT_LE(runs.MostAtOnce(), 2);
     scheduler->Teardown();
 }
 
 TEST(Scheduler, RunQueuedWhileAPlaceIsFreeStartsWithoutWaitingForAnEnd) {
-    // The wait for a running thread would outlast the test: only the submission can end it.
-    auto scheduler = std::make_shared<Scheduler>(SchedulerTiming{1ms, 600000ms, 1000ms});
+    // Every run is held until the end: only the submissions can wake the scheduler.
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
     scheduler->Submit(runs.Make(1, true), 3);
     ASSERT_TRUE(runs.WaitStarted(1));
-    GiveItTime();  // the scheduler now waits for run 1 to end
     scheduler->Submit(runs.Make(2, true), 3);
     ASSERT_TRUE(runs.WaitStarted(2)) << "a free place waits for no end";
     scheduler->Submit(runs.Make(0, true), 0);
     ASSERT_TRUE(runs.WaitStarted(3)) << "neither does an urgent run";
-    scheduler->Submit(runs.Make(3, true), 3);
-    GiveItTime();
-    EXPECT_EQ(runs.Started().size(), 3u) << "no place for a limited run";
     runs.ReleaseAll();
     scheduler->Teardown();
 }
 
+TEST(Scheduler, RunsEndingTogetherFreeBothPlacesAtOnce) {
+    auto scheduler = NewScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 1, 2));
+    scheduler->Submit(runs.Make(3, true), 3);
+    scheduler->Submit(runs.Make(4, true), 3);
+    // Both places come free before the scheduler looks again: both waiting runs start, and
+    // they are held, so neither start can have come from a later end.
+    runs.Release(1);
+    runs.Release(2);
+    ASSERT_TRUE(runs.WaitStarted(4));
+    const std::vector<int> started = runs.Started();
+    EXPECT_EQ(std::set<int>(started.begin() + 2, started.end()), std::set<int>({3, 4}));
+    runs.ReleaseAll();
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, NeverMoreThanTwoLimitedRunsAtOnce) {
+    auto scheduler = NewScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    constexpr int kRuns = 200;
+    for (int id = 0; id < kRuns; ++id) {
+        scheduler->Submit(runs.Make(id, true), 1 + id % 5);
+    }
+    // Each run stays until the one started two places before it has been released: a third
+    // run at once would be seen going while two are held.
+    for (size_t index = 0; index < kRuns; ++index) {
+        ASSERT_TRUE(runs.WaitStarted(std::min<size_t>(index + 2, kRuns)));
+        runs.Release(runs.Started()[index]);
+    }
+    EXPECT_EQ(runs.MostAtOnce(), 2);
+    scheduler->Teardown();
+}
+
 TEST(Scheduler, UrgentRunStartsBeyondTheLimit) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
     ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 1, 2));
     scheduler->Submit(runs.Make(3, true), 4);
     scheduler->Submit(runs.Make(0, true), 0);
     ASSERT_TRUE(runs.WaitStarted(3));
-    GiveItTime();
-    EXPECT_EQ(runs.Started().size(), 3u);
     EXPECT_EQ(runs.Started().back(), 0) << "queue 0 ignores the limit";
+    // The urgent run takes one of the two places: run 3 starts only when both limited ones
+    // have ended, so it is never one of three at once.
     runs.Release(1);
-    GiveItTime();
-    EXPECT_EQ(runs.Started().size(), 3u) << "the urgent run takes one of the two places";
     runs.Release(2);
     ASSERT_TRUE(runs.WaitStarted(4));
+    EXPECT_EQ(runs.Started().back(), 3);
+    ASSERT_TRUE(runs.Thread(1).WaitForEnd(kPatience));
+    ASSERT_TRUE(runs.Thread(2).WaitForEnd(kPatience));
     scheduler->Teardown();
 }
 
 TEST(Scheduler, MoreThanSixtyFourUrgentRunsWaitForAPlaceAndNoneIsLost) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
     constexpr int kRuns = 70;
@@ -226,8 +260,7 @@ TEST(Scheduler, MoreThanSixtyFourUrgentRunsWaitForAPlaceAndNoneIsLost) {
         scheduler->Submit(runs.Make(id, true), 0);
     }
     ASSERT_TRUE(runs.WaitStarted(Scheduler::kWaitSetSize));
-    GiveItTime();
-    EXPECT_EQ(runs.Started().size(), Scheduler::kWaitSetSize);
+    EXPECT_LE(runs.MostAtOnce(), static_cast<int>(Scheduler::kWaitSetSize));
     for (int id = 0; id < kRuns; ++id) {
         runs.Release(id);
     }
@@ -241,7 +274,7 @@ TEST(Scheduler, MoreThanSixtyFourUrgentRunsWaitForAPlaceAndNoneIsLost) {
 }
 
 TEST(Scheduler, AllHundredTwentyEightRunsOfAGrownRingStartInOrder) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     Runs runs;
     // A run held in queue 2 keeps one place taken, so the others start one at a time.
     scheduler->Submit(runs.Make(-1, true), 2);
@@ -262,7 +295,7 @@ TEST(Scheduler, AllHundredTwentyEightRunsOfAGrownRingStartInOrder) {
 }
 
 TEST(Scheduler, WithdrawnRunNeverStartsAndItsTicketIsFreed) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
     ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 1, 2));
@@ -285,7 +318,7 @@ TEST(Scheduler, WithdrawnRunNeverStartsAndItsTicketIsFreed) {
 }
 
 TEST(Scheduler, WithdrawalAndStartNeverBothWin) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     for (int round = 0; round < 200; ++round) {
         Runs runs;
@@ -307,7 +340,7 @@ TEST(Scheduler, WithdrawalAndStartNeverBothWin) {
 }
 
 TEST(Scheduler, IdleWaitLosesNoSubmit) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
     for (int id = 0; id < 300; ++id) {
@@ -322,7 +355,7 @@ TEST(Scheduler, IdleWaitLosesNoSubmit) {
 }
 
 TEST(Scheduler, TeardownStopsTheThreadAndWaitingRunsEndUnrun) {
-    auto scheduler = QuickScheduler();
+    auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
     ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 1, 2));

@@ -39,8 +39,10 @@ else
     [ "$(realpath -e "$libdir/libsumworks.so" 2>/dev/null)" = "$(realpath "$libdir/libsumworks.so.0")" ] ||
         fail "libsumworks.so (the link for linking) does not lead to libsumworks.so.0"
 fi
-cmp -s "$includedir/sumworks.h" "$SUMWISE_SOURCE_DIR/engine/include/sumworks.h" ||
-    fail "the installed sumworks.h is missing or differs from engine/include/sumworks.h"
+for header in sumworks.h sumworks.hpp; do
+    cmp -s "$includedir/$header" "$SUMWISE_SOURCE_DIR/engine/include/$header" ||
+        fail "the installed $header is missing or differs from engine/include/$header"
+done
 
 # Nothing installed as text may point back into the source or build tree: the installed
 # tree must work after the build folder is gone, and under any prefix.

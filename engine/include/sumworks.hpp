@@ -1,0 +1,257 @@
+/*
+ * sumworks.hpp - a C++ wrapper over the C interface of libsumworks.so (sumworks.h), header only.
+ *
+ * sumworks::EngineJob owns one job key for its lifetime and carries out the documented
+ * sequence (IO_Initialize, IO_Input_Set, IO_Output_Set, IO_CallBack, HashCalc) for each run.
+ * It owns the result buffer of every run until the engine is done with it, numbers the runs,
+ * and hands each notice of the current run to a listener as a value, with the result text in
+ * the Done notice. Notices of earlier runs of the key are dropped.
+ *
+ * Its promise to a listener: for every run that start() reports as Started, notices arrive in
+ * the engine's order (Start before any Update) and end with exactly one closing notice (Done,
+ * Cancelled or Failed), after which nothing more arrives for that run. A queued run that a
+ * cancel withdraws before the engine starts it gets its Cancelled notice from the wrapper,
+ * on the thread that called cancel(), since the engine sends none for it.
+ *
+ * Threads and locks. The engine's exports are to be called from one thread at a time: every
+ * EngineJob call takes one process-wide lock around its exports, so jobs may be used from
+ * several threads, but a call may then wait for another's (cancel(true) up to 1.25 s). The
+ * listener is called on the engine's threads (or, for a withdrawn run, in cancel()), with the
+ * job's notice lock held: it must return quickly and must not call this job's methods or
+ * destroy it; posting the value to another thread is what it is for.
+ *
+ * Lifetimes. The destructor cancels a run still going (the engine's 250 ms pause when it is
+ * running, not a wait for its end) and detaches the listener: once it returns, the listener is
+ * never called again. The key's buffers and notice state live for the process (an engine thread may
+ * still end a run after its EngineJob is gone), and the job is released when the engine lets it go.
+ * Use a key with one EngineJob at a time; a later EngineJob of the same key takes it over.
+ */
+#ifndef SUMWORKS_HPP
+#define SUMWORKS_HPP
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "sumworks.h"
+
+namespace sumworks {
+
+// One notice of a run, as a value.
+struct Notice {
+    enum Kind : int32_t {
+        Start = SW_PROGRESS_START,
+        Update = SW_PROGRESS_UPDATE,
+        Done = SW_PROGRESS_DONE,
+        Cancelled = SW_PROGRESS_CANCELLED,
+        Failed = SW_PROGRESS_FAILED
+    };
+
+    int32_t kind = 0;
+    int64_t value = 0;   // the size with Start, bytes hashed with Update and Failed
+    uint32_t run = 0;    // the run's number, as start() gave it
+    uint64_t tag = 0;    // the caller's value given to start() for the run
+    std::string result;  // the result text, with Done only
+
+    bool closing() const { return kind == Done || kind == Cancelled || kind == Failed; }
+};
+
+class EngineJob {
+public:
+    using Listener = std::function<void(const Notice&)>;
+
+    enum class Status {
+        Started,     // the run is queued or going; its notices follow
+        Busy,        // the key's previous run has not ended yet
+        OpenFailed,  // the input could not be opened
+        Refused      // the engine refused the method or could not start a thread
+    };
+
+    struct StartResult {
+        Status status = Status::Refused;
+        uint32_t run = 0;  // the run's number when Started
+    };
+
+    EngineJob(int32_t key, Listener listener) : key_(key), state_(StateOf(key)) {
+        std::lock_guard lock(state_->noticeLock);
+        state_->listener = std::move(listener);
+    }
+
+    ~EngineJob() {
+        bool going = false;
+        {
+            std::lock_guard lock(state_->noticeLock);
+            state_->listener = nullptr;
+            going = state_->currentRun != 0 && !state_->closed;
+        }
+        std::lock_guard calls(CallLock());
+        if (going) {
+            (void)IO_Cansel(key_, 0);  // withdraws a queued run; a running one pauses 250 ms
+        }
+        (void)IO_Release(key_);  // refused while a run is still ending: the engine keeps it
+    }
+
+    EngineJob(const EngineJob&) = delete;
+    EngineJob& operator=(const EngineJob&) = delete;
+
+    int32_t key() const { return key_; }
+
+    // Starts a run of `method` (SW_METHOD_*) over `path` (a zero-terminated name in the file
+    // system's encoding); every notice of the run carries `tag`. Queued (`queued` true,
+    // `priority` as HashCalc takes it), the call returns at once; otherwise the run is carried
+    // out before it returns, on an engine thread, its notices delivered meanwhile.
+    StartResult start(const char* path, int32_t method, uint64_t tag = 0, bool queued = true,
+                      int32_t priority = 0) {
+        std::lock_guard calls(CallLock());
+        if (IO_Initialize(key_) == 0) {
+            return {Status::Busy, 0};
+        }
+        if (IO_Input_Set(key_, path, 1, 0) == 0) {
+            return {Status::OpenFailed, 0};
+        }
+        // The previous run is over (the job could be reset), so its buffer is no longer written.
+        auto buffer = std::make_shared<Buffer>();
+        uint32_t run = 0;
+        {
+            std::lock_guard lock(state_->noticeLock);
+            run = ++state_->lastRun;
+            state_->currentRun = run;
+            state_->currentTag = tag;
+            state_->started = false;
+            state_->closed = false;
+            state_->buffer = buffer;
+        }
+        if (IO_Output_Set(key_, buffer->data(), 0, 0) == 0 ||
+            IO_CallBack(key_, &EngineJob::Callback, key_, static_cast<int32_t>(run)) == 0 ||
+            HashCalc(key_, method, queued ? 1 : 0, priority) == 0) {
+            std::lock_guard lock(state_->noticeLock);
+            state_->currentRun = 0;
+            return {Status::Refused, 0};
+        }
+        return {Status::Started, run};
+    }
+
+    // Cancels the current run: a queued one is withdrawn (and its Cancelled notice delivered
+    // here), a running one told to stop; its closing notice follows. Returns after the
+    // engine's pause (250 ms, and with `wait` up to 1000 ms more for the run to end).
+    void cancel(bool wait = false) {
+        std::lock_guard calls(CallLock());
+        uint32_t run = 0;
+        {
+            std::lock_guard lock(state_->noticeLock);
+            if (state_->currentRun == 0 || state_->closed) {
+                return;
+            }
+            run = state_->currentRun;
+        }
+        (void)IO_Cansel(key_, wait ? 1 : 0);
+        std::lock_guard lock(state_->noticeLock);
+        if (state_->currentRun != run || state_->closed || state_->started) {
+            return;  // a run that has begun sends its own closing notice
+        }
+        // No start notice and the job can be reset: the run was withdrawn and the engine will
+        // never speak of it. A run that began would have sent its start notice before it ended.
+        if (IO_Initialize(key_) == 1) {
+            state_->closed = true;
+            if (state_->listener) {
+                Notice notice;
+                notice.kind = Notice::Cancelled;
+                notice.run = run;
+                notice.tag = state_->currentTag;
+                state_->listener(notice);
+            }
+        }
+    }
+
+    // The engine's progress callback: user1 is the key, user2 the run's number.
+    static int32_t Callback(int32_t kind, int64_t value, int32_t, int32_t key, int32_t run) {
+        const std::shared_ptr<KeyState> state = FindState(key);
+        if (!state) {
+            return 0;
+        }
+        std::lock_guard lock(state->noticeLock);
+        if (run == 0 || state->currentRun != static_cast<uint32_t>(run) || state->closed) {
+            return 0;
+        }
+        Notice notice;
+        notice.kind = kind;
+        notice.value = value;
+        notice.run = static_cast<uint32_t>(run);
+        notice.tag = state->currentTag;
+        if (kind == Notice::Start) {
+            state->started = true;
+        } else if (notice.closing()) {
+            state->closed = true;
+            if (kind == Notice::Done && state->buffer) {
+                notice.result.assign(state->buffer->data(),
+                                     strnlen(state->buffer->data(), state->buffer->size()));
+            }
+        }
+        if (state->listener) {
+            state->listener(notice);
+        }
+        return 0;
+    }
+
+private:
+    // Room for the longest result text and its zero.
+    using Buffer = std::array<char, 257>;
+
+    // What the callback needs of a key; shared with the process-wide table.
+    struct KeyState {
+        std::mutex noticeLock;  // guards every field; held while the listener runs
+        Listener listener;
+        uint32_t lastRun = 0;
+        uint32_t currentRun = 0;
+        uint64_t currentTag = 0;
+        bool started = false;  // the current run's Start notice came
+        bool closed = false;   // its closing notice came (or was delivered for it)
+        std::shared_ptr<Buffer> buffer;
+    };
+
+    struct Table {
+        std::mutex lock;
+        std::map<int32_t, std::shared_ptr<KeyState>> states;
+    };
+
+    // Never destroyed: engine threads may call back while the process exits.
+    static Table& Keys() {
+        static Table& table = *std::make_unique<Table>().release();
+        return table;
+    }
+
+    static std::mutex& CallLock() {
+        static std::mutex& lock = *std::make_unique<std::mutex>().release();
+        return lock;
+    }
+
+    static std::shared_ptr<KeyState> StateOf(int32_t key) {
+        Table& table = Keys();
+        std::lock_guard lock(table.lock);
+        std::shared_ptr<KeyState>& state = table.states[key];
+        if (!state) {
+            state = std::make_shared<KeyState>();
+        }
+        return state;
+    }
+
+    static std::shared_ptr<KeyState> FindState(int32_t key) {
+        Table& table = Keys();
+        std::lock_guard lock(table.lock);
+        const auto found = table.states.find(key);
+        return found == table.states.end() ? nullptr : found->second;
+    }
+
+    const int32_t key_;
+    const std::shared_ptr<KeyState> state_;
+};
+
+}  // namespace sumworks
+
+#endif /* SUMWORKS_HPP */

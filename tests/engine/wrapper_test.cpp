@@ -1,0 +1,242 @@
+// The C++ wrapper sumworks.hpp over the exports, and the engine's scheduling seen through it:
+// queued runs start as soon as a place is free, and every started run closes exactly once.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sumworks.hpp"
+#include "test_support.h"
+
+namespace {
+
+using enginetest::kPatience;
+using enginetest::TempDir;
+using sumworks::EngineJob;
+using sumworks::Notice;
+
+// What the listeners of several jobs heard, in arrival order; can hold a job's run inside its
+// start notice until released.
+class Board {
+public:
+    EngineJob::Listener ListenerFor(int job) {
+        return [this, job](const Notice& notice) { Record(job, notice); };
+    }
+
+    void Hold(int job) {
+        std::lock_guard lock(mutex_);
+        held_.insert(job);
+    }
+    void Release(int job) {
+        std::lock_guard lock(mutex_);
+        held_.erase(job);
+        changed_.notify_all();
+    }
+
+    // Waits until `job` has heard `count` notices of `kind`.
+    bool WaitFor(int job, int32_t kind, size_t count = 1) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kPatience, [&] { return CountLocked(job, kind) >= count; });
+    }
+    size_t Count(int job, int32_t kind) {
+        std::lock_guard lock(mutex_);
+        return CountLocked(job, kind);
+    }
+    // Jobs in the order their notices of `kind` arrived.
+    std::vector<int> Order(int32_t kind) {
+        std::lock_guard lock(mutex_);
+        std::vector<int> order;
+        for (const auto& [job, notice] : heard_) {
+            if (notice.kind == kind) {
+                order.push_back(job);
+            }
+        }
+        return order;
+    }
+    std::vector<Notice> Of(int job) {
+        std::lock_guard lock(mutex_);
+        std::vector<Notice> notices;
+        for (const auto& [from, notice] : heard_) {
+            if (from == job) {
+                notices.push_back(notice);
+            }
+        }
+        return notices;
+    }
+
+private:
+    void Record(int job, const Notice& notice) {
+        std::unique_lock lock(mutex_);
+        heard_.emplace_back(job, notice);
+        changed_.notify_all();
+        if (notice.kind == Notice::Start) {
+            changed_.wait_for(lock, kPatience, [&] { return held_.count(job) == 0; });
+        }
+    }
+    size_t CountLocked(int job, int32_t kind) const {
+        size_t count = 0;
+        for (const auto& [from, notice] : heard_) {
+            count += from == job && notice.kind == kind ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::pair<int, Notice>> heard_;
+    std::set<int> held_;
+};
+
+// Keys of these tests, apart from those of the other engine tests.
+constexpr int32_t kFirstKey = 9100;
+
+TEST(EngineJob, QueuedRunStartsAsSoonAsAnotherKeysRunEnds) {
+    TempDir dir;
+    const std::string file = dir.MakeFile("small", 1000);
+    Board board;
+    EngineJob first(kFirstKey, board.ListenerFor(1));
+    EngineJob second(kFirstKey + 1, board.ListenerFor(2));
+    EngineJob third(kFirstKey + 2, board.ListenerFor(3));
+    board.Hold(1);
+    board.Hold(2);
+    ASSERT_EQ(first.start(file.c_str(), SW_METHOD_MD5).status, EngineJob::Status::Started);
+    ASSERT_EQ(second.start(file.c_str(), SW_METHOD_MD5).status, EngineJob::Status::Started);
+    ASSERT_TRUE(board.WaitFor(1, Notice::Start));
+    ASSERT_TRUE(board.WaitFor(2, Notice::Start));
+    ASSERT_EQ(third.start(file.c_str(), SW_METHOD_MD5).status, EngineJob::Status::Started);
+    // Both places are taken; the second run stays held throughout, so the third can only start
+    // in the place the first frees when it ends.
+    board.Release(1);
+    ASSERT_TRUE(board.WaitFor(1, Notice::Done));
+    ASSERT_TRUE(board.WaitFor(3, Notice::Done)) << "the third run took the free place";
+    EXPECT_EQ(board.Count(2, Notice::Done), 0u) << "while the second still held its own";
+    board.Release(2);
+    ASSERT_TRUE(board.WaitFor(2, Notice::Done));
+    EXPECT_EQ(board.Order(Notice::Start), std::vector<int>({1, 2, 3}));
+}
+
+TEST(EngineJob, ThousandTinyRunsThroughTwoKeysEachCloseOnceWithTheirResult) {
+    TempDir dir;
+    std::vector<std::string> files;
+    std::vector<std::string> expected;
+    for (int index = 0; index < 20; ++index) {
+        const size_t size = static_cast<size_t>(index * 37);
+        files.push_back(dir.MakeFile("f" + std::to_string(index), size));
+        expected.push_back(
+            enginetest::ExpectedText(SW_METHOD_SHA256, enginetest::PatternBytes(size)));
+    }
+    Board board;
+    EngineJob jobs[2] = {EngineJob(kFirstKey + 10, board.ListenerFor(0)),
+                         EngineJob(kFirstKey + 11, board.ListenerFor(1))};
+    constexpr int kRuns = 1000;
+    for (int run = 0; run < kRuns; ++run) {
+        const int slot = run % 2;
+        // A key takes its next run once its previous one has closed.
+        ASSERT_TRUE(board.WaitFor(slot, Notice::Done, static_cast<size_t>(run / 2)));
+        const EngineJob::StartResult started =
+            jobs[slot].start(files[static_cast<size_t>(run % 20)].c_str(), SW_METHOD_SHA256,
+                             static_cast<uint64_t>(run));
+        ASSERT_EQ(started.status, EngineJob::Status::Started) << "run " << run;
+    }
+    for (int slot = 0; slot < 2; ++slot) {
+        ASSERT_TRUE(board.WaitFor(slot, Notice::Done, kRuns / 2));
+        std::map<uint64_t, int> closings;
+        uint64_t lastStart = 0;
+        bool startBeforeClose = true;
+        for (const Notice& notice : board.Of(slot)) {
+            if (notice.kind == Notice::Start) {
+                lastStart = notice.tag;
+            } else if (notice.closing()) {
+                ++closings[notice.tag];
+                startBeforeClose = startBeforeClose && lastStart == notice.tag;
+                EXPECT_EQ(notice.kind, Notice::Done);
+                EXPECT_EQ(notice.result, expected[notice.tag % 20]) << "run " << notice.tag;
+            }
+        }
+        EXPECT_TRUE(startBeforeClose);
+        EXPECT_EQ(closings.size(), static_cast<size_t>(kRuns / 2));
+        for (const auto& [tag, count] : closings) {
+            EXPECT_EQ(count, 1) << "run " << tag;
+        }
+    }
+}
+
+TEST(EngineJob, WithdrawnRunClosesOnceAsCancelledAndNeverStarts) {
+    TempDir dir;
+    const std::string file = dir.MakeFile("small", 100);
+    Board board;
+    EngineJob holders[2] = {EngineJob(kFirstKey + 20, board.ListenerFor(1)),
+                            EngineJob(kFirstKey + 21, board.ListenerFor(2))};
+    EngineJob queued(kFirstKey + 22, board.ListenerFor(3));
+    board.Hold(1);
+    board.Hold(2);
+    for (EngineJob& holder : holders) {
+        ASSERT_EQ(holder.start(file.c_str(), SW_METHOD_CRC32).status, EngineJob::Status::Started);
+    }
+    ASSERT_TRUE(board.WaitFor(1, Notice::Start));
+    ASSERT_TRUE(board.WaitFor(2, Notice::Start));
+    const EngineJob::StartResult started = queued.start(file.c_str(), SW_METHOD_CRC32, 42);
+    ASSERT_EQ(started.status, EngineJob::Status::Started);
+    queued.cancel();
+    ASSERT_EQ(board.Count(3, Notice::Cancelled), 1u) << "delivered by cancel itself";
+    queued.cancel();  // nothing left to cancel: no second closing notice
+    board.Release(1);
+    board.Release(2);
+    ASSERT_TRUE(board.WaitFor(1, Notice::Done));
+    ASSERT_TRUE(board.WaitFor(2, Notice::Done));
+    // The key is free for a new run, whose notices are its own.
+    ASSERT_EQ(queued.start(file.c_str(), SW_METHOD_CRC32, 43).status, EngineJob::Status::Started);
+    ASSERT_TRUE(board.WaitFor(3, Notice::Done));
+    const std::vector<Notice> notices = board.Of(3);
+    ASSERT_EQ(notices.size(), 4u);  // Cancelled of 42; Start, Update, Done of 43
+    EXPECT_EQ(notices[0].kind, Notice::Cancelled);
+    EXPECT_EQ(notices[0].tag, 42u);
+    for (size_t index = 1; index < notices.size(); ++index) {
+        EXPECT_EQ(notices[index].tag, 43u);
+    }
+    EXPECT_EQ(notices.back().result.size(), 8u);
+}
+
+TEST(EngineJob, StartOfAFileThatCannotBeOpenedSendsNothing) {
+    Board board;
+    EngineJob job(kFirstKey + 30, board.ListenerFor(1));
+    EXPECT_EQ(job.start("/nonexistent/file", SW_METHOD_MD5).status, EngineJob::Status::OpenFailed);
+    TempDir dir;
+    const std::string file = dir.MakeFile("f", 10);
+    EXPECT_EQ(job.start(file.c_str(), 99).status, EngineJob::Status::Refused);
+    EXPECT_TRUE(board.Of(1).empty());
+}
+
+TEST(EngineJob, NoListenerCallAfterTheJobIsGone) {
+    TempDir dir;
+    const std::string file = dir.MakeFile("large", 8u << 20);
+    Board board;
+    {
+        EngineJob job(kFirstKey + 40, board.ListenerFor(1));
+        board.Hold(1);
+        ASSERT_EQ(job.start(file.c_str(), SW_METHOD_SHA512).status, EngineJob::Status::Started);
+        ASSERT_TRUE(board.WaitFor(1, Notice::Start));
+        board.Release(1);
+    }
+    const size_t heard = board.Of(1).size();
+    // A later job of the same key waits for the old run's end through the engine and then
+    // hears only its own run.
+    EngineJob again(kFirstKey + 40, board.ListenerFor(2));
+    EngineJob::StartResult started;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        started = again.start(file.c_str(), SW_METHOD_CRC16, 7);
+        if (started.status != EngineJob::Status::Busy) {
+            break;
+        }
+        again.cancel(true);
+    }
+    ASSERT_EQ(started.status, EngineJob::Status::Started);
+    ASSERT_TRUE(board.WaitFor(2, Notice::Done));
+    EXPECT_EQ(board.Of(1).size(), heard) << "the first listener heard nothing more";
+}
+
+}  // namespace
