@@ -81,13 +81,18 @@ public:
     EngineJob(int32_t key, Listener listener) : key_(key), state_(StateOf(key)) {
         std::lock_guard lock(state_->noticeLock);
         state_->listener = std::move(listener);
+        state_->owner = this;
     }
 
     ~EngineJob() {
         bool going = false;
         {
             std::lock_guard lock(state_->noticeLock);
+            if (state_->owner != this) {
+                return;  // a later EngineJob of the key has taken it over
+            }
             state_->listener = nullptr;
+            state_->owner = nullptr;
             going = state_->currentRun != 0 && !state_->closed;
         }
         std::lock_guard calls(CallLock());
@@ -207,6 +212,7 @@ private:
     struct KeyState {
         std::mutex noticeLock;  // guards every field; held while the listener runs
         Listener listener;
+        const EngineJob* owner = nullptr;  // the EngineJob whose listener this is
         uint32_t lastRun = 0;
         uint32_t currentRun = 0;
         uint64_t currentTag = 0;

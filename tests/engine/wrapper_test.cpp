@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -237,6 +238,18 @@ TEST(EngineJob, NoListenerCallAfterTheJobIsGone) {
     ASSERT_EQ(started.status, EngineJob::Status::Started);
     ASSERT_TRUE(board.WaitFor(2, Notice::Done));
     EXPECT_EQ(board.Of(1).size(), heard) << "the first listener heard nothing more";
+}
+
+TEST(EngineJob, OlderJobOfAKeyGoingLeavesTheNewerOnesListener) {
+    TempDir dir;
+    const std::string file = dir.MakeFile("f", 100);
+    Board board;
+    auto older = std::make_unique<EngineJob>(kFirstKey + 50, board.ListenerFor(1));
+    EngineJob newer(kFirstKey + 50, board.ListenerFor(2));
+    older.reset();
+    ASSERT_EQ(newer.start(file.c_str(), SW_METHOD_SHA1).status, EngineJob::Status::Started);
+    ASSERT_TRUE(board.WaitFor(2, Notice::Done));
+    EXPECT_TRUE(board.Of(1).empty());
 }
 
 }  // namespace
