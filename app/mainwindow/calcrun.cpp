@@ -1,33 +1,22 @@
 #include "calcrun.h"
 
 #include <QFile>
-#include <cstring>
 
-#include "noticerelay.h"
-#include "sumworks.h"
+#include "enginelane.h"
 
 namespace {
 
-// Written by an engine thread while a run goes, read here after the done notice; static, so
-// that a run still ending after its CalcRun is gone writes into live memory.
-char resultBuffer[CalcRun::kResultSize];
-
-// Serial numbers of runs, never reused within the process, so that a late notice of an
-// earlier run is never taken for the current run's.
-int32_t lastRunSerial = 0;
+constexpr int kSlot = 0;
 
 }  // namespace
 
-CalcRun::CalcRun(QObject* parent) : QObject(parent) {
-    NoticeRelay::attach(this);
+CalcRun::CalcRun(QObject* parent) : QObject(parent), lane_(new EngineLane({kJobKey}, this)) {
+    connect(lane_, &EngineLane::refused, this, &CalcRun::takeRefusal);
+    connect(lane_, &EngineLane::notice, this, &CalcRun::takeNotice);
 }
 
-CalcRun::~CalcRun() {
-    NoticeRelay::detach(this);
-    if (running_) {
-        IO_Cansel(kJobKey, 1);
-    }
-}
+// The lane is a child: destroying it cancels what still goes and stops its signals.
+CalcRun::~CalcRun() = default;
 
 CalcRun::Start CalcRun::start(const QString& path, int method) {
     // The engine takes at most 1,023 bytes of path; a longer one is refused, never cut.
@@ -35,69 +24,78 @@ CalcRun::Start CalcRun::start(const QString& path, int method) {
     if (nativePath.size() > kMaxPathBytes) {
         return Start::PathTooLong;
     }
-    // The engine refuses a job whose previous run has not ended yet (a cancel that is still
-    // winding down).
-    if (IO_Initialize(kJobKey) == 0) {
-        return Start::EngineBusy;
-    }
-    if (nativePath.contains('\0') || IO_Input_Set(kJobKey, nativePath.constData(), 1, 0) == 0) {
-        openFailure_ = ReadFailures::diagnose(nativePath);
-        return Start::OpenFailed;
-    }
-    resultBuffer[0] = '\0';  // no earlier result can pass for this run's
-    const int32_t serial = ++lastRunSerial;
-    if (IO_Output_Set(kJobKey, resultBuffer, 0, 0) == 0 ||
-        IO_CallBack(kJobKey, &CalcRun::callback, serial, 0) == 0 ||
-        HashCalc(kJobKey, method, 1, 0) == 0) {
-        return Start::EngineBusy;
-    }
-    runSerial_ = serial;
-    cancelled_ = false;
+    // A run still going is cancelled by the lane before this one starts; the new number makes
+    // whatever it still reports stale.
+    ++request_;
     running_ = true;
+    ending_ = false;
     totalBytes_ = 0;
     clock_.start();
+    lane_->start(kSlot, request_, nativePath, method);
     return Start::Started;
 }
 
 void CalcRun::cancel() {
-    IO_Cansel(kJobKey, 1);
-    cancelled_ = true;
+    if (!running_) {
+        return;
+    }
     running_ = false;
+    ending_ = true;
+    lane_->cancel(kSlot);
 }
 
-int32_t CalcRun::callback(int32_t kind, int64_t value, int32_t, int32_t user1, int32_t) {
-    NoticeRelay::post(kind, value, user1);
-    return 0;
+void CalcRun::end() {
+    running_ = false;
+    ending_ = false;
 }
 
-void CalcRun::handleNotice(int32_t kind, int64_t value, int32_t runSerial) {
-    if (runSerial == 0 || runSerial != runSerial_) {
+void CalcRun::takeRefusal(int slot, quint64 request, ReadFailure reason) {
+    if (slot != kSlot || request != request_ || !(running_ || ending_)) {
+        return;
+    }
+    const bool wasCancelled = ending_;
+    end();
+    // A cancelled start that never began has been stopped all the same; why the file could
+    // not be opened no longer matters to the user.
+    if (wasCancelled) {
+        emit cancelled();
+    } else {
+        emit failed(reason);
+    }
+}
+
+void CalcRun::takeNotice(int slot, quint64 request, int kind, qint64 value, const QString& result) {
+    if (slot != kSlot || request != request_ || !(running_ || ending_)) {
         return;
     }
     // Progress of a cancelled run that the engine sent before it stopped would overwrite
-    // "cancelled"; a late done notice still shows its result, since that run did complete.
-    if (cancelled_ && (kind == SW_PROGRESS_START || kind == SW_PROGRESS_UPDATE)) {
+    // "cancelled"; only its end is taken.
+    if (ending_ && !EngineLane::isClosing(kind)) {
         return;
     }
     switch (kind) {
-        case SW_PROGRESS_START:
+        case EngineLane::Start:
             totalBytes_ = value;
             clock_.start();
             emit begun(value);
             break;
-        case SW_PROGRESS_UPDATE:
+        case EngineLane::Update:
             emit progressed(value, totalBytes_, clock_.elapsed());
             break;
-        case SW_PROGRESS_DONE:
-            running_ = false;
-            emit finished(QString::fromLatin1(
-                resultBuffer, static_cast<qsizetype>(strnlen(resultBuffer, kResultSize))));
+        case EngineLane::Done:
+            // Also after a cancel: the run did complete before the engine saw it.
+            end();
+            emit finished(result);
             break;
-        case SW_PROGRESS_FAILED:
-            running_ = false;
+        case EngineLane::Failed:
+            end();
             emit failed(ReadFailure::ReadError);
             break;
-        default:  // a cancelled run, or a notice this program does not know
+        case EngineLane::Cancelled:
+            end();
+            emit cancelled();
+            break;
+        default:  // a notice this program does not know
             break;
     }
 }

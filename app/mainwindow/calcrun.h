@@ -1,7 +1,9 @@
-// One calculation at a time through the engine: starts and cancels runs of job 1, owns the
-// buffer the engine writes the result into, and turns the engine's notices into signals on
-// the thread that owns this object. Notices of runs other than the current one (a cancelled
-// run that still reports, or a run of an earlier CalcRun) are dropped.
+// One calculation at a time through the engine, on an engine lane of one slot (job 1): opening
+// the file, the engine's cancel pause and the wait for a run that is still ending all happen on
+// the lane's thread, so start() and cancel() return at once and the run's end comes later as a
+// signal on the thread that owns this object. Every start is a request with a number of its
+// own; what the lane reports about any other request (an earlier start, another file started
+// since) is dropped, and of a cancelled request only its end is taken.
 #pragma once
 
 #include <QElapsedTimer>
@@ -11,40 +13,38 @@
 
 #include "readfailure.h"
 
+class EngineLane;
+
 class CalcRun : public QObject {
     Q_OBJECT
 public:
     static constexpr int32_t kJobKey = 1;
-    static constexpr int kResultSize = 257;
     static constexpr int kMaxPathBytes = 1023;
 
     enum class Start {
-        Started,
-        PathTooLong,  // more than kMaxPathBytes in the file system's encoding
-        EngineBusy,   // the engine is still ending an earlier run
-        OpenFailed,   // see openFailure()
+        Started,      // its end follows: finished, failed or cancelled
+        PathTooLong,  // more than kMaxPathBytes in the file system's encoding; nothing started
     };
 
     explicit CalcRun(QObject* parent = nullptr);
-    // Cancels a run that is still going; no notice reaches this object afterwards.
+    // A run still going is cancelled by the lane; nothing reaches this object afterwards.
     ~CalcRun() override;
 
-    // Starts hashing `path` with `method` (1 CRC16 ... 6 SHA-512).
+    // Starts hashing `path` with `method` (1 CRC16 ... 6 SHA-512), in place of any run still
+    // going. A file that cannot be opened, or a run the engine refuses, ends in `failed`.
     Start start(const QString& path, int method);
-    // Interrupts the run; waits a bounded time for the engine to stop it.
+    // Stops the run. Returns at once; `cancelled` follows once the engine has stopped it (or
+    // `finished` or `failed`, when the run ended first).
     void cancel();
 
+    // A run was started and has neither ended nor been cancelled.
     bool isRunning() const { return running_; }
-    // Why the last start returned OpenFailed.
-    ReadFailure openFailure() const { return openFailure_; }
-    // The number the current run's notices carry; 0 before the first run.
-    int32_t runSerial() const { return runSerial_; }
-
-    // The engine's progress callback; called on engine threads.
-    static int32_t callback(int32_t kind, int64_t value, int32_t reserved, int32_t user1,
-                            int32_t user2);
-    // Carries out one notice on this object's thread.
-    void handleNotice(int32_t kind, int64_t value, int32_t runSerial);
+    // A cancelled run whose end the engine has not reported yet.
+    bool isEnding() const { return ending_; }
+    // The number of the latest request; 0 before the first start.
+    quint64 request() const { return request_; }
+    // The lane the runs go through; its signals reach this object directly.
+    EngineLane* lane() const { return lane_; }
 
 signals:
     void begun(qint64 totalBytes);
@@ -52,12 +52,19 @@ signals:
     void progressed(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs);
     void finished(const QString& result);
     void failed(ReadFailure reason);
+    // The engine has stopped the cancelled run.
+    void cancelled();
 
 private:
+    void takeRefusal(int slot, quint64 request, ReadFailure reason);
+    void takeNotice(int slot, quint64 request, int kind, qint64 value, const QString& result);
+    // The current request has ended: it is no longer running nor ending.
+    void end();
+
+    EngineLane* lane_ = nullptr;
     bool running_ = false;
-    bool cancelled_ = false;
-    int32_t runSerial_ = 0;
+    bool ending_ = false;
+    quint64 request_ = 0;
     qint64 totalBytes_ = 0;
-    ReadFailure openFailure_ = ReadFailure::ReadError;
     QElapsedTimer clock_;
 };

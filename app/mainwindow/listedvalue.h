@@ -14,6 +14,8 @@ public:
     bool unverifiedSignature = false;  // clear-signed; nothing here checks the signature
 
     // The listing of the strongest method among the checksum files beside `filePath`, which
-    // may be relative to the current folder; nullopt when none lists it.
+    // may be relative to the current folder; nullopt when none lists it. Reads up to 64 files,
+    // which can take long on a slow disk or network; it shares no state, so it may run on any
+    // thread.
     static std::optional<ListedValue> find(const QString& filePath);
 };

@@ -24,8 +24,10 @@
 #include <QUrl>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "aboutbox.h"
 #include "appearance.h"
@@ -132,7 +134,7 @@ void MainWindow::connectControls() {
 
     // Enter in the file box starts the run (it never cancels one: that is the button's).
     connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (!calcRun_->isRunning()) {
+        if (!isRunning()) {
             startRun();
         }
     });
@@ -168,6 +170,7 @@ void MainWindow::connectControls() {
     connect(calcRun_, &CalcRun::progressed, this, &MainWindow::showProgress);
     connect(calcRun_, &CalcRun::finished, this, &MainWindow::showResult);
     connect(calcRun_, &CalcRun::failed, this, &MainWindow::showReadFailure);
+    connect(calcRun_, &CalcRun::cancelled, this, &MainWindow::showCancelled);
 
     connect(slide_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& height) { setExplorerHeight(height.toInt()); });
@@ -182,7 +185,7 @@ void MainWindow::setAboutBox(AboutBox* aboutBox) {
 }
 
 bool MainWindow::isRunning() const {
-    return calcRun_->isRunning();
+    return calcRun_->isRunning() || waitingStart_.has_value();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -200,7 +203,7 @@ void MainWindow::startCommandLineFile() {
 }
 
 void MainWindow::startOrCancelRun() {
-    if (calcRun_->isRunning()) {
+    if (isRunning()) {
         cancelRun();
     } else {
         startRun();
@@ -217,29 +220,41 @@ void MainWindow::startRun() {
         return;
     }
     lookUpListedValue(path);
+    if (lookUp_ != nullptr) {
+        // The checksum files beside the file may name the method to run: the run begins when
+        // they have been read. The window looks busy meanwhile, and the button cancels.
+        waitingStart_ = WaitingStart{path, lookUp_};
+        setRunningLook(true);
+        setTrayToolTip(UiText::calculating());
+        setStatus(UiText::calculating(), kNormalColour);
+        return;
+    }
+    beginRun(path, false);
+}
+
+void MainWindow::beginRun(const QString& path, bool waited) {
+    // A start refused here leaves the tray as it was, unless a waiting start has set it.
+    auto refuse = [this, waited](const QString& text) {
+        setRunningLook(false);
+        setStatus(text, kWarningColour);
+        if (waited) {
+            setTrayToolTip(text);
+        }
+    };
     const QString method = selectedMethod();
     if (method.isEmpty()) {
-        setStatus(UiText::noMethod(), kWarningColour);
+        refuse(UiText::noMethod());
         return;
     }
     const CalcRun::Start started =
         calcRun_->start(path, static_cast<int>(HashMethodNames().indexOf(method)) + 1);
-    if (started != CalcRun::Start::PathTooLong) {
-        ui_.fileNameBox->AddToHistory(path);
+    if (started == CalcRun::Start::PathTooLong) {
+        refuse(UiText::pathTooLong());
+        return;
     }
-    switch (started) {
-        case CalcRun::Start::PathTooLong:
-            setStatus(UiText::pathTooLong(), kWarningColour);
-            return;
-        case CalcRun::Start::EngineBusy:
-            setStatus(UiText::engineBusy(), kWarningColour);
-            return;
-        case CalcRun::Start::OpenFailed:
-            setStatus(UiText::readFailed(calcRun_->openFailure()), kWarningColour);
-            return;
-        case CalcRun::Start::Started:
-            break;
-    }
+    // A file that cannot be opened is told later, through showReadFailure; it was named for a
+    // run all the same.
+    ui_.fileNameBox->AddToHistory(path);
     hashTask_ = {path, method};
     // A checksum file's value for this file is compared as soon as the run is done.
     if (listed_ && listed_->filePath == path && listed_->method == method) {
@@ -252,9 +267,19 @@ void MainWindow::startRun() {
 }
 
 void MainWindow::cancelRun() {
-    calcRun_->cancel();
     compareWhenDone_ = false;
     setRunningLook(false);
+    if (waitingStart_) {
+        // Nothing has reached the engine yet: there is nothing to wait for.
+        waitingStart_.reset();
+        showCancelled();
+        return;
+    }
+    // The window is ready at once; the status says so when the engine has stopped the run.
+    calcRun_->cancel();
+}
+
+void MainWindow::showCancelled() {
     setStatus(UiText::cancelled(), kNormalColour);
     setTrayToolTip(UiText::cancelled());
 }
@@ -377,7 +402,7 @@ void MainWindow::compareWithResult() {
     situation.compare = ui_.hashCompare->toPlainText();
     situation.filePath = ui_.fileNameBox->currentText();
     situation.selectedMethod = selectedMethod();
-    situation.running = calcRun_->isRunning();
+    situation.running = isRunning();
     const HashCompare::Decision decision = HashCompare::decide(situation);
     ui_.hashCompare->setPlainText(decision.compare);
     switch (decision.kind) {
@@ -388,7 +413,7 @@ void MainWindow::compareWithResult() {
             // The published value says which method it is: hash the named file with it.
             selectMethod(decision.runMethod);
             startRun();
-            compareWhenDone_ = calcRun_->isRunning();
+            compareWhenDone_ = isRunning();
             break;
         case HashCompare::Decision::Verdict:
             showVerdict(decision);
@@ -483,12 +508,56 @@ void MainWindow::lookUpListedValue(const QString& path) {
     }
     if (!compareWithChecksumFiles_ || path.isEmpty() ||
         !HashCompare::trimmed(ui_.hashCompare->toPlainText()).isEmpty()) {
+        dropLookUp();  // nothing it finds could be shown
         return;
     }
-    listed_ = ListedValue::find(path);
-    if (!listed_) {
+    if (lookUp_ != nullptr && lookUpPath_ == path) {
+        return;  // being read already
+    }
+    dropLookUp();
+    // Up to 64 files are read, maybe over a slow network: never on this thread.
+    lookUpPath_ = path;
+    lookUp_ = new LookUp(this);
+    connect(lookUp_, &LookUp::finished, this, [this, lookUp = lookUp_] { takeLookUp(lookUp); });
+    lookUp_->setFuture(QtConcurrent::run(&ListedValue::find, path));
+}
+
+void MainWindow::takeLookUp(LookUp* lookUp) {
+    lookUp->deleteLater();
+    if (lookUp == lookUp_) {
+        std::optional<ListedValue> found = lookUp->result();
+        const QString path = lookUpPath_;
+        lookUp_ = nullptr;
+        lookUpPath_.clear();
+        // Only for the file still named, into a field still empty: a file named since, or a
+        // value the user gave meanwhile, wins over what was found.
+        if (found && found->filePath == path && ui_.fileNameBox->currentText() == path &&
+            compareWithChecksumFiles_ &&
+            HashCompare::trimmed(ui_.hashCompare->toPlainText()).isEmpty()) {
+            showListedValue(std::move(*found));
+        }
+    }
+    if (waitingStart_ && waitingStart_->lookUp == lookUp) {
+        beginRun(std::exchange(waitingStart_, std::nullopt)->path, true);
+    }
+}
+
+void MainWindow::dropLookUp() {
+    if (lookUp_ == nullptr) {
         return;
     }
+    // The worker thread finishes its reading all the same; its answer is never shown. A start
+    // that waits for it still begins when it is done.
+    if (!waitingStart_ || waitingStart_->lookUp != lookUp_) {
+        lookUp_->disconnect(this);
+        lookUp_->deleteLater();
+    }
+    lookUp_ = nullptr;
+    lookUpPath_.clear();
+}
+
+void MainWindow::showListedValue(ListedValue value) {
+    listed_ = std::move(value);
     ui_.hashCompare->setPlainText(listed_->expected);
     selectMethod(listed_->method);
     QString hint = UiText::listedValueHint(listed_->checksumFile);
@@ -677,8 +746,9 @@ void MainWindow::showAboutBox() {
 // Window events
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing during a run ends the run; its late notices are dropped.
-    if (calcRun_->isRunning()) {
+    // Closing during a run ends the run without waiting for the engine; its late notices are
+    // dropped.
+    if (isRunning()) {
         cancelRun();
     }
     QMainWindow::closeEvent(event);

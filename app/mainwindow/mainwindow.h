@@ -1,9 +1,12 @@
 // The main window of Sumwise: names a file, runs the engine on it with the chosen method,
 // shows progress and the result, compares it with a published value, and holds the explorer
 // and settings panels. The engine conversation is CalcRun's; the controls are built by
-// MainWindowUi; this class connects them and renders what a run reports.
+// MainWindowUi; this class connects them and renders what a run reports. It never waits for
+// the engine or for checksum files: runs go through CalcRun's engine lane, and the checksum
+// files beside a named file are read on a worker thread.
 #pragma once
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -50,6 +53,7 @@ public:
     void setAboutBox(AboutBox* aboutBox);
 
     CalcRun* calcRun() const { return calcRun_; }
+    // A run goes, or a start waits for the checksum files beside its file to be read.
     bool isRunning() const;
     const HashTask& hashTask() const { return hashTask_; }
     const TrayTexts& tray() const { return tray_; }
@@ -107,14 +111,31 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The reading of the checksum files beside a file, on a worker thread.
+    using LookUp = QFutureWatcher<std::optional<ListedValue>>;
+    // A start that waits for a reading, so that the method a checksum file names is the one run.
+    struct WaitingStart {
+        QString path;  // the file box text at the start
+        LookUp* lookUp = nullptr;
+    };
+
     void connectControls();
     void startRun();
+    // Starts the run of `path` with the method chosen now; startRun's second half, once the
+    // checksum files beside the file have been read (`waited`: read on a worker meanwhile).
+    void beginRun(const QString& path, bool waited);
     void cancelRun();
+    void showCancelled();
     void showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs);
     void showResult(const QString& result);
     void showReadFailure(ReadFailure reason);
     void dropFiles(const QList<QUrl>& urls);
+    // Reads the checksum files beside `path` on a worker thread, when the comparison field is
+    // empty; the value they list for it fills the field when they have been read.
     void lookUpListedValue(const QString& path);
+    void takeLookUp(LookUp* lookUp);
+    void dropLookUp();
+    void showListedValue(ListedValue value);
     void forgetListedValue();
 
     void loadSettings();
@@ -159,5 +180,10 @@ private:
     // The confirmed setting: look for checksum files that list a named file.
     bool compareWithChecksumFiles_ = true;
     std::optional<ListedValue> listed_;
+    // The reading beside lookUpPath_ that is going; null when none is. An earlier one is let go
+    // when another file is named: what it finds is never shown.
+    LookUp* lookUp_ = nullptr;
+    QString lookUpPath_;
+    std::optional<WaitingStart> waitingStart_;
     bool centred_ = false;
 };

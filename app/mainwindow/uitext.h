@@ -58,9 +58,6 @@ public:
     static QString noFileName() { return tr("ファイル名が指定されていません"); }
     static QString noMethod() { return tr("ハッシュの計算方法が選択されていません"); }
     static QString pathTooLong() { return tr("ファイル名が長すぎます（1023バイトまで）"); }
-    static QString engineBusy() {
-        return tr("前の計算を終了しています。少し待ってから実行してください");
-    }
     // "ファイルの読み込みに失敗しました", followed by the reason in parentheses.
     static QString readFailed(ReadFailure reason);
 

@@ -1,235 +1,381 @@
 #include "verifyrun.h"
 
+#include <sys/stat.h>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QTimer>
-#include <cstring>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cerrno>
 
-#include "noticerelay.h"
-#include "sumworks.h"
+#include "enginelane.h"
 
 namespace {
 
-// Engine threads may still write results after the VerifyRun that started them is gone, also
-// while the program shuts down.
-char resultBuffers[VerifyRun::kSlots][VerifyRun::kResultSize];
+// What the look pass reports beside sizes and VerifyRun::kNoSize (kUnknownSize: the file is
+// there but could not be looked at; a run finds out why).
+constexpr qint64 kMissingLook = -3;  // no such file
+constexpr qint64 kTooLongLook = -4;  // a name the engine cannot take
 
-// Never reused within the process, so that a late notice of an earlier run is never taken for
-// the current one's.
-int32_t lastSerial = 0;
+// The look pass hands over what it found at least this often, and after this many entries.
+constexpr qint64 kLookReportMs = 100;
+constexpr size_t kLookReportEntries = 1024;
 
-// How soon a slot whose job is still ending a cancelled run is tried again.
-constexpr int kRetryMs = 50;
+// Never reused within the process: a job key is shared by every lane that uses it in turn, so a
+// late notice of another object's run must not pass for one of this object's.
+quint64 nextRequest() {
+    static quint64 last = 0;
+    return ++last;
+}
 
-int32_t jobKey(int slot) {
-    return VerifyRun::kFirstJobKey + slot;
+// The engine takes at most 1,023 bytes of path; a longer one is refused, never cut.
+bool unusablePath(const QByteArray& path) {
+    return path.size() > VerifyRun::kMaxPathBytes || path.isEmpty() || path.contains('\0');
 }
 
 }  // namespace
 
-VerifyRun::VerifyRun(QObject* parent) : QObject(parent), retry_(new QTimer(this)) {
+VerifyRun::VerifyRun(QObject* parent)
+    : QObject(parent),
+      lane_(new EngineLane({kFirstJobKey, kFirstJobKey + 1}, this)),
+      lookTurn_(new QTimer(this)) {
     qRegisterMetaType<VerifyRun::State>();
     qRegisterMetaType<VerifyRun::Summary>();
-    retry_->setSingleShot(true);
-    retry_->setInterval(kRetryMs);
-    connect(retry_, &QTimer::timeout, this, [this] {
-        for (int slot = 0; slot < kSlots; ++slot) {
-            feed(slot);
-        }
-        finishIfDone();
-    });
-    NoticeRelayFor<VerifyRun>::attach(this);
+    connect(lane_, &EngineLane::notice, this, &VerifyRun::handleNotice);
+    connect(lane_, &EngineLane::refused, this, &VerifyRun::handleRefused);
+    // A zero timer lets the event loop paint and take input between two turns of looks.
+    lookTurn_->setSingleShot(true);
+    lookTurn_->setInterval(0);
+    connect(lookTurn_, &QTimer::timeout, this, &VerifyRun::takeLooks);
 }
 
 VerifyRun::~VerifyRun() {
-    NoticeRelayFor<VerifyRun>::detach(this);
-    stopSlots();
-}
-
-void VerifyRun::stopSlots() {
-    // Only the cancel flag is set: the result buffers outlive the runs, and the runs' later
-    // notices no longer match a slot, so there is nothing to wait for.
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (slots_[slot].entry >= 0) {
-            IO_Cansel(jobKey(slot), 0);
-        }
-        slots_[slot] = Slot{};
-    }
+    stopLooking();
+    // The lane, a child, cancels its runs when it goes and emits nothing more.
 }
 
 void VerifyRun::reset() {
-    retry_->stop();
-    stopSlots();
+    ++list_;
+    stopLooking();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (slots_[slot].entry >= 0) {
+            lane_->cancel(slot);
+        }
+        slots_[slot] = Slot{};
+    }
     entries_.clear();
     states_.clear();
     failures_.clear();
+    sizes_.clear();
+    percents_.clear();
+    summary_ = Summary{};
     next_ = 0;
     running_ = false;
+    cancelling_ = false;
 }
 
 void VerifyRun::start(QList<Entry> entries) {
     reset();
     entries_ = std::move(entries);
-    states_ = QList<State>(entries_.size(), State::Waiting);
-    failures_ = QList<ReadFailure>(entries_.size(), ReadFailure::ReadError);
-    next_ = 0;
+    const size_t count = static_cast<size_t>(entries_.size());
+    states_.assign(count, State::Waiting);
+    failures_.assign(count, ReadFailure::ReadError);
+    sizes_.assign(count, kUnknownSize);
+    percents_.assign(count, -1);
+    summary_.total = static_cast<int>(count);
     running_ = true;
-    for (int slot = 0; slot < kSlots; ++slot) {
+    startLooking();
+    const quint64 list = list_;
+    for (int slot = 0; slot < kSlots && list == list_; ++slot) {
         feed(slot);
     }
-    finishIfDone();
+    if (list == list_) {
+        finishIfDone();
+    }
 }
 
 void VerifyRun::cancel() {
-    if (!running_) {
+    if (!running_ || cancelling_) {
         return;
     }
-    running_ = false;
-    retry_->stop();
-    stopSlots();
-    next_ = static_cast<int>(entries_.size());
-    for (int index = 0; index < states_.size(); ++index) {
-        if (states_[index] == State::Waiting || states_[index] == State::Running) {
-            states_[index] = State::Cancelled;
-            emit entryDone(index, State::Cancelled);
+    cancelling_ = true;
+    stopLooking();
+    const quint64 list = list_;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (slots_[slot].entry >= 0) {
+            lane_->cancel(slot);  // its closing notice decides the entry
         }
     }
-    emit allDone(summary());
+    for (int index = next_; index < count(); ++index) {
+        if (states_[static_cast<size_t>(index)] == State::Waiting &&
+            !decide(index, State::Cancelled)) {
+            return;
+        }
+    }
+    if (list == list_) {
+        next_ = count();
+        finishIfDone();
+    }
 }
 
-VerifyRun::Summary VerifyRun::summary() const {
-    Summary summary;
-    summary.total = static_cast<int>(states_.size());
-    for (State state : states_) {
-        switch (state) {
+void VerifyRun::setState(int index, State state) {
+    const auto counter = [this](State of) -> int* {
+        switch (of) {
             case State::Ok:
-                ++summary.ok;
-                break;
+                return &summary_.ok;
             case State::Mismatch:
-                ++summary.mismatch;
-                break;
+                return &summary_.mismatch;
             case State::Missing:
-                ++summary.missing;
-                break;
+                return &summary_.missing;
             case State::Unreadable:
-                ++summary.unreadable;
-                break;
+                return &summary_.unreadable;
             case State::Cancelled:
-                ++summary.cancelled;
-                break;
+                return &summary_.cancelled;
             case State::Waiting:
             case State::Running:
                 break;
         }
+        return nullptr;
+    };
+    State& current = states_[static_cast<size_t>(index)];
+    if (int* count = counter(current)) {
+        --*count;
     }
-    return summary;
+    current = state;
+    if (int* count = counter(state)) {
+        ++*count;
+    }
+}
+
+bool VerifyRun::decide(int index, State state, ReadFailure failure) {
+    const quint64 list = list_;
+    if (state == State::Unreadable || state == State::Missing) {
+        failures_[static_cast<size_t>(index)] = failure;
+    }
+    if (state == State::Missing) {
+        sizes_[static_cast<size_t>(index)] = kNoSize;
+    }
+    setState(index, state);
+    emit entryDone(index, state);
+    return list == list_;
 }
 
 void VerifyRun::feed(int slot) {
-    const int32_t key = jobKey(slot);
-    while (running_ && slots_[slot].entry < 0 && next_ < entries_.size()) {
-        const int index = next_;
+    const quint64 list = list_;
+    while (running_ && !cancelling_ && slots_[slot].entry < 0 && next_ < count()) {
+        const int index = next_++;
+        if (states_[static_cast<size_t>(index)] != State::Waiting) {
+            continue;  // decided by the look pass
+        }
         const Entry& entry = entries_.at(index);
-        // The engine takes at most 1,023 bytes of path; a longer one is refused, never cut.
-        if (entry.path.size() > kMaxPathBytes || entry.path.isEmpty() ||
-            entry.path.contains('\0')) {
-            ++next_;
-            failures_[index] = ReadFailure::NotFound;
-            states_[index] = State::Unreadable;
-            emit entryDone(index, State::Unreadable);
+        if (unusablePath(entry.path)) {
+            if (!decide(index, State::Unreadable, ReadFailure::NotFound)) {
+                return;
+            }
             continue;
         }
-        // The job may still be ending a run cancelled with an earlier list.
-        if (IO_Initialize(key) == 0) {
-            retry_->start();
+        const quint64 request = nextRequest();
+        slots_[slot] = Slot{index, request, 0};
+        setState(index, State::Running);
+        lane_->start(slot, request, entry.path, entry.method);
+        emit entryStarted(index);
+        if (list != list_) {
             return;
         }
-        ++next_;
-        if (IO_Input_Set(key, entry.path.constData(), 1, 0) == 0) {
-            failures_[index] = ReadFailures::diagnose(entry.path);
-            const State state =
-                failures_[index] == ReadFailure::NotFound ? State::Missing : State::Unreadable;
-            states_[index] = state;
-            emit entryDone(index, state);
-            continue;
-        }
-        resultBuffers[slot][0] = '\0';  // no earlier result can pass for this run's
-        const int32_t serial = ++lastSerial;
-        if (IO_Output_Set(key, resultBuffers[slot], 0, 0) == 0 ||
-            IO_CallBack(key, &VerifyRun::callback, serial, slot) == 0 ||
-            HashCalc(key, entry.method, 1, 0) == 0) {
-            states_[index] = State::Unreadable;
-            emit entryDone(index, State::Unreadable);
-            continue;
-        }
-        slots_[slot] = Slot{index, serial, 0};
-        states_[index] = State::Running;
-        emit entryStarted(index);
     }
-}
-
-void VerifyRun::finishEntry(int slot, State state) {
-    const int index = slots_[slot].entry;
-    slots_[slot] = Slot{};
-    states_[index] = state;
-    emit entryDone(index, state);
 }
 
 void VerifyRun::finishIfDone() {
-    if (!running_ || next_ < entries_.size()) {
+    if (!running_ || summary_.decided() < summary_.total) {
         return;
     }
-    for (const Slot& slot : slots_) {
-        if (slot.entry >= 0) {
-            return;
-        }
-    }
+    // Every entry is decided, so no slot still holds one.
     running_ = false;
-    emit allDone(summary());
+    cancelling_ = false;
+    stopLooking();
+    emit allDone(summary_);
 }
 
-int32_t VerifyRun::callback(int32_t kind, int64_t value, int32_t, int32_t user1, int32_t user2) {
-    NoticeRelayFor<VerifyRun>::post(kind, value, user1, user2);
-    return 0;
-}
-
-std::unique_lock<std::mutex> VerifyRun::holdNotices() {
-    return NoticeRelayFor<VerifyRun>::hold();
-}
-
-void VerifyRun::handleNotice(int32_t kind, int64_t value, int32_t serial, int slot) {
-    if (slot < 0 || slot >= kSlots || serial == 0 || slots_[slot].serial != serial) {
-        return;
+void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
+                             const QString& result) {
+    if (slot < 0 || slot >= kSlots || slots_[slot].entry < 0 || slots_[slot].request != request) {
+        return;  // a run of a list dropped meanwhile, or of another object
     }
     Slot& current = slots_[slot];
-    const int index = current.entry;
+    const auto index = static_cast<size_t>(current.entry);
     switch (kind) {
-        case SW_PROGRESS_START:
+        case EngineLane::Start:
             current.totalBytes = value;
-            emit entryProgress(index, 0, value);
+            sizes_[index] = value;
+            percents_[index] = 0;
+            emit entryProgress(current.entry, 0, value);
             return;
-        case SW_PROGRESS_UPDATE:
-            emit entryProgress(index, value, current.totalBytes);
+        case EngineLane::Update:
+            percents_[index] = static_cast<qint8>(
+                current.totalBytes > 0
+                    ? std::clamp<qint64>(value * 100 / current.totalBytes, 0, 100)
+                    : 0);
+            emit entryProgress(current.entry, value, current.totalBytes);
             return;
-        case SW_PROGRESS_DONE: {
-            // The engine hashed what it read: a file that changed meanwhile gives another
-            // value, never the expected one by accident of timing.
-            const QString result = QString::fromLatin1(
-                resultBuffers[slot],
-                static_cast<qsizetype>(strnlen(resultBuffers[slot], kResultSize)));
-            const bool match = !result.isEmpty() && result.compare(entries_.at(index).expected,
-                                                                   Qt::CaseInsensitive) == 0;
-            finishEntry(slot, match ? State::Ok : State::Mismatch);
-            break;
+        case EngineLane::Done: {
+            // The engine hashed what it read: a file that changed meanwhile gives another value,
+            // never the expected one by accident of timing.
+            const QByteArray& expected = entries_.at(current.entry).expected;
+            const bool match = !result.isEmpty() &&
+                               QLatin1String(expected).compare(result, Qt::CaseInsensitive) == 0;
+            percents_[index] = 100;
+            closeSlot(slot, match ? State::Ok : State::Mismatch);
+            return;
         }
-        case SW_PROGRESS_FAILED:
+        case EngineLane::Failed:
             failures_[index] = ReadFailure::ReadError;
-            finishEntry(slot, State::Unreadable);
-            break;
-        case SW_PROGRESS_CANCELLED:
-            finishEntry(slot, State::Cancelled);
-            break;
+            closeSlot(slot, State::Unreadable);
+            return;
+        case EngineLane::Cancelled:
+            closeSlot(slot, State::Cancelled);
+            return;
         default:  // a notice this program does not know
             return;
     }
+}
+
+void VerifyRun::handleRefused(int slot, quint64 request, ReadFailure reason) {
+    if (slot < 0 || slot >= kSlots || slots_[slot].entry < 0 || slots_[slot].request != request) {
+        return;
+    }
+    const auto index = static_cast<size_t>(slots_[slot].entry);
+    failures_[index] = reason;
+    if (reason == ReadFailure::NotFound) {
+        sizes_[index] = kNoSize;
+    }
+    closeSlot(slot, reason == ReadFailure::NotFound ? State::Missing : State::Unreadable);
+}
+
+bool VerifyRun::closeSlot(int slot, State state) {
+    const int index = slots_[slot].entry;
+    slots_[slot] = Slot{};
+    // Once the list is cancelled, what a run still going comes to no longer counts: the list's
+    // verdict does not depend on how far the engine got before it heard of the cancel.
+    if (!decide(index, cancelling_ ? State::Cancelled : state,
+                failures_[static_cast<size_t>(index)])) {
+        return false;
+    }
+    const quint64 list = list_;
     feed(slot);
+    if (list != list_) {
+        return false;
+    }
     finishIfDone();
+    return list == list_;
+}
+
+qint64 VerifyRun::lookAt(const QByteArray& path) {
+    if (unusablePath(path)) {
+        return kTooLongLook;
+    }
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0) {
+        return S_ISREG(info.st_mode) ? static_cast<qint64>(info.st_size) : kNoSize;
+    }
+    return ReadFailures::fromErrno(errno) == ReadFailure::NotFound ? kMissingLook : kUnknownSize;
+}
+
+void VerifyRun::startLooking() {
+    if (entries_.isEmpty()) {
+        return;
+    }
+    // The pass holds its own reference to the list, which nobody writes while it is shared, so
+    // nothing it reads goes away under it; a cancelled pass stops at its next report.
+    looker_ = new QFutureWatcher<Looks>(this);
+    const QFutureWatcher<Looks>* looker = looker_;
+    connect(looker_, &QFutureWatcherBase::resultsReadyAt, this, [this, looker](int begin, int end) {
+        if (looker != looker_) {
+            return;
+        }
+        for (int result = begin; result < end; ++result) {
+            looks_.push_back(looker_->resultAt(result));
+        }
+        if (!lookTurn_->isActive()) {
+            lookTurn_->start();
+        }
+    });
+    looker_->setFuture(QtConcurrent::run(
+        [](QPromise<Looks>& promise, const QList<Entry>& entries) {
+            const int count = static_cast<int>(entries.size());
+            int index = 0;
+            while (index < count && !promise.isCanceled()) {
+                // Handed over in batches, and often also when the disk is slow.
+                QElapsedTimer clock;
+                clock.start();
+                Looks looks;
+                looks.first = index;
+                looks.values.reserve(kLookReportEntries);
+                do {
+                    looks.values.push_back(lookAt(entries.at(index++).path));
+                } while (index < count && looks.values.size() < kLookReportEntries &&
+                         clock.elapsed() < kLookReportMs);
+                promise.addResult(std::move(looks));
+            }
+        },
+        entries_));
+}
+
+void VerifyRun::stopLooking() {
+    ++looking_;
+    if (looker_ != nullptr) {
+        looker_->disconnect(this);
+        looker_->future().cancel();
+        delete looker_;
+        looker_ = nullptr;
+    }
+    looks_.clear();
+    looksTaken_ = 0;
+    lookTurn_->stop();
+}
+
+void VerifyRun::takeLooks() {
+    // A receiver of entryDone may drop or cancel the list, which drops the looks too.
+    const quint64 list = list_;
+    const quint64 looking = looking_;
+    const auto dropped = [&] { return list != list_ || looking != looking_; };
+    int budget = kLooksPerTurn;
+    while (budget > 0 && !looks_.empty()) {
+        const Looks& looks = looks_.front();
+        const int first = looks.first + static_cast<int>(looksTaken_);
+        const int taken = static_cast<int>(
+            std::min(looks.values.size() - looksTaken_, static_cast<size_t>(budget)));
+        for (int offset = 0; offset < taken; ++offset) {
+            const qint64 look = looks.values[looksTaken_ + static_cast<size_t>(offset)];
+            const int index = first + offset;
+            const auto at = static_cast<size_t>(index);
+            if (sizes_[at] == kUnknownSize && look != kUnknownSize) {
+                sizes_[at] = look >= 0 ? look : kNoSize;
+            }
+            if (states_[at] != State::Waiting || cancelling_) {
+                continue;  // a run has it, or has decided it
+            }
+            if (look == kMissingLook || look == kTooLongLook) {
+                decide(index, look == kMissingLook ? State::Missing : State::Unreadable,
+                       ReadFailure::NotFound);
+                if (dropped()) {
+                    return;
+                }
+            }
+        }
+        looksTaken_ += static_cast<size_t>(taken);
+        budget -= taken;
+        if (looksTaken_ == looks.values.size()) {
+            looks_.pop_front();
+            looksTaken_ = 0;
+        }
+        emit entriesLooked(first, first + taken - 1);
+        if (dropped()) {
+            return;
+        }
+    }
+    finishIfDone();
+    if (list == list_ && !looks_.empty()) {
+        lookTurn_->start();
+    }
 }

@@ -1,9 +1,15 @@
-// Checks a list of files against expected values through the engine, two files at a time: two
-// engine jobs of its own (never the main window's key) each hash one entry and take the next
-// when it is done, so the engine's queue never holds more than two runs of this list. Notices
-// reach this object on its own thread as values; those of a cancelled run or an earlier list
-// are dropped. The program keeps one VerifyRun at a time: the jobs' keys and result buffers
-// belong to the process, not to the object.
+// Checks a list of files against expected values through the engine, two files at a time, on
+// an engine lane of its own (job keys 2 and 3; 1 is the main window's): each slot hashes one
+// entry and takes the next as soon as its run's closing notice arrives. Every call to the engine,
+// opening the files included, is made on the lane's thread, so nothing here waits for a disk.
+//
+// Beside the runs, a pass on a pool thread looks at every entry's file once: it finds the sizes
+// and decides the entries whose file does not exist, so that a list of many missing files is
+// decided without a run for each. Its findings are taken in on this object's thread a few
+// thousand entries per turn of the event loop.
+//
+// Every run carries a request number of its own, never reused in the process: notices of a run
+// that belongs to a cancelled or replaced list no longer match a slot and are dropped.
 #pragma once
 
 #include <QByteArray>
@@ -12,21 +18,30 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <mutex>
+#include <deque>
+#include <vector>
 
 #include "readfailure.h"
 
+class EngineLane;
 class QTimer;
+template <typename T>
+class QFutureWatcher;
 
 class VerifyRun : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSlots = 2;
     static constexpr int32_t kFirstJobKey = 2;  // the jobs are 2 and 3; 1 is the main window's
-    static constexpr int kResultSize = 257;
     static constexpr int kMaxPathBytes = 1023;
+    // Entries whose look is taken in per turn of the event loop.
+    static constexpr int kLooksPerTurn = 2048;
 
-    enum class State {
+    // size() before the file has been looked at, and for what is not a regular file.
+    static constexpr qint64 kUnknownSize = -1;
+    static constexpr qint64 kNoSize = -2;
+
+    enum class State : quint8 {
         Waiting,     // not started yet
         Running,     // being hashed
         Ok,          // the result equals the expected value
@@ -37,11 +52,12 @@ public:
     };
 
     struct Entry {
-        QByteArray path;   // to open, in the file system's encoding
-        int method = 0;    // 1 CRC16 ... 6 SHA-512
-        QString expected;  // hexadecimal digits, in either letter case
+        QByteArray path;      // to open, in the file system's encoding
+        int method = 0;       // 1 CRC16 ... 6 SHA-512
+        QByteArray expected;  // hexadecimal digits, in either letter case
     };
 
+    // Kept up to date as entries are decided, never counted afresh.
     struct Summary {
         int total = 0;
         int ok = 0;
@@ -49,66 +65,91 @@ public:
         int missing = 0;
         int unreadable = 0;
         int cancelled = 0;
+
+        int decided() const { return ok + mismatch + missing + unreadable + cancelled; }
     };
 
     explicit VerifyRun(QObject* parent = nullptr);
-    // Cancels what is still going; no notice reaches this object afterwards.
+    // Runs still going are cancelled; no signal is emitted afterwards.
     ~VerifyRun() override;
 
     // Checks `entries` in their order, dropping a list that is still going.
     void start(QList<Entry> entries);
     // Drops the list, also one still going, without a signal: its owner has moved on.
     void reset();
-    // Stops the list: the runs going are cancelled, entries not done become Cancelled, and
-    // allDone follows at once.
+    // Stops the list and returns at once: entries waiting become Cancelled now, those being
+    // hashed when the engine confirms their end. allDone follows when nothing of the list goes.
     void cancel();
 
+    // True from start() until allDone.
     bool isRunning() const { return running_; }
-    int count() const { return static_cast<int>(states_.size()); }
-    State state(int index) const { return states_.at(index); }
+    int count() const { return static_cast<int>(entries_.size()); }
+    const Entry& entry(int index) const { return entries_.at(index); }
+    State state(int index) const { return states_.at(static_cast<size_t>(index)); }
     // Why an Unreadable entry could not be read.
-    ReadFailure failure(int index) const { return failures_.at(index); }
-    Summary summary() const;
-
-    // The engine's progress callback; called on engine threads.
-    static int32_t callback(int32_t kind, int64_t value, int32_t reserved, int32_t user1,
-                            int32_t user2);
-    // Holds every engine thread that delivers a notice to a VerifyRun until the lock is
-    // released, so that a test can keep a run at a known point.
-    static std::unique_lock<std::mutex> holdNotices();
+    ReadFailure failure(int index) const { return failures_.at(static_cast<size_t>(index)); }
+    // The file's size in bytes, kUnknownSize or kNoSize.
+    qint64 size(int index) const { return sizes_.at(static_cast<size_t>(index)); }
+    // How much of the entry is hashed, 0 to 100; -1 before its run began.
+    int percent(int index) const { return percents_.at(static_cast<size_t>(index)); }
+    Summary summary() const { return summary_; }
 
 signals:
     void entryStarted(int index);
     void entryProgress(int index, qint64 bytesDone, qint64 totalBytes);
     void entryDone(int index, VerifyRun::State state);
+    // The files of entries `first` to `last` have been looked at: their sizes are known.
+    void entriesLooked(int first, int last);
     void allDone(const VerifyRun::Summary& summary);
 
 private:
-    template <typename Receiver>
-    friend class NoticeRelayFor;
-
-    struct Slot {
-        int entry = -1;      // the entry being hashed, -1 when idle
-        int32_t serial = 0;  // carried by the notices of its current run
-        qint64 totalBytes = 0;
+    // What the look pass found for a stretch of entries: a size, or one of the codes below.
+    struct Looks {
+        int first = 0;
+        std::vector<qint64> values;
     };
 
-    void handleNotice(int32_t kind, int64_t value, int32_t serial, int slot);
-    void stopSlots();
-    // Starts the next waiting entries on an idle slot; entries that cannot be opened are
-    // decided at once.
+    struct Slot {
+        int entry = -1;         // the entry being hashed, -1 when idle
+        quint64 request = 0;    // carried by the notices of its current run
+        qint64 totalBytes = 0;  // as its start notice gave it
+    };
+
+    // The size of the file at `path`, or what stands in for it; called on a pool thread.
+    static qint64 lookAt(const QByteArray& path);
+
+    void handleNotice(int slot, quint64 request, int kind, qint64 value, const QString& result);
+    void handleRefused(int slot, quint64 request, ReadFailure reason);
+    // Decides the slot's entry; false when the receivers of the signal dropped the list.
+    bool closeSlot(int slot, State state);
+    // Decides entry `index`; false when the receivers of the signal dropped the list.
+    bool decide(int index, State state, ReadFailure failure = ReadFailure::ReadError);
+    void setState(int index, State state);
+    void startLooking();
+    void stopLooking();
+    void takeLooks();
+    // Starts the next waiting entry on an idle slot.
     void feed(int slot);
-    void finishEntry(int slot, State state);
     void finishIfDone();
 
+    EngineLane* lane_ = nullptr;
     QList<Entry> entries_;
-    QList<State> states_;
-    QList<ReadFailure> failures_;
+    std::vector<State> states_;
+    std::vector<ReadFailure> failures_;
+    std::vector<qint64> sizes_;
+    std::vector<qint8> percents_;
+    Summary summary_;
     std::array<Slot, kSlots> slots_{};
-    int next_ = 0;
+    int next_ = 0;      // no entry before it waits
+    quint64 list_ = 0;  // counts the lists started and dropped
     bool running_ = false;
-    // Retries slots whose job is still ending a cancelled run of an earlier list.
-    QTimer* retry_ = nullptr;
+    bool cancelling_ = false;
+
+    QFutureWatcher<Looks>* looker_ = nullptr;  // the look pass of the current list
+    std::deque<Looks> looks_;                  // its findings not yet taken in
+    size_t looksTaken_ = 0;                    // of looks_.front()
+    quint64 looking_ = 0;                      // counts the passes stopped
+    QTimer* lookTurn_ = nullptr;
 };
 
 Q_DECLARE_METATYPE(VerifyRun::State)

@@ -4,63 +4,49 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTreeWidget>
+#include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "checksum_file.h"
 #include "statuscolours.h"
 #include "uifont.h"
-#include "uitext.h"
+#include "verifyfilter.h"
 #include "verifytext.h"
+
+// A checksum file as the window shows it, made on a pool thread.
+struct VerifyWindow::Loaded {
+    checksums::LoadError error = checksums::LoadError::None;
+    bool clearSigned = false;
+    int improperCount = 0;
+    QString improperLines;
+    QList<VerifyRun::Entry> entries;
+    QList<int> nameStarts;  // where the name as written begins in each entry's path
+};
 
 namespace {
 
 // The main window's look: dark panels, white text, and its status colours for verdicts.
 const QColor kBackColour(0x35, 0x35, 0x35);
 const QColor kFieldColour(0x2C, 0x2C, 0x31);
-const QColor kQuietColour(0xB0, 0xB0, 0xB0);  // entries not checked
 const QColor kTextColour = StatusColours::normal();
 const QColor kWarningColour = StatusColours::warning();
 const QColor kMatchColour = StatusColours::match();
 const QColor kMismatchColour = StatusColours::mismatch();
 
-QColor colourOf(VerifyRun::State state) {
-    switch (state) {
-        case VerifyRun::State::Ok:
-            return kMatchColour;
-        case VerifyRun::State::Mismatch:
-            return kMismatchColour;
-        case VerifyRun::State::Missing:
-        case VerifyRun::State::Unreadable:
-            return kWarningColour;
-        case VerifyRun::State::Waiting:
-        case VerifyRun::State::Cancelled:
-            return kQuietColour;
-        case VerifyRun::State::Running:
-            break;
-    }
-    return kTextColour;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
-}
-
-// The method names of the main window's list, by the checksum library's order of methods.
-QString methodName(const checksums::MethodInfo* method) {
-    static const char* const kNames[] = {"CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512"};
-    return method == nullptr ? QString()
-                             : QString::fromLatin1(kNames[static_cast<int>(method->id)]);
 }
 
 QString whyRefused(checksums::LoadError error) {
@@ -84,39 +70,86 @@ QString whyRefused(checksums::LoadError error) {
     return VerifyText::readError();
 }
 
-// The path `sha256sum -c` would open when run in `folder`: an absolute name as it stands,
-// any other joined to the folder without resolving "..", which the file system does.
-QByteArray entryPath(const QByteArray& folder, const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    if (bytes.startsWith('/')) {
-        return bytes;
-    }
-    return folder.endsWith('/') ? folder + bytes : folder + '/' + bytes;
-}
-
 }  // namespace
+
+VerifyWindow::Loaded VerifyWindow::load(const QByteArray& checksumFile, const QByteArray& folder) {
+    checksums::LoadResult result = checksums::LoadChecksumFile(checksumFile.toStdString());
+    Loaded loaded;
+    loaded.error = result.error;
+    if (result.error != checksums::LoadError::None) {
+        return loaded;
+    }
+    checksums::ChecksumFile& file = result.file;
+    loaded.clearSigned = file.clearSigned;
+    loaded.improperCount = static_cast<int>(file.improper.size());
+    QStringList lines;
+    for (const checksums::NumberedLine& line : file.improper) {
+        lines << VerifyText::improperLine(line.number, QString::fromStdString(line.text));
+    }
+    loaded.improperLines = lines.join(QLatin1Char('\n'));
+
+    // The path `sha256sum -c` would open when run in `folder`: an absolute name as it stands,
+    // any other joined to the folder without resolving "..", which the file system does.
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    loaded.entries.reserve(static_cast<qsizetype>(file.entries.size()));
+    loaded.nameStarts.reserve(static_cast<qsizetype>(file.entries.size()));
+    for (checksums::ChecksumEntry& entry : file.entries) {
+        VerifyRun::Entry run;
+        const bool absolute = !entry.name.empty() && entry.name.front() == '/';
+        run.path = absolute ? QByteArray::fromStdString(entry.name)
+                            : prefix + QByteArray::fromStdString(entry.name);
+        run.method = entry.method == nullptr ? 0 : static_cast<int>(entry.method->id) + 1;
+        run.expected = QByteArray::fromStdString(entry.expected);
+        loaded.entries << std::move(run);
+        loaded.nameStarts << (absolute ? 0 : static_cast<int>(prefix.size()));
+        std::string().swap(entry.name);  // the largest list is held once, not twice
+        std::string().swap(entry.expected);
+    }
+    return loaded;
+}
 
 VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("VerifyWindow"));
     run_ = new VerifyRun(this);
+    model_ = new VerifyModel(run_, this);
+    filter_ = new VerifyFilter(model_, this);
+    summaryTimer_ = new QTimer(this);
+    summaryTimer_->setSingleShot(true);
+    summaryTimer_->setInterval(kSummaryMs);
     buildUi();
-    connect(run_, &VerifyRun::entryStarted, this,
-            [this](int index) { showEntry(index, VerifyRun::State::Running); });
-    connect(run_, &VerifyRun::entryProgress, this, &VerifyWindow::showProgress);
-    connect(run_, &VerifyRun::entryDone, this, [this](int index, VerifyRun::State state) {
-        showEntry(index, state);
-        showSummary();
+    const auto showLater = [this] {
+        if (!summaryTimer_->isActive()) {
+            summaryTimer_->start();
+        }
+    };
+    connect(summaryTimer_, &QTimer::timeout, this, &VerifyWindow::showSummary);
+    connect(run_, &VerifyRun::entryStarted, model_, [this](int index) { model_->touch(index); });
+    connect(run_, &VerifyRun::entryProgress, model_, [this](int index) { model_->touch(index); });
+    connect(run_, &VerifyRun::entriesLooked, model_,
+            [this](int first, int last) { model_->touch(first, last); });
+    connect(run_, &VerifyRun::entryDone, this, [this, showLater](int index) {
+        model_->touch(index);
+        showLater();
     });
     connect(run_, &VerifyRun::allDone, this, [this] {
         cancelButton_->setEnabled(false);
+        model_->flush();
         showSummary();
     });
-    connect(cancelButton_, &QPushButton::clicked, run_, &VerifyRun::cancel);
+    connect(cancelButton_, &QPushButton::clicked, this, [this] {
+        // Nothing more to cancel: the runs going end when the engine hears of it.
+        cancelButton_->setEnabled(false);
+        run_->cancel();
+    });
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(hideMissing_, &QCheckBox::toggled, this, &VerifyWindow::applyHideMissing);
     connect(improperButton_, &QPushButton::toggled, improperLines_, &QWidget::setVisible);
+}
+
+VerifyWindow::~VerifyWindow() {
+    dropLoad();
 }
 
 void VerifyWindow::buildUi() {
@@ -130,7 +163,8 @@ void VerifyWindow::buildUi() {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(role, kTextColour);
     }
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kQuietColour.darker(140));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText,
+                     VerifyModel::quietColour().darker(140));
     setPalette(palette);
     setAutoFillBackground(true);
 
@@ -145,15 +179,15 @@ void VerifyWindow::buildUi() {
     setTextColour(message_, kWarningColour);
     message_->hide();
 
-    list_ = new QTreeWidget(this);
+    list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("VerifyList"));
     list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    // Rows of one height let the view place any row without measuring the others.
     list_->setUniformRowHeights(true);
     list_->setAlternatingRowColors(true);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setHeaderLabels({VerifyText::nameColumn(), VerifyText::methodColumn(),
-                            VerifyText::sizeColumn(), VerifyText::progressColumn(),
-                            VerifyText::resultColumn()});
+    list_->setModel(filter_);
     QHeaderView* header = list_->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
@@ -205,9 +239,20 @@ void VerifyWindow::buildUi() {
     layout->addLayout(buttons);
 }
 
+void VerifyWindow::dropLoad() {
+    // The pool thread reads on; what it finds goes nowhere.
+    if (loader_ != nullptr) {
+        loader_->disconnect(this);
+        delete loader_;
+        loader_ = nullptr;
+    }
+}
+
 void VerifyWindow::clear() {
+    dropLoad();
     run_->reset();
-    list_->clear();
+    model_->clear();
+    summaryTimer_->stop();
     message_->clear();
     message_->hide();
     summary_->clear();
@@ -232,91 +277,49 @@ void VerifyWindow::open(const QString& checksumFile) {
         showMessage(VerifyText::noFileName());
         return;
     }
-    const checksums::LoadResult loaded =
-        checksums::LoadChecksumFile(QFile::encodeName(checksumFile).toStdString());
+    // Names are the checksum file's own: they are read from its folder, not the current one,
+    // which is taken now, not when the pool thread gets to it.
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    loader_ = new QFutureWatcher<Loaded>(this);
+    QFutureWatcher<Loaded>* loader = loader_;
+    connect(loader_, &QFutureWatcherBase::finished, this, [this, loader] {
+        if (loader != loader_) {
+            return;  // a list opened later replaced it
+        }
+        loader_ = nullptr;
+        loader->deleteLater();
+        showLoaded(loader->result());
+    });
+    loader_->setFuture(
+        QtConcurrent::run(&VerifyWindow::load, QFile::encodeName(checksumFile), folder));
+}
+
+void VerifyWindow::showLoaded(const Loaded& loaded) {
     if (loaded.error != checksums::LoadError::None) {
         showMessage(VerifyText::refused(whyRefused(loaded.error)));
         return;
     }
-    const checksums::ChecksumFile& file = loaded.file;
-    if (file.clearSigned) {
+    if (loaded.clearSigned) {
         showMessage(VerifyText::signatureNotVerified());
     }
-    if (!file.improper.empty()) {
-        improperButton_->setText(
-            VerifyText::improperButton(static_cast<int>(file.improper.size())));
+    if (loaded.improperCount > 0) {
+        improperButton_->setText(VerifyText::improperButton(loaded.improperCount));
         improperButton_->show();
-        QStringList lines;
-        for (const checksums::NumberedLine& line : file.improper) {
-            lines << VerifyText::improperLine(line.number, QString::fromStdString(line.text));
-        }
-        improperLines_->setPlainText(lines.join(QLatin1Char('\n')));
+        improperLines_->setPlainText(loaded.improperLines);
     }
-    if (file.entries.empty()) {
+    if (loaded.entries.isEmpty()) {
         showMessage(VerifyText::noEntries());
         return;
     }
-
-    // Names are the checksum file's own: they are read from its folder, not the current one.
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QLocale locale;
-    QList<VerifyRun::Entry> entries;
-    QList<QTreeWidgetItem*> items;
-    entries.reserve(static_cast<qsizetype>(file.entries.size()));
-    items.reserve(static_cast<qsizetype>(file.entries.size()));
-    for (const checksums::ChecksumEntry& entry : file.entries) {
-        VerifyRun::Entry run;
-        run.path = entryPath(folder, entry.name);
-        run.method = entry.method == nullptr ? 0 : static_cast<int>(entry.method->id) + 1;
-        run.expected = QString::fromStdString(entry.expected);
-        const QFileInfo target(QFile::decodeName(run.path));
-        auto* item = new QTreeWidgetItem;
-        item->setText(NameColumn, QString::fromStdString(entry.name));
-        item->setToolTip(NameColumn, QFile::decodeName(run.path));
-        item->setText(MethodColumn, methodName(entry.method));
-        item->setText(SizeColumn, target.isFile()
-                                      ? locale.formattedDataSize(target.size(), 1,
-                                                                 QLocale::DataSizeTraditionalFormat)
-                                      : VerifyText::noSize());
-        item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(ProgressColumn, Qt::AlignRight | Qt::AlignVCenter);
-        items << item;
-        entries << run;
-    }
-    list_->addTopLevelItems(items);
+    // The rows first: the run reports on them as soon as it starts.
+    model_->setList(loaded.nameStarts);
     cancelButton_->setEnabled(true);
-    run_->start(std::move(entries));
+    run_->start(loaded.entries);
     showSummary();
 }
 
-void VerifyWindow::showEntry(int index, VerifyRun::State state) {
-    QTreeWidgetItem* item = list_->topLevelItem(index);
-    if (item == nullptr) {
-        return;
-    }
-    item->setText(ResultColumn, VerifyText::state(state));
-    item->setForeground(ResultColumn, colourOf(state));
-    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch) {
-        item->setText(ProgressColumn, QStringLiteral("100%"));
-    }
-    if (state == VerifyRun::State::Unreadable) {
-        item->setToolTip(ResultColumn, UiText::readFailed(run_->failure(index)));
-    }
-    if (state == VerifyRun::State::Missing) {
-        item->setHidden(hideMissing_->isChecked());
-    }
-}
-
-void VerifyWindow::showProgress(int index, qint64 bytesDone, qint64 totalBytes) {
-    QTreeWidgetItem* item = list_->topLevelItem(index);
-    if (item == nullptr) {
-        return;
-    }
-    const qint64 percent = totalBytes > 0 ? bytesDone * 100 / totalBytes : 0;
-    item->setText(ProgressColumn, QStringLiteral("%1%").arg(percent));
-}
-
 void VerifyWindow::showSummary() {
+    summaryTimer_->stop();
     const VerifyRun::Summary summary = run_->summary();
     summary_->setText(VerifyText::summary(summary, run_->isRunning(), hideMissing_->isChecked()));
     QColor colour = kTextColour;
@@ -334,16 +337,17 @@ void VerifyWindow::showSummary() {
 }
 
 void VerifyWindow::applyHideMissing() {
-    const bool hide = hideMissing_->isChecked();
-    for (int index = 0; index < list_->topLevelItemCount(); ++index) {
-        if (run_->state(index) == VerifyRun::State::Missing) {
-            list_->topLevelItem(index)->setHidden(hide);
-        }
-    }
+    filter_->setHideMissing(hideMissing_->isChecked());
     showSummary();
 }
 
 void VerifyWindow::closeEvent(QCloseEvent* event) {
-    run_->cancel();
+    // A list still being read is never shown; one going is cancelled.
+    if (loader_ != nullptr) {
+        dropLoad();
+    } else {
+        run_->cancel();
+    }
+    cancelButton_->setEnabled(false);
     event->accept();
 }

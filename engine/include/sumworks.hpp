@@ -11,7 +11,9 @@
  * the engine's order (Start before any Update) and end with exactly one closing notice (Done,
  * Cancelled or Failed), after which nothing more arrives for that run. A queued run that a
  * cancel withdraws before the engine starts it gets its Cancelled notice from the wrapper,
- * on the thread that called cancel(), since the engine sends none for it.
+ * on the thread that called cancel(), since the engine sends none for it. The engine lets a
+ * job be reset just before it sends the closing notice of the run that ended: start() waits
+ * for that notice (up to 2 s, else it reports Busy), so it is never lost to the next run.
  *
  * Threads and locks. The engine's exports are to be called from one thread at a time: every
  * EngineJob call takes one process-wide lock around its exports, so jobs may be used from
@@ -30,6 +32,8 @@
 #define SUMWORKS_HPP
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -114,7 +118,7 @@ public:
     StartResult start(const char* path, int32_t method, uint64_t tag = 0, bool queued = true,
                       int32_t priority = 0) {
         std::lock_guard calls(CallLock());
-        if (IO_Initialize(key_) == 0) {
+        if (IO_Initialize(key_) == 0 || !SettlePreviousRun()) {
             return {Status::Busy, 0};
         }
         if (IO_Input_Set(key_, path, 1, 0) == 0) {
@@ -163,14 +167,7 @@ public:
         // No start notice and the job can be reset: the run was withdrawn and the engine will
         // never speak of it. A run that began would have sent its start notice before it ended.
         if (IO_Initialize(key_) == 1) {
-            state_->closed = true;
-            if (state_->listener) {
-                Notice notice;
-                notice.kind = Notice::Cancelled;
-                notice.run = run;
-                notice.tag = state_->currentTag;
-                state_->listener(notice);
-            }
+            CloseWithdrawnRun();
         }
     }
 
@@ -193,6 +190,7 @@ public:
             state->started = true;
         } else if (notice.closing()) {
             state->closed = true;
+            state->closedChanged.notify_all();
             if (kind == Notice::Done && state->buffer) {
                 notice.result.assign(state->buffer->data(),
                                      strnlen(state->buffer->data(), state->buffer->size()));
@@ -205,12 +203,44 @@ public:
     }
 
 private:
+    // The longest wait in start() for the closing notice of a run that has just ended.
+    static constexpr std::chrono::milliseconds kClosingWait{2000};
+
+    // With the noticeLock held: delivers the Cancelled notice of a withdrawn run.
+    void CloseWithdrawnRun() {
+        state_->closed = true;
+        if (state_->listener) {
+            Notice notice;
+            notice.kind = Notice::Cancelled;
+            notice.run = state_->currentRun;
+            notice.tag = state_->currentTag;
+            state_->listener(notice);
+        }
+    }
+
+    // Called once the job could be reset. The engine sends a run's closing notice just after
+    // the run is over, so the previous run's may still be on its way: it is waited for, never
+    // dropped for the new run's sake. False when it does not come within kClosingWait.
+    bool SettlePreviousRun() {
+        std::unique_lock lock(state_->noticeLock);
+        if (state_->currentRun == 0 || state_->closed) {
+            return true;
+        }
+        if (!state_->started) {
+            CloseWithdrawnRun();  // withdrawn without a cancel of ours: the engine says nothing
+            return true;
+        }
+        return state_->closedChanged.wait_for(lock, kClosingWait,
+                                              [this] { return state_->closed; });
+    }
+
     // Room for the longest result text and its zero.
     using Buffer = std::array<char, 257>;
 
     // What the callback needs of a key; shared with the process-wide table.
     struct KeyState {
         std::mutex noticeLock;  // guards every field; held while the listener runs
+        std::condition_variable closedChanged;
         Listener listener;
         const EngineJob* owner = nullptr;  // the EngineJob whose listener this is
         uint32_t lastRun = 0;

@@ -1,5 +1,7 @@
 // Runs of the main window through the real engine: start, progress, done, cancel, refusals,
-// failures, notices of other runs, and closing the window while a run goes.
+// failures, notices of other requests, and closing the window while a run goes. What the engine
+// reports reaches the window only through the event loop, so a test that does not run the loop
+// knows that nothing the engine sent meanwhile has been shown.
 #include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -14,14 +16,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-#include <thread>
 
 #include "calcrun.h"
+#include "enginelane.h"
 #include "mainwindow.h"
-#include "noticerelay.h"
 #include "sumworks.h"
 #include "window_probe.h"
 
@@ -57,16 +59,12 @@ QStringList History(const MainWindow& window) {
     return entries;
 }
 
-constexpr int32_t kNoJob = -1;
-
-int32_t EngineState() {
-    int32_t state = kNoJob;
-    return IO_State(CalcRun::kJobKey, &state) == 1 ? state : kNoJob;
-}
-
+// Asked only while no window, and so no engine lane, exists: the engine's exports are called
+// from one thread at a time.
 bool EngineIdle() {
-    const int32_t state = EngineState();
-    return state == kNoJob || state == SW_STATE_IDLE || state == SW_STATE_FINISHED;
+    int32_t state = SW_STATE_IDLE;
+    return IO_State(CalcRun::kJobKey, &state) != 1 || state == SW_STATE_IDLE ||
+           state == SW_STATE_FINISHED;
 }
 
 void SelectMethod(MainWindow& window, const QString& method) {
@@ -97,13 +95,12 @@ private slots:
     void completedRun_data();
     void completedRun();
     void runningLookAndCancel();
-    void startRefusedWhileEngineEndsRun();
+    void startWhileEngineEndsRun();
     void readFailurePartWay();
-    void noticesOfOtherRunsIgnored_data();
-    void noticesOfOtherRunsIgnored();
+    void noticesOfOtherRequestsIgnored_data();
+    void noticesOfOtherRequestsIgnored();
     void progressNotices_data();
     void progressNotices();
-    void relayKeepsOrderAcrossThreads();
     void closeDuringRun_data();
     void closeDuringRun();
     void startUp_data();
@@ -116,10 +113,11 @@ private slots:
     void droppedFiles();
 
 private:
-    // Starts a run whose engine thread is held at its first notice; the run stays in
-    // progress until the hold is released.
-    std::unique_lock<std::mutex> StartHeldRun(MainWindow& window, const QString& method);
-    void EndHeldRun(std::unique_lock<std::mutex>& hold);
+    // Starts hashing the big file, which goes on far longer than any test, and returns once the
+    // run has reached the engine.
+    void StartLongRun(MainWindow& window);
+    // Cancels the run and waits for the engine's confirmation.
+    static void CancelRun(MainWindow& window);
 
     QTemporaryDir directory_;
     QString checkFile_;
@@ -142,27 +140,16 @@ void CalcRunTest::init() {
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
 }
 
-std::unique_lock<std::mutex> CalcRunTest::StartHeldRun(MainWindow& window, const QString& method) {
-    auto hold = NoticeRelay::hold();
-    Start(window, checkFile_, method);
-    if (!window.isRunning()) {
-        qFatal("held run did not start: %s", qPrintable(StatusText(window)));
-    }
-    // Running: the engine thread has begun and now waits to hand over its start notice.
-    QElapsedTimer timer;
-    timer.start();
-    while (EngineState() != SW_STATE_RUNNING && timer.elapsed() < kRunTimeoutMs) {
-    }
-    if (EngineState() != SW_STATE_RUNNING) {
-        qFatal("held run is not running");
-    }
-    return hold;
+void CalcRunTest::StartLongRun(MainWindow& window) {
+    Start(window, bigFile_, QStringLiteral("SHA-512"));
+    // The start waits for the checksum files beside the file to be read.
+    QTRY_VERIFY_WITH_TIMEOUT(window.calcRun()->isRunning(), kRunTimeoutMs);
 }
 
-void CalcRunTest::EndHeldRun(std::unique_lock<std::mutex>& hold) {
-    IO_Cansel(CalcRun::kJobKey, 0);
-    hold.unlock();
-    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+void CalcRunTest::CancelRun(MainWindow& window) {
+    QSignalSpy confirmed(window.calcRun(), &CalcRun::cancelled);
+    window.startOrCancelRun();
+    QVERIFY(confirmed.wait(kRunTimeoutMs));
 }
 
 void CalcRunTest::completedRun_data() {
@@ -258,51 +245,61 @@ void CalcRunTest::runningLookAndCancel() {
     QCOMPARE(window->tray().toolTip,
              QStringLiteral("タイプ：SHA-512") + MainWindow::lineBreak() + StatusText(*window));
 
-    // A second click cancels.
-    QTest::mouseClick(Child<QWidget>(*window, "RunHashCalc"), Qt::LeftButton);
+    // The button's second press cancels (called directly, so that no event is handled on the
+    // way). The window is ready at once, before the engine has even been told: its
+    // confirmation can only come through the event loop, which has not run since.
+    QSignalSpy confirmed(window->calcRun(), &CalcRun::cancelled);
+    const QString statusAtCancel = StatusText(*window);
+    const int barAtCancel = ProgressPosition(*window);
+    window->startOrCancelRun();
     QVERIFY(!window->isRunning());
+    QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
+    QVERIFY(Child<QLabel>(*window, "HashCalcIcon")->isVisible());
+    QVERIFY(!Child<QLabel>(*window, "HashCalcIcon_Stop")->isVisible());
+    QCOMPARE(confirmed.count(), 0);
+    QCOMPARE(StatusText(*window), statusAtCancel);
+
+    // Progress that the engine sent before it stopped is not shown.
+    emit window->calcRun()->lane()->notice(0, window->calcRun()->request(), EngineLane::Update,
+                                           kBigFileSize / 2, QString());
+    QCOMPARE(StatusText(*window), statusAtCancel);
+    QCOMPARE(ProgressPosition(*window), barAtCancel);
+
+    // The engine's confirmation says so.
+    QVERIFY(confirmed.wait(kRunTimeoutMs));
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(StatusColour(*window), kWhite);
     QCOMPARE(window->tray().toolTip, QStringLiteral("キャンセルしました"));
-    QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
-    QVERIFY(Child<QLabel>(*window, "HashCalcIcon")->isVisible());
-    const int barAtCancel = ProgressPosition(*window);
-
-    // Whatever the engine still sends for the cancelled run changes nothing.
-    QTRY_COMPARE_WITH_TIMEOUT(EngineState(), int32_t(SW_STATE_FINISHED), kRunTimeoutMs);
-    QTest::qWait(800);
-    QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(ProgressPosition(*window), barAtCancel);
     QVERIFY(ResultField(*window).isEmpty());
     QVERIFY(!window->isRunning());
 }
 
-void CalcRunTest::startRefusedWhileEngineEndsRun() {
+void CalcRunTest::startWhileEngineEndsRun() {
     auto window = ShownWindow();
-    auto hold = StartHeldRun(*window, QStringLiteral("MD5"));
+    StartLongRun(*window);
+    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
+    const quint64 cancelledRequest = window->calcRun()->request();
+    QSignalSpy confirmed(window->calcRun(), &CalcRun::cancelled);
 
-    // The cancel's bounded wait ends while the engine thread is still held: the engine
-    // still has the run in progress, and refuses the next start.
+    // Cancelled and started again at once, while the engine still ends the cancelled run: the
+    // lane waits for it, and the new run goes through with the right result. With a value in
+    // the comparison field no checksum file is read first: both requests reach the lane
+    // before any event is handled.
+    Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(QStringLiteral("0"));
     window->startOrCancelRun();
-    QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
-    QCOMPARE(EngineState(), int32_t(SW_STATE_RUNNING));
-    window->startOrCancelRun();
-    QVERIFY(!window->isRunning());
-    QCOMPARE(StatusText(*window),
-             QStringLiteral("前の計算を終了しています。少し待ってから実行してください"));
-    QCOMPARE(StatusColour(*window), kYellow);
-    QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
-    QVERIFY(ResultField(*window).isEmpty());
-
-    hold.unlock();
-    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
-    QTest::qWait(300);
-    QVERIFY(ResultField(*window).isEmpty());
-
-    // Once the engine has ended the old run, a start goes through with the right result.
     Start(*window, checkFile_, QStringLiteral("CRC32"));
-    QVERIFY(window->isRunning());
+    QVERIFY(window->calcRun()->isRunning());
+    QVERIFY(window->calcRun()->request() > cancelledRequest);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
+
+    // The cancelled run's end, however late it comes, is not shown over the new result.
+    emit window->calcRun()->lane()->notice(0, cancelledRequest, EngineLane::Cancelled, 0,
+                                           QString());
+    QCOMPARE(confirmed.count(), 0);
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
     QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
 }
 
@@ -327,29 +324,39 @@ void CalcRunTest::readFailurePartWay() {
     QCOMPARE(window->tray().toolTip, readError);
 }
 
-void CalcRunTest::noticesOfOtherRunsIgnored_data() {
-    QTest::addColumn<int>("kind");
+void CalcRunTest::noticesOfOtherRequestsIgnored_data() {
+    QTest::addColumn<int>("kind");  // 0: the lane's refusal
     QTest::addColumn<qint64>("value");
-    QTest::newRow("start") << int(SW_PROGRESS_START) << qint64(100);
-    QTest::newRow("progress") << int(SW_PROGRESS_UPDATE) << qint64(50);
-    QTest::newRow("done") << int(SW_PROGRESS_DONE) << qint64(0);
-    QTest::newRow("failed") << int(SW_PROGRESS_FAILED) << qint64(0);
+    QTest::newRow("start") << int(EngineLane::Start) << qint64(100);
+    QTest::newRow("progress") << int(EngineLane::Update) << qint64(50);
+    QTest::newRow("done") << int(EngineLane::Done) << qint64(0);
+    QTest::newRow("cancelled") << int(EngineLane::Cancelled) << qint64(0);
+    QTest::newRow("failed") << int(EngineLane::Failed) << qint64(0);
+    QTest::newRow("refused") << 0 << qint64(0);
 }
 
-void CalcRunTest::noticesOfOtherRunsIgnored() {
+void CalcRunTest::noticesOfOtherRequestsIgnored() {
     QFETCH(int, kind);
     QFETCH(qint64, value);
     auto window = ShownWindow();
-    auto hold = StartHeldRun(*window, QStringLiteral("MD5"));
-    const int32_t current = window->calcRun()->runSerial();
-    for (int32_t other : {current - 1, current + 1, 0}) {
-        window->calcRun()->handleNotice(kind, value, other);
+    StartLongRun(*window);
+    const QString status = StatusText(*window);
+    const int bar = ProgressPosition(*window);
+    EngineLane* lane = window->calcRun()->lane();
+    const quint64 current = window->calcRun()->request();
+    for (quint64 other : {current - 1, current + 1, quint64(0)}) {
+        if (kind == 0) {
+            emit lane->refused(0, other, ReadFailure::NotFound);
+        } else {
+            emit lane->notice(0, other, kind, value, QStringLiteral("CBF43926"));
+        }
     }
     QVERIFY(window->isRunning());
-    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
-    QCOMPARE(ProgressPosition(*window), 0);
+    QCOMPARE(StatusText(*window), status);
+    QCOMPARE(ProgressPosition(*window), bar);
     QCOMPARE(RunTitle(*window), QStringLiteral("中断"));
-    EndHeldRun(hold);
+    QVERIFY(ResultField(*window).isEmpty());
+    CancelRun(*window);
 }
 
 void CalcRunTest::progressNotices_data() {
@@ -380,15 +387,20 @@ void CalcRunTest::progressNotices() {
     QFETCH(QString, status);
     QFETCH(int, bar);
     auto window = ShownWindow();
-    auto hold = StartHeldRun(*window, QStringLiteral("SHA-1"));
-    const int32_t serial = window->calcRun()->runSerial();
-    window->calcRun()->handleNotice(SW_PROGRESS_START, total, serial);
+    Start(*window, bigFile_, QStringLiteral("SHA-1"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->calcRun()->isRunning(), kRunTimeoutMs);
+    // The engine's own notices may have been shown while the start waited; none is from here on.
+    const QString statusBefore = StatusText(*window);
+    const QString trayBefore = window->tray().toolTip;
+    EngineLane* lane = window->calcRun()->lane();
+    const quint64 request = window->calcRun()->request();
+    emit lane->notice(0, request, EngineLane::Start, total, QString());
     // The time since reading began is given, not measured, so that a busy machine changes
     // nothing here.
     emit window->calcRun()->progressed(done, total, elapsedMs);
     if (status.isEmpty()) {
-        QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
-        QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算中..."));
+        QCOMPARE(StatusText(*window), statusBefore);
+        QCOMPARE(window->tray().toolTip, trayBefore);
     } else {
         QCOMPARE(StatusText(*window), status);
         QCOMPARE(window->tray().toolTip,
@@ -396,33 +408,9 @@ void CalcRunTest::progressNotices() {
     }
     QCOMPARE(ProgressPosition(*window), bar);
     // The start notice of a run puts the bar back to 0.
-    window->calcRun()->handleNotice(SW_PROGRESS_START, total, serial);
+    emit lane->notice(0, request, EngineLane::Start, total, QString());
     QCOMPARE(ProgressPosition(*window), 0);
-    EndHeldRun(hold);
-}
-
-void CalcRunTest::relayKeepsOrderAcrossThreads() {
-    auto window = ShownWindow();
-    Start(*window, checkFile_, QStringLiteral("MD5"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
-    const int32_t serial = window->calcRun()->runSerial();
-
-    // Notices of the current run from another thread arrive in the order they were sent:
-    // the last one shown is the last one sent.
-    std::thread engineLike([serial] {
-        CalcRun::callback(SW_PROGRESS_START, 1000, 0, serial, 0);
-        for (int64_t done = 10; done <= 1000; done += 10) {
-            CalcRun::callback(SW_PROGRESS_UPDATE, done, 0, serial, 0);
-        }
-        CalcRun::callback(SW_PROGRESS_UPDATE, 500, 0, serial + 1, 0);
-    });
-    engineLike.join();
-    // The last one sent carries the whole count; its text begins alike however long it took.
-    const QString last = QStringLiteral("ハッシュ計算中... 0.98KB / 0.98KB (100%) ");
-    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).startsWith(last), kRunTimeoutMs);
-    QTest::qWait(100);
-    QVERIFY(StatusText(*window).startsWith(last));
-    QCOMPARE(ProgressPosition(*window), 100);
+    CancelRun(*window);
 }
 
 void CalcRunTest::closeDuringRun_data() {
@@ -437,18 +425,19 @@ void CalcRunTest::closeDuringRun() {
     Start(*window, bigFile_, QStringLiteral("SHA-512"));
     QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
     if (closeFirst) {
+        // Closing returns at once; the engine's confirmation follows.
+        QSignalSpy confirmed(window->calcRun(), &CalcRun::cancelled);
         QVERIFY(window->close());
         QVERIFY(!window->isRunning());
+        QCOMPARE(confirmed.count(), 0);
+        QVERIFY(confirmed.wait(kRunTimeoutMs));
         QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     }
     window.reset();
 
-    // The run was cancelled, and no notice reaches the destroyed window (a crash here, or
-    // an error under the address sanitizer, would show it).
-    QTRY_COMPARE_WITH_TIMEOUT(EngineState(), int32_t(SW_STATE_FINISHED), kRunTimeoutMs);
-    QTest::qWait(500);
-
-    // The next window runs normally and takes no notice of the old run.
+    // No notice reaches the destroyed window (a crash here, or an error under the address
+    // sanitizer, would show it). The next window runs at once, also while the engine still
+    // ends the old run, and takes no notice of it.
     auto next = ShownWindow();
     Start(*next, checkFile_, QStringLiteral("CRC32"));
     QTRY_VERIFY_WITH_TIMEOUT(!next->isRunning(), kRunTimeoutMs);
@@ -535,7 +524,8 @@ void CalcRunTest::startRefusals() {
         Child<QListWidget>(*window, "HashSelect")->clearSelection();
     }
     window->startOrCancelRun();
-    QVERIFY(!window->isRunning());
+    // A file the engine cannot open is told when the lane has tried.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(StatusText(*window), status);
     QCOMPARE(StatusColour(*window), kYellow);
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
@@ -546,10 +536,11 @@ void CalcRunTest::startRefusals() {
 
 void CalcRunTest::historyIgnoresLetterCase() {
     auto window = ShownWindow();
-    Start(*window, QStringLiteral("Missing.TXT"), QStringLiteral("MD5"));
-    Start(*window, QStringLiteral("missing.txt"), QStringLiteral("MD5"));
-    Start(*window, checkFile_, QStringLiteral("MD5"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    for (const QString& path :
+         {QStringLiteral("Missing.TXT"), QStringLiteral("missing.txt"), checkFile_}) {
+        Start(*window, path, QStringLiteral("MD5"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    }
     QCOMPARE(History(*window), (QStringList{QStringLiteral("Missing.TXT"), checkFile_}));
 
     // Naming a file without starting a run leaves the history alone.
@@ -592,9 +583,9 @@ void CalcRunTest::droppedFiles() {
     QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
     drop({QUrl::fromLocalFile(second)});
     QVERIFY(!window->isRunning());
-    QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(box->currentText(), second);
-    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("キャンセルしました"),
+                              kRunTimeoutMs);
     drop({QUrl::fromLocalFile(second)});
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, "abc"));

@@ -1,7 +1,8 @@
 // A file named in any way, with a checksum file beside it that lists it: the window takes the
 // listed value and method, runs through the real engine and compares at once, naming the
 // checksum file. Typed values, files no checksum file lists and the setting turned off leave
-// the window as it always was.
+// the window as it always was. The checksum files are read on a worker thread: a start waits
+// for them, and what they list for a file no longer named is never shown.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -16,8 +17,10 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 
@@ -100,6 +103,50 @@ void ClickInExplorer(MainWindow& window, const QString& path) {
                       list->visualRect(model->index(path)).center());
 }
 
+// Holds the reading of checksum files, which runs on the global thread pool: the pool gets one
+// thread, kept busy by a task that waits for release(). Readings asked for meanwhile wait in
+// line, then run one after the other in the order they were asked for.
+class LookUpHold {
+public:
+    LookUpHold() : threads_(Pool()->maxThreadCount()) {
+        Pool()->waitForDone();
+        Pool()->setMaxThreadCount(1);
+        Pool()->start([this] {
+            started_.release();
+            gate_.acquire();
+        });
+        started_.acquire();
+    }
+    ~LookUpHold() {
+        release();
+        Pool()->waitForDone();
+        Pool()->setMaxThreadCount(threads_);
+    }
+    LookUpHold(const LookUpHold&) = delete;
+    LookUpHold& operator=(const LookUpHold&) = delete;
+
+    void release() {
+        if (!released_) {
+            released_ = true;
+            gate_.release();
+        }
+    }
+    // Releases the readings, waits for all of them to end and hands every answer to the window.
+    void releaseAndDeliver() {
+        release();
+        Pool()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+
+private:
+    static QThreadPool* Pool() { return QThreadPool::globalInstance(); }
+
+    const int threads_;
+    QSemaphore started_;
+    QSemaphore gate_;
+    bool released_ = false;
+};
+
 }  // namespace
 
 class OneStepTest : public QObject {
@@ -115,6 +162,10 @@ private slots:
     void leftAlone_data();
     void leftAlone();
     void listedValueGivesWayToTheUser();
+    void readingForAFileNoLongerNamedIsDropped_data();
+    void readingForAFileNoLongerNamedIsDropped();
+    void startWaitsForTheReading_data();
+    void startWaitsForTheReading();
 
 private:
     // A fresh folder holding the file "x.iso" and `files`; returns the file's path.
@@ -198,14 +249,14 @@ void OneStepTest::eachShapeIsComparedAtOnce() {
     MainWindow window(QStringList{file});
     window.startCommandLineFile();
     window.show();
-    QCOMPARE(SelectedMethod(window), method);
-    QVERIFY(!CompareField(window).isEmpty());
-    QCOMPARE(CompareHint(window).contains(QStringLiteral("の署名は検証されていません")),
-             unverified);
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), status, kRunTimeoutMs);
     QCOMPARE(StatusColour(window),
              status.startsWith(QStringLiteral("一致しました")) ? kGreen : kRed);
     QCOMPARE(window.hashTask().hashName, method);
+    QCOMPARE(SelectedMethod(window), method);
+    QVERIFY(!CompareField(window).isEmpty());
+    QCOMPARE(CompareHint(window).contains(QStringLiteral("の署名は検証されていません")),
+             unverified);
 }
 
 void OneStepTest::eachWayOfNamingTheFile_data() {
@@ -243,7 +294,7 @@ void OneStepTest::eachWayOfNamingTheFile() {
         ClickInExplorer(window, file);
     }
     QCOMPARE(window.isRunning() || !StatusText(window).isEmpty(), runs);
-    QCOMPARE(CompareField(window), kSha256);
+    QTRY_COMPARE_WITH_TIMEOUT(CompareField(window), kSha256, kRunTimeoutMs);
     QCOMPARE(SelectedMethod(window), QStringLiteral("SHA-256"));
     if (!runs) {
         QTest::mouseClick(Child<QWidget>(window, "RunHashCalc"), Qt::LeftButton);
@@ -289,9 +340,9 @@ void OneStepTest::leftAlone() {
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(typed);
     Drop(*window, file);
     QCOMPARE(CompareField(*window), typed);
-    QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"),
                               kRunTimeoutMs);
+    QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
     QCOMPARE(CompareField(*window), typed);
     QVERIFY(window->listedValue() == nullptr);
 }
@@ -307,7 +358,7 @@ void OneStepTest::listedValueGivesWayToTheUser() {
     const QString plainHint = CompareHint(*window);
 
     window->setFileName(file);
-    QCOMPARE(field->toPlainText(), kSha256);
+    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kRunTimeoutMs);
     QCOMPARE(CompareHint(*window), QStringLiteral("CHECKSUM に記載された値です。\n"
                                                   "CHECKSUM の署名は検証されていません"));
     window->setFileName(unlisted);
@@ -316,7 +367,7 @@ void OneStepTest::listedValueGivesWayToTheUser() {
     QCOMPARE(SelectedMethod(*window), QStringLiteral("SHA-256"));
 
     window->setFileName(file);
-    QCOMPARE(field->toPlainText(), kSha256);
+    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kRunTimeoutMs);
     field->setFocus();
     field->moveCursor(QTextCursor::End);
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -334,6 +385,86 @@ void OneStepTest::listedValueGivesWayToTheUser() {
                               kRunTimeoutMs);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
     QCOMPARE(StatusText(*window), QStringLiteral("一致しませんでした"));
+}
+
+void OneStepTest::readingForAFileNoLongerNamedIsDropped_data() {
+    QTest::addColumn<QString>("change");  // made while the checksum files are read
+    QTest::newRow("another file named") << QStringLiteral("file");
+    QTest::newRow("file box edited") << QStringLiteral("box");
+    QTest::newRow("value typed") << QStringLiteral("typed");
+}
+
+// A file is named and, while the checksum files beside it are read, the window moves on: what
+// was found for it never reaches the comparison field.
+void OneStepTest::readingForAFileNoLongerNamedIsDropped() {
+    QFETCH(QString, change);
+    const QString listed = FolderWith({{"SHA256SUMS", kSha256 + "  x.iso\n"}});
+    const QString unlisted = FolderWith({});
+    auto window = ShownWindow();
+    auto* field = Child<QPlainTextEdit>(*window, "HashCompare");
+    const QString plainHint = CompareHint(*window);
+    const QString typed =
+        change == QStringLiteral("typed") ? QStringLiteral("0123abcd") : QString();
+    {
+        LookUpHold hold;
+        window->setFileName(listed);
+        if (change == QStringLiteral("file")) {
+            window->setFileName(unlisted);  // read after the first file's folder
+        } else if (change == QStringLiteral("box")) {
+            Child<QComboBox>(*window, "FileNameBoxEX")->setEditText(listed + QStringLiteral("~"));
+        } else {
+            field->setPlainText(typed);
+        }
+        hold.releaseAndDeliver();
+    }
+    QCOMPARE(field->toPlainText(), typed);
+    QVERIFY(window->listedValue() == nullptr);
+    QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
+    QCOMPARE(CompareHint(*window), plainHint);
+
+    // Named again with the field empty, the file gets its listed value.
+    field->clear();
+    window->setFileName(listed);
+    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kRunTimeoutMs);
+    QCOMPARE(SelectedMethod(*window), QStringLiteral("SHA-256"));
+}
+
+void OneStepTest::startWaitsForTheReading_data() {
+    QTest::addColumn<bool>("cancel");  // pressed while the start waits
+    QTest::newRow("runs and compares") << false;
+    QTest::newRow("cancelled while waiting") << true;
+}
+
+// Dropped, the file is named and the run started in one go, before the checksum files beside it
+// have been read: the run waits for them, so that it uses the listed method and compares.
+void OneStepTest::startWaitsForTheReading() {
+    QFETCH(bool, cancel);
+    const QString file = FolderWith({{"SHA256SUMS", kSha256 + "  x.iso\n"}});
+    auto window = ShownWindow();
+    LookUpHold hold;
+    Drop(*window, file);
+    QVERIFY(window->isRunning());
+    QCOMPARE(Child<QLabel>(*window, "HashCalcTitle")->text(), QStringLiteral("中断"));
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算中..."));
+    QVERIFY(!window->calcRun()->isRunning());
+    QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
+    if (cancel) {
+        // Nothing reached the engine: the cancel is done at once.
+        window->startOrCancelRun();
+        QVERIFY(!window->isRunning());
+        QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+        hold.releaseAndDeliver();
+        QCOMPARE(CompareField(*window), kSha256);  // still the named file's value
+        QVERIFY(!window->isRunning());
+        QCOMPARE(window->calcRun()->request(), quint64(0));
+        QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+        return;
+    }
+    hold.release();
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました（SHA256SUMS）"),
+                              kRunTimeoutMs);
+    QCOMPARE(window->hashTask().hashName, QStringLiteral("SHA-256"));
+    QCOMPARE(CompareField(*window), kSha256);
 }
 
 QTEST_MAIN(OneStepTest)

@@ -1,6 +1,8 @@
 // The verify window through the real engine: every result an entry can have, names taken from
-// the checksum file's folder, improper lines, hiding missing files, cancelling part-way, refused
-// checksum files, a long list, and the ways the main window opens it.
+// the checksum file's folder, improper lines, hiding missing files, cancelling part-way and what
+// the window shows until the engine confirms it, refused checksum files, long lists (also one of
+// many missing files), dropping what a replaced list still reports, and the ways the main window
+// opens it.
 #include <sys/stat.h>
 #include <QAction>
 #include <QCheckBox>
@@ -15,9 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
@@ -50,8 +54,25 @@ QString WriteMatchingList(const QString& folder, int count) {
     return path;
 }
 
-QTreeWidget* List(const VerifyWindow& window) {
-    return Child<QTreeWidget>(window, "VerifyList");
+// A SHA256SUMS in `folder` that lists `count` files of which none exists.
+QString WriteMissingList(const QString& folder, int count) {
+    const QByteArray any = Sha256("anything\n");
+    QByteArray sums;
+    sums.reserve(count * 90);
+    for (int number = 0; number < count; ++number) {
+        sums += any + "  gone/file" + QByteArray::number(number) + ".txt\n";
+    }
+    return WriteFile(folder + QStringLiteral("/SHA256SUMS"), sums);
+}
+
+QTreeView* List(const VerifyWindow& window) {
+    return Child<QTreeView>(window, "VerifyList");
+}
+
+// The text of a shown row's cell.
+QString Cell(const VerifyWindow& window, int row, int column, int role = Qt::DisplayRole) {
+    const QAbstractItemModel* model = List(window)->model();
+    return model->index(row, column).data(role).toString();
 }
 
 QColor LabelColour(const VerifyWindow& window, const char* name) {
@@ -60,8 +81,8 @@ QColor LabelColour(const VerifyWindow& window, const char* name) {
 
 QStringList Results(const VerifyWindow& window) {
     QStringList results;
-    for (int row = 0; row < List(window)->topLevelItemCount(); ++row) {
-        results << List(window)->topLevelItem(row)->text(VerifyWindow::ResultColumn);
+    for (int row = 0; row < List(window)->model()->rowCount(); ++row) {
+        results << Cell(window, row, VerifyWindow::ResultColumn);
     }
     return results;
 }
@@ -71,7 +92,7 @@ std::unique_ptr<VerifyWindow> Verified(const QString& checksumFile) {
     auto window = std::make_unique<VerifyWindow>();
     window->show();
     window->open(checksumFile);
-    if (!QTest::qWaitFor([&] { return !window->run()->isRunning(); }, kWaitMs)) {
+    if (!QTest::qWaitFor([&] { return !window->isBusy(); }, kWaitMs)) {
         qWarning("the list did not end");
     }
     return window;
@@ -95,7 +116,12 @@ private slots:
     void clearSignedHint();
     void cancelPartWay_data();
     void cancelPartWay();
+    void cancelShowsRunningEntriesUntilTheEngineConfirms();
     void longListKeepsTheWindowResponsive();
+    void manyMissingFilesAreDecidedInTurns();
+    void replacedListReportsNothing();
+    void droppedChecksumFileIsNotShown_data();
+    void droppedChecksumFileIsNotShown();
     void refusedChecksumFile_data();
     void refusedChecksumFile();
     void mainWindowOpensIt_data();
@@ -139,7 +165,7 @@ void VerifyWindowTest::initTestCase() {
                             "SHA256 (ok.txt) = " + Sha256("hello\n") + "\n";  // 10
     WriteFile(Scratch(QStringLiteral("sums/SHA256SUMS")), sums);
     mixed_ = Verified(Scratch(QStringLiteral("sums/SHA256SUMS")));
-    QVERIFY(!mixed_->run()->isRunning());
+    QVERIFY(!mixed_->isBusy());
 }
 
 void VerifyWindowTest::entries_data() {
@@ -147,28 +173,30 @@ void VerifyWindowTest::entries_data() {
     QTest::addColumn<QString>("name");  // as the checksum file writes it
     QTest::addColumn<QString>("result");
     QTest::addColumn<QColor>("colour");
+    QTest::addColumn<qint64>("size");  // -1: no regular file
 
     QTest::newRow("match") << 0 << "ok.txt"
-                           << "OK" << kGreen;
+                           << "OK" << kGreen << qint64(6);
     QTest::newRow("mismatch") << 1 << "bad.txt"
-                              << "不一致" << kRed;
+                              << "不一致" << kRed << qint64(8);
     QTest::newRow("missing") << 2 << "gone.txt"
-                             << "見つかりません" << kYellow;
+                             << "見つかりません" << kYellow << qint64(-1);
     QTest::newRow("folder") << 3 << "folder"
-                            << "読めません" << kYellow;
+                            << "読めません" << kYellow << qint64(-1);
     QTest::newRow("fifo") << 4 << "pipe"
-                          << "読めません" << kYellow;
+                          << "読めません" << kYellow << qint64(-1);
     QTest::newRow("subfolder") << 5 << "sub/inner.txt"
-                               << "OK" << kGreen;
+                               << "OK" << kGreen << qint64(6);
     QTest::newRow("parent folder") << 6 << "../outside.txt"
-                                   << "OK" << kGreen;
-    QTest::newRow("absolute") << 7 << Scratch(QStringLiteral("abs.txt")) << "OK" << kGreen;
+                                   << "OK" << kGreen << qint64(8);
+    QTest::newRow("absolute") << 7 << Scratch(QStringLiteral("abs.txt")) << "OK" << kGreen
+                              << qint64(9);
     QTest::newRow("upper-case value") << 8 << "upper.txt"
-                                      << "OK" << kGreen;
+                                      << "OK" << kGreen << qint64(6);
     QTest::newRow("dot-dot inside") << 9 << "sub/../ok.txt"
-                                    << "OK" << kGreen;
+                                    << "OK" << kGreen << qint64(6);
     QTest::newRow("tagged line") << 10 << "ok.txt"
-                                 << "OK" << kGreen;
+                                 << "OK" << kGreen << qint64(6);
 }
 
 void VerifyWindowTest::entries() {
@@ -176,14 +204,30 @@ void VerifyWindowTest::entries() {
     QFETCH(QString, name);
     QFETCH(QString, result);
     QFETCH(QColor, colour);
+    QFETCH(qint64, size);
 
-    QTreeWidget* list = List(*mixed_);
-    QCOMPARE(list->topLevelItemCount(), 11);
-    const QTreeWidgetItem* item = list->topLevelItem(row);
-    QCOMPARE(item->text(VerifyWindow::NameColumn), name);
-    QCOMPARE(item->text(VerifyWindow::MethodColumn), QStringLiteral("SHA-256"));
-    QCOMPARE(item->text(VerifyWindow::ResultColumn), result);
-    QCOMPARE(item->foreground(VerifyWindow::ResultColumn).color(), colour);
+    const VerifyWindow& window = *mixed_;
+    QCOMPARE(List(window)->model()->rowCount(), 11);
+    QCOMPARE(Cell(window, row, VerifyWindow::NameColumn), name);
+    const QString path =
+        name.startsWith(QLatin1Char('/')) ? name : Scratch(QStringLiteral("sums/") + name);
+    QCOMPARE(Cell(window, row, VerifyWindow::NameColumn, Qt::ToolTipRole), path);
+    QCOMPARE(Cell(window, row, VerifyWindow::MethodColumn), QStringLiteral("SHA-256"));
+    QCOMPARE(Cell(window, row, VerifyWindow::ResultColumn), result);
+    QCOMPARE(List(window)
+                 ->model()
+                 ->index(row, VerifyWindow::ResultColumn)
+                 .data(Qt::ForegroundRole)
+                 .value<QColor>(),
+             colour);
+    // Only an unreadable file says why.
+    QCOMPARE(!Cell(window, row, VerifyWindow::ResultColumn, Qt::ToolTipRole).isEmpty(),
+             result == QStringLiteral("読めません"));
+    // Sizes come from a look at the files beside the runs, which may still be under way.
+    const QString sizeText =
+        size < 0 ? QStringLiteral("—")
+                 : QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(window, row, VerifyWindow::SizeColumn), sizeText, kWaitMs);
 }
 
 void VerifyWindowTest::summaryAndImproperLines() {
@@ -206,13 +250,18 @@ void VerifyWindowTest::summaryAndImproperLines() {
 
 void VerifyWindowTest::hideMissing() {
     auto* hide = Child<QCheckBox>(*mixed_, "HideMissing");
-    QTreeWidget* list = List(*mixed_);
+    const auto shownRows = [this] {
+        const auto* shown = qobject_cast<const QSortFilterProxyModel*>(List(*mixed_)->model());
+        QList<int> rows;
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            rows << shown->mapToSource(shown->index(row, 0)).row();
+        }
+        return rows;
+    };
     hide->setChecked(true);
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        QCOMPARE(list->topLevelItem(row)->isHidden(), row == 2);
-    }
+    QCOMPARE(shownRows(), (QList<int>{0, 1, 3, 4, 5, 6, 7, 8, 9, 10}));
     hide->setChecked(false);
-    QVERIFY(!list->topLevelItem(2)->isHidden());
+    QCOMPARE(shownRows().size(), 11);
 
     // With nothing but missing files hidden and the rest matching, the verdict is green.
     const QByteArray sums = Sha256("hello\n") + "  ok.txt\n" + Sha256("x") + "  gone.txt\n";
@@ -307,11 +356,158 @@ void VerifyWindowTest::longListKeepsTheWindowResponsive() {
     connect(window.run(), &VerifyRun::allDone, &window, [&] { turnsAtEnd = turns; });
     ticker.start(0);
     window.open(sums);
-    // Each engine run takes a good part of a second to close, whatever its size: the list
-    // takes a while, the more so on a busy machine.
     QTRY_VERIFY_WITH_TIMEOUT(turnsAtEnd >= 0, 10 * kWaitMs);
     QVERIFY2(turnsAtEnd > 0, "the event loop stood still while the list was checked");
     QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(), QStringLiteral("500 件中 OK 500"));
+}
+
+void VerifyWindowTest::cancelShowsRunningEntriesUntilTheEngineConfirms() {
+    constexpr int kCount = 40;
+    const QString sums = WriteMatchingList(Scratch(QStringLiteral("held")), kCount);
+    VerifyWindow window;
+    window.show();
+    VerifyRun* run = window.run();
+    QSignalSpy done(run, &VerifyRun::allDone);
+    // Cancels as soon as both slots have an entry. What the engine reports reaches the window
+    // only through the event loop, which has not turned since: both runs are still going as far
+    // as the window knows, whatever the engine has done meanwhile.
+    QStringList atCancel;
+    bool runningAtCancel = false;
+    connect(run, &VerifyRun::entryStarted, &window, [&](int index) {
+        if (index == 1) {
+            Child<QPushButton>(window, "VerifyCancel")->click();
+            atCancel = Results(window);
+            runningAtCancel = run->isRunning();
+        }
+    });
+    window.open(sums);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kWaitMs);
+
+    // The waiting entries were cancelled at once, the running ones not yet, and the list still
+    // went on until the engine confirmed their end.
+    QCOMPARE(atCancel.size(), kCount);
+    QCOMPARE(atCancel.mid(0, 2), (QStringList{QStringLiteral("計算中"), QStringLiteral("計算中")}));
+    QCOMPARE(atCancel.mid(2), QStringList(kCount - 2, QStringLiteral("中止")));
+    QVERIFY(runningAtCancel);
+    // Then they are cancelled too, also one that the engine finished before it heard of it.
+    QCOMPARE(Results(window), QStringList(kCount, QStringLiteral("中止")));
+    QCOMPARE(done.count(), 1);
+    QVERIFY(!run->isRunning());
+    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
+             QStringLiteral("40 件中 OK 0、中止 40"));
+    QVERIFY(!Child<QPushButton>(window, "VerifyCancel")->isEnabled());
+}
+
+void VerifyWindowTest::manyMissingFilesAreDecidedInTurns() {
+    constexpr int kCount = 20000;
+    const QString sums = WriteMissingList(Scratch(QStringLiteral("missing")), kCount);
+    VerifyWindow window;
+    window.show();
+    VerifyRun* run = window.run();
+    // An event posted at the first result is carried out once the event loop turns again. A list
+    // decided in one go would have decided every entry by then.
+    int decidedAtTurn = -1;
+    connect(run, &VerifyRun::entryDone, &window, [&] {
+        if (decidedAtTurn < 0) {
+            decidedAtTurn = 0;
+            QMetaObject::invokeMethod(
+                &window, [&] { decidedAtTurn = run->summary().decided(); }, Qt::QueuedConnection);
+        }
+    });
+    // Hidden from the start: rows leave the list as they are found missing.
+    auto* hide = Child<QCheckBox>(window, "HideMissing");
+    hide->setChecked(true);
+    QSignalSpy done(run, &VerifyRun::allDone);
+    window.open(sums);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 10 * kWaitMs);
+    QVERIFY2(
+        decidedAtTurn > 0 && decidedAtTurn < kCount,
+        qPrintable(QStringLiteral("%1 decided before the event loop turned").arg(decidedAtTurn)));
+
+    const VerifyRun::Summary summary = run->summary();
+    QCOMPARE(summary.total, kCount);
+    QCOMPARE(summary.missing, kCount);
+    QCOMPARE(summary.decided(), kCount);
+    QCOMPARE(List(window)->model()->rowCount(), 0);
+    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
+             QStringLiteral("20000 件中 OK 0、見つかりません 20000（非表示）"));
+    hide->setChecked(false);
+    QCOMPARE(List(window)->model()->rowCount(), kCount);
+    QCOMPARE(Cell(window, kCount - 1, VerifyWindow::ResultColumn),
+             QStringLiteral("見つかりません"));
+    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
+             QStringLiteral("20000 件中 OK 0、見つかりません 20000"));
+    QCOMPARE(LabelColour(window, "VerifySummary"), kYellow);
+}
+
+void VerifyWindowTest::replacedListReportsNothing() {
+    // Two lists of the same names in different folders; the first one's files differ from what
+    // the second expects, so a result of the first taken for the second would read 不一致.
+    const QString first = Scratch(QStringLiteral("replaced/first"));
+    const QString second = Scratch(QStringLiteral("replaced/second"));
+    WriteMatchingList(first, 40);
+    QList<VerifyRun::Entry> firstEntries;
+    QList<VerifyRun::Entry> secondEntries;
+    for (int number = 0; number < 40; ++number) {
+        const QString name = QStringLiteral("/file%1.txt").arg(number, 3, 10, QLatin1Char('0'));
+        const QByteArray data = "the second list's " + QByteArray::number(number) + '\n';
+        firstEntries << VerifyRun::Entry{QFile::encodeName(first + name), 5, Sha256("x")};
+        if (number < 2) {
+            WriteFile(second + name, data);
+            secondEntries << VerifyRun::Entry{QFile::encodeName(second + name), 5, Sha256(data)};
+        }
+    }
+    VerifyRun run;
+    QSignalSpy started(&run, &VerifyRun::entryStarted);
+    QSignalSpy decided(&run, &VerifyRun::entryDone);
+    QSignalSpy done(&run, &VerifyRun::allDone);
+    run.start(firstEntries);
+    QCOMPARE(started.count(), 2);
+    // Replaced before anything of the first list has come back: all that it reports arrives
+    // while the second list's runs hold the slots.
+    run.start(secondEntries);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kWaitMs);
+    QCOMPARE(run.state(0), VerifyRun::State::Ok);
+    QCOMPARE(run.state(1), VerifyRun::State::Ok);
+    QCOMPARE(started.count(), 4);
+    QCOMPARE(decided.count(), 2);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.first().first().value<VerifyRun::Summary>().ok, 2);
+}
+
+void VerifyWindowTest::droppedChecksumFileIsNotShown_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("another file opened") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void VerifyWindowTest::droppedChecksumFileIsNotShown() {
+    QFETCH(bool, byClosing);
+    // The first file takes longer to read than the second; what it gives comes last.
+    const QString first = WriteMissingList(Scratch(QStringLiteral("dropped")), 20000);
+    const QString second = WriteMatchingList(Scratch(QStringLiteral("replacing")), 2);
+    VerifyWindow window;
+    window.show();
+    QSignalSpy started(window.run(), &VerifyRun::entryStarted);
+    window.open(first);
+    if (byClosing) {
+        window.close();
+    } else {
+        window.open(second);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isBusy(), kWaitMs);
+    // Whatever the pool still had of the first file has been handed over.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!window.isBusy());
+    if (byClosing) {
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(List(window)->model()->rowCount(), 0);
+    } else {
+        QCOMPARE(window.checksumFile(), second);
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(Results(window), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
+    }
 }
 
 void VerifyWindowTest::refusedChecksumFile_data() {
@@ -354,7 +550,7 @@ void VerifyWindowTest::refusedChecksumFile() {
     QCOMPARE(message->text(),
              QStringLiteral("チェックサムファイルを読み込めません（%1）").arg(reason));
     QCOMPARE(LabelColour(*window, "VerifyMessage"), kYellow);
-    QCOMPARE(List(*window)->topLevelItemCount(), 0);
+    QCOMPARE(List(*window)->model()->rowCount(), 0);
     QVERIFY(!window->run()->isRunning());
 }
 
@@ -409,7 +605,7 @@ void VerifyWindowTest::mainWindowOpensIt() {
                              kWaitMs);
     VerifyWindow* verify = window.verifyWindow();
     QCOMPARE(QFileInfo(verify->checksumFile()), QFileInfo(sums));
-    QTRY_VERIFY_WITH_TIMEOUT(!verify->run()->isRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!verify->isBusy(), kWaitMs);
     QCOMPARE(Results(*verify),
              (QStringList{QStringLiteral("OK"), QStringLiteral("見つかりません")}));
     // The checksum file is verified, not hashed.

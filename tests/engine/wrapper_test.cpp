@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -250,6 +251,32 @@ TEST(EngineJob, OlderJobOfAKeyGoingLeavesTheNewerOnesListener) {
     ASSERT_EQ(newer.start(file.c_str(), SW_METHOD_SHA1).status, EngineJob::Status::Started);
     ASSERT_TRUE(board.WaitFor(2, Notice::Done));
     EXPECT_TRUE(board.Of(1).empty());
+}
+
+TEST(EngineJob, RunStartedTheMomentTheEngineAllowsLosesNoClosingNotice) {
+    TempDir dir;
+    const std::string file = dir.MakeFile("f", 300);
+    Board board;
+    EngineJob job(kFirstKey + 60, board.ListenerFor(1));
+    constexpr int kRuns = 300;
+    for (int run = 0; run < kRuns; ++run) {
+        // The job can be reset as soon as the run is over, just before its closing notice.
+        EngineJob::StartResult started;
+        do {
+            started = job.start(file.c_str(), SW_METHOD_CRC32, static_cast<uint64_t>(run));
+        } while (started.status == EngineJob::Status::Busy);
+        ASSERT_EQ(started.status, EngineJob::Status::Started) << "run " << run;
+    }
+    ASSERT_TRUE(board.WaitFor(1, Notice::Done, kRuns));
+    std::vector<uint64_t> closed;
+    for (const Notice& notice : board.Of(1)) {
+        if (notice.closing()) {
+            closed.push_back(notice.tag);
+        }
+    }
+    std::vector<uint64_t> expected(kRuns);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(closed, expected) << "one closing notice per run, in order";
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+#include "verifymodel.h"
+
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+
+#include "statuscolours.h"
+#include "uitext.h"
+#include "verifytext.h"
+
+namespace {
+
+// Changed ranges kept apart; more are joined across their smallest gaps.
+constexpr size_t kChangeRanges = 8;
+
+// The method names of the main window's list, by the engine's numbers (1 CRC16 ... 6 SHA-512).
+QString methodName(int method) {
+    static const char* const kNames[] = {"CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512"};
+    return method >= 1 && method <= 6 ? QString::fromLatin1(kNames[method - 1]) : QString();
+}
+
+}  // namespace
+
+VerifyModel::VerifyModel(const VerifyRun* run, QObject* parent)
+    : QAbstractTableModel(parent), run_(run), refresh_(new QTimer(this)) {
+    refresh_->setSingleShot(true);
+    refresh_->setInterval(kRefreshMs);
+    connect(refresh_, &QTimer::timeout, this, &VerifyModel::flush);
+}
+
+QColor VerifyModel::colourOf(VerifyRun::State state) {
+    switch (state) {
+        case VerifyRun::State::Ok:
+            return StatusColours::match();
+        case VerifyRun::State::Mismatch:
+            return StatusColours::mismatch();
+        case VerifyRun::State::Missing:
+        case VerifyRun::State::Unreadable:
+            return StatusColours::warning();
+        case VerifyRun::State::Waiting:
+        case VerifyRun::State::Cancelled:
+            return quietColour();
+        case VerifyRun::State::Running:
+            break;
+    }
+    return StatusColours::normal();
+}
+
+void VerifyModel::setList(QList<int> nameStarts) {
+    beginResetModel();
+    nameStarts_ = std::move(nameStarts);
+    changes_.clear();
+    changedRows_ = 0;
+    refresh_->stop();
+    endResetModel();
+}
+
+void VerifyModel::clear() {
+    setList({});
+}
+
+void VerifyModel::touch(int first, int last) {
+    // Rows mostly change one after another: the last range grows.
+    if (!changes_.empty() && first <= changes_.back().second + 1 &&
+        last >= changes_.back().first - 1) {
+        changes_.back().first = std::min(changes_.back().first, first);
+        changes_.back().second = std::max(changes_.back().second, last);
+    } else {
+        changes_.emplace_back(first, last);
+        if (changes_.size() > 2 * kChangeRanges) {
+            mergeChanges();
+        }
+    }
+    changedRows_ += last - first + 1;
+    if (changedRows_ >= kRefreshRows) {
+        flush();
+    } else if (!refresh_->isActive()) {
+        refresh_->start();
+    }
+}
+
+void VerifyModel::mergeChanges() {
+    std::sort(changes_.begin(), changes_.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& range : changes_) {
+        if (!merged.empty() && range.first <= merged.back().second + 1) {
+            merged.back().second = std::max(merged.back().second, range.second);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    while (merged.size() > kChangeRanges) {
+        size_t narrowest = 0;
+        for (size_t gap = 1; gap + 1 < merged.size(); ++gap) {
+            if (merged[gap + 1].first - merged[gap].second <
+                merged[narrowest + 1].first - merged[narrowest].second) {
+                narrowest = gap;
+            }
+        }
+        merged[narrowest].second = merged[narrowest + 1].second;
+        merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(narrowest) + 1);
+    }
+    changes_ = std::move(merged);
+}
+
+void VerifyModel::flush() {
+    refresh_->stop();
+    mergeChanges();
+    const std::vector<std::pair<int, int>> changes = std::move(changes_);
+    changes_.clear();
+    changedRows_ = 0;
+    const int rows = rowCount();
+    for (const auto& [first, last] : changes) {
+        if (first < rows) {
+            // Names and methods never change; leaving them out also spares a tree view a look
+            // at every row's children, which it takes for changes in the first column.
+            emit dataChanged(index(first, SizeColumn),
+                             index(std::min(last, rows - 1), ColumnCount - 1));
+        }
+    }
+}
+
+bool VerifyModel::isMissing(int row) const {
+    return row >= 0 && row < run_->count() && run_->state(row) == VerifyRun::State::Missing;
+}
+
+int VerifyModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(nameStarts_.size());
+}
+
+int VerifyModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString VerifyModel::name(int row) const {
+    const QByteArray& path = run_->entry(row).path;
+    const int start = nameStarts_.at(row);
+    // The name's bytes are the checksum file's own, which is UTF-8 text.
+    return QString::fromUtf8(path.constData() + start, path.size() - start);
+}
+
+QVariant VerifyModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    // The run may already hold another list while the views still show this one.
+    if (!index.isValid() || row >= rowCount() || row >= run_->count()) {
+        return {};
+    }
+    const VerifyRun::State state = run_->state(row);
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case NameColumn:
+                    return name(row);
+                case MethodColumn:
+                    return methodName(run_->entry(row).method);
+                case SizeColumn: {
+                    const qint64 size = run_->size(row);
+                    if (size == VerifyRun::kUnknownSize) {
+                        return QString();
+                    }
+                    return size >= 0 ? locale_.formattedDataSize(size, 1,
+                                                                 QLocale::DataSizeTraditionalFormat)
+                                     : VerifyText::noSize();
+                }
+                case ProgressColumn: {
+                    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch) {
+                        return QStringLiteral("100%");
+                    }
+                    const int percent = run_->percent(row);
+                    return percent >= 0 ? QStringLiteral("%1%").arg(percent) : QString();
+                }
+                case ResultColumn:
+                    return VerifyText::state(state);
+                default:
+                    return {};
+            }
+        case Qt::ForegroundRole:
+            if (index.column() == ResultColumn) {
+                return colourOf(state);
+            }
+            return {};
+        case Qt::ToolTipRole:
+            if (index.column() == NameColumn) {
+                return QFile::decodeName(run_->entry(row).path);
+            }
+            if (index.column() == ResultColumn && state == VerifyRun::State::Unreadable) {
+                return UiText::readFailed(run_->failure(row));
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            if (index.column() == SizeColumn || index.column() == ProgressColumn) {
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant VerifyModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+        case NameColumn:
+            return VerifyText::nameColumn();
+        case MethodColumn:
+            return VerifyText::methodColumn();
+        case SizeColumn:
+            return VerifyText::sizeColumn();
+        case ProgressColumn:
+            return VerifyText::progressColumn();
+        case ResultColumn:
+            return VerifyText::resultColumn();
+        default:
+            return {};
+    }
+}

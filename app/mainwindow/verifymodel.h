@@ -1,0 +1,67 @@
+// The rows of the verify window: one per entry of a VerifyRun's list, read from the run as they
+// are asked for, so that a list of hundreds of thousands of entries costs a few bytes a row here
+// and nothing is built for rows never shown. Changes are gathered and told to the views a few
+// times a second, not once per notice; a view's work for a change grows with the rows it spans,
+// so a batch of many rows goes out at once rather than growing into a long pause.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QLocale>
+#include <utility>
+#include <vector>
+
+#include "verifyrun.h"
+
+class QTimer;
+
+class VerifyModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { NameColumn, MethodColumn, SizeColumn, ProgressColumn, ResultColumn, ColumnCount };
+
+    // How often the views hear of changes at most, unless this many rows changed.
+    static constexpr int kRefreshMs = 200;
+    static constexpr int kRefreshRows = 4096;
+
+    // `run` outlives the model.
+    explicit VerifyModel(const VerifyRun* run, QObject* parent = nullptr);
+
+    // Shows the run's current list; `nameStarts` has, for each entry, where the name as the
+    // checksum file writes it begins in the entry's path.
+    void setList(QList<int> nameStarts);
+    void clear();
+    // Rows `first` to `last` changed; the views hear of it within kRefreshMs.
+    void touch(int first, int last);
+    void touch(int row) { touch(row, row); }
+    // Tells the views of every change now.
+    void flush();
+
+    bool isMissing(int row) const;
+
+    // The colour of a result: the main window's status colours for verdicts.
+    static QColor colourOf(VerifyRun::State state);
+    // Entries not checked, and other things of no weight.
+    static QColor quietColour() { return {0xB0, 0xB0, 0xB0}; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QString name(int row) const;
+    // Sorts and joins the changed ranges, and keeps a few of them.
+    void mergeChanges();
+
+    const VerifyRun* run_;
+    QList<int> nameStarts_;
+    // Ranges of rows changed since the views last heard (first, last), and how many rows they
+    // hold at most: runs change rows far from where the look at the files decides them.
+    std::vector<std::pair<int, int>> changes_;
+    int changedRows_ = 0;
+    QTimer* refresh_ = nullptr;
+    QLocale locale_;
+};
