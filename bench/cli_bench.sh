@@ -4,8 +4,9 @@
 #     and rhash;
 #   - two such files in one call against one (throughput ratio; two cores, two runs at once);
 #   - 10,000 files of 1 KiB against sha256sum;
-#   - -c of a list of those 10,000 files against sha256sum -c, and against a second build of
-#     sumwise-cli when one is given (an earlier version, to see that checking kept its speed).
+#   - -c of a list of those 10,000 files, and of a list of 300 files of 1 MiB (where the two
+#     runs at a time show), against sha256sum -c, and against a second build of sumwise-cli
+#     when one is given (an earlier version, to see what checking gained or lost).
 # Usage: bench/cli_bench.sh [SUMWISE-CLI [REFERENCE-SUMWISE-CLI]]
 #        (default: build/main/cli/sumwise-cli)
 set -euo pipefail
@@ -18,16 +19,20 @@ if [ -n "${2:-}" ]; then
     [ -x "$reference" ] || { echo "no program $reference" >&2; exit 1; }
 fi
 work="${SUMWISE_BENCH_DIR:-${TMPDIR:-/tmp}/sumwise-cli-bench}"
-mkdir -p "$work/small"
+mkdir -p "$work/small" "$work/mid"
 for name in one two; do
     [ -s "$work/$name.bin" ] || head -c 512M /dev/urandom >"$work/$name.bin"
 done
 if [ ! -e "$work/small/09999" ]; then
     for i in $(seq -w 0 9999); do head -c 1024 /dev/urandom >"$work/small/$i"; done
 fi
-cat "$work"/one.bin "$work"/two.bin "$work"/small/* >/dev/null  # into the page cache
+if [ ! -e "$work/mid/299" ]; then
+    for i in $(seq -w 0 299); do head -c 1M /dev/urandom >"$work/mid/$i"; done
+fi
+cat "$work"/one.bin "$work"/two.bin "$work"/small/* "$work"/mid/* >/dev/null  # into the page cache
 cd "$work"
 [ -s small.sha256 ] || sha256sum small/* >small.sha256
+[ -s mid.sha256 ] || sha256sum mid/* >mid.sha256
 
 # Best wall time of five runs of the command, in seconds.
 best_time() {
@@ -92,18 +97,27 @@ echo "| sumwise-cli | sha256sum | ratio |"
 echo "|---|---|---|"
 echo "| $ours | $theirs | $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') |"
 echo
-echo "## -c of a 10,000-line list of 1 KiB files (s, best of 5)"
+# One table row for `-c LIST`: ours, the reference build's if any, sha256sum -c, and the ratios.
+check_row() {
+    local ours theirs earlier
+    ours=$(best_time "$cli" -c "$2")
+    theirs=$(best_time sha256sum -c "$2")
+    if [ -n "$reference" ]; then
+        earlier=$(best_time "$reference" -c "$2")
+        echo "| $1 | $ours | $earlier | $(awk -v a="$ours" -v b="$earlier" 'BEGIN { printf "%.2f", a / b }') |" \
+             "$theirs | $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') |"
+    else
+        echo "| $1 | $ours | $theirs | $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') |"
+    fi
+}
+echo "## -c of a list (s, best of 5)"
 echo
-ours=$(best_time "$cli" -c small.sha256)
-theirs=$(best_time sha256sum -c small.sha256)
 if [ -n "$reference" ]; then
-    earlier=$(best_time "$reference" -c small.sha256)
-    echo "| sumwise-cli | reference build | ratio | sha256sum -c | ratio |"
-    echo "|---|---|---|---|---|"
-    echo "| $ours | $earlier | $(awk -v a="$ours" -v b="$earlier" 'BEGIN { printf "%.2f", a / b }') |" \
-         "$theirs | $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') |"
+    echo "| list | sumwise-cli | reference build | ratio | sha256sum -c | ratio |"
+    echo "|---|---|---|---|---|---|"
 else
-    echo "| sumwise-cli | sha256sum -c | ratio |"
-    echo "|---|---|---|"
-    echo "| $ours | $theirs | $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }') |"
+    echo "| list | sumwise-cli | sha256sum -c | ratio |"
+    echo "|---|---|---|---|"
 fi
+check_row "10,000 files of 1 KiB" small.sha256
+check_row "300 files of 1 MiB" mid.sha256

@@ -18,7 +18,6 @@ namespace cli {
 RunnerSettings RunnerSettingsFor(ProgressLine* progress) {
     RunnerSettings settings;
     settings.progress = progress;
-    settings.lastLargeFileRunsNow = progress == nullptr;
     return settings;
 }
 

@@ -14,8 +14,7 @@ inline constexpr int kInterrupted = 130;
 
 int RunCommandLine(int argc, char* const* argv);
 
-// How both commands drive the engine: without a progress line, the last large file runs at
-// once, being faster.
+// How both commands drive the engine: with the progress line, if one is shown.
 RunnerSettings RunnerSettingsFor(ProgressLine* progress);
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -14,11 +15,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "interrupt.h"
 #include "progress_line.h"
-#include "sumworks.h"
+#include "sumworks.hpp"
 
 namespace cli {
 
@@ -43,203 +45,140 @@ int32_t EngineMethod(checksums::Method method) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
-constexpr int32_t kRunNowKey = 1;
-constexpr int32_t kFirstQueuedKey = 2;
-// The engine runs two queued runs at once; two more wait in its queue so that it finds the
-// next one as soon as a place frees up.
-constexpr int kQueuedSlots = 4;
-constexpr auto kProgressPeriod = std::chrono::milliseconds(250);
-constexpr std::size_t kResultBufferSize = 257;
+// Runs in flight: the engine hashes two at once, and two more wait in its queue so that it
+// starts the next one as soon as a place frees up, before this thread has even heard of it.
+constexpr std::size_t kLanes = 4;
 
-// The result buffer of a queued run. It is on the heap and shared with the notice board, which
-// keeps it until the engine has ended the run: the engine may still write into it after the
-// runner has given up on the run (Ctrl+C), as a run past its last cancel check does.
-using ResultBuffer = std::array<char, kResultBufferSize>;
+// With no notice coming, how often the waiting thread looks for Ctrl+C.
+constexpr auto kPollPeriod = 100ms;
+constexpr auto kProgressPeriod = 250ms;
+// Files larger than this show on the progress line.
+constexpr uint64_t kShownSize = uint64_t{64} << 20;
+// After Ctrl+C the runs in progress get this long, all together, to report their end.
+constexpr auto kCancelGrace = 1000ms;
+// A running run of a file this small ends sooner than the engine's pause for cancelling it
+// (250 ms): Ctrl+C leaves it to end by itself.
+constexpr uint64_t kQuickSize = uint64_t{4} << 20;
 
-// What the engine's threads report of the queued runs. The callback is the only code that runs
-// on those threads; everything else here belongs to the thread that calls HashRunner::Run.
-class NoticeBoard {
+// Every runner takes job keys of its own: a run that an earlier one left ending (after Ctrl+C)
+// keeps its key until the engine has ended it, and must neither hold up nor be taken for a run
+// of a later runner.
+std::atomic<int32_t> lastKey{0};
+
+// What the listeners hear of the lanes' runs. The listeners are the only code here that runs on
+// the engine's threads (or inside EngineJob::cancel); the rest belongs to the thread that calls
+// HashRunner::Run, which never calls the engine while it holds the lock here.
+class Board {
 public:
+    // With `wakeOnProgress` every notice wakes the waiting thread, so that the progress line
+    // follows; otherwise only a run's end does, sparing a thread switch per notice.
+    explicit Board(bool wakeOnProgress) : wakeOnProgress_(wakeOnProgress) {}
+
     struct Report {
-        int64_t size = 0;
-        int64_t done = 0;
-        bool started = false;  // SW_PROGRESS_START came: the run is reading its file
-        int32_t ending = 0;    // SW_PROGRESS_DONE, _CANCELLED or _FAILED once the run is over
+        uint64_t tag = 0;      // the run awaited on the lane (its request's index + 1); 0 none
+        bool started = false;  // its Start notice came: it is reading its file
+        Clock::time_point startedAt;
+        uint64_t size = 0;   // with Start
+        uint64_t done = 0;   // bytes hashed so far
+        int32_t ending = 0;  // the kind of its closing notice, once that came
+        std::string result;  // with Done
     };
 
-    // Never destroyed: an engine thread may still be leaving the callback at process exit, and
-    // buffers of runs that the engine never ended must stay valid until then.
-    static NoticeBoard& Instance() {
-        static NoticeBoard& board = *std::make_unique<NoticeBoard>().release();
-        return board;
-    }
-
-    // A new run on `slot` writing into `buffer`: notices of earlier runs there are ignored from
-    // now on, and the board holds the buffer until the run's closing notice.
-    void Arm(int slot, int32_t generation, std::shared_ptr<ResultBuffer> buffer) {
+    // From now on the lane reports the run tagged `tag` (0: none).
+    void Await(std::size_t lane, uint64_t tag) {
         std::lock_guard guard(mutex_);
-        slots_[static_cast<std::size_t>(slot)] = Slot{generation, Report{}, std::move(buffer)};
+        reports_[lane] = Report{};
+        reports_[lane].tag = tag;
     }
 
-    // True while the engine may still write into the buffer of the slot's last run.
-    bool Held(int slot) const {
+    Report Look(std::size_t lane) const {
         std::lock_guard guard(mutex_);
-        return slots_[static_cast<std::size_t>(slot)].buffer != nullptr;
+        return reports_[lane];
     }
 
-    // The engine has ended the slot's last run without a notice (it was withdrawn, or its
-    // job could be reset): its buffer is free.
-    void Release(int slot) {
-        std::shared_ptr<ResultBuffer> released;
+    // The report of the lane's run once it has ended; the lane then awaits nothing.
+    std::optional<Report> TakeEnded(std::size_t lane) {
         std::lock_guard guard(mutex_);
-        released = std::move(slots_[static_cast<std::size_t>(slot)].buffer);
+        Report& report = reports_[lane];
+        if (report.tag == 0 || report.ending == 0) {
+            return std::nullopt;
+        }
+        Report ended = std::move(report);
+        report = Report{};
+        return ended;
     }
 
-    Report Look(int slot) const {
-        std::lock_guard guard(mutex_);
-        return slots_[static_cast<std::size_t>(slot)].report;
+    // The listener of the lane's EngineJob.
+    void Hear(std::size_t lane, const sumworks::Notice& notice) {
+        const bool wake = wakeOnProgress_ || notice.closing();
+        {
+            std::lock_guard guard(mutex_);
+            if (wake) {
+                ++notices_;
+            }
+            Report& report = reports_[lane];
+            if (notice.tag == report.tag && report.tag != 0 && report.ending == 0) {
+                switch (notice.kind) {
+                    case sumworks::Notice::Start:
+                        report.started = true;
+                        report.startedAt = Clock::now();
+                        report.size = static_cast<uint64_t>(notice.value);
+                        break;
+                    case sumworks::Notice::Update:
+                        report.done = static_cast<uint64_t>(notice.value);
+                        break;
+                    case sumworks::Notice::Done:
+                        report.result = notice.result;
+                        report.ending = notice.kind;
+                        break;
+                    case sumworks::Notice::Cancelled:
+                    case sumworks::Notice::Failed:
+                        report.ending = notice.kind;
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+        if (wake) {
+            changed_.notify_all();
+        }
     }
 
-    // Waits until a notice has arrived since the last call, or `limit` passes.
+    // Waits until a notice has come since the last call, or `limit` passes.
     void WaitForNotice(Clock::duration limit) {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, limit, [this] { return notices_ != seen_; });
         seen_ = notices_;
     }
 
-    // Waits until every slot of `slots` whose run has started has ended, or until `deadline`.
-    void WaitForEndings(const std::vector<int>& slots, Clock::time_point deadline) {
+    // Waits until no lane awaits a run that has not ended, or until `deadline`.
+    void WaitForEndings(Clock::time_point deadline) {
         std::unique_lock lock(mutex_);
-        changed_.wait_until(lock, deadline, [&] {
-            return std::all_of(slots.begin(), slots.end(), [&](int slot) {
-                const Report& report = slots_[static_cast<std::size_t>(slot)].report;
-                return !report.started || report.ending != 0;
+        changed_.wait_until(lock, deadline, [this] {
+            return std::all_of(reports_.begin(), reports_.end(), [](const Report& report) {
+                return report.tag == 0 || report.ending != 0;
             });
         });
     }
 
-    static int32_t Callback(int32_t type, int64_t value, int32_t /*reserved*/, int32_t slot,
-                            int32_t generation) {
-        if (slot < 0 || slot >= kQueuedSlots) {
-            return 0;
-        }
-        Instance().Record(slot, generation, type, value);
-        return 0;
-    }
-
 private:
-    struct Slot {
-        int32_t generation = 0;
-        Report report;
-        std::shared_ptr<ResultBuffer> buffer;
-    };
-
-    void Record(int slot, int32_t generation, int32_t type, int64_t value) {
-        std::shared_ptr<ResultBuffer> released;  // freed after the lock, if this was the last
-        {
-            std::lock_guard guard(mutex_);
-            Slot& entry = slots_[static_cast<std::size_t>(slot)];
-            if (entry.generation != generation) {
-                return;
-            }
-            switch (type) {
-                case SW_PROGRESS_START:
-                    entry.report.size = value;
-                    entry.report.started = true;
-                    break;
-                case SW_PROGRESS_UPDATE:
-                    entry.report.done = value;
-                    break;
-                case SW_PROGRESS_FAILED:
-                    entry.report.done = value;
-                    entry.report.ending = type;
-                    released = std::move(entry.buffer);
-                    break;
-                case SW_PROGRESS_DONE:
-                case SW_PROGRESS_CANCELLED:
-                    entry.report.ending = type;
-                    released = std::move(entry.buffer);
-                    break;
-                default:
-                    return;
-            }
-            ++notices_;
-        }
-        changed_.notify_all();
-    }
-
+    const bool wakeOnProgress_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::array<Slot, kQueuedSlots> slots_{};
+    std::array<Report, kLanes> reports_{};
     uint64_t notices_ = 0;
     uint64_t seen_ = 0;
 };
 
-HashOutcome Failure(HashOutcome::Kind kind, std::string reason) {
-    return HashOutcome{kind, std::move(reason), 0};
-}
-
-HashOutcome FromBuffer(const char* buffer) {
-    // The engine writes nothing when the input could not be read to its end.
-    if (buffer[0] == '\0') {
-        return Failure(HashOutcome::Kind::ReadFailed, "read error");
-    }
-    return HashOutcome{HashOutcome::Kind::Hashed, buffer, 0};
-}
-
-bool IsLarge(const std::string& path, uint64_t limit) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    // A block device reports no size here; it is taken for large.
-    return S_ISBLK(info.st_mode) ||
-           (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit);
-}
-
-// Starts a run of `request` on the job of `key`, calling the exports in the engine's documented
-// order: initialize, input, output, callback, start. Nullopt once it runs (with `async` 0: once
-// it has run), else why it could not.
-std::optional<HashOutcome> StartRun(int32_t key, const HashRequest& request, char* buffer,
-                                    ProgressCallback callback, int32_t user1, int32_t user2,
-                                    int32_t async) {
-    if (IO_Initialize(key) != 1) {
-        return Failure(HashOutcome::Kind::ReadFailed, "the engine refused the job");
-    }
-    if (IO_Input_Set(key, request.path.c_str(), 1, 0) != 1) {
-        return OpenFailure(request.path);
-    }
-    if (IO_Output_Set(key, buffer, 0, 0) != 1 || IO_CallBack(key, callback, user1, user2) != 1 ||
-        HashCalc(key, request.method, async, 0) != 1) {
-        return Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
-    }
-    return std::nullopt;
-}
-
-// Without a callback the engine runs it on this thread, with no thread of its own.
-HashOutcome RunNow(const HashRequest& request) {
-    std::array<char, kResultBufferSize> buffer{};
-    if (std::optional<HashOutcome> failure =
-            StartRun(kRunNowKey, request, buffer.data(), nullptr, 0, 0, 0)) {
-        return *failure;
-    }
-    return FromBuffer(buffer.data());
-}
-
-// Numbers the queued runs of the whole process, so that a slot's notices are never taken for
-// those of a later run on the same slot.
-int32_t lastGeneration = 0;
-
-// After Ctrl+C the runs in progress get this long, all together, to report their end.
-constexpr auto kCancelGrace = std::chrono::milliseconds(1000);
-
-struct QueuedRun {
-    bool busy = false;
+// A lane as the thread that calls Run sees it.
+struct Lane {
+    std::unique_ptr<sumworks::EngineJob> job;
+    bool busy = false;  // a run of request `index` is in flight
     std::size_t index = 0;
     std::string path;
-    Clock::time_point since;
-    std::shared_ptr<ResultBuffer> buffer;
 };
 
 // A request taken from the source and not yet started.
@@ -247,6 +186,10 @@ struct Waiting {
     std::size_t index;
     HashRequest request;
 };
+
+HashOutcome Failure(HashOutcome::Kind kind, std::string reason) {
+    return HashOutcome{kind, std::move(reason), 0};
+}
 
 }  // namespace
 
@@ -284,18 +227,23 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
 }
 
 HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
-    NoticeBoard& board = NoticeBoard::Instance();
     stopRequested_ = false;
+    // Declared before the lanes: their jobs call into it until their destructors have returned.
+    Board board(settings_.progress != nullptr);
+    std::array<Lane, kLanes> lanes;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        lanes[lane].job = std::make_unique<sumworks::EngineJob>(
+            ++lastKey,
+            [&board, lane](const sumworks::Notice& notice) { board.Hear(lane, notice); });
+    }
     // Outcomes of the requests taken from the source and not yet delivered, from `head` on.
     std::deque<std::optional<HashOutcome>> outcomes;
     std::deque<Waiting> waiting;
-    std::array<QueuedRun, kQueuedSlots> queued;
     std::size_t head = 0;
     std::size_t taken = 0;
+    std::size_t busy = 0;
     bool sourceEnded = false;
-    int busy = 0;
 
-    const auto keyOf = [](int slot) { return kFirstQueuedKey + slot; };
     const auto clearProgress = [this] {
         if (settings_.progress != nullptr) {
             settings_.progress->Clear();
@@ -323,124 +271,145 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
     };
 
     const auto collectEnded = [&] {
-        for (int slot = 0; slot < kQueuedSlots; ++slot) {
-            QueuedRun& run = queued[static_cast<std::size_t>(slot)];
+        bool collected = false;
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            Lane& run = lanes[lane];
             if (!run.busy) {
                 continue;
             }
-            const NoticeBoard::Report report = board.Look(slot);
-            if (report.ending == 0) {
+            std::optional<Board::Report> report = board.TakeEnded(lane);
+            if (!report) {
                 continue;
             }
-            outcomeOf(run.index) = report.ending == SW_PROGRESS_DONE
-                                       ? FromBuffer(run.buffer->data())
-                                       : Failure(HashOutcome::Kind::ReadFailed, "read error");
+            // The engine writes no result when the input could not be read to its end.
+            outcomeOf(run.index) =
+                report->ending == sumworks::Notice::Done && !report->result.empty()
+                    ? HashOutcome{HashOutcome::Kind::Hashed, std::move(report->result), 0}
+                    : Failure(HashOutcome::Kind::ReadFailed, "read error");
             run.busy = false;
-            run.buffer.reset();
             --busy;
+            collected = true;
         }
+        return collected;
     };
 
-    // A slot whose last run the engine may still be carrying out (left by an earlier Run that
-    // Ctrl+C ended) is taken only once its job can be reset, that is once that run is over.
-    const auto freeSlot = [&]() -> int {
-        for (int slot = 0; slot < kQueuedSlots; ++slot) {
-            if (queued[static_cast<std::size_t>(slot)].busy) {
-                continue;
-            }
-            if (!board.Held(slot)) {
-                return slot;
-            }
-            if (IO_Initialize(keyOf(slot)) == 1) {
-                board.Release(slot);
-                return slot;
-            }
-        }
-        return -1;
-    };
-
-    const auto startQueued = [&](int slot, Waiting& item) {
-        QueuedRun& run = queued[static_cast<std::size_t>(slot)];
-        auto buffer = std::make_shared<ResultBuffer>();
-        const int32_t generation = ++lastGeneration;
-        board.Arm(slot, generation, buffer);
-        if (std::optional<HashOutcome> failure =
-                StartRun(keyOf(slot), item.request, buffer->data(), NoticeBoard::Callback, slot,
-                         generation, 1)) {
-            board.Release(slot);  // nothing was started
-            outcomeOf(item.index) = std::move(*failure);
+    // Starts `item` on `lane`, which has no run in flight; or gives its outcome at once.
+    const auto start = [&](std::size_t lane, Waiting& item) {
+        Lane& run = lanes[lane];
+        // Its notices may come before start() returns.
+        const uint64_t tag = item.index + 1;
+        board.Await(lane, tag);
+        const sumworks::EngineJob::StartResult started =
+            run.job->start(item.request.path.c_str(), item.request.method, tag);
+        if (started.status == sumworks::EngineJob::Status::Started) {
+            run.busy = true;
+            run.index = item.index;
+            run.path = std::move(item.request.path);
+            ++busy;
             return;
         }
-        run.busy = true;
-        run.index = item.index;
-        run.path = std::move(item.request.path);
-        run.since = Clock::now();
-        run.buffer = std::move(buffer);
-        ++busy;
+        board.Await(lane, 0);
+        // The key is this runner's own and its last run has ended: it is never Busy.
+        outcomeOf(item.index) =
+            started.status == sumworks::EngineJob::Status::OpenFailed
+                ? OpenFailure(item.request.path)
+                : Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
     };
 
-    // Ctrl+C or a stop: every run is told to stop, without waiting for any one of them; then
-    // they get one shared grace period to report their end. Runs still waiting in the engine's
-    // queue are withdrawn first: cancelling a running one frees its place, and the engine would
-    // start a waiting one there.
-    const auto cancelAll = [&] {
+    // Starts what can be started; true when something was. A result ready to be delivered goes
+    // out before the source is asked for more: reading it may wait for its writer.
+    const auto fill = [&] {
+        bool moved = false;
+        for (;;) {
+            if (waiting.empty() &&
+                ((!outcomes.empty() && outcomes.front().has_value()) || !take())) {
+                return moved;
+            }
+            Waiting& item = waiting.front();
+            if (item.request.passThrough) {
+                outcomeOf(item.index) = HashOutcome{HashOutcome::Kind::NotHashed, {}, 0};
+            } else if (busy < kLanes) {
+                const auto free = std::find_if(lanes.begin(), lanes.end(),
+                                               [](const Lane& run) { return !run.busy; });
+                start(static_cast<std::size_t>(free - lanes.begin()), item);
+            } else {
+                return moved;
+            }
+            waiting.pop_front();
+            moved = true;
+        }
+    };
+
+    // Ctrl+C or a stop. Runs still waiting in the engine's queue are withdrawn first, which
+    // costs nothing: stopping a running one frees its place, and the engine would start a
+    // waiting one there. Then the running ones that would take longer to end than a cancel
+    // takes are told to stop, without waiting for any one of them; all get one shared grace
+    // period to report their end.
+    const auto abandon = [&] {
         const Clock::time_point deadline = Clock::now() + kCancelGrace;
-        std::vector<int> cancelled;
+        std::array<bool, kLanes> cancelled{};
         for (const bool running : {false, true}) {
-            for (int slot = 0; slot < kQueuedSlots; ++slot) {
-                if (queued[static_cast<std::size_t>(slot)].busy &&
-                    board.Look(slot).started == running) {
-                    (void)IO_Cansel(keyOf(slot), 0);
-                    cancelled.push_back(slot);
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                if (!lanes[lane].busy || cancelled[lane]) {
+                    continue;
+                }
+                const Board::Report report = board.Look(lane);
+                if (report.ending == 0 && report.started == running &&
+                    !(running && report.size <= kQuickSize)) {
+                    lanes[lane].job->cancel(false);
+                    cancelled[lane] = true;
                 }
             }
         }
-        board.WaitForEndings(cancelled, deadline);
+        board.WaitForEndings(deadline);
         clearProgress();
     };
 
+    // The line follows the file whose result is to be delivered next, when that is a large one
+    // being read, together with the other large ones being read.
     Clock::time_point lastShown;
     const auto showProgress = [&] {
-        if (settings_.progress == nullptr || busy == 0 ||
+        if (settings_.progress == nullptr || busy == 0 || outcomes.empty() || outcomes.front() ||
             Clock::now() - lastShown < kProgressPeriod) {
             return;
         }
-        lastShown = Clock::now();
         ProgressSnapshot snapshot;
         std::size_t shownFiles = 0;
+        bool headShown = false;
         Clock::time_point earliest = Clock::now();
-        for (int slot = 0; slot < kQueuedSlots; ++slot) {
-            const QueuedRun& run = queued[static_cast<std::size_t>(slot)];
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const Lane& run = lanes[lane];
             if (!run.busy) {
                 continue;
             }
-            const NoticeBoard::Report report = board.Look(slot);
-            if (!report.started) {
-                continue;  // still waiting in the engine's queue
+            const Board::Report report = board.Look(lane);
+            if (!report.started || report.ending != 0 || report.size <= kShownSize) {
+                continue;
             }
             ++shownFiles;
-            snapshot.total += static_cast<uint64_t>(report.size);
-            snapshot.done += static_cast<uint64_t>(report.done);
-            if (snapshot.name.empty() || run.since < earliest) {
+            snapshot.total += report.size;
+            snapshot.done += report.done;
+            earliest = std::min(earliest, report.startedAt);
+            if (run.index == head) {
                 snapshot.name = run.path;
+                headShown = true;
             }
-            earliest = std::min(earliest, run.since);
         }
-        if (snapshot.total == 0) {
+        if (!headShown) {
             return;
         }
+        lastShown = Clock::now();
         snapshot.otherFiles = shownFiles - 1;
-        snapshot.seconds = std::chrono::duration<double>(Clock::now() - earliest).count();
+        snapshot.seconds = std::chrono::duration<double>(lastShown - earliest).count();
         settings_.progress->Show(snapshot);
     };
 
     for (;;) {
         if (InterruptRequested()) {
-            cancelAll();
+            abandon();
             return End::Interrupted;
         }
-        collectEnded();
-        showProgress();
+        bool moved = collectEnded();
         if (!outcomes.empty() && outcomes.front()) {
             clearProgress();
             while (!outcomes.empty() && outcomes.front()) {
@@ -448,51 +417,20 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
                 outcomes.pop_front();
                 ++head;
                 if (stopRequested_) {
-                    cancelAll();
+                    abandon();
                     return End::Stopped;
                 }
             }
-            continue;
+            moved = true;
         }
-        if (waiting.empty() && !take()) {
-            if (sourceEnded && outcomes.empty()) {
-                break;
-            }
-            board.WaitForNotice(kProgressPeriod);
-            continue;
+        if (sourceEnded && outcomes.empty()) {
+            break;
         }
-        Waiting& item = waiting.front();
-        const HashRequest& request = item.request;
-        if (request.passThrough) {
-            outcomeOf(item.index) = HashOutcome{HashOutcome::Kind::NotHashed, std::string(), 0};
-            waiting.pop_front();
-            continue;
+        moved = fill() || moved;
+        if (!moved) {
+            showProgress();
+            board.WaitForNotice(kPollPeriod);
         }
-        if (!IsLarge(request.path, settings_.runNowLimit)) {
-            outcomeOf(item.index) = RunNow(request);
-            waiting.pop_front();
-            continue;
-        }
-        // The last file need not wait for the engine's queue: the thread that would only
-        // wait for the queued runs hashes it meanwhile. Whether it is the last, the source
-        // tells by having no other.
-        if (settings_.lastLargeFileRunsNow && waiting.size() == 1 && !sourceEnded) {
-            take();
-        }
-        if (settings_.lastLargeFileRunsNow && waiting.size() == 1 && sourceEnded) {
-            const UncancellableSection uncancellable;
-            outcomeOf(item.index) = RunNow(request);
-            waiting.pop_front();
-            continue;
-        }
-        if (busy < kQueuedSlots) {
-            if (const int slot = freeSlot(); slot >= 0) {
-                startQueued(slot, item);
-                waiting.pop_front();
-                continue;
-            }
-        }
-        board.WaitForNotice(kProgressPeriod);
     }
     clearProgress();
     return End::Finished;

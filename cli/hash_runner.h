@@ -1,11 +1,12 @@
 // Drives the engine for a list of files and hands back their results in the order given.
 //
-// Every engine call is made on the thread that calls Run. Files up to runNowLimit bytes are
-// hashed in run-now mode, one after another, so that the engine's pacing of queued runs does
-// not set the pace of many small files. Larger files are queued (the engine runs two at once)
-// with a progress callback, which lets the progress line follow them and Ctrl+C cancel them.
-// Requests are taken from their source as the work goes on, at most `lookAhead` ahead of the
-// one to be delivered next, so a long list is never held whole.
+// Every file goes through the engine's queue, four runs in flight: two hashed at once and two
+// waiting in the queue, so that a place that frees up is taken at once and both cores stay
+// busy. Each run belongs to a sumworks::EngineJob, whose notices tell the runner when it has
+// ended, let the progress line follow a large file and let Ctrl+C withdraw or cancel it. All
+// engine calls are made on the thread that calls Run. Requests are taken from their source as
+// the work goes on, at most `lookAhead` ahead of the one to be delivered next, so a long list
+// is never held whole.
 #pragma once
 
 #include <cstddef>
@@ -37,10 +38,6 @@ struct HashOutcome {
 };
 
 struct RunnerSettings {
-    uint64_t runNowLimit = uint64_t{64} << 20;
-    // A last large file with nothing else going runs in run-now mode too, being faster; then
-    // Ctrl+C ends the process instead of cancelling. Off when a progress line is wanted.
-    bool lastLargeFileRunsNow = true;
     ProgressLine* progress = nullptr;  // not owned; null shows no progress
     std::size_t lookAhead = 1024;      // requests taken from the source but not yet delivered
 };

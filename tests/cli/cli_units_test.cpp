@@ -18,8 +18,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -635,69 +637,78 @@ TEST(CrcReference, CheckValues) {
     EXPECT_EQ(ExpectedText(SW_METHOD_MD5, {}), kMd5);
 }
 
-constexpr uint64_t kSmallRunNowLimit = 1024;
-
-struct RunnerCase {
+struct MethodCase {
     std::string label;
     int32_t method;
-    bool lastLargeFileRunsNow;
 };
 
-void PrintTo(const RunnerCase& c, std::ostream* out) {
+void PrintTo(const MethodCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-std::vector<RunnerCase> RunnerCases() {
-    const std::pair<int32_t, const char*> methods[] = {
-        {SW_METHOD_CRC16, "Crc16"}, {SW_METHOD_CRC32, "Crc32"},   {SW_METHOD_MD5, "Md5"},
-        {SW_METHOD_SHA1, "Sha1"},   {SW_METHOD_SHA256, "Sha256"}, {SW_METHOD_SHA512, "Sha512"},
-    };
-    std::vector<RunnerCase> cases;
-    for (const bool lastRunsNow : {true, false}) {
-        for (const auto& [method, name] : methods) {
-            cases.push_back(
-                RunnerCase{std::string(name) + (lastRunsNow ? "LastRunsNow" : "AllLargeQueued"),
-                           method, lastRunsNow});
-        }
+const MethodCase kMethodCases[] = {
+    {"Crc16", SW_METHOD_CRC16}, {"Crc32", SW_METHOD_CRC32},   {"Md5", SW_METHOD_MD5},
+    {"Sha1", SW_METHOD_SHA1},   {"Sha256", SW_METHOD_SHA256}, {"Sha512", SW_METHOD_SHA512},
+};
+
+// Request `i` of `contents`, written as its own file.
+std::vector<HashRequest> WriteAll(const TempDir& dir,
+                                  const std::vector<std::vector<uint8_t>>& contents,
+                                  int32_t method) {
+    std::vector<HashRequest> requests;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        requests.push_back(HashRequest{dir.Write("file" + std::to_string(i), contents[i]), method});
     }
-    return cases;
+    return requests;
 }
 
-class HashRunnerResults : public testing::TestWithParam<RunnerCase> {};
-
-// Small files (up to the limit) run at once while the large ones wait in the engine's queue;
-// more large files than the runner keeps queued, and a large one first and last.
-TEST_P(HashRunnerResults, EqualReferenceDigestsInRequestOrder) {
-    const RunnerCase& c = GetParam();
-    const std::size_t sizes[] = {70000,  0,    1,    20000, 1000,   1024, 1025,  300000, 5,
-                                 150000, 4097, 1023, 70000, 100000, 2048, 65543, 3,      90001};
-    TempDir dir;
-    std::vector<std::vector<uint8_t>> contents;
-    std::vector<HashRequest> requests;
-    for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        contents.push_back(RandomBytes(sizes[i], static_cast<uint32_t>(1000 + i)));
-        requests.push_back(
-            HashRequest{dir.Write("file" + std::to_string(i), contents.back()), c.method});
-    }
-    RunnerSettings settings;
-    settings.runNowLimit = kSmallRunNowLimit;
-    settings.lastLargeFileRunsNow = c.lastLargeFileRunsNow;
-
-    const RunResult result = RunAll(settings, requests);
+void ExpectAllHashedInOrder(const RunResult& result, const std::vector<HashRequest>& requests,
+                            const std::vector<std::vector<uint8_t>>& contents) {
     EXPECT_TRUE(result.finished);
     ASSERT_EQ(result.delivered.size(), requests.size());
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const Delivered& got = result.delivered[i];
-        SCOPED_TRACE(testing::Message() << "request " << i << ", " << sizes[i] << " bytes");
+        SCOPED_TRACE(testing::Message()
+                     << "request " << i << ", " << contents[i].size() << " bytes");
         ASSERT_EQ(got.index, i) << "delivered out of order";
         ASSERT_EQ(got.outcome.kind, HashOutcome::Kind::Hashed)
             << KindName(got.outcome.kind) << ": " << got.outcome.text;
-        ExpectResult(c.method, got.outcome.text, ExpectedText(c.method, contents[i]));
+        ExpectResult(requests[i].method, got.outcome.text,
+                     ExpectedText(requests[i].method, contents[i]));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, HashRunnerResults, testing::ValuesIn(RunnerCases()),
+class HashRunnerResults : public testing::TestWithParam<MethodCase> {};
+
+// More files than the runner keeps in flight, of sizes that make later ones end before earlier
+// ones: empty, a byte, around the engine's 16 KiB blocks, a few hundred KiB.
+TEST_P(HashRunnerResults, EqualReferenceDigestsInRequestOrder) {
+    const std::size_t sizes[] = {70000,  0,    1,    20000, 1000,   1024, 1025,  300000, 5,
+                                 150000, 4097, 1023, 70000, 100000, 2048, 65543, 3,      90001};
+    TempDir dir;
+    std::vector<std::vector<uint8_t>> contents;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        contents.push_back(RandomBytes(sizes[i], static_cast<uint32_t>(1000 + i)));
+    }
+    const std::vector<HashRequest> requests = WriteAll(dir, contents, GetParam().method);
+    ExpectAllHashedInOrder(RunAll(RunnerSettings{}, requests), requests, contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HashRunnerResults, testing::ValuesIn(kMethodCases),
                          [](const auto& info) { return info.param.label; });
+
+// Hundreds of small files, each run ending about as soon as it starts: every lane is used again
+// and again, and no result is taken for another's.
+TEST(HashRunnerOrder, ManySmallFilesKeepTheirOrder) {
+    TempDir dir;
+    std::mt19937 random(77);
+    std::vector<std::vector<uint8_t>> contents;
+    for (uint32_t i = 0; i < 400; ++i) {
+        contents.push_back(RandomBytes(random() % 5000, 5000 + i));
+    }
+    const std::vector<HashRequest> requests = WriteAll(dir, contents, SW_METHOD_SHA1);
+    ExpectAllHashedInOrder(RunAll(RunnerSettings{}, requests), requests, contents);
+}
 
 TEST(HashRunnerOrder, EmptyListDeliversNothing) {
     const RunResult result = RunAll(RunnerSettings{}, {});
@@ -705,8 +716,8 @@ TEST(HashRunnerOrder, EmptyListDeliversNothing) {
     EXPECT_TRUE(result.delivered.empty());
 }
 
-// Inputs that cannot be opened take their place in the order; the rest, of several methods
-// and on both paths, still come out right.
+// Inputs that cannot be opened take their place in the order; the rest, of several methods,
+// still come out right.
 TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
     TempDir dir;
     const std::vector<uint8_t> large = RandomBytes(50000, 7);
@@ -743,31 +754,25 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
     for (const Expected& e : expected) {
         requests.push_back(e.request);
     }
-    for (const bool lastRunsNow : {true, false}) {
-        SCOPED_TRACE(lastRunsNow ? "last large file runs now" : "large files queued");
-        RunnerSettings settings;
-        settings.runNowLimit = kSmallRunNowLimit;
-        settings.lastLargeFileRunsNow = lastRunsNow;
-        const RunResult result = RunAll(settings, requests);
-        EXPECT_TRUE(result.finished);
-        ASSERT_EQ(result.delivered.size(), requests.size());
-        for (std::size_t i = 0; i < requests.size(); ++i) {
-            const Expected& e = expected[i];
-            const Delivered& got = result.delivered[i];
-            SCOPED_TRACE(testing::Message() << "request " << i << " " << e.request.path);
-            ASSERT_EQ(got.index, i) << "delivered out of order";
-            ASSERT_EQ(got.outcome.kind, e.kind)
-                << KindName(got.outcome.kind) << ": " << got.outcome.text;
-            if (e.kind == Kind::Hashed) {
-                ExpectResult(e.request.method, got.outcome.text,
-                             ExpectedText(e.request.method, *e.data));
+    const RunResult result = RunAll(RunnerSettings{}, requests);
+    EXPECT_TRUE(result.finished);
+    ASSERT_EQ(result.delivered.size(), requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Expected& e = expected[i];
+        const Delivered& got = result.delivered[i];
+        SCOPED_TRACE(testing::Message() << "request " << i << " " << e.request.path);
+        ASSERT_EQ(got.index, i) << "delivered out of order";
+        ASSERT_EQ(got.outcome.kind, e.kind)
+            << KindName(got.outcome.kind) << ": " << got.outcome.text;
+        if (e.kind == Kind::Hashed) {
+            ExpectResult(e.request.method, got.outcome.text,
+                         ExpectedText(e.request.method, *e.data));
+        } else {
+            EXPECT_EQ(got.outcome.error, e.error);
+            if (e.error != 0) {
+                EXPECT_EQ(got.outcome.text, std::strerror(e.error));
             } else {
-                EXPECT_EQ(got.outcome.error, e.error);
-                if (e.error != 0) {
-                    EXPECT_EQ(got.outcome.text, std::strerror(e.error));
-                } else {
-                    EXPECT_EQ(got.outcome.text, "not a regular file");
-                }
+                EXPECT_EQ(got.outcome.text, "not a regular file");
             }
         }
     }
@@ -788,7 +793,6 @@ TEST(HashRunnerSource, TakesRequestsAsItGoesAndStopsWhenAsked) {
     for (const std::size_t stopAt : {std::size_t{0}, std::size_t{17}}) {  // 0: no stop
         SCOPED_TRACE(testing::Message() << "stop at " << stopAt);
         RunnerSettings settings;
-        settings.runNowLimit = kSmallRunNowLimit;
         settings.lookAhead = 3;
         HashRunner runner(settings);
         std::size_t taken = 0;
@@ -822,60 +826,90 @@ TEST(HashRunnerSource, TakesRequestsAsItGoesAndStopsWhenAsked) {
     }
 }
 
-// Last in the file: it leaves SIGINT handled by the runner's handler.
-TEST(HashRunnerCtrlC, CancelsTheQueuedRunAndDeliversNothingAfter) {
+// A progress line drawn into a string instead of on a terminal. `onDraw` is called with all that
+// was drawn so far, on the thread that draws: the runner's own.
+class CapturedProgress {
+public:
+    explicit CapturedProgress(std::function<void(const std::string&)> onDraw)
+        : onDraw_(std::move(onDraw)),
+          file_(fopencookie(this, "w", cookie_io_functions_t{nullptr, &Write, nullptr, nullptr})),
+          line_(file_.get()) {}
+    CapturedProgress(const CapturedProgress&) = delete;
+    CapturedProgress& operator=(const CapturedProgress&) = delete;
+
+    ProgressLine* line() { return &line_; }
+
+private:
+    static ssize_t Write(void* cookie, const char* data, std::size_t size) {
+        auto* self = static_cast<CapturedProgress*>(cookie);
+        self->drawn_.append(data, size);
+        self->onDraw_(self->drawn_);
+        return static_cast<ssize_t>(size);
+    }
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    std::function<void(const std::string&)> onDraw_;
+    std::string drawn_;
+    std::unique_ptr<std::FILE, Close> file_;
+    ProgressLine line_;  // destroyed first: it erases itself through file_
+};
+
+// Presses Ctrl+C (once) when the progress line has shown `text`.
+std::function<void(const std::string&)> CtrlCOnceShown(std::string text) {
+    return [text = std::move(text), pressed = false](const std::string& drawn) mutable {
+        if (!pressed && drawn.find(text) != std::string::npos) {
+            pressed = true;
+            std::raise(SIGINT);
+        }
+    };
+}
+
+std::string SparseFile(const TempDir& dir) {
+    const std::string path = dir.path() + "/sparse";
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 || ftruncate(fd, off_t{64} << 30) != 0) {  // holes only: no disk used
+        throw std::runtime_error(std::string("sparse file: ") + std::strerror(errno));
+    }
+    close(fd);
+    return path;
+}
+
+// Last in the file: they leave SIGINT handled by the runner's handler.
+TEST(HashRunnerCtrlC, CancelsTheRunAndDeliversNothingAfter) {
     TempDir dir;
     const std::vector<uint8_t> before = RandomBytes(100, 11);
     const std::vector<uint8_t> after = RandomBytes(200, 12);
     const std::string beforePath = dir.Write("before", before);
-    const std::string sparsePath = dir.path() + "/sparse";
-    {
-        const int fd = open(sparsePath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        const int truncated = ftruncate(fd, off_t{64} << 30);  // holes only: no disk used
-        const int error = errno;
-        close(fd);
-        ASSERT_EQ(truncated, 0) << std::strerror(error);
-    }
+    const std::string sparsePath = SparseFile(dir);
     const std::string afterPath = dir.Write("after", after);
     const std::vector<HashRequest> requests = {{beforePath, SW_METHOD_SHA512},
                                                {sparsePath, SW_METHOD_SHA512},
                                                {afterPath, SW_METHOD_SHA512}};
-    RunnerSettings settings;
-    settings.runNowLimit = kSmallRunNowLimit;
-    settings.lastLargeFileRunsNow = false;
-
     InstallInterruptHandler();
     ClearInterrupt();
-    std::thread pressCtrlC;
+    // The line shows the 64 GiB file once it is the next to be delivered, the first file's
+    // result out: Ctrl+C is pressed then, while the run goes on.
+    CapturedProgress progress(CtrlCOnceShown("sparse"));
+    RunnerSettings settings;
+    settings.progress = progress.line();
     std::vector<std::size_t> delivered;
     HashRunner runner(settings);
     const auto start = std::chrono::steady_clock::now();
-    // The first delivery comes from inside Run, before the large file is queued: Ctrl+C is
-    // pressed from another thread a little later, while Run waits for the 64 GiB.
-    const bool finished = runner.Run(requests, [&](std::size_t index, const HashOutcome&) {
-        delivered.push_back(index);
-        if (index == 0) {
-            pressCtrlC = std::thread([] {
-                std::this_thread::sleep_for(300ms);
-                std::raise(SIGINT);
-            });
-        }
-    });
+    const bool finished = runner.Run(
+        requests, [&](std::size_t index, const HashOutcome&) { delivered.push_back(index); });
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (pressCtrlC.joinable()) {
-        pressCtrlC.join();
-    }
     const bool requested = InterruptRequested();
     ClearInterrupt();
 
     EXPECT_TRUE(requested);
     EXPECT_FALSE(finished);
-    EXPECT_LT(elapsed, 30s);
+    EXPECT_LT(elapsed, 30s) << "the 64 GiB run was not cancelled";
     EXPECT_EQ(delivered, std::vector<std::size_t>{0});
 
     // With the request forgotten, a runner works again.
-    const RunResult again = RunAll(settings, {{afterPath, SW_METHOD_SHA512}});
+    const RunResult again = RunAll(RunnerSettings{}, {{afterPath, SW_METHOD_SHA512}});
     EXPECT_TRUE(again.finished);
     ASSERT_EQ(again.delivered.size(), 1u);
     EXPECT_EQ(again.delivered[0].outcome.kind, HashOutcome::Kind::Hashed);
@@ -883,44 +917,27 @@ TEST(HashRunnerCtrlC, CancelsTheQueuedRunAndDeliversNothingAfter) {
                  ExpectedText(SW_METHOD_SHA512, after));
 }
 
-// Ctrl+C with two runs going and two waiting in the engine's queue: the waiting ones are
-// withdrawn before the running ones are stopped, so no place that a stop frees starts another.
-TEST(HashRunnerCtrlC, WithdrawsWaitingRunsBeforeStoppingRunningOnes) {
+// Ctrl+C with two runs going and two waiting in the engine's queue, none of which would end for
+// minutes: the waiting ones are withdrawn, the running ones stopped, and Run returns.
+TEST(HashRunnerCtrlC, WithdrawsWaitingRunsAndStopsRunningOnes) {
     TempDir dir;
-    const std::string sparsePath = dir.path() + "/sparse";
-    {
-        const int fd = open(sparsePath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        ASSERT_EQ(ftruncate(fd, off_t{64} << 30), 0);
-        close(fd);
-    }
-    const std::vector<HashRequest> requests(4, HashRequest{sparsePath, SW_METHOD_SHA512});
-    RunnerSettings settings;
-    settings.runNowLimit = kSmallRunNowLimit;
-    settings.lastLargeFileRunsNow = false;
-
+    const std::vector<HashRequest> requests(4, HashRequest{SparseFile(dir), SW_METHOD_SHA512});
     InstallInterruptHandler();
     ClearInterrupt();
-    std::thread pressCtrlC([] {
-        std::this_thread::sleep_for(1500ms);
-        std::raise(SIGINT);
-    });
+    // "(+1)": a second file is being read beside the first.
+    CapturedProgress progress(CtrlCOnceShown("(+1)"));
+    RunnerSettings settings;
+    settings.progress = progress.line();
     HashRunner runner(settings);
-    const bool finished = runner.Run(requests, [](std::size_t, const HashOutcome&) {});
-    pressCtrlC.join();
+    const auto start = std::chrono::steady_clock::now();
+    const bool finished = runner.Run(
+        requests, [](std::size_t, const HashOutcome&) { ADD_FAILURE() << "nothing is delivered"; });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const bool requested = InterruptRequested();
     ClearInterrupt();
+    EXPECT_TRUE(requested);
     EXPECT_FALSE(finished);
-
-    // The runner's queued runs use the job keys 2 to 5. A withdrawn run stays "started" for
-    // good; one that ran is over once the runner has returned, or soon after.
-    std::this_thread::sleep_for(500ms);
-    int ran = 0;
-    for (int32_t key = 2; key <= 5; ++key) {
-        int32_t state = -1;
-        ASSERT_EQ(IO_State(key, &state), 1);
-        ran += state != SW_STATE_STARTED ? 1 : 0;
-    }
-    EXPECT_LE(ran, 2) << "a waiting run was started while the others were being stopped";
+    EXPECT_LT(elapsed, 30s) << "a run was left going";
 }
 
 }  // namespace
