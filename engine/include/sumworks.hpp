@@ -146,6 +146,36 @@ public:
         return {Status::Started, run};
     }
 
+    struct NowResult {
+        Status status = Status::Refused;
+        std::string result;  // the result text when Started; empty when the read failed
+    };
+
+    // Hashes `path` with `method` before it returns, on the calling thread and without notices
+    // (the engine's run-now mode): no engine thread is involved, which for a small file costs
+    // far less than a queued run. It cannot be cancelled.
+    NowResult hashNow(const char* path, int32_t method) {
+        std::lock_guard calls(CallLock());
+        if (IO_Initialize(key_) == 0 || !SettlePreviousRun()) {
+            return {Status::Busy, {}};
+        }
+        if (IO_Input_Set(key_, path, 1, 0) == 0) {
+            return {Status::OpenFailed, {}};
+        }
+        {
+            std::lock_guard lock(state_->noticeLock);
+            state_->currentRun = 0;  // nothing of this run is ever heard
+        }
+        Buffer buffer{};
+        if (IO_Output_Set(key_, buffer.data(), 0, 0) == 0 ||
+            IO_CallBack(key_, nullptr, 0, 0) == 0 || HashCalc(key_, method, 0, 0) == 0) {
+            return {Status::Refused, {}};
+        }
+        // The job lets go of the buffer before it goes out of scope.
+        (void)IO_Initialize(key_);
+        return {Status::Started, std::string(buffer.data(), strnlen(buffer.data(), buffer.size()))};
+    }
+
     // Cancels the current run: a queued one is withdrawn (and its Cancelled notice delivered
     // here), a running one told to stop; its closing notice follows. Returns after the
     // engine's pause (250 ms, and with `wait` up to 1000 ms more for the run to end).

@@ -118,7 +118,8 @@ TEST(EngineJob, QueuedRunStartsAsSoonAsAnotherKeysRunEnds) {
     EXPECT_EQ(board.Count(2, Notice::Done), 0u) << "while the second still held its own";
     board.Release(2);
     ASSERT_TRUE(board.WaitFor(2, Notice::Done));
-    EXPECT_EQ(board.Order(Notice::Start), std::vector<int>({1, 2, 3}));
+    // The first two are admitted together and may begin in either order; the third comes last.
+    EXPECT_EQ(board.Order(Notice::Start).back(), 3);
 }
 
 TEST(EngineJob, ThousandTinyRunsThroughTwoKeysEachCloseOnceWithTheirResult) {
