@@ -280,4 +280,22 @@ TEST(EngineJob, RunStartedTheMomentTheEngineAllowsLosesNoClosingNotice) {
     EXPECT_EQ(closed, expected) << "one closing notice per run, in order";
 }
 
+TEST(EngineJob, HashNowGivesTheResultOnTheCallingThreadWithoutNotices) {
+    TempDir dir;
+    const std::string file = dir.MakeFile("f", 5000);
+    Board board;
+    EngineJob job(kFirstKey + 70, board.ListenerFor(1));
+    const EngineJob::NowResult now = job.hashNow(file.c_str(), SW_METHOD_MD5);
+    ASSERT_EQ(now.status, EngineJob::Status::Started);
+    EXPECT_EQ(now.result, enginetest::ExpectedText(SW_METHOD_MD5, enginetest::PatternBytes(5000)));
+    EXPECT_EQ(job.hashNow("/nonexistent/file", SW_METHOD_MD5).status,
+              EngineJob::Status::OpenFailed);
+    // A queued run after it is heard as usual, and nothing of the run-now one was.
+    ASSERT_EQ(job.start(file.c_str(), SW_METHOD_MD5, 5).status, EngineJob::Status::Started);
+    ASSERT_TRUE(board.WaitFor(1, Notice::Done));
+    const std::vector<Notice> notices = board.Of(1);
+    EXPECT_EQ(notices.front().kind, Notice::Start);
+    EXPECT_EQ(notices.back().result, now.result);
+}
+
 }  // namespace
