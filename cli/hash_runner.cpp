@@ -187,10 +187,6 @@ struct Waiting {
     HashRequest request;
 };
 
-HashOutcome Failure(HashOutcome::Kind kind, std::string reason) {
-    return HashOutcome{kind, std::move(reason), 0};
-}
-
 }  // namespace
 
 namespace {
@@ -207,21 +203,25 @@ bool IsSmall(const std::string& path) {
            static_cast<uint64_t>(info.st_size) <= kRunNowLimit;
 }
 
+// The outcome of a run that ended with `result`: the engine writes no result when the input
+// could not be read to its end.
+HashOutcome FromResult(std::string result) {
+    return result.empty() ? HashOutcome{HashOutcome::Kind::ReadFailed, "read error", 0}
+                          : HashOutcome{HashOutcome::Kind::Hashed, std::move(result), 0};
+}
+
+// The outcome of a run that did not start.
+HashOutcome NotStarted(sumworks::EngineJob::Status status, const std::string& path) {
+    return status == sumworks::EngineJob::Status::OpenFailed
+               ? OpenFailure(path)
+               : HashOutcome{HashOutcome::Kind::ReadFailed, "the engine could not start a run", 0};
+}
+
 HashOutcome HashNow(sumworks::EngineJob& job, const HashRequest& request) {
     sumworks::EngineJob::NowResult now = job.hashNow(request.path.c_str(), request.method);
-    switch (now.status) {
-        case sumworks::EngineJob::Status::Started:
-            // The engine writes no result when the input could not be read to its end.
-            return now.result.empty()
-                       ? HashOutcome{HashOutcome::Kind::ReadFailed, "read error", 0}
-                       : HashOutcome{HashOutcome::Kind::Hashed, std::move(now.result), 0};
-        case sumworks::EngineJob::Status::OpenFailed:
-            return OpenFailure(request.path);
-        case sumworks::EngineJob::Status::Busy:
-        case sumworks::EngineJob::Status::Refused:
-            break;
-    }
-    return HashOutcome{HashOutcome::Kind::ReadFailed, "the engine could not start a run", 0};
+    return now.status == sumworks::EngineJob::Status::Started
+               ? FromResult(std::move(now.result))
+               : NotStarted(now.status, request.path);
 }
 
 }  // namespace
@@ -316,11 +316,9 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
             if (!report) {
                 continue;
             }
-            // The engine writes no result when the input could not be read to its end.
             outcomeOf(run.index) =
-                report->ending == sumworks::Notice::Done && !report->result.empty()
-                    ? HashOutcome{HashOutcome::Kind::Hashed, std::move(report->result), 0}
-                    : Failure(HashOutcome::Kind::ReadFailed, "read error");
+                FromResult(report->ending == sumworks::Notice::Done ? std::move(report->result)
+                                                                    : std::string());
             run.busy = false;
             --busy;
             collected = true;
@@ -345,10 +343,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         }
         board.Await(lane, 0);
         // The key is this runner's own and its last run has ended: it is never Busy.
-        outcomeOf(item.index) =
-            started.status == sumworks::EngineJob::Status::OpenFailed
-                ? OpenFailure(item.request.path)
-                : Failure(HashOutcome::Kind::ReadFailed, "the engine could not start a run");
+        outcomeOf(item.index) = NotStarted(started.status, item.request.path);
     };
 
     // Starts what can be started; true when something was. A result ready to be delivered goes

@@ -118,11 +118,8 @@ public:
     StartResult start(const char* path, int32_t method, uint64_t tag = 0, bool queued = true,
                       int32_t priority = 0) {
         std::lock_guard calls(CallLock());
-        if (IO_Initialize(key_) == 0 || !SettlePreviousRun()) {
-            return {Status::Busy, 0};
-        }
-        if (IO_Input_Set(key_, path, 1, 0) == 0) {
-            return {Status::OpenFailed, 0};
+        if (const Status opened = OpenInput(path); opened != Status::Started) {
+            return {opened, 0};
         }
         // The previous run is over (the job could be reset), so its buffer is no longer written.
         auto buffer = std::make_shared<Buffer>();
@@ -156,11 +153,8 @@ public:
     // far less than a queued run. It cannot be cancelled.
     NowResult hashNow(const char* path, int32_t method) {
         std::lock_guard calls(CallLock());
-        if (IO_Initialize(key_) == 0 || !SettlePreviousRun()) {
-            return {Status::Busy, {}};
-        }
-        if (IO_Input_Set(key_, path, 1, 0) == 0) {
-            return {Status::OpenFailed, {}};
+        if (const Status opened = OpenInput(path); opened != Status::Started) {
+            return {opened, {}};
         }
         {
             std::lock_guard lock(state_->noticeLock);
@@ -235,6 +229,15 @@ public:
 private:
     // The longest wait in start() for the closing notice of a run that has just ended.
     static constexpr std::chrono::milliseconds kClosingWait{2000};
+
+    // With the call lock held: resets the job, once its previous run has closed, and opens
+    // `path` as its input. Started when both succeeded.
+    Status OpenInput(const char* path) {
+        if (IO_Initialize(key_) == 0 || !SettlePreviousRun()) {
+            return Status::Busy;
+        }
+        return IO_Input_Set(key_, path, 1, 0) == 0 ? Status::OpenFailed : Status::Started;
+    }
 
     // With the noticeLock held: delivers the Cancelled notice of a withdrawn run.
     void CloseWithdrawnRun() {
