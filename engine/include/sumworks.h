@@ -92,7 +92,8 @@ enum {
     SW_METHOD_MD5 = 3,
     SW_METHOD_SHA1 = 4,
     SW_METHOD_SHA256 = 5,
-    SW_METHOD_SHA512 = 6
+    SW_METHOD_SHA512 = 6,
+    SW_METHOD_BLAKE2B = 7 /* BLAKE2b-512 */
 };
 
 /* Bits of the mode word of IO_Input_Set. Mode 1 stands for the whole read-only open; any other
