@@ -66,11 +66,16 @@ std::pair<const MethodInfo*, std::string_view> MethodSuffix(std::string_view nam
 }
 
 // The method a checksum file's base name `name` (`lower` in lower case) implies: "sha256sums",
-// "x.iso.sha256" and the like; null for any other name.
+// "b2sums.txt", "x.iso.sha256" and the like; null for any other name.
 const MethodInfo* MethodOfName(std::string_view name, const std::string& lower) {
-    if (lower.size() > 4 && lower.ends_with("sums")) {
-        const std::string_view stem = std::string_view(lower).substr(0, lower.size() - 4);
-        if (stem.find('-') == std::string_view::npos) {
+    std::string_view sums = lower;
+    if (sums.ends_with("sums.txt")) {
+        sums.remove_suffix(4);
+    }
+    if (sums.size() > 4 && sums.ends_with("sums")) {
+        const std::string_view stem = sums.substr(0, sums.size() - 4);
+        // "SHA-256SUMS" is no name lists are published under; "BLAKE2B-512SUMS" is.
+        if (!stem.starts_with("sha") || stem.find('-') == std::string_view::npos) {
             if (const MethodInfo* method = MethodByName(stem)) {
                 return method;
             }
@@ -154,46 +159,6 @@ bool IsHashOnly(std::string_view line, const MethodInfo& method) {
     return hash.size() == method.hexLength && std::all_of(hash.begin(), hash.end(), IsHexDigit);
 }
 
-// "# SHA512 HASH" and the like: a comment that says which method the lines below it are of.
-// Some lists hold the results of methods of the same length one after another (SHA-512 and
-// BLAKE2b both have 128 digits) under such headers; a header of a method this library does not
-// know (null in the list) makes the lines below it no checksum lines, never false ones.
-struct MethodHeader {
-    std::size_t lineNumber;
-    const MethodInfo* method;
-};
-
-std::vector<MethodHeader> MethodHeaders(std::string_view text) {
-    std::vector<MethodHeader> headers;
-    std::size_t number = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] != '#') {
-            continue;
-        }
-        // The words after '#': exactly a name and "HASH".
-        std::vector<std::string_view> words;
-        line.remove_prefix(first + 1);
-        while (!line.empty() && words.size() < 3) {
-            const std::size_t from = line.find_first_not_of(" \t\r");
-            if (from == std::string_view::npos) {
-                break;
-            }
-            const std::size_t to = std::min(line.find_first_of(" \t\r", from), line.size());
-            words.push_back(line.substr(from, to - from));
-            line.remove_prefix(to);
-        }
-        if (words.size() == 2 && Lower(words[1]) == "hash") {
-            headers.push_back({number, MethodByName(words[0])});
-        }
-    }
-    return headers;
-}
-
 // Reads the checksum file open on `fd`, whose name in its folder is `name`. The type and size
 // are checked on the open file, so that a name swapped after it was looked at changes nothing,
 // and reading stops once the file has grown past `maxBytes`.
@@ -243,22 +208,12 @@ LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
     // A "NAME.sha256" file may hold the hash alone; it stands for NAME.
     const auto [suffixMethod, listedName] = MethodSuffix(name, lower);
     const LineRules rules = RulesForFile(name, implied);
-    const std::vector<MethodHeader> headers = MethodHeaders(text);
-    auto header = headers.begin();
-    const MethodInfo* headerMethod = nullptr;
-    bool underHeader = false;
 
     LoadResult result;
     ChecksumFileReader reader(std::move(text));
     for (NumberedLine line; reader.Next(line);) {
-        for (; header != headers.end() && header->lineNumber < line.number; ++header) {
-            underHeader = true;
-            headerMethod = header->method;
-        }
-        auto parsed = ParseChecksumLine(line.text, rules);
-        if (parsed && underHeader && parsed->method != headerMethod) {
-            parsed.reset();
-        }
+        const std::optional<LineRules> lineRules = reader.RulesForLine(rules);
+        auto parsed = lineRules ? ParseChecksumLine(line.text, *lineRules) : std::nullopt;
         if (parsed) {
             result.file.entries.push_back(ChecksumEntry{
                 line.number, parsed->method, std::move(parsed->expected), std::move(parsed->name)});

@@ -18,12 +18,13 @@ namespace checksums {
 inline constexpr std::size_t kMaxChecksumFileBytes = 4u << 20;
 
 // True for names that checksum files are published under, in any letter case: "SHA256SUMS",
-// "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "CHECKSUM", "CHECKSUMS", "*-CHECKSUM", "*.sfv",
-// "*.DIGESTS", "*.<method>" and "*.<method>sum" (md5, sha1, sha256, sha512, crc32, ...).
+// "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "B2SUMS", "BLAKE2B*SUMS", any of these with ".txt"
+// ("b2sums.txt"), "CHECKSUM", "CHECKSUMS", "*-CHECKSUM", "*.sfv", "*.DIGESTS", "*.<method>" and
+// "*.<method>sum" (md5, sha1, sha256, sha512, b2, blake2b, crc32, ...).
 // Detached signatures beside them ("*.asc", "*.gpg", "*.sig", "*.sign") are not.
 bool IsChecksumFileName(std::string_view name);
 
-// The method a checksum file's name implies ("SHA256SUMS", "x.iso.sha256", "x.md5sum"); null
+// The method a checksum file's name implies ("SHA256SUMS", "b2sums.txt", "x.iso.sha256"); null
 // when the name implies none ("CHECKSUM", "*.DIGESTS", "*.sfv" and other names read lines of
 // every method by tag or length).
 const MethodInfo* MethodOfChecksumFileName(std::string_view name);
@@ -60,8 +61,7 @@ struct LoadResult {
 
 // Loads the checksum file `path`, which may be a symbolic link to a regular file (opening it is
 // the caller's wish). Opens without blocking on FIFOs, checks type and size on the open file.
-LoadResult LoadChecksumFile(const std::string& path,
-                            std::size_t maxBytes = kMaxChecksumFileBytes);
+LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes = kMaxChecksumFileBytes);
 
 // A checksum file beside a file that lists it.
 struct Listing {
@@ -75,8 +75,8 @@ struct Listing {
 // file by its name, as "NAME", "./NAME" or "*NAME"; names with another folder never match. Only
 // regular files (no symbolic links) up to kMaxChecksumFileBytes are read; unreadable ones are
 // passed over. A "NAME.<method>" file is read only when NAME is the file's name with or without
-// its last extension, and at most 64 checksum files are read, first by name. Returns every listing found, strongest method first, then by checksum file
-// name; empty when none lists the file.
+// its last extension, and at most 64 checksum files are read, first by name. Returns every listing
+// found, strongest method first, then by checksum file name; empty when none lists the file.
 std::vector<Listing> FindListings(const std::string& filePath);
 
 }  // namespace checksums

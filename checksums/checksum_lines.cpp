@@ -147,6 +147,34 @@ bool IsRadix64(std::string_view text) {
     });
 }
 
+// Whether the comment `text` (its '#' the first non-blank) is "# NAME HASH": exactly a name and
+// "HASH", which says which method the lines below it are of; `method` is then the named one,
+// null when this library does not know it.
+bool IsMethodHeader(std::string_view text, const MethodInfo*& method) {
+    text.remove_prefix(text.find('#') + 1);
+    std::string_view words[3];
+    std::size_t count = 0;
+    while (count < 3) {
+        const std::size_t from = text.find_first_not_of(" \t");
+        if (from == std::string_view::npos) {
+            break;
+        }
+        const std::size_t to = std::min(text.find_first_of(" \t", from), text.size());
+        words[count++] = text.substr(from, to - from);
+        text.remove_prefix(to);
+    }
+    const auto isHash = [](std::string_view word) {
+        return word.size() == 4 && std::equal(word.begin(), word.end(), "HASH", [](char c, char h) {
+                   return std::toupper(static_cast<unsigned char>(c)) == h;
+               });
+    };
+    if (count != 2 || !isHash(words[1])) {
+        return false;
+    }
+    method = MethodByName(words[0]);
+    return true;
+}
+
 }  // namespace
 
 LineRules RulesForFile(std::string_view fileName, const MethodInfo* onlyMethod) {
@@ -263,12 +291,27 @@ bool ChecksumFileReader::Next(NumberedLine& line) {
                 break;
         }
         const std::size_t first = text.find_first_not_of(" \t");
+        if (first != std::string::npos && text[first] == '#' &&
+            IsMethodHeader(text, headerMethod_)) {
+            underHeader_ = true;
+        }
         if (first == std::string::npos || text[first] == '#' || text[first] == ';') {
             continue;
         }
         return true;
     }
     return false;
+}
+
+std::optional<LineRules> ChecksumFileReader::RulesForLine(const LineRules& rules) const {
+    if (!underHeader_) {
+        return rules;
+    }
+    if (headerMethod_ == nullptr ||
+        (rules.onlyMethod != nullptr && rules.onlyMethod != headerMethod_)) {
+        return std::nullopt;
+    }
+    return LineRules{headerMethod_, rules.sfvFirst};
 }
 
 }  // namespace checksums

@@ -53,6 +53,13 @@ public:
     int Error() const { return error_; }               // errno of the failed read, else 0
     bool ClearSigned() const { return clearSigned_; }  // a signature was met; nobody verified it
 
+    // The rules to read the line Next just gave by. Some lists hold the results of methods of
+    // the same length one after another (SHA-512 and BLAKE2b-512 both have 128 digits) under
+    // comments "# SHA512 HASH", "# BLAKE2B HASH": below such a header only lines of its method
+    // count, read by its result length. Nullopt when the header names a method that `rules`
+    // exclude or that this library does not know: the line is then no checksum line.
+    std::optional<LineRules> RulesForLine(const LineRules& rules) const;
+
 private:
     enum class Place { Plain, SignedHeaders, SignedText, Signature };
 
@@ -66,6 +73,8 @@ private:
     std::size_t number_ = 0;
     Place place_ = Place::Plain;
     bool clearSigned_ = false;
+    bool underHeader_ = false;
+    const MethodInfo* headerMethod_ = nullptr;
 };
 
 }  // namespace checksums

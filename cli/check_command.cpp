@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "checksum_file.h"
 #include "checksum_lines.h"
 #include "command_line.h"
 #include "hash_runner.h"
@@ -125,7 +126,14 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
         return HashRunner::End::Finished;
     }
     checksums::ChecksumFileReader reader(file.fd());
-    const checksums::LineRules rules = checksums::RulesForFile(checksumFile, options.method);
+    // The 128-digit lines of a list named for BLAKE2b ("b2sums.txt", "B2SUMS") are BLAKE2b-512
+    // values, never SHA-512 ones; other names leave the method to each line, as the tools do.
+    const checksums::MethodInfo* named = checksums::MethodOfChecksumFileName(checksumFile);
+    const checksums::MethodInfo* onlyMethod =
+        options.method != nullptr                                     ? options.method
+        : named != nullptr && named->id == checksums::Method::Blake2b ? named
+                                                                      : nullptr;
+    const checksums::LineRules rules = checksums::RulesForFile(checksumFile, onlyMethod);
     const std::string folder = checksumFile == "-" ? std::string() : FolderOf(checksumFile);
 
     CheckCounts counts;
@@ -141,8 +149,9 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                              ": the signature of this file was not verified");
                 }
             }
+            const std::optional<checksums::LineRules> lineRules = reader.RulesForLine(rules);
             std::optional<checksums::ChecksumLine> entry =
-                checksums::ParseChecksumLine(line.text, rules);
+                lineRules ? checksums::ParseChecksumLine(line.text, *lineRules) : std::nullopt;
             // No file's name holds a NUL: such a line cannot name one.
             if (!entry || entry->name.find('\0') != std::string::npos) {
                 ++counts.misformatted;
@@ -154,7 +163,7 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                 return true;
             }
             ++counts.entries;
-            request = HashRequest{entry->name, EngineMethod(entry->method->id), false};
+            request = HashRequest{entry->name, entry->method->engineNumber, false};
             items.push_back(
                 Item{false, line.number, std::move(entry->name), std::move(entry->expected)});
             return true;

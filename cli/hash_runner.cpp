@@ -24,24 +24,6 @@
 
 namespace cli {
 
-int32_t EngineMethod(checksums::Method method) {
-    switch (method) {
-        case checksums::Method::Crc16:
-            return SW_METHOD_CRC16;
-        case checksums::Method::Crc32:
-            return SW_METHOD_CRC32;
-        case checksums::Method::Md5:
-            return SW_METHOD_MD5;
-        case checksums::Method::Sha1:
-            return SW_METHOD_SHA1;
-        case checksums::Method::Sha256:
-            return SW_METHOD_SHA256;
-        case checksums::Method::Sha512:
-            return SW_METHOD_SHA512;
-    }
-    return 0;
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -22,9 +22,6 @@ namespace cli {
 
 class ProgressLine;
 
-// The engine's number (SW_METHOD_*) for `method`.
-int32_t EngineMethod(checksums::Method method);
-
 struct HashRequest {
     std::string path;
     int32_t method = 0;        // SW_METHOD_*

@@ -45,8 +45,9 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
             case 'a':
                 options.method = checksums::MethodByName(optarg);
                 if (options.method == nullptr) {
-                    return UsageError{"unknown method '" + std::string(optarg) +
-                                      "' (known: crc16, crc32, md5, sha1, sha256, sha512)"};
+                    return UsageError{
+                        "unknown method '" + std::string(optarg) +
+                        "' (known: crc16, crc32, md5, sha1, sha256, sha512, blake2b)"};
                 }
                 break;
             case 'c':
@@ -125,14 +126,17 @@ std::string UsageText() {
 Print or check checksums of files with the Sumwise engine.
 With no FILE, or when FILE is -, read standard input.
 
-  -a, --algorithm=METHOD  crc16, crc32, md5, sha1, sha256 (default) or sha512
+  -a, --algorithm=METHOD  crc16, crc32, md5, sha1, sha256 (default), sha512 or blake2b
+                          (BLAKE2b-512; also b2)
       --tag               write BSD-style lines: SHA256 (FILE) = HASH
   -c, --check             read checksums from the FILEs and check them
   -h, --help              show this help and exit
       --version           show the version and exit
 
 When checking, lines may be GNU ("HASH  FILE"), BSD ("SHA256 (FILE) = HASH") or SFV
-("FILE CRC32") lines; the method comes from the tag or the length of the hash, names are
+("FILE CRC32") lines; the method comes from the tag or the length of the hash (128 digits
+are SHA-512, or BLAKE2b-512 with -a blake2b, in a file named like b2sums.txt or B2SUMS, or
+under a "# BLAKE2B HASH" line), names are
 taken relative to the checksum file's folder, and the armour of a clear-signed file is
 skipped (its signature is not verified).
       --ignore-missing    don't fail or report status for missing files

@@ -47,7 +47,7 @@ int PrintSums(const Options& options) {
         if (path == "-") {
             path = standardInput.Path(stdinErrors[index]);
         }
-        requests.push_back(HashRequest{std::move(path), EngineMethod(method.id)});
+        requests.push_back(HashRequest{std::move(path), method.engineNumber});
     }
 
     int status = kAllGood;

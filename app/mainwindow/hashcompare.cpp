@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "methods.h"
 #include "settings.h"
 #include "uitext.h"
 
@@ -45,19 +46,17 @@ bool HashCompare::matches(const QString& result, const QString& trimmedCompare) 
     return !result.isEmpty() && asciiLower(result) == asciiLower(trimmedCompare);
 }
 
-QString HashCompare::methodOfValue(const QString& value) {
-    // Result lengths in the order of the method list: CRC16 ... SHA-512.
-    static constexpr qsizetype kDigits[] = {4, 8, 32, 40, 64, 128};
+QStringList HashCompare::methodsOfValue(const QString& value) {
+    QStringList methods;
     if (!isHex(value)) {
-        return {};
+        return methods;
     }
-    const QStringList& names = HashMethodNames();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (kDigits[i] == value.size()) {
-            return names.at(i);
+    for (const checksums::MethodInfo& method : checksums::Methods()) {
+        if (method.hexLength == static_cast<std::size_t>(value.size())) {
+            methods << HashMethodNames().at(method.engineNumber - 1);
         }
     }
-    return {};
+    return methods;
 }
 
 HashCompare::Decision HashCompare::decide(const Situation& situation) {
@@ -71,14 +70,37 @@ HashCompare::Decision HashCompare::decide(const Situation& situation) {
     const bool noResult = situation.result.isEmpty();
     // The published value's length names its method: when the result on display is not of
     // that method (or there is none) and a file is named, hash it with that method first.
-    const QString valueMethod = methodOfValue(decision.compare);
-    if (!valueMethod.isEmpty() && !situation.filePath.isEmpty() &&
-        (noResult || (!source.pasted && source.method != valueMethod))) {
+    const QStringList valueMethods = situation.knownMethod.isEmpty()
+                                         ? methodsOfValue(decision.compare)
+                                         : QStringList{situation.knownMethod};
+    const bool canRun = !valueMethods.isEmpty() && !situation.filePath.isEmpty();
+    if (canRun && (noResult || (!source.pasted && !valueMethods.contains(source.method)))) {
         decision.kind = Decision::RunFirst;
-        decision.runMethod = valueMethod;
+        decision.runMethod = valueMethods.first();
         return decision;
     }
     decision.match = matches(situation.result, decision.compare);
+    // A value that other methods' results are as long as is a mismatch only once the named
+    // file has been hashed with each of them.
+    const bool ambiguous = valueMethods.size() > 1 && !source.pasted &&
+                           valueMethods.contains(source.method) &&
+                           source.filePath == situation.filePath;
+    if (ambiguous && !decision.match && canRun) {
+        QStringList tried = situation.triedMethods;
+        if (!tried.contains(source.method)) {
+            tried << source.method;
+        }
+        for (const QString& method : valueMethods) {
+            if (!tried.contains(method)) {
+                decision.kind = Decision::RunFirst;
+                decision.runMethod = method;
+                decision.triedMethods = tried;
+                return decision;
+            }
+        }
+        decision.comparedOn = UiText::comparedMethods(valueMethods);
+        return decision;
+    }
     if (!noResult) {
         if (source.pasted) {
             decision.comparedOn = UiText::comparedPasted();
@@ -86,6 +108,8 @@ HashCompare::Decision HashCompare::decide(const Situation& situation) {
                    source.method != situation.selectedMethod) {
             decision.comparedOn =
                 UiText::comparedFile(QFileInfo(source.filePath).fileName(), source.method);
+        } else if (ambiguous) {
+            decision.comparedOn = source.method;  // which of the methods it matched as
         }
     }
     return decision;

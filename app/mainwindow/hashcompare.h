@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class HashCompare {
 public:
@@ -21,6 +22,11 @@ public:
         QString filePath;        // the file box now
         QString selectedMethod;  // the method list now; empty when none is selected
         bool running = false;
+        // The method the compared value is known to be of (a checksum file's listing says so);
+        // empty when only its length tells.
+        QString knownMethod;
+        // Methods of the same length already hashed for this file and value without a match.
+        QStringList triedMethods;
     };
 
     struct Decision {
@@ -36,6 +42,10 @@ public:
         // empty, "貼り付けた値", or the result's file name and method.
         QString comparedOn;
         QString runMethod;
+        // With RunFirst: the methods tried so far, for the window to hand back in the next
+        // Situation of the same file and value. A value as long as the results of several methods
+        // (SHA-512 and BLAKE2b-512) is tried as each before it is called a mismatch.
+        QStringList triedMethods;
     };
 
     static Decision decide(const Situation& situation);
@@ -44,7 +54,8 @@ public:
     static QString trimmed(const QString& text);
     // Equal and not empty, with A to Z folded to lower case and nothing else changed.
     static bool matches(const QString& result, const QString& trimmedCompare);
-    // The one method whose results have as many hexadecimal digits as `value`; empty when
-    // `value` is not hexadecimal or no method's results have its length.
-    static QString methodOfValue(const QString& value);
+    // The methods whose results have as many hexadecimal digits as `value`, in the order of the
+    // method list (SHA-512 before BLAKE2b-512); empty when `value` is not hexadecimal or no
+    // method's results have its length.
+    static QStringList methodsOfValue(const QString& value);
 };

@@ -14,9 +14,9 @@ std::optional<ListedValue> ListedValue::find(const QString& filePath) {
     if (listings.empty()) {
         return std::nullopt;
     }
-    // Strongest first; the method list has the methods in the same order as the library.
+    // Strongest first; the method list's rows follow the engine's numbers.
     const checksums::Listing& best = listings.front();
-    const auto row = static_cast<qsizetype>(best.method->id);
+    const qsizetype row = best.method->engineNumber - 1;
     if (row < 0 || row >= HashMethodNames().size()) {
         return std::nullopt;
     }

@@ -403,6 +403,13 @@ void MainWindow::compareWithResult() {
     situation.filePath = ui_.fileNameBox->currentText();
     situation.selectedMethod = selectedMethod();
     situation.running = isRunning();
+    const QString compare = HashCompare::trimmed(situation.compare);
+    if (listed_ && compare == listed_->expected && situation.filePath == listed_->filePath) {
+        situation.knownMethod = listed_->method;
+    }
+    if (tried_.filePath == situation.filePath && tried_.value == compare) {
+        situation.triedMethods = tried_.methods;
+    }
     const HashCompare::Decision decision = HashCompare::decide(situation);
     ui_.hashCompare->setPlainText(decision.compare);
     switch (decision.kind) {
@@ -411,11 +418,13 @@ void MainWindow::compareWithResult() {
             break;
         case HashCompare::Decision::RunFirst:
             // The published value says which method it is: hash the named file with it.
+            tried_ = {situation.filePath, decision.compare, decision.triedMethods};
             selectMethod(decision.runMethod);
             startRun();
             compareWhenDone_ = isRunning();
             break;
         case HashCompare::Decision::Verdict:
+            tried_ = {};
             showVerdict(decision);
             break;
     }

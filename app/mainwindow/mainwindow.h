@@ -169,6 +169,14 @@ private:
     bool verdictShown_ = false;
     // 比較 was pressed for the run that is going: compare again when it is done.
     bool compareWhenDone_ = false;
+    // Of a value as long as the results of several methods: the methods the file was hashed
+    // with for it without a match, kept while the file and the value stay the same.
+    struct TriedMethods {
+        QString filePath;
+        QString value;
+        QStringList methods;
+    };
+    TriedMethods tried_;
     TrayTexts tray_;
     // Balloons and verdicts go to the desktop's notifications where there is no tray.
     DesktopNotifier* notifier_ = nullptr;

@@ -337,7 +337,8 @@ void MainWindowUi::buildPopupMenu(QMainWindow* window) {
     popupMenu->addSeparator();
     const QStringList actionNames = {QStringLiteral("M_CRC16"),  QStringLiteral("M_CRC32"),
                                      QStringLiteral("M_MD5"),    QStringLiteral("M_SHA1"),
-                                     QStringLiteral("M_SHA256"), QStringLiteral("M_SHA512")};
+                                     QStringLiteral("M_SHA256"), QStringLiteral("M_SHA512"),
+                                     QStringLiteral("M_BLAKE2B")};
     const QStringList& methods = HashMethodNames();
     for (qsizetype row = 0; row < methods.size(); ++row) {
         QAction* method = popupMenu->addAction(methods.at(row));

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 enum class ReadFailure;
 
@@ -84,6 +85,10 @@ public:
     static QString comparedPasted() { return tr("貼り付けた値"); }
     static QString comparedFile(const QString& fileName, const QString& method) {
         return tr("%1 の %2").arg(fileName, method);
+    }
+    // A value as long as the results of several methods, matched as none of them.
+    static QString comparedMethods(const QStringList& methods) {
+        return tr("%1 のいずれでも").arg(methods.join(QStringLiteral("・")));
     }
     static QString verdictOn(const QString& verdict, const QString& what) {
         return tr("%1（%2）").arg(verdict, what);

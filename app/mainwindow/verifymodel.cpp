@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "settings.h"
 #include "statuscolours.h"
 #include "uitext.h"
 #include "verifytext.h"
@@ -13,10 +14,10 @@ namespace {
 // Changed ranges kept apart; more are joined across their smallest gaps.
 constexpr size_t kChangeRanges = 8;
 
-// The method names of the main window's list, by the engine's numbers (1 CRC16 ... 6 SHA-512).
+// The method names of the main window's list, by the engine's numbers.
 QString methodName(int method) {
-    static const char* const kNames[] = {"CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512"};
-    return method >= 1 && method <= 6 ? QString::fromLatin1(kNames[method - 1]) : QString();
+    const qsizetype row = method - 1;
+    return row >= 0 && row < HashMethodNames().size() ? HashMethodNames().at(row) : QString();
 }
 
 }  // namespace

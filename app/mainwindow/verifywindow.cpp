@@ -98,7 +98,7 @@ VerifyWindow::Loaded VerifyWindow::load(const QByteArray& checksumFile, const QB
         const bool absolute = !entry.name.empty() && entry.name.front() == '/';
         run.path = absolute ? QByteArray::fromStdString(entry.name)
                             : prefix + QByteArray::fromStdString(entry.name);
-        run.method = entry.method == nullptr ? 0 : static_cast<int>(entry.method->id) + 1;
+        run.method = entry.method == nullptr ? 0 : entry.method->engineNumber;
         run.expected = QByteArray::fromStdString(entry.expected);
         loaded.entries << std::move(run);
         loaded.nameStarts << (absolute ? 0 : static_cast<int>(prefix.size()));

@@ -1,10 +1,16 @@
 #include "settings.h"
 
+#include "methods.h"
+
 const QStringList& HashMethodNames() {
-    static const QStringList names = {
-        QStringLiteral("CRC16"), QStringLiteral("CRC32"),   QStringLiteral("MD5"),
-        QStringLiteral("SHA-1"), QStringLiteral("SHA-256"), QStringLiteral("SHA-512"),
-    };
+    static const QStringList names = [] {
+        QStringList list;
+        for (const checksums::MethodInfo& method : checksums::Methods()) {
+            list << QString::fromLatin1(method.displayName.data(),
+                                        static_cast<qsizetype>(method.displayName.size()));
+        }
+        return list;
+    }();
     return names;
 }
 

@@ -19,7 +19,8 @@ struct Settings {
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// "CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512": the rows of the method list.
+// "CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512", "BLAKE2b-512": the rows of the method
+// list, in the order of the engine's method numbers (row + 1).
 const QStringList& HashMethodNames();
 
 // The method name that equals `name` without regard to case, in its own spelling; empty when

@@ -90,7 +90,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QLatin1String(kStyleSheet));
 
-    QGroupBox* defaultHash = PlaceGroup(this, "Cfg_DefaultHash", QRect(14, 6, 164, 113),
+    QGroupBox* defaultHash = PlaceGroup(this, "Cfg_DefaultHash", QRect(14, 6, 164, 129),
                                         QStringLiteral("デフォルトのハッシュ計算法"));
     defaultHash->setCursor(Qt::PointingHandCursor);
     hashGroup_ = new QButtonGroup(this);

@@ -17,10 +17,12 @@ class HashCompareTest : public QObject {
 private slots:
     void matches_data();
     void matches();
-    void methodOfValue_data();
-    void methodOfValue();
+    void methodsOfValue_data();
+    void methodsOfValue();
     void decide_data();
     void decide();
+    void valueOfTwoMethods_data();
+    void valueOfTwoMethods();
 };
 
 void HashCompareTest::matches_data() {
@@ -62,26 +64,26 @@ void HashCompareTest::matches() {
     QCOMPARE(HashCompare::matches(result, trimmed), match);
 }
 
-void HashCompareTest::methodOfValue_data() {
+void HashCompareTest::methodsOfValue_data() {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("methods");
 
-    QTest::newRow("4 digits") << QStringLiteral("6F91") << QStringLiteral("CRC16");
-    QTest::newRow("8 digits") << QStringLiteral("cbf43926") << QStringLiteral("CRC32");
-    QTest::newRow("32 digits") << kMd5 << QStringLiteral("MD5");
-    QTest::newRow("40 digits") << QString(40, u'A') << QStringLiteral("SHA-1");
-    QTest::newRow("64 digits") << kSha256 << QStringLiteral("SHA-256");
-    QTest::newRow("128 digits") << QString(128, u'0') << QStringLiteral("SHA-512");
-    QTest::newRow("length of no method") << QString(10, u'a') << QString();
-    QTest::newRow("not hexadecimal") << QString(64, u'g') << QString();
-    QTest::newRow("blank inside") << QStringLiteral("cbf4 926") << QString();
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("4 digits") << QStringLiteral("6F91") << QStringList{"CRC16"};
+    QTest::newRow("8 digits") << QStringLiteral("cbf43926") << QStringList{"CRC32"};
+    QTest::newRow("32 digits") << kMd5 << QStringList{"MD5"};
+    QTest::newRow("40 digits") << QString(40, u'A') << QStringList{"SHA-1"};
+    QTest::newRow("64 digits") << kSha256 << QStringList{"SHA-256"};
+    QTest::newRow("128 digits") << QString(128, u'0') << QStringList{"SHA-512", "BLAKE2b-512"};
+    QTest::newRow("length of no method") << QString(10, u'a') << QStringList();
+    QTest::newRow("not hexadecimal") << QString(64, u'g') << QStringList();
+    QTest::newRow("blank inside") << QStringLiteral("cbf4 926") << QStringList();
+    QTest::newRow("empty") << QString() << QStringList();
 }
 
-void HashCompareTest::methodOfValue() {
+void HashCompareTest::methodsOfValue() {
     QFETCH(QString, value);
-    QFETCH(QString, method);
-    QCOMPARE(HashCompare::methodOfValue(value), method);
+    QFETCH(QStringList, methods);
+    QCOMPARE(HashCompare::methodsOfValue(value), methods);
 }
 
 void HashCompareTest::decide_data() {
@@ -163,6 +165,77 @@ void HashCompareTest::decide() {
     QCOMPARE(decision.match, match);
     QCOMPARE(decision.comparedOn, comparedOn);
     QCOMPARE(decision.runMethod, runMethod);
+}
+
+// A 128-digit value is SHA-512's or BLAKE2b-512's: the named file is hashed with each before a
+// mismatch is said, and the verdict names the method it matched as, or both.
+void HashCompareTest::valueOfTwoMethods_data() {
+    QTest::addColumn<QString>("sourceMethod");  // of the result on display; empty: none
+    QTest::addColumn<bool>("resultIsTheValue");
+    QTest::addColumn<QString>("knownMethod");
+    QTest::addColumn<QStringList>("tried");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("runMethod");
+    QTest::addColumn<QStringList>("triedAfter");
+    QTest::addColumn<QString>("comparedOn");
+
+    const QString sha512 = QStringLiteral("SHA-512");
+    const QString blake2b = QStringLiteral("BLAKE2b-512");
+    const int verdict = HashCompare::Decision::Verdict;
+    const int runFirst = HashCompare::Decision::RunFirst;
+
+    QTest::newRow("no result: SHA-512 first") << QString() << false << QString() << QStringList()
+                                              << runFirst << sha512 << QStringList() << QString();
+    QTest::newRow("SHA-512 matches at once") << sha512 << true << QString() << QStringList()
+                                             << verdict << QString() << QStringList() << sha512;
+    QTest::newRow("SHA-512 does not match: BLAKE2b-512 next")
+        << sha512 << false << QString() << QStringList() << runFirst << blake2b
+        << QStringList{sha512} << QString();
+    QTest::newRow("BLAKE2b-512 matches after SHA-512")
+        << blake2b << true << QString() << QStringList{sha512} << verdict << QString()
+        << QStringList() << blake2b;
+    QTest::newRow("neither matches")
+        << blake2b << false << QString() << QStringList{sha512} << verdict << QString()
+        << QStringList() << QStringLiteral("SHA-512・BLAKE2b-512 のいずれでも");
+    QTest::newRow("the user's BLAKE2b-512 result does not match: SHA-512 next")
+        << blake2b << false << QString() << QStringList() << runFirst << sha512
+        << QStringList{blake2b} << QString();
+    QTest::newRow("a list says BLAKE2b-512: SHA-512 result on display, BLAKE2b-512 run")
+        << sha512 << false << blake2b << QStringList() << runFirst << blake2b << QStringList()
+        << QString();
+    QTest::newRow("a list says BLAKE2b-512: its mismatch is final")
+        << blake2b << false << blake2b << QStringList() << verdict << QString() << QStringList()
+        << QString();
+}
+
+void HashCompareTest::valueOfTwoMethods() {
+    QFETCH(QString, sourceMethod);
+    QFETCH(bool, resultIsTheValue);
+    QFETCH(QString, knownMethod);
+    QFETCH(QStringList, tried);
+    QFETCH(int, kind);
+    QFETCH(QString, runMethod);
+    QFETCH(QStringList, triedAfter);
+    QFETCH(QString, comparedOn);
+
+    const QString file = QStringLiteral("/downloads/archlinux.iso");
+    const QString value = QString(64, u'a') + QString(64, u'b');
+    HashCompare::Situation situation;
+    if (!sourceMethod.isEmpty()) {
+        situation.result = resultIsTheValue ? value.toUpper() : QString(128, u'c');
+        situation.source = {file, sourceMethod, false};
+    }
+    situation.compare = value;
+    situation.filePath = file;
+    situation.selectedMethod = sourceMethod;
+    situation.knownMethod = knownMethod;
+    situation.triedMethods = tried;
+    const HashCompare::Decision decision = HashCompare::decide(situation);
+    QCOMPARE(int(decision.kind), kind);
+    QCOMPARE(decision.runMethod, runMethod);
+    QCOMPARE(decision.triedMethods, triedAfter);
+    QCOMPARE(decision.match, kind == HashCompare::Decision::Verdict && resultIsTheValue);
+    QCOMPARE(decision.comparedOn, comparedOn);
 }
 
 QTEST_APPLESS_MAIN(HashCompareTest)

@@ -676,6 +676,7 @@ void MainWindowTest::popupMethodEntries_data() {
     QTest::newRow("SHA-1") << QStringLiteral("M_SHA1") << QStringLiteral("SHA-1");
     QTest::newRow("SHA-256") << QStringLiteral("M_SHA256") << QStringLiteral("SHA-256");
     QTest::newRow("SHA-512") << QStringLiteral("M_SHA512") << QStringLiteral("SHA-512");
+    QTest::newRow("BLAKE2b-512") << QStringLiteral("M_BLAKE2B") << QStringLiteral("BLAKE2b-512");
 }
 
 void MainWindowTest::popupMethodEntries() {

@@ -236,6 +236,8 @@ void ConfigFileTest::readsAndWritesBackValues_data() {
         Changed([](Settings& s) { s.alphaBlendValue = 10; }), "10");
     row("DefaultHash in lower case", "DefaultHash", "sha-256",
         Changed([](Settings& s) { s.defaultHash = QStringLiteral("SHA-256"); }), "SHA-256");
+    row("DefaultHash BLAKE2b-512 in lower case", "DefaultHash", "blake2b-512",
+        Changed([](Settings& s) { s.defaultHash = QStringLiteral("BLAKE2b-512"); }), "BLAKE2b-512");
     row("DefaultHash in mixed case", "DefaultHash", "Crc16",
         Changed([](Settings& s) { s.defaultHash = QStringLiteral("CRC16"); }), "CRC16");
     row("DefaultHash naming no method is kept", "DefaultHash", "Whirlpool",

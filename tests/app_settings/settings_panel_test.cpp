@@ -126,7 +126,7 @@ void SettingsPanelTest::controlsInPlace_data() {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry
                             << text << toolTip << handCursor;
     };
-    row("Cfg_DefaultHash", "PL_Config", {14, 6, 164, 113}, "デフォルトのハッシュ計算法", "", true);
+    row("Cfg_DefaultHash", "PL_Config", {14, 6, 164, 129}, "デフォルトのハッシュ計算法", "", true);
     row("GRP_Env", "PL_Config", {190, 6, 250, 68}, "環境", "", false);
     row("Cfg_ShowShell", "GRP_Env", {16, 16, 193, 17}, "起動時にエクスプローラーを表示", "", true);
     row("Cfg_ShowBalloon", "GRP_Env", {16, 39, 129, 17}, "バルーンを表示する",
@@ -180,7 +180,8 @@ void SettingsPanelTest::designState() {
         captions << button->text();
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
     }
-    QCOMPARE(captions, (QStringList{"CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512"}));
+    QCOMPARE(captions,
+             (QStringList{"CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512", "BLAKE2b-512"}));
 
     const auto* colours = panel.findChild<QComboBox*>(QStringLiteral("Cfg_FontColor"));
     QVERIFY(colours != nullptr);

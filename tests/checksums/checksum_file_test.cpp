@@ -24,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A BLAKE2b result: as long as a SHA-512 one.
-const std::string kBlake2b =
-    "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
-    "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce";
-
 const std::string kSignedHead = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
 const std::string kSignature =
     "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE0123456789abcdef+/=\n=AbCd\n"
@@ -89,6 +84,14 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
         {"x.sha512sum", true, "SHA512"},
         {"x.crc32", true, "CRC32"},
         {"downloads/SHA256SUMS", true, "SHA256"},
+        {"b2sums.txt", true, "BLAKE2b"},
+        {"B2SUMS", true, "BLAKE2b"},
+        {"BLAKE2BSUMS", true, "BLAKE2b"},
+        {"BLAKE2B512SUMS", true, "BLAKE2b"},
+        {"BLAKE2B-512SUMS", true, "BLAKE2b"},
+        {"x.iso.b2", true, "BLAKE2b"},
+        {"x.iso.blake2b", true, "BLAKE2b"},
+        {"SHA256SUMS.txt", true, "SHA256"},
         // Signatures beside checksum files, and near misses.
         {"SHA256SUMS.asc", false, nullptr},
         {"SHA256SUMS.gpg", false, nullptr},
@@ -100,7 +103,9 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
         {"sha256", false, nullptr},
         {"x.sha-256", false, nullptr},
         {"x.sha3", false, nullptr},
-        {"SHA256SUMS.txt", false, nullptr},
+        {"sums.txt", false, nullptr},
+        {"BLAKE2B-256SUMS", false, nullptr},
+        {"b2sums.txt.sig", false, nullptr},
         {"sums", false, nullptr},
         {".sfv", false, nullptr},
         {"-CHECKSUM", false, nullptr},
@@ -200,9 +205,29 @@ std::vector<ShapeCase> ShapeCases() {
         {"MethodHeadersSayWhatTheLinesBelowAre",
          "x.iso.DIGESTS",
          "# BLAKE2B HASH\n" + kBlake2b + "  x.iso\n# SHA512 HASH\n" + kSha512 + "  x.iso\n" +
-             "# MD5 HASH\n" + kSha256 + "  y\n" + kMd5 + "  y\n",
-         {{4, "SHA512", kSha512, "x.iso"}, {7, "MD5", kMd5, "y"}},
-         {2, 6}},
+             "# MD5 HASH\n" + kSha256 + "  y\n" + kMd5 + "  y\n# WHIRLPOOL HASH\n" + kSha512 +
+             "  x.iso\n",
+         {{2, "BLAKE2b", kBlake2b, "x.iso"},
+          {4, "SHA512", kSha512, "x.iso"},
+          {7, "MD5", kMd5, "y"}},
+         {6, 9}},
+        {"BsdTagUnderAnotherMethodsHeader",
+         "x.iso.DIGESTS",
+         "# SHA512 HASH\nBLAKE2b (x.iso) = " + kBlake2b + "\nSHA512 (x.iso) = " + kSha512 + "\n",
+         {{3, "SHA512", kSha512, "x.iso"}},
+         {2}},
+        {"ArchB2sums",
+         "b2sums.txt",
+         kBlake2b + "  archlinux-2026.12.01-x86_64.iso\n" + kBlake2b +
+             "  archlinux-bootstrap-x86_64.tar.zst\n",
+         {{1, "BLAKE2b", kBlake2b, "archlinux-2026.12.01-x86_64.iso"},
+          {2, "BLAKE2b", kBlake2b, "archlinux-bootstrap-x86_64.tar.zst"}},
+         {}},
+        {"B2sumTagged",
+         "CHECKSUMS",
+         "BLAKE2b (a b) = " + kBlake2b + "\n" + kSha512 + "  c\n",
+         {{1, "BLAKE2b", kBlake2b, "a b"}, {2, "SHA512", kSha512, "c"}},
+         {}},
         {"OtherCommentsAreNoHeaders",
          "CHECKSUMS",
          "# BLAKE2B HASH below\n# hash\n#\n" + kSha512 + "  x.iso\n",
@@ -412,7 +437,12 @@ std::vector<BesideCase> BesideCases() {
         {"DigestsUnderMethodHeaders",
          {{"x.iso.DIGESTS", kSignedHead + "# BLAKE2B HASH\n" + kBlake2b + "  x.iso\n" +
                                 "# SHA512 HASH\n" + kSha512 + "  x.iso\n" + kSignature}},
-         {{"x.iso.DIGESTS", "SHA512", kSha512, true}}},
+         {{"x.iso.DIGESTS", "BLAKE2b", kBlake2b, true},
+          {"x.iso.DIGESTS", "SHA512", kSha512, true}}},
+        {"ArchB2sumsBesideSha256sums",
+         {{"sha256sums.txt", kSha256 + "  x.iso\n"}, {"b2sums.txt", kBlake2b + "  x.iso\n"}},
+         {{"b2sums.txt", "BLAKE2b", kBlake2b, false},
+          {"sha256sums.txt", "SHA256", kSha256, false}}},
         {"HashOnly",
          {{"x.iso.sha256", kSha256 + "\n"}},
          {{"x.iso.sha256", "SHA256", kSha256, false}}},

@@ -58,6 +58,10 @@ TEST(MethodNames, AcceptedSpellingsGiveTheirMethod) {
         {"Sha-256", "SHA256", 64, Method::Sha256},
         {"sha512", "SHA512", 128, Method::Sha512},
         {"sha-512", "SHA512", 128, Method::Sha512},
+        {"BLAKE2b", "BLAKE2b", 128, Method::Blake2b},
+        {"blake2b-512", "BLAKE2b", 128, Method::Blake2b},
+        {"Blake2B512", "BLAKE2b", 128, Method::Blake2b},
+        {"b2", "BLAKE2b", 128, Method::Blake2b},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spelling);
@@ -70,8 +74,9 @@ TEST(MethodNames, AcceptedSpellingsGiveTheirMethod) {
 }
 
 TEST(MethodNames, NearMissesAreRejected) {
-    for (const char* spelling : {"sha3", "sha-", "crc", "", "md-5", "sha2-56", "sha256 ", " sha256",
-                                 "crc-32", "sha--256", "sha5120", "md"}) {
+    for (const char* spelling :
+         {"sha3", "sha-", "crc", "", "md-5", "sha2-56", "sha256 ", " sha256", "crc-32", "sha--256",
+          "sha5120", "md", "blake2", "blake2s", "blake2b-256", "blake2b256", "b2b", "b-2"}) {
         EXPECT_EQ(MethodByName(spelling), nullptr) << "'" << spelling << "'";
     }
 }
@@ -95,13 +100,19 @@ TEST(MethodNames, ByHexLength) {
             EXPECT_EQ(method->hexLength, c.digits);
         }
     }
-    // The list holds each method once, from the weakest to the strongest.
+    // The list holds each method once, from the weakest to the strongest, with the engine's
+    // numbers 1..7 in the same order; 128 digits stay SHA-512's.
     const std::span<const MethodInfo> all = Methods();
-    ASSERT_EQ(all.size(), 6u);
+    ASSERT_EQ(all.size(), 7u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(all[i].id), i);
-        EXPECT_EQ(MethodByHexLength(all[i].hexLength), &all[i]);
+        EXPECT_EQ(all[i].engineNumber, static_cast<int>(i) + 1);
+        EXPECT_EQ(MethodByEngineNumber(all[i].engineNumber), &all[i]);
+        EXPECT_EQ(MethodByHexLength(all[i].hexLength),
+                  all[i].id == Method::Blake2b ? MethodByName("sha512") : &all[i]);
     }
+    EXPECT_EQ(MethodByEngineNumber(0), nullptr);
+    EXPECT_EQ(MethodByEngineNumber(8), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,6 +211,9 @@ std::vector<LineCase> LineCases() {
         Reads("BsdSha1", "SHA1 (a.bin) = " + kSha1, "SHA1", kSha1, "a.bin"),
         Reads("BsdSha256", "SHA256 (a.bin) = " + kSha256, "SHA256", kSha256, "a.bin"),
         Reads("BsdSha512", "SHA512 (a.bin) = " + kSha512, "SHA512", kSha512, "a.bin"),
+        Reads("BsdBlake2b", "BLAKE2b (a.bin) = " + kBlake2b, "BLAKE2b", kBlake2b, "a.bin"),
+        Reads("BsdBlake2bWithLength", "BLAKE2b-512 (a) = " + kBlake2b, "BLAKE2b", kBlake2b, "a"),
+        Rejects("BsdBlake2bOfAnotherLength", "BLAKE2b-256 (a) = " + kSha256),
         Reads("BsdNameWithCloser", "SHA1 (a) = b) = " + kSha1, "SHA1", kSha1, "a) = b"),
         Reads("BsdNameWithParentheses", "SHA256 (my (1).txt) = " + kSha256, "SHA256", kSha256,
               "my (1).txt"),

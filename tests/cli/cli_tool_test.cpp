@@ -222,7 +222,8 @@ TEST_P(CliSums, PlainAndTaggedLinesEqualTheCoreutilsTools) {
 INSTANTIATE_TEST_SUITE_P(Methods, CliSums,
                          testing::Values(ToolCase{"md5", "md5sum"}, ToolCase{"SHA-1", "sha1sum"},
                                          ToolCase{"sha256", "sha256sum"},
-                                         ToolCase{"sha512", "sha512sum"}),
+                                         ToolCase{"sha512", "sha512sum"},
+                                         ToolCase{"blake2b", "b2sum"}),
                          [](const auto& info) { return std::string(info.param.tool); });
 
 TEST_F(CliTool, DefaultMethodIsSha256AndStandardInputIsHashed) {
@@ -328,6 +329,18 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoProperLines", {}, "nothing here\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What b2sum writes, checked as b2sum checks it: a good, a changed and a missing file.
+TEST_F(CliTool, B2sumListsAreCheckedLikeB2sumDoes) {
+    const std::vector<std::string> listed = {"plain.txt", "back\\slash", "new\nline", "large.iso"};
+    std::string lines = RunProgram(Concat({"b2sum"}, listed), Folder()).out;
+    lines += std::string(128, '0') + "  sp ace\n" + std::string(128, '1') + "  missing\n";
+    WriteFile(Folder() / "list.b2", lines);
+    ExpectSameAs("b2sum", {"-a", "blake2b", "-c", "list.b2"}, {"-c", "list.b2"});
+    const std::string tagged = RunProgram(Concat({"b2sum", "--tag"}, listed), Folder()).out;
+    WriteFile(Folder() / "tagged.b2", tagged);
+    ExpectSameAs("b2sum", {"-c", "tagged.b2"}, {"-c", "tagged.b2"});
+}
+
 TEST_F(CliTool, TaggedLinesAreCheckedLikeSha256sumDoes) {
     const std::string tagged =
         RunProgram({"sha256sum", "--tag", "plain.txt", "sp ace"}, Folder()).out;
@@ -352,10 +365,26 @@ TEST_F(CliTool, ChecksumFilesOfOtherFormsAndMethods) {
         "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225  digits\n"
         "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE\n=abcd\n"
         "-----END PGP SIGNATURE-----\n";
+    const std::string kDigitsBlake2b =
+        "f5ab8bafa6f2f72b431188ac38ae2de7bb618fb3d38b6cbf639defcdd5e10a86"
+        "b22fccff571da37e42b23b80b657ee4d936478f582280a87d6dbb1da73f5c47d";
+    const std::string kDigitsSha512 =
+        "d9e6762dd1c8eaf6d61b3c6192fc408d4d6d5f1176d0c29169bc24e71c3f274a"
+        "d27fcd5811b313d681f7e55ec02d73d499c95455b6b5bb503acf574fba8ffe85";
     const Form forms[] = {
         {"list.sfv", "; made by hand\r\ndigits CBF43926\r\nempty 00000000\r\n",
          "digits: OK\nempty: OK\n", 0},
         {"bad.sfv", "digits CBF43927\n", "digits: FAILED\n", 1},
+        // Results of 128 digits under a method header, in a list named for BLAKE2b, or tagged.
+        {"x.DIGESTS",
+         "# BLAKE2B HASH\n" + kDigitsBlake2b + "  digits\n# SHA512 HASH\n" + kDigitsSha512 +
+             "  digits\n",
+         "digits: OK\ndigits: OK\n", 0},
+        {"b2sums.txt", kDigitsBlake2b + "  digits\n", "digits: OK\n", 0},
+        {"B2SUMS", kDigitsSha512 + "  digits\n", "digits: FAILED\n", 1},
+        {"tagged.sums",
+         "BLAKE2b (digits) = " + kDigitsBlake2b + "\n" + kDigitsSha512 + "  digits\n",
+         "digits: OK\ndigits: OK\n", 0},
         {"mixed.sums",
          "25f9e794323b453885f5181f1b624d0b  digits\n"
          "f7c3bc1d808e04732adf679965ccc34ca7ae3441 *digits\n"

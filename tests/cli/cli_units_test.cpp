@@ -469,13 +469,14 @@ TEST(OptionParseRepeated, EachParseStartsAfresh) {
 TEST(CommandLineMethods, DefaultAndEngineNumbers) {
     EXPECT_EQ(DefaultMethod().tag, "SHA256");
     const std::pair<const char*, int32_t> cases[] = {
-        {"crc16", SW_METHOD_CRC16}, {"crc32", SW_METHOD_CRC32},   {"md5", SW_METHOD_MD5},
-        {"sha1", SW_METHOD_SHA1},   {"sha256", SW_METHOD_SHA256}, {"sha512", SW_METHOD_SHA512},
+        {"crc16", SW_METHOD_CRC16},     {"crc32", SW_METHOD_CRC32},   {"md5", SW_METHOD_MD5},
+        {"sha1", SW_METHOD_SHA1},       {"sha256", SW_METHOD_SHA256}, {"sha512", SW_METHOD_SHA512},
+        {"blake2b", SW_METHOD_BLAKE2B}, {"b2", SW_METHOD_BLAKE2B},
     };
     for (const auto& [name, engineMethod] : cases) {
         const checksums::MethodInfo* method = checksums::MethodByName(name);
         ASSERT_NE(method, nullptr) << name;
-        EXPECT_EQ(EngineMethod(method->id), engineMethod) << name;
+        EXPECT_EQ(method->engineNumber, engineMethod) << name;
     }
 }
 
