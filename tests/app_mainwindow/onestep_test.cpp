@@ -51,6 +51,7 @@ const QString kMd5 = Hex(QCryptographicHash::Md5);
 const QString kSha1 = Hex(QCryptographicHash::Sha1);
 const QString kSha256 = Hex(QCryptographicHash::Sha256);
 const QString kSha512 = Hex(QCryptographicHash::Sha512);
+const QString kBlake2b = Hex(QCryptographicHash::Blake2b_512);
 
 using Files = QList<std::pair<QString, QString>>;  // name and content
 
@@ -162,6 +163,8 @@ private slots:
     void leftAlone_data();
     void leftAlone();
     void listedValueGivesWayToTheUser();
+    void valueOfTwoMethodsIsTriedAsEach_data();
+    void valueOfTwoMethodsIsTriedAsEach();
     void readingForAFileNoLongerNamedIsDropped_data();
     void readingForAFileNoLongerNamedIsDropped();
     void startWaitsForTheReading_data();
@@ -237,6 +240,14 @@ void OneStepTest::eachShapeIsComparedAtOnce_data() {
         << Files{{"MD5SUMS", kMd5 + "  x.iso\n"}, {"SHA512SUMS", kSha512 + "  x.iso\n"}}
         << "SHA-512"
         << "一致しました（SHA512SUMS）" << false;
+    QTest::newRow("b2sums.txt: 128 digits of BLAKE2b-512")
+        << Files{{"b2sums.txt", kBlake2b + "  x.iso\n"}} << "BLAKE2b-512"
+        << "一致しました（b2sums.txt）" << false;
+    QTest::newRow("DIGESTS with BLAKE2b-512 and SHA-512 under method headers")
+        << Files{{"x.iso.DIGESTS", "# BLAKE2B HASH\n" + kBlake2b + "  x.iso\n# SHA512 HASH\n" +
+                                       kSha512 + "  x.iso\n"}}
+        << "BLAKE2b-512"
+        << "一致しました（x.iso.DIGESTS）" << false;
 }
 
 void OneStepTest::eachShapeIsComparedAtOnce() {
@@ -385,6 +396,39 @@ void OneStepTest::listedValueGivesWayToTheUser() {
                               kRunTimeoutMs);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
     QCOMPARE(StatusText(*window), QStringLiteral("一致しませんでした"));
+}
+
+// A pasted 128-digit value may be SHA-512's or BLAKE2b-512's: one press of 比較 hashes the file
+// with each as needed, and the verdict names the method it matched as, or both.
+void OneStepTest::valueOfTwoMethodsIsTriedAsEach_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("method");  // selected at the end
+
+    QTest::newRow("SHA-512") << kSha512 << "一致しました（SHA-512）"
+                             << "SHA-512";
+    QTest::newRow("BLAKE2b-512") << kBlake2b.toUpper() << "一致しました（BLAKE2b-512）"
+                                 << "BLAKE2b-512";
+    QTest::newRow("neither") << Hex(QCryptographicHash::Blake2b_512, "other")
+                             << "一致しませんでした（SHA-512・BLAKE2b-512 のいずれでも）"
+                             << "BLAKE2b-512";
+}
+
+void OneStepTest::valueOfTwoMethodsIsTriedAsEach() {
+    QFETCH(QString, value);
+    QFETCH(QString, status);
+    QFETCH(QString, method);
+
+    const QString file = FolderWith({});
+    auto window = ShownWindow();
+    window->setFileName(file);
+    Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(value);
+    QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kRunTimeoutMs);
+    QCOMPARE(StatusColour(*window),
+             status.startsWith(QStringLiteral("一致しました")) ? kGreen : kRed);
+    QCOMPARE(SelectedMethod(*window), method);
+    QCOMPARE(window->hashTask().hashName, method);
 }
 
 void OneStepTest::readingForAFileNoLongerNamedIsDropped_data() {
