@@ -57,12 +57,15 @@ echo "## One 512 MiB file (GB/s, best of 5)"
 echo
 echo "| method | sumwise-cli | coreutils | openssl dgst | rhash | sumwise-cli ahead |"
 echo "|---|---|---|---|---|---|"
-for method in crc32 md5 sha1 sha256 sha512; do
+for method in crc32 md5 sha1 sha256 sha512 blake2b; do
     ours=$(rate "$size" "$(best_time "$cli" -a "$method" one.bin)")
+    # The other tools' names for the method: b2sum and openssl's blake2b512 for BLAKE2b-512.
+    tool="${method}sum" digest="$method"
+    [ "$method" = blake2b ] && tool=b2sum digest=blake2b512
     coreutils="-"
-    [ "$method" = crc32 ] || coreutils=$(rate "$size" "$(best_time "${method}sum" one.bin)")
+    [ "$method" = crc32 ] || coreutils=$(rate "$size" "$(best_time "$tool" one.bin)")
     openssl="-"
-    [ "$method" = crc32 ] || openssl=$(rate "$size" "$(best_time openssl dgst "-$method" one.bin)")
+    [ "$method" = crc32 ] || openssl=$(rate "$size" "$(best_time openssl dgst "-$digest" one.bin)")
     rhash="-"
     command -v rhash >/dev/null && rhash=$(rate "$size" "$(best_time rhash "--$method" one.bin)")
     ahead=$(awk -v o="$ours" -v a="$coreutils" -v b="$openssl" -v c="$rhash" \
@@ -81,7 +84,7 @@ two_processes() {
 }
 echo "| method | one file (s) | two files, one call (s) | ratio | two processes at once: ratio |"
 echo "|---|---|---|---|---|"
-for method in crc32 md5 sha1 sha256 sha512; do
+for method in crc32 md5 sha1 sha256 sha512 blake2b; do
     one=$(best_time "$cli" -a "$method" one.bin)
     two=$(best_time "$cli" -a "$method" one.bin two.bin)
     apart=$(best_time two_processes "$method")

@@ -21,8 +21,9 @@ best_rate() {
 }
 
 for tool in "openssl dgst -md5" "openssl dgst -sha1" "openssl dgst -sha256" "openssl dgst -sha512" \
-            md5sum sha1sum sha256sum sha512sum \
-            "rhash --crc32" "rhash --md5" "rhash --sha1" "rhash --sha256" "rhash --sha512"; do
+            "openssl dgst -blake2b512" md5sum sha1sum sha256sum sha512sum b2sum \
+            "rhash --crc32" "rhash --md5" "rhash --sha1" "rhash --sha256" "rhash --sha512" \
+            "rhash --blake2b"; do
     command -v ${tool%% *} >/dev/null || continue
     # shellcheck disable=SC2086
     best_rate $tool
