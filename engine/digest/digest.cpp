@@ -1,5 +1,6 @@
 #include "digest.h"
 
+#include "blake2b.h"
 #include "crc.h"
 #include "md5_sha1.h"
 #include "sha2.h"
@@ -20,6 +21,8 @@ std::unique_ptr<Digest> CreateDigest(int32_t method) {
             return std::make_unique<Sha256Digest>();
         case HashMethod::Sha512:
             return std::make_unique<Sha512Digest>();
+        case HashMethod::Blake2b:
+            return std::make_unique<Blake2bDigest>();
     }
     return nullptr;
 }

@@ -1,4 +1,4 @@
-// The digest interface of the engine: six checksum and message-digest methods behind one
+// The digest interface of the engine: seven checksum and message-digest methods behind one
 // abstract class, created by method number.
 #pragma once
 
@@ -15,6 +15,7 @@ enum class HashMethod : int32_t {
     Sha1 = 4,
     Sha256 = 5,
     Sha512 = 6,
+    Blake2b = 7,  // BLAKE2b-512
 };
 
 // One message at a time: Init, any number of Update calls, then the results. The first
@@ -33,8 +34,8 @@ public:
     virtual void Reserved(int32_t) {}
 };
 
-// A new digest for the method, or null for a number outside 1..6. MD5 and the SHA methods
-// come out initialised; the CRCs come out with a zero register, so callers always Init first.
+// A new digest for the method, or null for a number outside 1..7. MD5, the SHA methods and
+// BLAKE2b come out initialised; the CRCs with a zero register, so callers always Init first.
 std::unique_ptr<Digest> CreateDigest(int32_t method);
 
 }  // namespace sumworks

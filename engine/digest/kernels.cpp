@@ -98,6 +98,9 @@ constexpr Variant<Sha512Fn> kSha512[] = {
     {"avx512", Sha512Avx512, false, HasAvx512VlBmi2},
 #endif
 };
+constexpr Variant<Blake2bFn> kBlake2b[] = {
+    {"portable", Blake2bPortable, true, Always},
+};
 
 template <class Fn>
 Fn Choose(std::span<const Variant<Fn>> variants, const CpuFeatures& cpu, bool portableOnly) {
@@ -122,6 +125,7 @@ void Fill() {
     table.sha1 = Choose(Sha1Variants(), cpu, portableOnly);
     table.sha256 = Choose(Sha256Variants(), cpu, portableOnly);
     table.sha512 = Choose(Sha512Variants(), cpu, portableOnly);
+    table.blake2b = Choose(Blake2bVariants(), cpu, portableOnly);
 }
 
 }  // namespace
@@ -143,6 +147,9 @@ std::span<const Variant<Sha256Fn>> Sha256Variants() {
 }
 std::span<const Variant<Sha512Fn>> Sha512Variants() {
     return kSha512;
+}
+std::span<const Variant<Blake2bFn>> Blake2bVariants() {
+    return kBlake2b;
 }
 
 bool PortableForced() {

@@ -1,4 +1,4 @@
-// Every compute kernel of the six methods, each instruction-set variant in its own source
+// Every compute kernel of the seven methods, each instruction-set variant in its own source
 // file with its own compile flags, and the one table that picks a variant per method.
 #pragma once
 
@@ -18,6 +18,15 @@ using Md5Fn = void (*)(uint32_t state[4], const uint8_t* blocks, size_t count);
 using Sha1Fn = void (*)(uint32_t state[5], const uint8_t* blocks, size_t count);
 using Sha256Fn = void (*)(uint32_t state[8], const uint8_t* blocks, size_t count);
 using Sha512Fn = void (*)(uint64_t state[8], const uint8_t* blocks, size_t count);
+// BLAKE2b kernels compress `count` 128-byte blocks into `state`. Each block carries `length`
+// message bytes: 128 inside a message, 0..128 in its final block, which is zero past them.
+// Before each block the byte counter {counter[0] low, counter[1] high} grows by `length`,
+// modulo 2^128, and goes into that block's compression. `last` compresses the blocks as final
+// (flag word f0 all ones); it is for the one call, with count 1, that ends a message. A
+// message always ends with such a call: 256 bytes are one block, then one with `last`, and
+// the empty message is one zero block of length 0 with `last`.
+using Blake2bFn = void (*)(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks,
+                           size_t count, uint32_t length, bool last);
 
 template <class Fn>
 struct Variant {
@@ -58,6 +67,10 @@ void Sha512Scalar(uint64_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Avx2(uint64_t state[8], const uint8_t* blocks, size_t count);
 void Sha512Avx512(uint64_t state[8], const uint8_t* blocks, size_t count);
 
+// --- BLAKE2b (blake2b_*.cpp) ---
+void Blake2bPortable(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks, size_t count,
+                     uint32_t length, bool last);
+
 // Every variant of a method, the reference form first, then ever faster ones.
 std::span<const Variant<Crc16Fn>> Crc16Variants();
 std::span<const Variant<Crc32Fn>> Crc32Variants();
@@ -65,6 +78,7 @@ std::span<const Variant<Md5Fn>> Md5Variants();
 std::span<const Variant<Sha1Fn>> Sha1Variants();
 std::span<const Variant<Sha256Fn>> Sha256Variants();
 std::span<const Variant<Sha512Fn>> Sha512Variants();
+std::span<const Variant<Blake2bFn>> Blake2bVariants();
 
 struct KernelTable {
     Crc16Fn crc16;
@@ -73,6 +87,7 @@ struct KernelTable {
     Sha1Fn sha1;
     Sha256Fn sha256;
     Sha512Fn sha512;
+    Blake2bFn blake2b;
 };
 
 // The kernels in use, chosen once: per method the last variant in its list that this CPU can

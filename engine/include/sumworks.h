@@ -85,7 +85,9 @@
 extern "C" {
 #endif
 
-/* Methods of HashCalc. */
+/* Methods of HashCalc, 1..7. The result text is hexadecimal, upper case for the CRCs and lower
+ * case for the others: CRC16 4 digits, CRC32 8, MD5 32, SHA-1 40, SHA-256 64, SHA-512 and
+ * BLAKE2b-512 128; the raw bytes are half as many. */
 enum {
     SW_METHOD_CRC16 = 1,
     SW_METHOD_CRC32 = 2,
@@ -158,11 +160,11 @@ SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t ignored, i
 SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t user1,
                                  int32_t user2);
 
-/* Starts a run of `method` (SW_METHOD_*). With `async` 0 the run is carried out before the
+/* Starts a run of `method` (SW_METHOD_*, 1..7). With `async` 0 the run is carried out before the
  * call returns, on the caller's thread when the job has no callback; otherwise it is queued
  * and the call returns at once. `priority` 1..6 selects queue 0..5 (queue 0 is started
  * without regard to the limit of two concurrent runs); any other value selects queue 3.
- * Returns 1 when the run was started, 0 for an unknown method, an unknown key, a job whose
+ * Returns 1 when the run was started, 0 for a method outside 1..7, an unknown key, a job whose
  * previous run is still in progress, or when no thread can be started for the run (the job
  * then keeps its state). */
 SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);

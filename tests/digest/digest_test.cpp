@@ -14,6 +14,8 @@ namespace {
 using sumworks::CreateDigest;
 using sumworks::Digest;
 
+constexpr int kLastMethod = 7;  // BLAKE2b-512
+
 std::string ToLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -64,6 +66,12 @@ const Vector kVectors[] = {
     {6, kDigits,
      "d9e6762dd1c8eaf6d61b3c6192fc408d4d6d5f1176d0c29169bc24e71c3f274ad27fcd5811b313d681f7e55ec"
      "02d73d499c95455b6b5bb503acf574fba8ffe85"},
+    {7, "",
+     "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419d25e1031afee585313896444934"
+     "eb04b903a685b1448b755d56f701afe9be2ce"},
+    {7, kDigits,
+     "f5ab8bafa6f2f72b431188ac38ae2de7bb618fb3d38b6cbf639defcdd5e10a86b22fccff571da37e42b23b80b65"
+     "7ee4d936478f582280a87d6dbb1da73f5c47d"},
     {1, "abc", "61DA"},
     {2, "abc", "352441C2"},
     {3, "abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -72,6 +80,9 @@ const Vector kVectors[] = {
     {6, "abc",
      "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a"
      "3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+    {7, "abc",  // RFC 7693, appendix A
+     "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4"
+     "533cc9518d38aa8dbf1925ab92386edd4009923"},
     {1, "a", "7D08"},
     {2, "a", "E8B7BE43"},
 };
@@ -99,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(PublishedVectors, DigestVectorTest, testing::ValuesIn(k
                          VectorName);
 
 TEST(DigestTest, ResultSizesAndTextLengths) {
-    const int sizes[] = {2, 4, 16, 20, 32, 64};
-    for (int method = 1; method <= 6; ++method) {
+    const int sizes[] = {2, 4, 16, 20, 32, 64, 64};
+    for (int method = 1; method <= kLastMethod; ++method) {
         auto digest = CreateDigest(method);
         ASSERT_NE(digest, nullptr);
         digest->Init();
@@ -109,14 +120,14 @@ TEST(DigestTest, ResultSizesAndTextLengths) {
     }
 }
 
-TEST(DigestTest, MethodsOutsideOneToSixCreateNothing) {
-    for (int method : {0, 7, -1, 100}) {
+TEST(DigestTest, MethodsOutsideOneToSevenCreateNothing) {
+    for (int method : {0, kLastMethod + 1, -1, 100}) {
         EXPECT_EQ(CreateDigest(method), nullptr) << method;
     }
 }
 
 TEST(DigestTest, BytesFirstThenTextGivesTheSameResult) {
-    for (int method = 1; method <= 6; ++method) {
+    for (int method = 1; method <= kLastMethod; ++method) {
         auto digest = CreateDigest(method);
         digest->Init();
         digest->Update(reinterpret_cast<const uint8_t*>(kDigits.data()), 9);
@@ -127,7 +138,7 @@ TEST(DigestTest, BytesFirstThenTextGivesTheSameResult) {
 }
 
 TEST(DigestTest, InitStartsANewMessage) {
-    for (int method = 1; method <= 6; ++method) {
+    for (int method = 1; method <= kLastMethod; ++method) {
         auto digest = CreateDigest(method);
         digest->Init();
         digest->Update(reinterpret_cast<const uint8_t*>("xyz"), 3);
@@ -201,11 +212,14 @@ TEST_P(DigestAgreementTest, LargeRandomMessagesMatchTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllMethods, DigestAgreementTest, testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(AllMethods, DigestAgreementTest, testing::Range(1, kLastMethod + 1));
 
-// Over 4 GiB the bit count of a 64-byte-block method carries into its high word.
-TEST(DigestTest, MessageOverFourGibibytesMatchesTheReference) {
-    const int method = 4;  // SHA-1
+// Over 4 GiB the bit count of a 64-byte-block method carries into its high word, and
+// BLAKE2b's byte counter passes 32 bits.
+class LongMessageTest : public testing::TestWithParam<int> {};
+
+TEST_P(LongMessageTest, MessageOverFourGibibytesMatchesTheReference) {
+    const int method = GetParam();
     const auto chunk = reference::RandomBytes(size_t{1} << 20, 99);
     const uint64_t total = (uint64_t{4} << 30) + 77;
     auto digest = CreateDigest(method);
@@ -219,5 +233,8 @@ TEST(DigestTest, MessageOverFourGibibytesMatchesTheReference) {
     }
     EXPECT_EQ(digest->GetText(), expected.Text());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sha1AndBlake2b, LongMessageTest, testing::Values(4, 7),
+                         [](const auto& info) { return "method" + std::to_string(info.param); });
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "digest/blake2b_constants.h"
 #include "digest/kernels.h"
 #include "reference.h"
 
@@ -35,6 +37,7 @@ std::vector<VariantCase> AllVariants() {
     add("sha1", k::Sha1Variants().size());
     add("sha256", k::Sha256Variants().size());
     add("sha512", k::Sha512Variants().size());
+    add("blake2b", k::Blake2bVariants().size());
     return cases;
 }
 
@@ -91,6 +94,82 @@ void CheckBlocks(std::span<const k::Variant<Fn>> variants, size_t index) {
     }
 }
 
+// A whole BLAKE2b-512 message through one kernel, as the digest class drives it: whole blocks
+// but the last, then the last (zero-filled, maybe empty) with its real length and the flag.
+std::string Blake2bMessage(k::Blake2bFn fn, const uint8_t* data, size_t length) {
+    uint64_t state[8];
+    std::copy(std::begin(k::kBlake2bIv), std::end(k::kBlake2bIv), state);
+    state[0] ^= 0x01010040;  // 64-byte result, no key, fanout 1, depth 1
+    uint64_t counter[2] = {0, 0};
+    const size_t whole = length == 0 ? 0 : (length - 1) / 128;
+    fn(state, counter, data, whole, 128, false);
+    uint8_t last[128] = {};
+    const size_t rest = length - 128 * whole;
+    std::memcpy(last, data + 128 * whole, rest);
+    fn(state, counter, last, 1, static_cast<uint32_t>(rest), true);
+    if (counter[0] != length || counter[1] != 0) {
+        return "counter " + std::to_string(counter[0]);
+    }
+    uint8_t bytes[64];
+    std::memcpy(bytes, state, sizeof bytes);  // little-endian words on the CPUs this runs on
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += "0123456789abcdef"[b >> 4];
+        text += "0123456789abcdef"[b & 15];
+    }
+    return text;
+}
+
+// Every length of Lengths() hashes to OpenSSL's result, from aligned and unaligned starts; the
+// boundaries that matter are the empty message (one zero block) and whole blocks, whose last
+// block must still be compressed as the final one. Then runs of blocks across the 64-bit
+// boundary of the byte counter, whose carry all variants must take alike.
+void CheckBlake2b(size_t index) {
+    const auto variants = k::Blake2bVariants();
+    const auto& variant = variants[index];
+    if (!variant.usable(sumworks::DetectCpuFeatures())) {
+        GTEST_SKIP() << variant.name << " needs instructions this CPU lacks";
+    }
+    const auto data = reference::RandomBytes(70000, 21);
+    for (size_t length : Lengths()) {
+        for (size_t offset : {size_t{0}, size_t{3}}) {
+            ASSERT_EQ(Blake2bMessage(variant.fn, data.data() + offset, length),
+                      reference::Text(7, data.data() + offset, length))
+                << variant.name << " length " << length << " offset " << offset;
+        }
+    }
+
+    struct CounterCase {
+        uint64_t low, high;  // before
+        size_t count;
+        uint32_t length;
+        bool last;
+        uint64_t lowAfter, highAfter;
+    };
+    const CounterCase cases[] = {
+        {~uint64_t{0} - 200, 5, 3, 128, false, 183, 6},
+        {~uint64_t{0} - 127, 0, 1, 128, false, 0, 1},
+        {~uint64_t{0}, ~uint64_t{0}, 1, 1, true, 0, 0},
+        {~uint64_t{0} - 9, 2, 1, 100, true, 90, 3},
+    };
+    std::mt19937_64 words(23);
+    for (const CounterCase& c : cases) {
+        uint64_t expected[8];
+        uint64_t actual[8];
+        for (size_t i = 0; i < 8; ++i) {
+            expected[i] = actual[i] = words();
+        }
+        uint64_t expectedCounter[2] = {c.low, c.high};
+        uint64_t counter[2] = {c.low, c.high};
+        variants[0].fn(expected, expectedCounter, data.data(), c.count, c.length, c.last);
+        variant.fn(actual, counter, data.data(), c.count, c.length, c.last);
+        EXPECT_EQ(counter[0], c.lowAfter) << variant.name << " low word from " << c.low;
+        EXPECT_EQ(counter[1], c.highAfter) << variant.name << " high word from " << c.high;
+        EXPECT_EQ(0, std::memcmp(expected, actual, sizeof expected))
+            << variant.name << " counter from " << c.low << ", " << c.high;
+    }
+}
+
 class KernelVariantTest : public testing::TestWithParam<VariantCase> {};
 
 TEST_P(KernelVariantTest, AgreesWithTheReferenceVariant) {
@@ -105,8 +184,10 @@ TEST_P(KernelVariantTest, AgreesWithTheReferenceVariant) {
         CheckBlocks<k::Sha1Fn, uint32_t, 5, 64>(k::Sha1Variants(), index);
     } else if (method == "sha256") {
         CheckBlocks<k::Sha256Fn, uint32_t, 8, 64>(k::Sha256Variants(), index);
-    } else {
+    } else if (method == "sha512") {
         CheckBlocks<k::Sha512Fn, uint64_t, 8, 128>(k::Sha512Variants(), index);
+    } else {
+        CheckBlake2b(index);
     }
 }
 
@@ -124,8 +205,10 @@ std::string VariantName(const testing::TestParamInfo<VariantCase>& info) {
         append(k::Sha1Variants());
     else if (m == "sha256")
         append(k::Sha256Variants());
-    else
+    else if (m == "sha512")
         append(k::Sha512Variants());
+    else
+        append(k::Blake2bVariants());
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -155,6 +238,7 @@ void ForEachActiveVariant(Check&& check) {
     find(k::Sha1Variants(), table.sha1);
     find(k::Sha256Variants(), table.sha256);
     find(k::Sha512Variants(), table.sha512);
+    find(k::Blake2bVariants(), table.blake2b);
 }
 
 TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {

@@ -17,8 +17,10 @@ const EVP_MD* Md(int method) {
             return EVP_sha1();
         case 5:
             return EVP_sha256();
-        default:
+        case 6:
             return EVP_sha512();
+        default:
+            return EVP_blake2b512();
     }
 }
 

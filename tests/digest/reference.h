@@ -8,7 +8,7 @@
 
 namespace reference {
 
-// Lower-case hexadecimal digest of `method` (3..6), or upper-case CRC for 1 and 2.
+// Lower-case hexadecimal digest of `method` (3..7), or upper-case CRC for 1 and 2.
 std::string Text(int method, const uint8_t* data, size_t length);
 
 // Streams a long message through the reference implementation chunk by chunk.

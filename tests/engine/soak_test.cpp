@@ -85,8 +85,8 @@ TEST_P(Soak, ManyRunsLeaveNothingBehind) {
     enginetest::TempDir dir;
     const std::vector<uint8_t> data = enginetest::PatternBytes(20000);
     const std::string path = dir.MakeFile("input", data);
-    std::vector<std::string> expected(7);
-    for (int32_t method = 1; method <= 6; ++method) {
+    std::vector<std::string> expected(SW_METHOD_BLAKE2B + 1);
+    for (int32_t method = 1; method <= SW_METHOD_BLAKE2B; ++method) {
         expected[method] = enginetest::ExpectedText(method, data);
     }
     const int32_t firstKey = 1000 * (static_cast<int32_t>(c.mode) + 1);
@@ -113,13 +113,14 @@ TEST_P(Soak, ManyRunsLeaveNothingBehind) {
             ASSERT_EQ(IO_Output_Set(key, buffers[slot].data(), 0, 0), 1);
             ASSERT_EQ(IO_CallBack(key, withCallback ? Closings::Callback : nullptr, run, 0), 1);
             // Queued runs go to queue 3 and, every third, to the unlimited queue 0.
-            ASSERT_EQ(HashCalc(key, 1 + run % 6, async, run % 3 == 0 ? 1 : 0), 1);
+            ASSERT_EQ(HashCalc(key, 1 + run % SW_METHOD_BLAKE2B, async, run % 3 == 0 ? 1 : 0), 1);
         }
         if (withCallback) {
             ASSERT_TRUE(Closings::WaitForDone(started)) << "round " << round;
         }
         for (int run = first; run < started; ++run) {
-            ASSERT_EQ(std::string(buffers[run - first].data()), expected[1 + run % 6])
+            ASSERT_EQ(std::string(buffers[run - first].data()),
+                      expected[1 + run % SW_METHOD_BLAKE2B])
                 << "run " << run;
         }
     }
