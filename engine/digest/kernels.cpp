@@ -48,6 +48,16 @@ bool HasAvx2Bmi2(const CpuFeatures& cpu) {
 bool HasAvx512VlBmi2(const CpuFeatures& cpu) {
     return HasAvx2Bmi2(cpu) && cpu.avx512f && cpu.avx512vl;
 }
+
+// 256-bit integer vectors.
+bool HasAvx2(const CpuFeatures& cpu) {
+    return cpu.avx2;
+}
+
+// 256-bit integer vectors with AVX-512VL's rotates on them.
+bool HasAvx512Vl(const CpuFeatures& cpu) {
+    return cpu.avx2 && cpu.avx512f && cpu.avx512vl;
+}
 #endif
 
 // Lists run from the reference form to the fastest; a family adds its variants to its list.
@@ -100,6 +110,10 @@ constexpr Variant<Sha512Fn> kSha512[] = {
 };
 constexpr Variant<Blake2bFn> kBlake2b[] = {
     {"portable", Blake2bPortable, true, Always},
+#if defined(__x86_64__)
+    {"avx2", Blake2bAvx2, false, HasAvx2},
+    {"avx512", Blake2bAvx512, false, HasAvx512Vl},
+#endif
 };
 
 template <class Fn>

@@ -70,6 +70,10 @@ void Sha512Avx512(uint64_t state[8], const uint8_t* blocks, size_t count);
 // --- BLAKE2b (blake2b_*.cpp) ---
 void Blake2bPortable(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks, size_t count,
                      uint32_t length, bool last);
+void Blake2bAvx2(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks, size_t count,
+                 uint32_t length, bool last);
+void Blake2bAvx512(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks, size_t count,
+                   uint32_t length, bool last);
 
 // Every variant of a method, the reference form first, then ever faster ones.
 std::span<const Variant<Crc16Fn>> Crc16Variants();
