@@ -16,14 +16,19 @@ upstream="${upstream%-*}"
 
 library="$SUMWISE_BUILD_DIR/engine/libsumworks.so.0"
 [ -f "$library" ] || die "the built library $library is missing"
-exported="$(nm -D --defined-only "$library" | awk '{ print $3 }' | sort)"
-listed="$(sed -n 's/^ \([^ @]*\)@Base .*/\1/p' "$debian/libsumworks0.symbols" | sort)"
+# As the symbols file writes them: NAME@NODE, the version node itself as NODE@NODE.
+exported="$(nm -D --defined-only "$library" |
+    awk '$2 == "A" { print $3 "@" $3; next } { sub("@@", "@", $3); print $3 }' | sort)"
+listed="$(sed -n 's/^ \([^ @]*@[^ ]*\) .*/\1/p' "$debian/libsumworks0.symbols" | sort)"
+# Every export sits under a version node: a name without one would bind to any library's.
+unversioned="$(echo "$exported" | grep -v '@SUMWORKS_' || true)"
+[ -z "$unversioned" ] || fail "exports without a version node: $unversioned"
 [ "$exported" = "$listed" ] ||
     fail "debian/libsumworks0.symbols does not list what the library exports:
 $(diff <(echo "$listed") <(echo "$exported") | sed -n 's/^</  only in the symbols file:/p; s/^>/  only exported:/p')"
 while read -r name min_version; do
     dpkg --compare-versions "$min_version" le "$upstream" ||
         fail "debian/libsumworks0.symbols gives $name version $min_version, later than $upstream"
-done < <(sed -n 's/^ \([^ @]*\)@Base \([^ ]*\).*/\1 \2/p' "$debian/libsumworks0.symbols")
+done < <(sed -n 's/^ \([^ @]*\)@[^ ]* \([^ ]*\).*/\1 \2/p' "$debian/libsumworks0.symbols")
 
 finish
