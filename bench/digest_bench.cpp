@@ -27,7 +27,9 @@ namespace {
 namespace k = sumworks::kernels;
 
 constexpr size_t kUpdate = 16384;
-const char* const kNames[] = {"", "CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512"};
+const char* const kNames[] = {"",      "CRC16",   "CRC32",   "MD5",
+                              "SHA-1", "SHA-256", "SHA-512", "BLAKE2b"};
+constexpr int kLastMethod = 7;
 
 const std::vector<uint8_t>& Buffer() {
     static const std::vector<uint8_t> buffer = [] {
@@ -193,6 +195,22 @@ void RegisterBlockVariants(const char* method, std::span<const k::Variant<Fn>> v
     });
 }
 
+// BLAKE2b kernels on whole blocks inside a message: none of them is the final one.
+void RegisterBlake2bVariants() {
+    RegisterVariants("BLAKE2b", k::Blake2bVariants(), [](k::Blake2bFn fn) {
+        return [fn](benchmark::State& state) {
+            const auto& buffer = Buffer();
+            uint64_t words[8] = {};
+            uint64_t counter[2] = {};
+            for (auto _ : state) {
+                fn(words, counter, buffer.data(), kUpdate / 128, 128, false);
+            }
+            benchmark::DoNotOptimize(words);
+            state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
+        };
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,7 +220,7 @@ int main(int argc, char** argv) {
 #if defined(__x86_64__)
     benchmark::RegisterBenchmark("clock/dependent-add", Clock);
 #endif
-    for (int method = 1; method <= 6; ++method) {
+    for (int method = 1; method <= kLastMethod; ++method) {
         benchmark::RegisterBenchmark((std::string("sumworks/") + kNames[method]).c_str(), Sumworks,
                                      method);
     }
@@ -211,12 +229,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("openssl/SHA-1", OpenSsl, EVP_sha1());
     benchmark::RegisterBenchmark("openssl/SHA-256", OpenSsl, EVP_sha256());
     benchmark::RegisterBenchmark("openssl/SHA-512", OpenSsl, EVP_sha512());
+    benchmark::RegisterBenchmark("openssl/BLAKE2b", OpenSsl, EVP_blake2b512());
     RegisterCrcVariants("CRC16", k::Crc16Variants());
     RegisterCrcVariants("CRC32", k::Crc32Variants());
     RegisterBlockVariants<k::Md5Fn, uint32_t, 4, 64>("MD5", k::Md5Variants());
     RegisterBlockVariants<k::Sha1Fn, uint32_t, 5, 64>("SHA-1", k::Sha1Variants());
     RegisterBlockVariants<k::Sha256Fn, uint32_t, 8, 64>("SHA-256", k::Sha256Variants());
     RegisterBlockVariants<k::Sha512Fn, uint64_t, 8, 128>("SHA-512", k::Sha512Variants());
+    RegisterBlake2bVariants();
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -229,7 +249,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %14s %14s %8s\n", "comparison (16 KiB updates)", "ours", "theirs", "ratio");
     PrintRatio(reporter, "CRC32 vs zlib crc32", "sumworks/CRC32", "zlib/CRC32");
     PrintRatio(reporter, "CRC16 vs our CRC32", "sumworks/CRC16", "sumworks/CRC32");
-    for (const char* m : {"MD5", "SHA-1", "SHA-256", "SHA-512"}) {
+    for (const char* m : {"MD5", "SHA-1", "SHA-256", "SHA-512", "BLAKE2b"}) {
         PrintRatio(reporter, std::string(m) + " vs OpenSSL", std::string("sumworks/") + m,
                    std::string("openssl/") + m);
     }
@@ -246,8 +266,10 @@ int main(int argc, char** argv) {
         const std::string prefix = std::string("kernel/") + method + "/";
         PrintRatio(reporter, std::string(method) + " portable vs accelerated", prefix + portable,
                    prefix + best);
-        PrintRatio(reporter, std::string(method) + " portable vs reference", prefix + portable,
-                   prefix + variants[0].name);
+        if (portable != variants[0].name) {
+            PrintRatio(reporter, std::string(method) + " portable vs reference", prefix + portable,
+                       prefix + variants[0].name);
+        }
     };
     portableVsBest("CRC16", k::Crc16Variants());
     portableVsBest("CRC32", k::Crc32Variants());
@@ -255,6 +277,14 @@ int main(int argc, char** argv) {
     portableVsBest("SHA-1", k::Sha1Variants());
     portableVsBest("SHA-256", k::Sha256Variants());
     portableVsBest("SHA-512", k::Sha512Variants());
+    portableVsBest("BLAKE2b", k::Blake2bVariants());
+    // Each BLAKE2b variant against OpenSSL's, on the same whole blocks.
+    for (const auto& v : k::Blake2bVariants()) {
+        if (v.usable(sumworks::DetectCpuFeatures())) {
+            PrintRatio(reporter, std::string("BLAKE2b ") + v.name + " vs OpenSSL",
+                       std::string("kernel/BLAKE2b/") + v.name, "openssl/BLAKE2b");
+        }
+    }
 
     // Cycles per byte of each kernel variant, from the clock measured in this run.
     const double hertz = reporter.ItemRate("clock/dependent-add");

@@ -29,7 +29,9 @@ namespace {
 constexpr size_t kBlock = 16384;
 constexpr size_t kLargeRead = size_t{1} << 20;
 constexpr uint64_t kFileSize = uint64_t{1} << 30;
-const char* const kNames[] = {"", "CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512"};
+const char* const kNames[] = {"",      "CRC16",   "CRC32",   "MD5",
+                              "SHA-1", "SHA-256", "SHA-512", "BLAKE2b"};
+constexpr int kLastMethod = 7;
 
 std::string BenchFile() {
     if (const char* given = std::getenv("SUMWISE_BENCH_FILE")) {
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("read/1MiB", BareRead, path, kLargeRead)
         ->MeasureProcessCPUTime()
         ->MinTime(2.0);
-    for (int method = 1; method <= 6; ++method) {
+    for (int method = 1; method <= kLastMethod; ++method) {
         benchmark::RegisterBenchmark((std::string("digest/") + kNames[method]).c_str(),
                                      DigestInMemory, method)
             ->MeasureProcessCPUTime();
@@ -144,7 +146,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s %8s %8s %8s %8s %8s %8s %9s %9s %9s %9s\n", "method", "read16", "read1M",
                 "digest", "bound16", "bound1M", "engine", "/bound16", "/bound1M", "/digest",
                 "/read1M");
-    for (int method = 1; method <= 6; ++method) {
+    for (int method = 1; method <= kLastMethod; ++method) {
         const double digest =
             reporter.Throughput(std::string("digest/") + kNames[method] + "/process_time");
         const double engine = reporter.Throughput(std::string("engine/") + kNames[method] +
