@@ -622,9 +622,12 @@ void CalcRunTest::compareStates_data() {
         {QStringLiteral("SHA-512"), Expected(QCryptographicHash::Sha512, check).toUpper()},
     };
     for (const auto& [method, value] : values) {
+        // 128 digits may be BLAKE2b-512's too: the verdict says which method matched.
+        const QString status =
+            value.size() == 128 ? match + QStringLiteral("（%1）").arg(method) : match;
         QTest::addRow("no result yet, %s value runs %s first", qPrintable(method),
                       qPrintable(method))
-            << QString() << QString() << value << match << true << method;
+            << QString() << QString() << value << status << true << method;
     }
     QTest::newRow("value of another method than the result's runs that method")
         << QStringLiteral("MD5") << QString() << values.at(4).second << match << true

@@ -412,7 +412,7 @@ const CommandLineCase kCommandLines[] = {
     {"MethodWithoutArgumentAfterFile", {"f", "-a"}, "option requires an argument -- 'a'"},
     {"UnknownMethod",
      {"-a", "sha3", "f"},
-     "unknown method 'sha3' (known: crc16, crc32, md5, sha1, sha256, sha512)"},
+     "unknown method 'sha3' (known: crc16, crc32, md5, sha1, sha256, sha512, blake2b)"},
     {"UnknownLongMethod",
      {"--algorithm=sha-", "f"},
      "unknown method 'sha-' (known: crc16, crc32, md5, sha1, sha256, sha512)"},
