@@ -72,8 +72,8 @@
 
 /* The version of this header; the library built from it has the same. */
 #define SUMWORKS_VERSION_MAJOR 0
-#define SUMWORKS_VERSION_MINOR 520
-#define SUMWORKS_VERSION_STRING "0.520"
+#define SUMWORKS_VERSION_MINOR 510
+#define SUMWORKS_VERSION_STRING "0.510"
 
 #if defined(SUMWORKS_BUILDING)
 #define SUMWORKS_API __attribute__((visibility("default")))

@@ -415,7 +415,7 @@ const CommandLineCase kCommandLines[] = {
      "unknown method 'sha3' (known: crc16, crc32, md5, sha1, sha256, sha512, blake2b)"},
     {"UnknownLongMethod",
      {"--algorithm=sha-", "f"},
-     "unknown method 'sha-' (known: crc16, crc32, md5, sha1, sha256, sha512)"},
+     "unknown method 'sha-' (known: crc16, crc32, md5, sha1, sha256, sha512, blake2b)"},
     {"TagWithCheck",
      {"--tag", "-c", "f"},
      "the --tag option is meaningless when verifying checksums"},
