@@ -74,7 +74,7 @@ void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
 
 }  // namespace
 
-MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
+MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     : QMainWindow(parent), configFile_(std::make_unique<ConfigFile>()) {
     Q_INIT_RESOURCE(sumwise);
     ui_.setupUi(this);
@@ -89,14 +89,11 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 
     loadSettings();
     setAcceptDrops(true);
-    if (arguments.value(0) == QLatin1String("--verify")) {
-        verifyAtStart_ = arguments.value(1);
+    if (start.verify || (!start.file.isEmpty() && isChecksumFile(start.file))) {
+        verifyAtStart_ = start.file;
         startWithVerify_ = true;
-    } else if (!arguments.isEmpty() && isChecksumFile(arguments.first())) {
-        verifyAtStart_ = arguments.first();
-        startWithVerify_ = true;
-    } else if (!arguments.isEmpty()) {
-        ui_.fileNameBox->setEditText(arguments.first());
+    } else if (!start.file.isEmpty()) {
+        ui_.fileNameBox->setEditText(start.file);
         startWithFile_ = true;
     }
     ui_.mainPanel->show();

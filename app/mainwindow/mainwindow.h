@@ -18,6 +18,7 @@
 #include "listedvalue.h"
 #include "mainwindowui.h"
 #include "readfailure.h"
+#include "startarguments.h"
 
 class AboutBox;
 class CalcRun;
@@ -44,10 +45,9 @@ public:
         int balloonsShown = 0;
     };
 
-    // `arguments` are the command line's arguments after the program name; the first one,
-    // if any, is the file to hash at once. "--verify FILE", or a first argument named like a
-    // checksum file, opens the verify window for that file instead.
-    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
+    // `start.file`, if any, is the file to hash at once; with --verify, or named like a
+    // checksum file, it opens in the verify window instead.
+    explicit MainWindow(const StartArguments& start = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void setAboutBox(AboutBox* aboutBox);

@@ -468,7 +468,7 @@ void CalcRunTest::startUp() {
     QFETCH(QString, result);
 
     // As the program starts: the run begins before the window is first shown.
-    MainWindow window(arguments);
+    MainWindow window(StartArguments::parse(arguments));
     QCOMPARE(window.startsWithFile(), !arguments.isEmpty());
     QCOMPARE(Child<QComboBox>(window, "FileNameBoxEX")->currentText(), box);
     window.startCommandLineFile();

@@ -436,7 +436,7 @@ void MainWindowTest::settingsAtStart() {
     if (!file.isEmpty()) {
         WriteConfig(file);
     }
-    MainWindow window(QStringList{});
+    MainWindow window;
     QCOMPARE(SelectedMethod(window), method);
     QCOMPARE(window.isExplorerShown(), shellShown);
     QCOMPARE(window.height(), shellShown ? 560 : 250);

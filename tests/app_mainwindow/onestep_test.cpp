@@ -257,7 +257,7 @@ void OneStepTest::eachShapeIsComparedAtOnce() {
     QFETCH(bool, unverified);
 
     const QString file = FolderWith(files);
-    MainWindow window(QStringList{file});
+    MainWindow window(StartArguments::parse({file}));
     window.startCommandLineFile();
     window.show();
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), status, kRunTimeoutMs);
@@ -288,7 +288,7 @@ void OneStepTest::eachWayOfNamingTheFile() {
     const QString file = FolderWith({{"SHA256SUMS", kSha256 + "  x.iso\n"}});
     const QStringList arguments =
         way == QStringLiteral("argument") ? QStringList{file} : QStringList{};
-    MainWindow window(arguments);
+    MainWindow window(StartArguments::parse(arguments));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (way == QStringLiteral("argument")) {

@@ -574,7 +574,7 @@ void VerifyWindowTest::mainWindowOpensIt() {
     const QString sums = Scratch(QStringLiteral("sums/partial.sha256"));
     WriteFile(sums, Sha256("hello\n") + "  ok.txt\n" + Sha256("x") + "  gone.txt\n");
 
-    MainWindow window(arguments);
+    MainWindow window(StartArguments::parse(arguments));
     window.startCommandLineFile();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -53,7 +53,7 @@ inline QColor StatusColour(const MainWindow& window) {
 }
 
 inline std::unique_ptr<MainWindow> ShownWindow() {
-    auto window = std::make_unique<MainWindow>(QStringList());
+    auto window = std::make_unique<MainWindow>();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         qWarning("window not exposed");

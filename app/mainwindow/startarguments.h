@@ -1,0 +1,26 @@
+// What the command line asks of the program at start, read with QCommandLineParser:
+// `sumwise [--verify] [--] [FILE]`, `--help`, `--version`.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct StartArguments {
+    enum class Action {
+        Start,    // open the window (with `file`, if any)
+        Help,     // print `text` to standard output and end
+        Version,  // the same
+        Error,    // print `text` to standard error and end with status 2
+    };
+    Action action = Action::Start;
+    QString text;
+    QString file;         // a file to hash, or a checksum file to check; empty for none
+    bool verify = false;  // --verify: check `file` as a checksum file whatever its name
+
+    // Reads the arguments that follow the program's name. `--` ends the options, so that a file
+    // whose name starts with a dash can be named; of several files the first is taken.
+    static StartArguments parse(const QStringList& arguments);
+    // Whether `arguments` ask only for a text (--help, --version) before any `--`: then no
+    // window, and no display, is needed to answer.
+    static bool asksForText(const QStringList& arguments);
+};
