@@ -1,5 +1,7 @@
 #include "checksum_file.h"
 
+#include "read_failure.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -128,16 +130,18 @@ bool IsUtf8(std::string_view text) {
 }
 
 LoadError ErrorOfErrno(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
+    switch (ReadFailureOfErrno(error)) {
+        case ReadFailure::NotFound:
             return LoadError::NotFound;
-        case EACCES:
-        case EPERM:
+        case ReadFailure::NoPermission:
             return LoadError::NoPermission;
-        default:
-            return LoadError::ReadError;
+        case ReadFailure::Folder:
+        case ReadFailure::NotAFile:
+            return LoadError::NotRegular;
+        case ReadFailure::ReadError:
+            break;
     }
+    return LoadError::ReadError;
 }
 
 LoadResult Failure(LoadError error, int errnoValue = 0) {

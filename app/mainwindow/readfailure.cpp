@@ -6,23 +6,7 @@
 #include <cerrno>
 
 ReadFailure ReadFailures::fromErrno(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return ReadFailure::NotFound;
-        case EACCES:
-        case EPERM:
-            return ReadFailure::NoPermission;
-        case EISDIR:
-            return ReadFailure::Folder;
-        case ENXIO:
-        case ENODEV:
-            return ReadFailure::NotAFile;
-        default:
-            return ReadFailure::ReadError;
-    }
+    return checksums::ReadFailureOfErrno(error);
 }
 
 ReadFailure ReadFailures::diagnose(const QByteArray& nativePath) {

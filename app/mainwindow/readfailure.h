@@ -4,13 +4,9 @@
 
 #include <QByteArray>
 
-enum class ReadFailure {
-    NotFound,      // no such file (or a folder on the way is missing)
-    Folder,        // the name is a folder
-    NoPermission,  // the user may not read it
-    NotAFile,      // a device, pipe or socket
-    ReadError,     // opened, but reading failed
-};
+#include "read_failure.h"
+
+using checksums::ReadFailure;
 
 class ReadFailures {
 public:

@@ -1,25 +1,21 @@
 #include "uitext.h"
 
-#include "readfailure.h"
-
-QString UiText::readFailed(ReadFailure reason) {
-    QString why;
+QString UiText::readFailureReason(ReadFailure reason) {
     switch (reason) {
         case ReadFailure::NotFound:
-            why = tr("ファイルが見つかりません");
-            break;
+            return tr("ファイルが見つかりません");
         case ReadFailure::Folder:
-            why = tr("フォルダーです。ファイルを指定してください");
-            break;
+            return tr("フォルダーです。ファイルを指定してください");
         case ReadFailure::NoPermission:
-            why = tr("読み取る権限がありません");
-            break;
+            return tr("読み取る権限がありません");
         case ReadFailure::NotAFile:
-            why = tr("通常のファイルではありません");
-            break;
+            return tr("通常のファイルではありません");
         case ReadFailure::ReadError:
-            why = tr("読み取り中にエラーが発生しました");
             break;
     }
-    return tr("ファイルの読み込みに失敗しました（%1）").arg(why);
+    return tr("読み取り中にエラーが発生しました");
+}
+
+QString UiText::readFailed(ReadFailure reason) {
+    return tr("ファイルの読み込みに失敗しました（%1）").arg(readFailureReason(reason));
 }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class ReadFailure;
+#include "readfailure.h"
 
 class UiText {
     Q_DECLARE_TR_FUNCTIONS(UiText)
@@ -61,6 +61,8 @@ public:
     static QString pathTooLong() { return tr("ファイル名が長すぎます（1023バイトまで）"); }
     // "ファイルの読み込みに失敗しました", followed by the reason in parentheses.
     static QString readFailed(ReadFailure reason);
+    // The reason alone, as the verify window also gives it.
+    static QString readFailureReason(ReadFailure reason);
 
     // Progress: "ハッシュ計算中... 546.60MB / 1.50GB (35%) " and, after the first second,
     // "312MB/s 残り3秒".

@@ -36,13 +36,9 @@ public:
     static QString refused(const QString& why) {
         return tr("チェックサムファイルを読み込めません（%1）").arg(why);
     }
-    static QString notFound() { return tr("ファイルが見つかりません"); }
-    static QString noPermission() { return tr("読み取る権限がありません"); }
-    static QString notRegular() { return tr("通常のファイルではありません"); }
     static QString tooLarge(int mebibytes) { return tr("%1 MiB を超えています").arg(mebibytes); }
     static QString binary() { return tr("テキストファイルではありません"); }
     static QString notUtf8() { return tr("UTF-8 のテキストではありません"); }
-    static QString readError() { return tr("読み取り中にエラーが発生しました"); }
     static QString noFileName() { return tr("ファイル名が指定されていません"); }
     static QString signatureNotVerified() {
         return tr("署名付きのファイルですが、署名は検証していません");

@@ -20,6 +20,7 @@
 #include "checksum_file.h"
 #include "statuscolours.h"
 #include "uifont.h"
+#include "uitext.h"
 #include "verifyfilter.h"
 #include "verifytext.h"
 
@@ -52,11 +53,11 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 QString whyRefused(checksums::LoadError error) {
     switch (error) {
         case checksums::LoadError::NotFound:
-            return VerifyText::notFound();
+            return UiText::readFailureReason(ReadFailure::NotFound);
         case checksums::LoadError::NoPermission:
-            return VerifyText::noPermission();
+            return UiText::readFailureReason(ReadFailure::NoPermission);
         case checksums::LoadError::NotRegular:
-            return VerifyText::notRegular();
+            return UiText::readFailureReason(ReadFailure::NotAFile);
         case checksums::LoadError::TooLarge:
             return VerifyText::tooLarge(static_cast<int>(checksums::kMaxChecksumFileBytes >> 20));
         case checksums::LoadError::Binary:
@@ -67,7 +68,7 @@ QString whyRefused(checksums::LoadError error) {
         case checksums::LoadError::None:
             break;
     }
-    return VerifyText::readError();
+    return UiText::readFailureReason(ReadFailure::ReadError);
 }
 
 }  // namespace
