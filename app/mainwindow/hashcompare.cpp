@@ -53,7 +53,7 @@ QStringList HashCompare::methodsOfValue(const QString& value) {
     }
     for (const checksums::MethodInfo& method : checksums::Methods()) {
         if (method.hexLength == static_cast<std::size_t>(value.size())) {
-            methods << HashMethodNames().at(method.engineNumber - 1);
+            methods << HashMethodName(method.engineNumber);
         }
     }
     return methods;

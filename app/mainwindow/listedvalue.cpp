@@ -14,16 +14,11 @@ std::optional<ListedValue> ListedValue::find(const QString& filePath) {
     if (listings.empty()) {
         return std::nullopt;
     }
-    // Strongest first; the method list's rows follow the engine's numbers.
-    const checksums::Listing& best = listings.front();
-    const qsizetype row = best.method->engineNumber - 1;
-    if (row < 0 || row >= HashMethodNames().size()) {
-        return std::nullopt;
-    }
+    const checksums::Listing& best = listings.front();  // the strongest method
     ListedValue value;
     value.filePath = filePath;
     value.checksumFile = QFile::decodeName(best.checksumFileName.c_str());
-    value.method = HashMethodNames().at(row);
+    value.method = HashMethodName(best.method->engineNumber);
     value.expected = QString::fromStdString(best.expected);
     value.unverifiedSignature = best.clearSigned;
     return value;

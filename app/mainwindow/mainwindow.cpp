@@ -243,8 +243,7 @@ void MainWindow::beginRun(const QString& path, bool waited) {
         refuse(UiText::noMethod());
         return;
     }
-    const CalcRun::Start started =
-        calcRun_->start(path, static_cast<int>(HashMethodNames().indexOf(method)) + 1);
+    const CalcRun::Start started = calcRun_->start(path, HashMethodNumber(method));
     if (started == CalcRun::Start::PathTooLong) {
         refuse(UiText::pathTooLong());
         return;

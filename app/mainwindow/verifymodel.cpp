@@ -14,12 +14,6 @@ namespace {
 // Changed ranges kept apart; more are joined across their smallest gaps.
 constexpr size_t kChangeRanges = 8;
 
-// The method names of the main window's list, by the engine's numbers.
-QString methodName(int method) {
-    const qsizetype row = method - 1;
-    return row >= 0 && row < HashMethodNames().size() ? HashMethodNames().at(row) : QString();
-}
-
 }  // namespace
 
 VerifyModel::VerifyModel(const VerifyRun* run, QObject* parent)
@@ -153,7 +147,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
                 case NameColumn:
                     return name(row);
                 case MethodColumn:
-                    return methodName(run_->entry(row).method);
+                    return HashMethodName(run_->entry(row).method);
                 case SizeColumn: {
                     const qint64 size = run_->size(row);
                     if (size == VerifyRun::kUnknownSize) {

@@ -14,6 +14,16 @@ const QStringList& HashMethodNames() {
     return names;
 }
 
+int HashMethodNumber(const QString& name) {
+    const qsizetype row = HashMethodNames().indexOf(CanonicalHashName(name));
+    return row < 0 ? 0 : checksums::Methods()[static_cast<std::size_t>(row)].engineNumber;
+}
+
+QString HashMethodName(int engineNumber) {
+    const checksums::MethodInfo* method = checksums::MethodByEngineNumber(engineNumber);
+    return method == nullptr ? QString() : HashMethodNames().at(static_cast<qsizetype>(method->id));
+}
+
 QString CanonicalHashName(const QString& name) {
     for (const QString& method : HashMethodNames()) {
         if (method.compare(name, Qt::CaseInsensitive) == 0) {

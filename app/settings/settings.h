@@ -26,3 +26,8 @@ const QStringList& HashMethodNames();
 // The method name that equals `name` without regard to case, in its own spelling; empty when
 // `name` names none of the methods.
 QString CanonicalHashName(const QString& name);
+
+// Between the names of the method list and the engine's method numbers (SW_METHOD_*): 0 for a
+// name that is none of the methods, an empty name for a number outside them.
+int HashMethodNumber(const QString& name);
+QString HashMethodName(int engineNumber);
