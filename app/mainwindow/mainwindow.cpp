@@ -22,22 +22,20 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantAnimation>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "aboutbox.h"
 #include "appearance.h"
-#include "artwork.h"
 #include "bigbutton.h"
 #include "calcrun.h"
 #include "checksum_file.h"
 #include "config_file.h"
 #include "desktopnotifier.h"
 #include "explorerpanel.h"
+#include "explorerslide.h"
 #include "filenamebox.h"
 #include "hashcompare.h"
 #include "hashmemo.h"
@@ -60,7 +58,6 @@ const QColor kMatchColour = StatusColours::match();
 const QColor kMismatchColour = StatusColours::mismatch();
 
 // The explorer slides in and out in this time, in steps of 5 pixels.
-constexpr int kSlideMs = 250;
 
 bool isChecksumFile(const QString& path) {
     return checksums::IsChecksumFileName(QFileInfo(path).fileName().toStdString());
@@ -79,8 +76,7 @@ MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     Q_INIT_RESOURCE(sumwise);
     ui_.setupUi(this);
     calcRun_ = new CalcRun(this);
-    slide_ = new QVariantAnimation(this);
-    slide_->setDuration(kSlideMs);
+    explorerSlide_ = new ExplorerSlide(this, ui_.explorer, ui_.explorerToggle);
     notifier_ = new DesktopNotifier(this);
     connectControls();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -168,13 +164,6 @@ void MainWindow::connectControls() {
     connect(calcRun_, &CalcRun::finished, this, &MainWindow::showResult);
     connect(calcRun_, &CalcRun::failed, this, &MainWindow::showReadFailure);
     connect(calcRun_, &CalcRun::cancelled, this, &MainWindow::showCancelled);
-
-    connect(slide_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& height) { setExplorerHeight(height.toInt()); });
-    connect(slide_, &QVariantAnimation::finished, this, [this] {
-        ui_.explorer->setVisible(explorerShown_);
-        ui_.explorerToggle->setImage(Artwork::ToggleImages().at(explorerShown_ ? 1 : 0));
-    });
 }
 
 void MainWindow::setAboutBox(AboutBox* aboutBox) {
@@ -628,58 +617,15 @@ void MainWindow::showExplorerMenu(const QPoint& globalPos) {
 }
 
 void MainWindow::toggleExplorer() {
-    if (isExplorerSliding()) {
-        return;
-    }
-    const int from = explorerShown_ ? MainWindowUi::kExplorerHeight : 0;
-    const int to = explorerShown_ ? 0 : MainWindowUi::kExplorerHeight;
-    explorerShown_ = !explorerShown_;
-    if (explorerShown_) {
-        ui_.explorer->show();
-    }
-    if (!isVisible()) {
-        // Nothing to watch: the window takes its new size at once.
-        setExplorerHeight(to);
-        ui_.explorer->setVisible(explorerShown_);
-        ui_.explorerToggle->setImage(Artwork::ToggleImages().at(explorerShown_ ? 1 : 0));
-        return;
-    }
-    if (explorerShown_) {
-        keepOnScreenWhenGrown(MainWindowUi::kExplorerHeight);
-    }
-    slide_->setStartValue(from);
-    slide_->setEndValue(to);
-    slide_->start();
-}
-
-void MainWindow::keepOnScreenWhenGrown(int extraHeight) {
-    const QScreen* screen = this->screen();
-    if (screen == nullptr) {
-        return;
-    }
-    // Moves the window up just enough for its grown frame to end at the screen's bottom,
-    // never above the screen's top.
-    const QRect available = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int overflow = frame.bottom() + extraHeight - available.bottom();
-    if (overflow <= 0) {
-        return;
-    }
-    const int top = std::max(available.top(), frame.top() - overflow);
-    move(x(), y() + (top - frame.top()));
+    explorerSlide_->toggle();
 }
 
 bool MainWindow::isExplorerSliding() const {
-    return slide_->state() == QAbstractAnimation::Running;
+    return explorerSlide_->isSliding();
 }
 
-void MainWindow::setExplorerHeight(int height) {
-    // Steps of 5 pixels, as the panel's rows are drawn.
-    height = height / 5 * 5;
-    const int clientHeight = MainWindowUi::kClientHeightWithoutExplorer + height;
-    setFixedSize(MainWindowUi::kClientWidth, clientHeight);
-    // Docked at the bottom of the client area.
-    ui_.explorer->setGeometry(0, clientHeight - height, MainWindowUi::kClientWidth, height);
+bool MainWindow::isExplorerShown() const {
+    return explorerSlide_->isShown();
 }
 
 // ---------------------------------------------------------------------------------------

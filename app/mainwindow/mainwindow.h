@@ -25,7 +25,7 @@ class CalcRun;
 class ConfigFile;
 class DesktopNotifier;
 class QUrl;
-class QVariantAnimation;
+class ExplorerSlide;
 class VerifyWindow;
 
 class MainWindow : public QMainWindow {
@@ -60,7 +60,7 @@ public:
     bool startsWithFile() const { return startWithFile_; }
     // Null until a checksum file is first verified.
     VerifyWindow* verifyWindow() const { return verifyWindow_; }
-    bool isExplorerShown() const { return explorerShown_; }
+    bool isExplorerShown() const;
     bool isExplorerSliding() const;
     // The confirmed balloon setting.
     bool showsBalloons() const { return showBalloon_; }
@@ -152,15 +152,13 @@ private:
     bool trayShowsBalloons() const;
     void selectMethod(const QString& name);
     QString selectedMethod() const;
-    void setExplorerHeight(int height);
-    void keepOnScreenWhenGrown(int extraHeight);
 
     MainWindowUi ui_;
     CalcRun* calcRun_ = nullptr;
     std::unique_ptr<ConfigFile> configFile_;
     QPointer<AboutBox> aboutBox_;
     VerifyWindow* verifyWindow_ = nullptr;  // a child, made on first use
-    QVariantAnimation* slide_ = nullptr;
+    ExplorerSlide* explorerSlide_ = nullptr;
 
     HashTask hashTask_;
     // Where the text in the result field came from; a verdict names it when it is not the
@@ -183,7 +181,6 @@ private:
     bool startWithFile_ = false;
     QString verifyAtStart_;  // the checksum file named on the command line
     bool startWithVerify_ = false;
-    bool explorerShown_ = true;
     bool showBalloon_ = true;
     // The confirmed setting: look for checksum files that list a named file.
     bool compareWithChecksumFiles_ = true;
