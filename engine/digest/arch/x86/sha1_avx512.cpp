@@ -1,7 +1,7 @@
 // SHA-1 block transform: message schedule in 256-bit vectors two blocks at a time, rounds in
 // scalar code with BMI2 rotates (see pair_schedule.h for the method). AVX-512VL's vector
 // rotate (VPROLD) and three-input logic (VPTERNLOGD) shorten each schedule step.
-#include "kernels.h"
+#include "digest/kernels.h"
 #include "sha1_pair_schedule.h"
 
 namespace sumworks::kernels {

@@ -2,7 +2,7 @@
 // rotate: 32 bits is a swap of the lane's halves, 24 and 16 bits are byte shuffles, and 63
 // bits (one to the left) is the word doubled XOR its top bit shifted down.
 #include "blake2b_vector.h"
-#include "kernels.h"
+#include "digest/kernels.h"
 
 namespace sumworks::kernels {
 namespace {

@@ -5,7 +5,7 @@
 // instructions in all: where the kernel shares its core with another thread, that is most of
 // its lead.
 #include "blake2b_vector.h"
-#include "kernels.h"
+#include "digest/kernels.h"
 
 namespace sumworks::kernels {
 namespace {

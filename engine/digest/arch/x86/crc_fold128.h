@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "crc_fold_constants.h"
-#include "kernels.h"
+#include "digest/kernels.h"
 
 namespace sumworks::kernels::crcfold {
 namespace {

@@ -18,7 +18,7 @@
 
 #include <utility>
 
-#include "kernels.h"
+#include "digest/kernels.h"
 
 namespace sumworks::kernels {
 

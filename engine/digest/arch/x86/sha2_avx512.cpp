@@ -5,7 +5,7 @@
 // (VPTERNLOG), so σ0 and σ1 take four instructions each instead of nine. The vector unit has
 // room either way, but every instruction also takes a slot in the front end that the scalar
 // rounds compete for.
-#include "kernels.h"
+#include "digest/kernels.h"
 #include "sha2_pair_schedule.h"
 
 namespace sumworks::kernels {

@@ -3,8 +3,8 @@
 // and a three-way XOR, what the instruction sets do differently.
 #pragma once
 
+#include "digest/sha1_rounds.h"
 #include "pair_schedule.h"
-#include "sha1_rounds.h"
 
 namespace sumworks::kernels {
 namespace {

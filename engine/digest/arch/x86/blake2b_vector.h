@@ -25,8 +25,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "blake2b_constants.h"
-#include "byte_order.h"
+#include "digest/blake2b_constants.h"
+#include "digest/byte_order.h"
 
 namespace sumworks::kernels {
 namespace {

@@ -3,8 +3,8 @@
 // vectors of words, the one thing the instruction sets do differently.
 #pragma once
 
+#include "digest/sha2_rounds.h"
 #include "pair_schedule.h"
-#include "sha2_rounds.h"
 
 namespace sumworks::kernels {
 namespace {

@@ -15,8 +15,8 @@
 // the second fed the upper half of the same four-word sum.
 #include <immintrin.h>
 
-#include "kernels.h"
-#include "sha2_constants.h"
+#include "digest/kernels.h"
+#include "digest/sha2_constants.h"
 
 namespace sumworks::kernels {
 namespace {

@@ -1,7 +1,7 @@
 // SHA-256 block transform in scalar code built with BMI2: RORX rotates into a new register,
 // so Σ0 and Σ1 are three independent rotates instead of a nested chain with copies.
-#include "kernels.h"
-#include "sha2_rounds.h"
+#include "digest/kernels.h"
+#include "digest/sha2_rounds.h"
 
 namespace sumworks::kernels {
 

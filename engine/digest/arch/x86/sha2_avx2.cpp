@@ -1,6 +1,6 @@
 // SHA-256 and SHA-512 block transforms: message schedule in AVX2 vectors two blocks at a time,
 // rounds in scalar code with BMI2 rotates (see pair_schedule.h for the method).
-#include "kernels.h"
+#include "digest/kernels.h"
 #include "sha2_pair_schedule.h"
 
 namespace sumworks::kernels {
