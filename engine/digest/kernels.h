@@ -1,5 +1,6 @@
 // Every compute kernel of the seven methods, each instruction-set variant in its own source
 // file with its own compile flags, and the one table that picks a variant per method.
+// The portable kernels sit beside this header; those for x86-64 instruction sets in arch/x86/.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The SHA-1 rounds as the fast kernels write them: all 80 unrolled, each with its function and
 // constant fixed, shared by the kernel with a scalar schedule (sha1_unrolled.cpp) and those
-// with a vector schedule (sha1_avx2.cpp, sha1_avx512.cpp).
+// with a vector schedule (arch/x86/sha1_avx2.cpp, sha1_avx512.cpp).
 //
 // The five working words are renamed from round to round instead of being moved. Each round
 // adds rotl(a, 5) + f(b, c, d) + e + k + w[t] into e. The newest inputs are a (the previous

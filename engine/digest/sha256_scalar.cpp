@@ -1,5 +1,5 @@
 // SHA-256 block transform in plain 32-bit integer code, for any x86-64 CPU (and, built with
-// BMI2, the rounds' rotates as RORX in sha256_bmi2.cpp).
+// BMI2, the rounds' rotates as RORX in arch/x86/sha256_bmi2.cpp).
 //
 // Faster than the reference form because
 // - the rounds are unrolled and the working words keep fixed registers (no a..h shuffle);
