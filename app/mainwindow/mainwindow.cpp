@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -33,7 +32,6 @@
 #include "calcrun.h"
 #include "checksum_file.h"
 #include "config_file.h"
-#include "desktopnotifier.h"
 #include "explorerpanel.h"
 #include "explorerslide.h"
 #include "filenamebox.h"
@@ -45,6 +43,7 @@
 #include "settings_panel.h"
 #include "statuscolours.h"
 #include "store_settings.h"
+#include "trayannouncer.h"
 #include "uitext.h"
 #include "verifytext.h"
 #include "verifywindow.h"
@@ -77,11 +76,8 @@ MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     ui_.setupUi(this);
     calcRun_ = new CalcRun(this);
     explorerSlide_ = new ExplorerSlide(this, ui_.explorer, ui_.explorerToggle);
-    notifier_ = new DesktopNotifier(this);
+    announcer_ = new TrayAnnouncer(ui_.trayIcon, this);
     connectControls();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        ui_.trayIcon->show();
-    }
 
     loadSettings();
     setAcceptDrops(true);
@@ -211,7 +207,7 @@ void MainWindow::startRun() {
         // they have been read. The window looks busy meanwhile, and the button cancels.
         waitingStart_ = WaitingStart{path, lookUp_};
         setRunningLook(true);
-        setTrayToolTip(UiText::calculating());
+        announcer_->setToolTip(UiText::calculating());
         setStatus(UiText::calculating(), kNormalColour);
         return;
     }
@@ -224,7 +220,7 @@ void MainWindow::beginRun(const QString& path, bool waited) {
         setRunningLook(false);
         setStatus(text, kWarningColour);
         if (waited) {
-            setTrayToolTip(text);
+            announcer_->setToolTip(text);
         }
     };
     const QString method = selectedMethod();
@@ -246,7 +242,7 @@ void MainWindow::beginRun(const QString& path, bool waited) {
         compareWhenDone_ = true;
     }
     setRunningLook(true);
-    setTrayToolTip(UiText::calculating());
+    announcer_->setToolTip(UiText::calculating());
     setStatus(UiText::calculating(), kNormalColour);
     update();
 }
@@ -266,7 +262,7 @@ void MainWindow::cancelRun() {
 
 void MainWindow::showCancelled() {
     setStatus(UiText::cancelled(), kNormalColour);
-    setTrayToolTip(UiText::cancelled());
+    announcer_->setToolTip(UiText::cancelled());
 }
 
 void MainWindow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs) {
@@ -277,7 +273,7 @@ void MainWindow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapse
     }
     ui_.progressBar->setValue(line->percent);
     setStatus(line->text, kNormalColour);
-    setTrayToolTip(UiText::typeLabel() + hashTask_.hashName + lineBreak() + line->text);
+    announcer_->setToolTip(UiText::typeLabel() + hashTask_.hashName + lineBreak() + line->text);
 }
 
 void MainWindow::showResult(const QString& result) {
@@ -291,12 +287,13 @@ void MainWindow::showResult(const QString& result) {
         ui_.resultLabel->setToolTip(description);
         setStatus(UiText::done(), kNormalColour);
         if (showBalloon_) {
-            showBalloon(UiText::done(), description + lineBreak() + wrapString(result, 40));
+            announcer_->showBalloon(UiText::done(),
+                                    description + lineBreak() + wrapString(result, 40));
         }
     } catch (const std::exception&) {
         ui_.resultText->clear();
     }
-    setTrayToolTip(UiText::done());
+    announcer_->setToolTip(UiText::done());
     if (compareWhenDone_) {
         compareWhenDone_ = false;
         compareWithResult();
@@ -309,7 +306,7 @@ void MainWindow::showReadFailure(ReadFailure reason) {
     compareWhenDone_ = false;
     clearResult();
     setStatus(UiText::readFailed(reason), kWarningColour);
-    setTrayToolTip(UiText::readFailed(reason));
+    announcer_->setToolTip(UiText::readFailed(reason));
 }
 
 QString MainWindow::wrapString(const QString& text, int width) {
@@ -340,26 +337,6 @@ void MainWindow::setRunningLook(bool running) {
     ui_.runButton->setToolTip(running ? UiText::stopHint() : UiText::runHint());
     ui_.runIcon->setVisible(!running);
     ui_.stopIcon->setVisible(running);
-}
-
-void MainWindow::setTrayToolTip(const QString& text) {
-    tray_.toolTip = text;
-    ui_.trayIcon->setToolTip(text);
-}
-
-void MainWindow::showBalloon(const QString& title, const QString& text) {
-    tray_.balloonTitle = title;
-    tray_.balloonText = text;
-    ++tray_.balloonsShown;
-    if (trayShowsBalloons()) {
-        ui_.trayIcon->showMessage(title, text, QSystemTrayIcon::Information, 3000);
-    } else {
-        notifier_->notify(title, text);
-    }
-}
-
-bool MainWindow::trayShowsBalloons() const {
-    return ui_.trayIcon->isVisible() && QSystemTrayIcon::supportsMessages();
 }
 
 void MainWindow::selectMethod(const QString& name) {
@@ -428,8 +405,8 @@ void MainWindow::showVerdict(const HashCompare::Decision& decision) {
     verdictShown_ = true;
     // Without a tray the verdict is also told where another window may cover this one, as the
     // balloon would be, in the words of the status line.
-    if (showBalloon_ && !trayShowsBalloons()) {
-        notifier_->notify(UiText::verdictTitle(), ui_.resultText->text());
+    if (showBalloon_) {
+        announcer_->notifyWithoutTray(UiText::verdictTitle(), ui_.resultText->text());
     }
 }
 

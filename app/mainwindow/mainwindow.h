@@ -19,11 +19,11 @@
 #include "mainwindowui.h"
 #include "readfailure.h"
 #include "startarguments.h"
+#include "trayannouncer.h"
 
 class AboutBox;
 class CalcRun;
 class ConfigFile;
-class DesktopNotifier;
 class QUrl;
 class ExplorerSlide;
 class VerifyWindow;
@@ -37,14 +37,6 @@ public:
         QString hashName;  // "CRC16" ... "SHA-512"
     };
 
-    // The tray icon's texts, kept also where the desktop has no tray to show them.
-    struct TrayTexts {
-        QString toolTip;
-        QString balloonTitle;
-        QString balloonText;
-        int balloonsShown = 0;
-    };
-
     // `start.file`, if any, is the file to hash at once; with --verify, or named like a
     // checksum file, it opens in the verify window instead.
     explicit MainWindow(const StartArguments& start = {}, QWidget* parent = nullptr);
@@ -56,7 +48,7 @@ public:
     // A run goes, or a start waits for the checksum files beside its file to be read.
     bool isRunning() const;
     const HashTask& hashTask() const { return hashTask_; }
-    const TrayTexts& tray() const { return tray_; }
+    const TrayAnnouncer::Texts& tray() const { return announcer_->texts(); }
     bool startsWithFile() const { return startWithFile_; }
     // Null until a checksum file is first verified.
     VerifyWindow* verifyWindow() const { return verifyWindow_; }
@@ -147,9 +139,6 @@ private:
     void clearResult();
     void setStatus(const QString& text, const QColor& colour);
     void setRunningLook(bool running);
-    void setTrayToolTip(const QString& text);
-    void showBalloon(const QString& title, const QString& text);
-    bool trayShowsBalloons() const;
     void selectMethod(const QString& name);
     QString selectedMethod() const;
 
@@ -175,9 +164,8 @@ private:
         QStringList methods;
     };
     TriedMethods tried_;
-    TrayTexts tray_;
     // Balloons and verdicts go to the desktop's notifications where there is no tray.
-    DesktopNotifier* notifier_ = nullptr;
+    TrayAnnouncer* announcer_ = nullptr;
     bool startWithFile_ = false;
     QString verifyAtStart_;  // the checksum file named on the command line
     bool startWithVerify_ = false;
