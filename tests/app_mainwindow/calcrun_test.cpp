@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 30'000;  // a queued run may wait a scheduler pass of about 5 s
 // Big enough that no machine hashes it with SHA-512 before the test cancels the run; sparse,
 // so it takes no disk space.
 constexpr qint64 kBigFileSize = 64LL << 30;
@@ -137,19 +136,19 @@ void CalcRunTest::initTestCase() {
 void CalcRunTest::init() {
     QFile::remove(QStringLiteral("Sumwise.config"));
     // A run that an earlier test cancelled may still be ending.
-    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kPatienceMs);
 }
 
 void CalcRunTest::StartLongRun(MainWindow& window) {
     Start(window, bigFile_, QStringLiteral("SHA-512"));
     // The start waits for the checksum files beside the file to be read.
-    QTRY_VERIFY_WITH_TIMEOUT(window.calcRun()->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window.calcRun()->isRunning(), kPatienceMs);
 }
 
 void CalcRunTest::CancelRun(MainWindow& window) {
     QSignalSpy confirmed(window.calcRun(), &CalcRun::cancelled);
     window.startOrCancelRun();
-    QVERIFY(confirmed.wait(kRunTimeoutMs));
+    QVERIFY(confirmed.wait(kPatienceMs));
 }
 
 void CalcRunTest::completedRun_data() {
@@ -196,7 +195,7 @@ void CalcRunTest::completedRun() {
     QTest::mouseClick(Child<QWidget>(*window, "RunHashCalc"), Qt::LeftButton);
     QVERIFY(window->isRunning());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*window), expected);
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
     QCOMPARE(StatusColour(*window), kWhite);
@@ -241,7 +240,7 @@ void CalcRunTest::runningLookAndCancel() {
     const QRegularExpression progress(
         QStringLiteral("^ハッシュ計算中\\.\\.\\. [0-9,]+\\.[0-9]{2}(KB|MB|GB) / 64\\.00GB "
                        "\\([0-9]+%\\) ([0-9.]+(KB|MB|GB)/s 残り.*)?$"));
-    QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kPatienceMs);
     QCOMPARE(window->tray().toolTip,
              QStringLiteral("タイプ：SHA-512") + MainWindow::lineBreak() + StatusText(*window));
 
@@ -266,7 +265,7 @@ void CalcRunTest::runningLookAndCancel() {
     QCOMPARE(ProgressPosition(*window), barAtCancel);
 
     // The engine's confirmation says so.
-    QVERIFY(confirmed.wait(kRunTimeoutMs));
+    QVERIFY(confirmed.wait(kPatienceMs));
     QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     QCOMPARE(StatusColour(*window), kWhite);
     QCOMPARE(window->tray().toolTip, QStringLiteral("キャンセルしました"));
@@ -278,7 +277,7 @@ void CalcRunTest::runningLookAndCancel() {
 void CalcRunTest::startWhileEngineEndsRun() {
     auto window = ShownWindow();
     StartLongRun(*window);
-    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kPatienceMs);
     const quint64 cancelledRequest = window->calcRun()->request();
     QSignalSpy confirmed(window->calcRun(), &CalcRun::cancelled);
 
@@ -291,7 +290,7 @@ void CalcRunTest::startWhileEngineEndsRun() {
     Start(*window, checkFile_, QStringLiteral("CRC32"));
     QVERIFY(window->calcRun()->isRunning());
     QVERIFY(window->calcRun()->request() > cancelledRequest);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
 
@@ -312,7 +311,7 @@ void CalcRunTest::readFailurePartWay() {
     auto window = ShownWindow();
     Start(*window, unreadable, QStringLiteral("SHA-256"));
     QVERIFY(window->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     const QString readError =
         QStringLiteral("ファイルの読み込みに失敗しました（読み取り中にエラーが発生しました）");
     QCOMPARE(StatusText(*window), readError);
@@ -388,7 +387,7 @@ void CalcRunTest::progressNotices() {
     QFETCH(int, bar);
     auto window = ShownWindow();
     Start(*window, bigFile_, QStringLiteral("SHA-1"));
-    QTRY_VERIFY_WITH_TIMEOUT(window->calcRun()->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->calcRun()->isRunning(), kPatienceMs);
     // The engine's own notices may have been shown while the start waited; none is from here on.
     const QString statusBefore = StatusText(*window);
     const QString trayBefore = window->tray().toolTip;
@@ -423,14 +422,14 @@ void CalcRunTest::closeDuringRun() {
     QFETCH(bool, closeFirst);
     auto window = ShownWindow();
     Start(*window, bigFile_, QStringLiteral("SHA-512"));
-    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kPatienceMs);
     if (closeFirst) {
         // Closing returns at once; the engine's confirmation follows.
         QSignalSpy confirmed(window->calcRun(), &CalcRun::cancelled);
         QVERIFY(window->close());
         QVERIFY(!window->isRunning());
         QCOMPARE(confirmed.count(), 0);
-        QVERIFY(confirmed.wait(kRunTimeoutMs));
+        QVERIFY(confirmed.wait(kPatienceMs));
         QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
     }
     window.reset();
@@ -440,7 +439,7 @@ void CalcRunTest::closeDuringRun() {
     // ends the old run, and takes no notice of it.
     auto next = ShownWindow();
     Start(*next, checkFile_, QStringLiteral("CRC32"));
-    QTRY_VERIFY_WITH_TIMEOUT(!next->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!next->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*next), QStringLiteral("CBF43926"));
 }
 
@@ -473,7 +472,7 @@ void CalcRunTest::startUp() {
     QCOMPARE(Child<QComboBox>(window, "FileNameBoxEX")->currentText(), box);
     window.startCommandLineFile();
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kPatienceMs);
     QCOMPARE(StatusText(window), status);
     QCOMPARE(ResultField(window), result);
     if (arguments.isEmpty()) {
@@ -525,7 +524,7 @@ void CalcRunTest::startRefusals() {
     }
     window->startOrCancelRun();
     // A file the engine cannot open is told when the lane has tried.
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(StatusText(*window), status);
     QCOMPARE(StatusColour(*window), kYellow);
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
@@ -539,7 +538,7 @@ void CalcRunTest::historyIgnoresLetterCase() {
     for (const QString& path :
          {QStringLiteral("Missing.TXT"), QStringLiteral("missing.txt"), checkFile_}) {
         Start(*window, path, QStringLiteral("MD5"));
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     }
     QCOMPARE(History(*window), (QStringList{QStringLiteral("Missing.TXT"), checkFile_}));
 
@@ -575,19 +574,19 @@ void CalcRunTest::droppedFiles() {
     QVERIFY(drop({QUrl::fromLocalFile(checkFile_), QUrl::fromLocalFile(second)}));
     QCOMPARE(box->currentText(), checkFile_);
     QVERIFY(window->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, kCheckText.toLatin1()));
 
     // A drop during a run cancels it and leaves the dropped path; the next drop runs it.
     Start(*window, bigFile_, QStringLiteral("MD5"));
-    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kPatienceMs);
     drop({QUrl::fromLocalFile(second)});
     QVERIFY(!window->isRunning());
     QCOMPARE(box->currentText(), second);
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("キャンセルしました"),
-                              kRunTimeoutMs);
+                              kPatienceMs);
     drop({QUrl::fromLocalFile(second)});
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, "abc"));
 }
 
@@ -653,7 +652,7 @@ void CalcRunTest::compareStates() {
     SelectMethod(*window, QStringLiteral("MD5"));
     if (!firstRun.isEmpty()) {
         Start(*window, checkFile_, firstRun);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     }
     if (change == QStringLiteral("file")) {
         box->setEditText(QStringLiteral("other.iso"));
@@ -665,7 +664,7 @@ void CalcRunTest::compareStates() {
     }
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(compare);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kPatienceMs);
     QCOMPARE(StatusColour(*window), match ? QColor(0x33, 0xDD, 0x33) : QColor(0xDC, 0x33, 0x33));
     const QList<QListWidgetItem*> selected =
         Child<QListWidget>(*window, "HashSelect")->selectedItems();

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 30'000;  // a queued run may wait a scheduler pass of about 5 s
 const QString kServiceConnection = QStringLiteral("fake-notification-service");
 const QString kCheckMd5 = QStringLiteral("25f9e794323b453885f5181f1b624d0b");  // of "123456789"
 
@@ -96,7 +95,7 @@ void RunCheckFile(MainWindow& window) {
                             QItemSelectionModel::ClearAndSelect);
     window.startOrCancelRun();
     QVERIFY(window.isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kPatienceMs);
     QCOMPARE(StatusText(window), QStringLiteral("ハッシュ計算完了"));
 }
 
@@ -166,7 +165,7 @@ void DesktopNotifierTest::completionNotice() {
     auto window = ShownWindow();
     RunCheckFile(*window);
 
-    QTRY_COMPARE(service_->notices.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service_->notices.size(), 1, kPatienceMs);
     const FakeNotificationService::Notice& notice = service_->notices.first();
     QCOMPARE(notice.summary, QStringLiteral("ハッシュ計算完了"));
     QCOMPARE(notice.body, QStringLiteral("ファイル：check.txt\nタイプ：MD5\n") + kCheckMd5);
@@ -181,7 +180,7 @@ void DesktopNotifierTest::completionNotice() {
     QCOMPARE(urgency.metaType(), QMetaType::fromType<uchar>());  // a byte, as services read it
     QCOMPARE(urgency.toInt(), 1);
     QCOMPARE(notice.expireTimeout, 3000);
-    QTRY_VERIFY(NotifierOf(*window).isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     QCOMPARE(NotifierOf(*window).noticeId(), 41u);
 }
 
@@ -206,8 +205,8 @@ void DesktopNotifierTest::verdictReplacesCompletion() {
     startService();
     auto window = ShownWindow();
     RunCheckFile(*window);
-    QTRY_COMPARE(service_->notices.size(), 1);
-    QTRY_VERIFY(NotifierOf(*window).isIdle());
+    QTRY_COMPARE_WITH_TIMEOUT(service_->notices.size(), 1, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     const uint completionId = NotifierOf(*window).noticeId();
 
     if (!otherFile.isEmpty()) {
@@ -215,7 +214,7 @@ void DesktopNotifierTest::verdictReplacesCompletion() {
     }
     Compare(*window, value);
     QCOMPARE(StatusText(*window), verdict);
-    QTRY_COMPARE(service_->notices.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(service_->notices.size(), 2, kPatienceMs);
     const FakeNotificationService::Notice& notice = service_->notices.last();
     QCOMPARE(notice.summary, QStringLiteral("比較結果"));
     QCOMPARE(notice.body, verdict);
@@ -231,9 +230,9 @@ void DesktopNotifierTest::compareBeforeRunSendsOnlyTheVerdict() {
         ->setEditText(WriteFile(QStringLiteral("check.txt"), "123456789"));
     Compare(*window, kCheckMd5);
     QVERIFY(window->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(StatusText(*window), QStringLiteral("一致しました"));
-    QTRY_VERIFY(NotifierOf(*window).isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     QCOMPARE(service_->notices.size(), 1);
     QCOMPARE(service_->notices.first().summary, QStringLiteral("比較結果"));
     QCOMPARE(service_->notices.first().body, QStringLiteral("一致しました"));
@@ -259,7 +258,7 @@ void DesktopNotifierTest::waitingNoticesDoNotPileUp() {
     service_->holdAnswers = true;
     DesktopNotifier notifier;
     notifier.notify(QStringLiteral("first"), QStringLiteral("1"));
-    QTRY_COMPARE(service_->notices.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service_->notices.size(), 1, kPatienceMs);
 
     // The service has not answered: the window goes on, the newer notices wait, and only the
     // newest goes out, in place of the first.
@@ -270,7 +269,7 @@ void DesktopNotifierTest::waitingNoticesDoNotPileUp() {
     service_->holdAnswers = false;
     service_->answerHeld(7);
 
-    QTRY_VERIFY(notifier.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(notifier.isIdle(), kPatienceMs);
     QCOMPARE(service_->notices.size(), 2);
     QCOMPARE(service_->notices.last().summary, QStringLiteral("third"));
     QCOMPARE(service_->notices.last().replacesId, 7u);
@@ -294,7 +293,7 @@ void DesktopNotifierTest::bodyEscapedForMarkup() {
     service_->capabilities = capabilities;
     DesktopNotifier notifier;
     notifier.notify(QStringLiteral("<b>title</b>"), QStringLiteral("ファイル：<a> & b.iso"));
-    QTRY_VERIFY(notifier.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(notifier.isIdle(), kPatienceMs);
     QCOMPARE(service_->notices.size(), 1);
     QCOMPARE(service_->notices.first().body, body);
     QCOMPARE(service_->notices.first().summary, QStringLiteral("<b>title</b>"));  // never markup
@@ -312,9 +311,9 @@ void DesktopNotifierTest::noServiceOnTheBus() {
     Compare(*window, kCheckMd5);
     QCOMPARE(StatusText(*window), QStringLiteral("一致しました"));
     // The bus answers that nobody is there; nothing stays waiting and the window runs on.
-    QTRY_VERIFY(NotifierOf(*window).isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     RunCheckFile(*window);
-    QTRY_VERIFY(NotifierOf(*window).isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     QCOMPARE(NotifierOf(*window).noticeId(), 0u);
 }
 

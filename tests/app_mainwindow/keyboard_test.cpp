@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 30'000;
-
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus != nullptr);
@@ -63,7 +61,7 @@ void KeyboardTest::initTestCase() {
 void KeyboardTest::tabReachesEveryControl() {
     auto window = ShownWindow();
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), kPatienceMs));
     QSet<QString> reached;
     for (int presses = 0; presses < 40; ++presses) {
         reached << focusName(*window);
@@ -95,13 +93,13 @@ void KeyboardTest::checkAFileByKeyboardOnly() {
 
     auto window = ShownWindow();
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), kPatienceMs));
     // The file box has the focus from the start: type the path and press Enter.
     QCOMPARE(focusName(*window), QStringLiteral("FileNameBoxEX"));
     QTest::keyClicks(QApplication::focusWidget(), path);
     press(Qt::Key_Return);
     QVERIFY(window->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
 
     // Paste the published SHA-256 value, copied elsewhere, into the comparison field and
@@ -112,7 +110,7 @@ void KeyboardTest::checkAFileByKeyboardOnly() {
     QCOMPARE(Child<QPlainTextEdit>(*window, "HashCompare")->toPlainText().trimmed(), published);
     QVERIFY(tabTo(*window, QStringLiteral("RunCompare")));
     press(Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました"), kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました"), kPatienceMs);
     QCOMPARE(StatusColour(*window), QColor(0x33, 0xDD, 0x33));
     QCOMPARE(window->hashTask().hashName, QStringLiteral("SHA-256"));
 }

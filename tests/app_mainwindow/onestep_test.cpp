@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 30'000;  // a queued run may wait a scheduler pass of about 5 s
-
 const QByteArray kContent = "123456789";
 const QString kCrc32 = QStringLiteral("CBF43926");
 const QColor kGreen(0x33, 0xDD, 0x33);
@@ -99,7 +97,7 @@ void ClickInExplorer(MainWindow& window, const QString& path) {
     shell->ShowFolder(QFileInfo(path).path());
     QTRY_VERIFY_WITH_TIMEOUT(
         model->index(path).isValid() && list->visualRect(model->index(path)).isValid(),
-        kRunTimeoutMs);
+        kPatienceMs);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(model->index(path)).center());
 }
@@ -185,7 +183,7 @@ void OneStepTest::initTestCase() {
 void OneStepTest::init() {
     QFile::remove(QStringLiteral("xdg/sumwise/Sumwise.config"));
     // A run that an earlier test left may still be ending.
-    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kPatienceMs);
 }
 
 QString OneStepTest::FolderWith(const Files& files) {
@@ -260,7 +258,7 @@ void OneStepTest::eachShapeIsComparedAtOnce() {
     MainWindow window(StartArguments::parse({file}));
     window.startCommandLineFile();
     window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), status, kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), status, kPatienceMs);
     QCOMPARE(StatusColour(window),
              status.startsWith(QStringLiteral("一致しました")) ? kGreen : kRed);
     QCOMPARE(window.hashTask().hashName, method);
@@ -290,7 +288,7 @@ void OneStepTest::eachWayOfNamingTheFile() {
         way == QStringLiteral("argument") ? QStringList{file} : QStringList{};
     MainWindow window(StartArguments::parse(arguments));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kPatienceMs));
     if (way == QStringLiteral("argument")) {
         window.startCommandLineFile();
     } else if (way == QStringLiteral("box")) {
@@ -305,13 +303,13 @@ void OneStepTest::eachWayOfNamingTheFile() {
         ClickInExplorer(window, file);
     }
     QCOMPARE(window.isRunning() || !StatusText(window).isEmpty(), runs);
-    QTRY_COMPARE_WITH_TIMEOUT(CompareField(window), kSha256, kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(CompareField(window), kSha256, kPatienceMs);
     QCOMPARE(SelectedMethod(window), QStringLiteral("SHA-256"));
     if (!runs) {
         QTest::mouseClick(Child<QWidget>(window, "RunHashCalc"), Qt::LeftButton);
     }
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), QStringLiteral("一致しました（SHA256SUMS）"),
-                              kRunTimeoutMs);
+                              kPatienceMs);
 }
 
 void OneStepTest::leftAlone_data() {
@@ -351,8 +349,7 @@ void OneStepTest::leftAlone() {
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(typed);
     Drop(*window, file);
     QCOMPARE(CompareField(*window), typed);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"),
-                              kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"), kPatienceMs);
     QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
     QCOMPARE(CompareField(*window), typed);
     QVERIFY(window->listedValue() == nullptr);
@@ -369,7 +366,7 @@ void OneStepTest::listedValueGivesWayToTheUser() {
     const QString plainHint = CompareHint(*window);
 
     window->setFileName(file);
-    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kPatienceMs);
     QCOMPARE(CompareHint(*window), QStringLiteral("CHECKSUM に記載された値です。\n"
                                                   "CHECKSUM の署名は検証されていません"));
     window->setFileName(unlisted);
@@ -378,7 +375,7 @@ void OneStepTest::listedValueGivesWayToTheUser() {
     QCOMPARE(SelectedMethod(*window), QStringLiteral("SHA-256"));
 
     window->setFileName(file);
-    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kPatienceMs);
     field->setFocus();
     field->moveCursor(QTextCursor::End);
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -392,8 +389,7 @@ void OneStepTest::listedValueGivesWayToTheUser() {
 
     // Run and compare by hand: the verdict is on the user's value and names no checksum file.
     window->startOrCancelRun();
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"),
-                              kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"), kPatienceMs);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
     QCOMPARE(StatusText(*window), QStringLiteral("一致しませんでした"));
 }
@@ -424,7 +420,7 @@ void OneStepTest::valueOfTwoMethodsIsTriedAsEach() {
     window->setFileName(file);
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(value);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kPatienceMs);
     QCOMPARE(StatusColour(*window),
              status.startsWith(QStringLiteral("一致しました")) ? kGreen : kRed);
     QCOMPARE(SelectedMethod(*window), method);
@@ -469,7 +465,7 @@ void OneStepTest::readingForAFileNoLongerNamedIsDropped() {
     // Named again with the field empty, the file gets its listed value.
     field->clear();
     window->setFileName(listed);
-    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(field->toPlainText(), kSha256, kPatienceMs);
     QCOMPARE(SelectedMethod(*window), QStringLiteral("SHA-256"));
 }
 
@@ -506,7 +502,7 @@ void OneStepTest::startWaitsForTheReading() {
     }
     hold.release();
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました（SHA256SUMS）"),
-                              kRunTimeoutMs);
+                              kPatienceMs);
     QCOMPARE(window->hashTask().hashName, QStringLiteral("SHA-256"));
     QCOMPARE(CompareField(*window), kSha256);
 }

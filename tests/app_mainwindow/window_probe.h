@@ -1,4 +1,5 @@
-// Helpers of the main window tests: controls by name, files, the status line and a shown window.
+// Helpers of the main window tests: controls by name, files, the status line, a shown window,
+// and how long to wait for anything the window does through the event loop.
 #pragma once
 
 #include <QColor>
@@ -15,6 +16,9 @@
 #include <memory>
 
 #include "mainwindow.h"
+#include "patience.h"
+
+using testsupport::kPatienceMs;
 
 // A missing control means the test no longer matches the window's layout, so stop at once.
 template <typename T>
@@ -55,7 +59,7 @@ inline QColor StatusColour(const MainWindow& window) {
 inline std::unique_ptr<MainWindow> ShownWindow() {
     auto window = std::make_unique<MainWindow>();
     window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) {
+    if (!QTest::qWaitForWindowExposed(window.get(), kPatienceMs)) {
         qWarning("window not exposed");
     }
     return window;

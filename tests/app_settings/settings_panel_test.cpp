@@ -18,11 +18,14 @@
 
 #include "appearance.h"
 #include "config_file.h"
+#include "patience.h"
 #include "settings_panel.h"
 #include "settings_printer.h"
 #include "store_settings.h"
 
 namespace {
+
+using testsupport::kPatienceMs;
 
 Settings Make(QString hash, bool shell, bool balloon, bool top, bool alpha, int position,
               int colour, bool checksumFiles = true) {
@@ -263,18 +266,18 @@ void SettingsPanelTest::buttonsSignal() {
 void SettingsPanelTest::sliderShowsPositionWhileDragged() {
     SettingsPanel panel;
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, kPatienceMs));
     auto* slider = panel.findChild<QSlider*>(QStringLiteral("Cfg_TransRate"));
     QVERIFY(slider != nullptr);
 
     slider->setSliderDown(true);
     slider->setSliderPosition(6);
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kPatienceMs);
     QCOMPARE(QToolTip::text(), QStringLiteral("6"));
     slider->setSliderPosition(10);
     QCOMPARE(QToolTip::text(), QStringLiteral("10"));
     slider->setSliderDown(false);
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), kPatienceMs);
     QCOMPARE(panel.Values().alphaBlendValue, 10);
 }
 
@@ -305,7 +308,7 @@ void SettingsPanelTest::textsStandOut() {
 
     SettingsPanel panel;
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, kPatienceMs));
     double contrast = 0;
     if (row < 0) {
         auto* label = panel.findChild<QWidget*>(QStringLiteral("Label1"));
@@ -318,7 +321,7 @@ void SettingsPanelTest::textsStandOut() {
         QVERIFY(colours != nullptr);
         colours->showPopup();
         QAbstractItemView* list = colours->view();
-        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), kPatienceMs);
         const QImage image = list->viewport()->grab().toImage();
         const QRect area = list->visualRect(list->model()->index(row, 0));
         QVERIFY(!area.isEmpty());

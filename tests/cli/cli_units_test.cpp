@@ -35,6 +35,7 @@
 #include "interrupt.h"
 #include "messages.h"
 #include "options.h"
+#include "patience.h"
 #include "progress_line.h"
 #include "sumworks.h"
 #include "visible_text.h"
@@ -42,7 +43,7 @@
 namespace cli {
 namespace {
 
-using namespace std::chrono_literals;
+using testsupport::kPatience;
 
 const std::string kMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 
@@ -906,7 +907,7 @@ TEST(HashRunnerCtrlC, CancelsTheRunAndDeliversNothingAfter) {
 
     EXPECT_TRUE(requested);
     EXPECT_FALSE(finished);
-    EXPECT_LT(elapsed, 30s) << "the 64 GiB run was not cancelled";
+    EXPECT_LT(elapsed, kPatience) << "the 64 GiB run was not cancelled";
     EXPECT_EQ(delivered, std::vector<std::size_t>{0});
 
     // With the request forgotten, a runner works again.
@@ -938,7 +939,7 @@ TEST(HashRunnerCtrlC, WithdrawsWaitingRunsAndStopsRunningOnes) {
     ClearInterrupt();
     EXPECT_TRUE(requested);
     EXPECT_FALSE(finished);
-    EXPECT_LT(elapsed, 30s) << "a run was left going";
+    EXPECT_LT(elapsed, kPatience) << "a run was left going";
 }
 
 }  // namespace

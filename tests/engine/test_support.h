@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "patience.h"
 #include "sumworks.h"
 
 namespace enginetest {
 
 using namespace std::chrono_literals;
 
-// Wide enough never to fail on a loaded machine; reached only when something is broken.
-inline constexpr std::chrono::milliseconds kPatience = 30s;
+using testsupport::kPatience;
 
 // A directory of its own, removed with everything in it at the end.
 class TempDir {
