@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +16,40 @@ namespace {
 
 using enginetest::NoticeLog;
 using enginetest::PatternBytes;
+
+// Set once, waited for with kPatience.
+class EndSignal {
+public:
+    void Set() {
+        std::lock_guard lock(mutex_);
+        set_ = true;
+        changed_.notify_all();
+    }
+    bool Wait() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, enginetest::kPatience, [this] { return set_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool set_ = false;
+};
+
+// Sets `signal` when the calling thread exits: a thread-local object is destroyed only after
+// everything the thread ran has returned.
+void SetAtThreadExit(std::shared_ptr<EndSignal> signal) {
+    struct AtExit {
+        std::shared_ptr<EndSignal> signal;
+        ~AtExit() {
+            if (signal) {
+                signal->Set();
+            }
+        }
+    };
+    thread_local AtExit atExit;
+    atExit.signal = std::move(signal);
+}
 
 // Wraps a real digest and records the length of every Update; `afterUpdate` (when set) is
 // called with the number of updates so far.
@@ -330,26 +367,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reader, CallbackThrowingInTheNotifierStopsOnlyThePeriodicNotices) {
     NoticeLog log;
     const auto reader = std::this_thread::get_id();
-    log.SetHook([reader](const enginetest::Notice& notice) {
+    const auto notifierEnded = std::make_shared<EndSignal>();
+    log.SetHook([reader, notifierEnded](const enginetest::Notice& notice) {
         if (notice.thread != reader) {
+            SetAtThreadExit(notifierEnded);
             throw std::runtime_error("callback broke on the notifier thread");
         }
     });
     auto prepared = Prepare(&log);
     ScriptedStream input(PatternBytes(kInputSize));
-    // The second block is read only once the notifier has reported (and thrown).
-    input.beforeRead = [&log, reader](int index) {
+    // The second block is read only once the notifier thread has reported, thrown and ended:
+    // no periodic notice can come after that. A notifier that went on after the throw would
+    // keep its thread until the run's end, which waits here for it.
+    input.beforeRead = [notifierEnded](int index) {
         if (index == 1) {
-            EXPECT_TRUE(enginetest::Eventually([&] {
-                for (const auto& notice : log.Notices()) {
-                    if (notice.thread != reader) {
-                        return true;
-                    }
-                }
-                return false;
-            }));
-            // Time for further periodic notices, had the notifier not stopped.
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            EXPECT_TRUE(notifierEnded->Wait()) << "the notifier thread did not end";
         }
     };
     RunJob(prepared->job, input);
