@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,13 +21,14 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "patience.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using testsupport::kPatience;
 
 struct Finished {
     int status = -1;  // exit status, or 128 + signal
@@ -69,6 +71,37 @@ void Drain(int outFd, int errFd, int inFd, const std::string& input, Finished& f
             }
         }
     }
+}
+
+// Fills the pipe whose write end is `fd`, then waits until its reader takes some of what it
+// holds: the reader is then reading it. False when kPatience passes first.
+bool FillAndWaitForReader(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    const int capacity = fcntl(fd, F_GETPIPE_SZ);
+    if (flags < 0 || capacity <= 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return false;
+    }
+    const std::string block(4096, 'x');
+    bool taken = false;
+    for (int written = 0;;) {
+        const ssize_t put = write(fd, block.data(), block.size());
+        if (put > 0) {
+            written += static_cast<int>(put);
+            // More than the pipe holds went in: the reader has taken some.
+            taken = written > capacity;
+            if (taken) {
+                break;
+            }
+            continue;
+        }
+        if (put < 0 && errno == EAGAIN) {  // full: room comes when the reader takes some
+            pollfd room{fd, POLLOUT, 0};
+            taken = poll(&room, 1, static_cast<int>(kPatience.count())) == 1 &&
+                    (room.revents & POLLOUT) != 0;
+        }
+        break;
+    }
+    return fcntl(fd, F_SETFL, flags) == 0 && taken;
 }
 
 int StatusOf(pid_t child) {
@@ -564,7 +597,7 @@ TEST_F(CliTool, ChecksumFilesAreCheckedAsTheyAreRead) {
     ASSERT_EQ(write(in[1], missing.data(), missing.size()), static_cast<ssize_t>(missing.size()));
     std::string shown;
     pollfd ready{err[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (shown.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline &&
            poll(&ready, 1, 1000) >= 0) {
         char block[256];
@@ -635,8 +668,8 @@ TEST_F(CliTool, CtrlCWhileStandardInputIsStillOpenEndsTheProgram) {
     }
     close(in[0]);
     close(out[1]);
-    ASSERT_EQ(write(in[1], "some", 4), 4);  // the writer stays: the input never ends
-    std::this_thread::sleep_for(200ms);
+    // The writer stays: the input never ends. Ctrl+C comes once the program is reading it.
+    ASSERT_TRUE(FillAndWaitForReader(in[1])) << "the program did not read its input";
     kill(child, SIGINT);
     Finished finished;
     Drain(out[0], -1, -1, std::string(), finished);
@@ -678,21 +711,26 @@ TEST_F(CliTool, CtrlCOnATerminalCancelsAndExitsWith130) {
     close(out[1]);
     close(terminal);
 
+    // Adds what the terminal shows next to `shown`. False when nothing came within kPatience,
+    // or once the terminal has hung up (the program holding it has ended) and everything it
+    // showed has been read.
     std::string shown;
-    const auto readTerminal = [&](std::chrono::milliseconds limit) {
+    const auto readTerminal = [&] {
         pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(limit.count())) > 0) {
-            char block[4096];
-            const ssize_t got = read(master, block, sizeof block);
-            if (got > 0) {
-                shown.append(block, static_cast<size_t>(got));
-            }
+        if (poll(&fd, 1, static_cast<int>(kPatience.count())) <= 0) {
+            return false;
         }
+        char block[4096];
+        const ssize_t got = read(master, block, sizeof block);
+        if (got <= 0) {
+            return false;
+        }
+        shown.append(block, static_cast<size_t>(got));
+        return true;
     };
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (shown.find("huge.img") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        readTerminal(200ms);
+           std::chrono::steady_clock::now() < deadline && readTerminal()) {
     }
     ASSERT_NE(shown.find("huge.img"), std::string::npos) << "no progress line: " << shown;
     EXPECT_NE(shown.find("%"), std::string::npos);
@@ -704,12 +742,8 @@ TEST_F(CliTool, CtrlCOnATerminalCancelsAndExitsWith130) {
     Drain(out[0], -1, -1, std::string(), ignored);
     printed = ignored.out;
     const int status = StatusOf(child);
-    while (true) {
-        const std::size_t before = shown.size();
-        readTerminal(100ms);
-        if (shown.size() == before) {
-            break;
-        }
+    // The program has ended: the rest of what it showed is read up to the terminal's hangup.
+    while (readTerminal()) {
     }
     close(master);
     fs::remove(huge);
