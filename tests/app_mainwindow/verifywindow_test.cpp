@@ -1,8 +1,8 @@
 // The verify window through the real engine: every result an entry can have, names taken from
 // the checksum file's folder, improper lines, hiding missing files, cancelling part-way and what
-// the window shows until the engine confirms it, refused checksum files, long lists (also one of
-// many missing files), dropping what a replaced list still reports, and the ways the main window
-// opens it.
+// the window shows until the engine confirms it, results shown while the engine still hashes, a
+// long list of missing files, refused checksum files, dropping what a replaced list still
+// reports, and the ways the main window opens it.
 #include <sys/stat.h>
 #include <QAction>
 #include <QCheckBox>
@@ -20,18 +20,17 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
 
+#include "enginelane.h"
 #include "verifywindow.h"
 #include "window_probe.h"
 
 namespace {
 
-constexpr int kWaitMs = 30000;
 const QColor kGreen(0x33, 0xDD, 0x33);
 const QColor kRed(0xDC, 0x33, 0x33);
 const QColor kYellow(0xEE, 0xEE, 0x33);
@@ -65,6 +64,29 @@ QString WriteMissingList(const QString& folder, int count) {
     return WriteFile(folder + QStringLiteral("/SHA256SUMS"), sums);
 }
 
+// Counts the ends of the runs that `run` asked its engine lane for. For every start the lane
+// sends exactly one closing notice or refusal, and nothing of that run after it: once the count
+// equals the number of entries started, nothing more of those runs can arrive.
+class LaneEnds : public QObject {
+public:
+    explicit LaneEnds(const VerifyRun& run) {
+        const auto* lane = run.findChild<EngineLane*>();
+        if (lane == nullptr) {
+            qFatal("the verify run has no engine lane");
+        }
+        connect(lane, &EngineLane::notice, this, [this](int, quint64, int kind) {
+            if (EngineLane::isClosing(kind)) {
+                ++count_;
+            }
+        });
+        connect(lane, &EngineLane::refused, this, [this] { ++count_; });
+    }
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
 QTreeView* List(const VerifyWindow& window) {
     return Child<QTreeView>(window, "VerifyList");
 }
@@ -92,7 +114,7 @@ std::unique_ptr<VerifyWindow> Verified(const QString& checksumFile) {
     auto window = std::make_unique<VerifyWindow>();
     window->show();
     window->open(checksumFile);
-    if (!QTest::qWaitFor([&] { return !window->isBusy(); }, kWaitMs)) {
+    if (!QTest::qWaitFor([&] { return !window->isBusy(); }, kPatienceMs)) {
         qWarning("the list did not end");
     }
     return window;
@@ -117,7 +139,7 @@ private slots:
     void cancelPartWay_data();
     void cancelPartWay();
     void cancelShowsRunningEntriesUntilTheEngineConfirms();
-    void longListKeepsTheWindowResponsive();
+    void resultsShowWhileTheEngineHashes();
     void manyMissingFilesAreDecidedInTurns();
     void replacedListReportsNothing();
     void droppedChecksumFileIsNotShown_data();
@@ -227,7 +249,7 @@ void VerifyWindowTest::entries() {
     const QString sizeText =
         size < 0 ? QStringLiteral("—")
                  : QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat);
-    QTRY_COMPARE_WITH_TIMEOUT(Cell(window, row, VerifyWindow::SizeColumn), sizeText, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(window, row, VerifyWindow::SizeColumn), sizeText, kPatienceMs);
 }
 
 void VerifyWindowTest::summaryAndImproperLines() {
@@ -306,6 +328,7 @@ void VerifyWindowTest::cancelPartWay() {
     window.show();
     QSignalSpy done(window.run(), &VerifyRun::allDone);
     QSignalSpy started(window.run(), &VerifyRun::entryStarted);
+    const LaneEnds ends(*window.run());
     // Stops the list at its first result: the other of the two runs is then still going or
     // reported, and no other entry has been started yet.
     bool stopped = false;
@@ -320,13 +343,14 @@ void VerifyWindowTest::cancelPartWay() {
         }
     });
     window.open(sums);
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QVERIFY(!window.run()->isRunning());
     const int startedAtCancel = static_cast<int>(started.count());
     QCOMPARE(startedAtCancel, 2);
 
-    // Late notices of the cancelled run change nothing.
-    QTest::qWait(500);
+    // Once both runs have sent their closing notices nothing more of the list can come, and
+    // what came last changed nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), startedAtCancel, kPatienceMs);
     QCOMPARE(done.count(), 1);
     QCOMPARE(started.count(), startedAtCancel);
     const QStringList results = Results(window);
@@ -339,26 +363,51 @@ void VerifyWindowTest::cancelPartWay() {
     // The same window checks a list again afterwards.
     QSignalSpy again(window.run(), &VerifyRun::allDone);
     window.open(WriteMatchingList(Scratch(QStringLiteral("two")), 2));
-    QTRY_VERIFY_WITH_TIMEOUT(!again.isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!again.isEmpty(), kPatienceMs);
     QCOMPARE(Results(window), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
 }
 
-void VerifyWindowTest::longListKeepsTheWindowResponsive() {
-    constexpr int kCount = 500;
-    const QString sums = WriteMatchingList(Scratch(QStringLiteral("many")), kCount);
+void VerifyWindowTest::resultsShowWhileTheEngineHashes() {
+    // Four small files, then one that the engine hashes for far longer than the test lasts: a
+    // sparse file of 64 GiB, which takes no disk space.
+    constexpr int kSmall = 4;
+    const QString folder = Scratch(QStringLiteral("going"));
+    QByteArray sums;
+    for (int number = 0; number < kSmall; ++number) {
+        const QByteArray data = QByteArray::number(number) + " of the list\n";
+        const QString name = QStringLiteral("file%1.txt").arg(number);
+        WriteFile(folder + QLatin1Char('/') + name, data);
+        sums += QCryptographicHash::hash(data, QCryptographicHash::Sha512).toHex() + "  " +
+                name.toUtf8() + '\n';
+    }
+    QFile held(folder + QStringLiteral("/held.bin"));
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    QVERIFY(held.resize(64LL << 30));
+    held.close();
+    sums += QByteArray(128, '0') + "  held.bin\n";
     VerifyWindow window;
     window.show();
-    // Turns of the event loop while the list goes: a list checked in one go would give none.
-    int turns = 0;
-    int turnsAtEnd = -1;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, &window, [&] { ++turns; });
-    connect(window.run(), &VerifyRun::allDone, &window, [&] { turnsAtEnd = turns; });
-    ticker.start(0);
-    window.open(sums);
-    QTRY_VERIFY_WITH_TIMEOUT(turnsAtEnd >= 0, 10 * kWaitMs);
-    QVERIFY2(turnsAtEnd > 0, "the event loop stood still while the list was checked");
-    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(), QStringLiteral("500 件中 OK 500"));
+    VerifyRun* run = window.run();
+    QSignalSpy done(run, &VerifyRun::allDone);
+    window.open(WriteFile(folder + QStringLiteral("/SHA512SUMS"), sums));
+
+    // The held file is started when a third small one ends, so it is being hashed by the time
+    // all four results are in. The window shows them meanwhile: its event loop turns while the
+    // engine works, and the summary, shown by a timer, says that the list still goes.
+    auto* summary = Child<QLabel>(window, "VerifySummary");
+    QTRY_COMPARE_WITH_TIMEOUT(summary->text(), QStringLiteral("検証中... 5 件中 OK 4"),
+                              kPatienceMs);
+    QCOMPARE(run->state(kSmall), VerifyRun::State::Running);
+    QVERIFY(run->isRunning());
+    QVERIFY(done.isEmpty());
+    QCOMPARE(Results(window).mid(0, kSmall), QStringList(kSmall, QStringLiteral("OK")));
+
+    // The cancel button takes its click while the engine still hashes; the list ends when the
+    // engine confirms the held run's end.
+    QTest::mouseClick(Child<QPushButton>(window, "VerifyCancel"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
+    QCOMPARE(run->state(kSmall), VerifyRun::State::Cancelled);
+    QCOMPARE(summary->text(), QStringLiteral("5 件中 OK 4、中止 1"));
 }
 
 void VerifyWindowTest::cancelShowsRunningEntriesUntilTheEngineConfirms() {
@@ -381,7 +430,7 @@ void VerifyWindowTest::cancelShowsRunningEntriesUntilTheEngineConfirms() {
         }
     });
     window.open(sums);
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
 
     // The waiting entries were cancelled at once, the running ones not yet, and the list still
     // went on until the engine confirmed their end.
@@ -419,7 +468,7 @@ void VerifyWindowTest::manyMissingFilesAreDecidedInTurns() {
     hide->setChecked(true);
     QSignalSpy done(run, &VerifyRun::allDone);
     window.open(sums);
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 10 * kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QVERIFY2(
         decidedAtTurn > 0 && decidedAtTurn < kCount,
         qPrintable(QStringLiteral("%1 decided before the event loop turned").arg(decidedAtTurn)));
@@ -466,7 +515,7 @@ void VerifyWindowTest::replacedListReportsNothing() {
     // Replaced before anything of the first list has come back: all that it reports arrives
     // while the second list's runs hold the slots.
     run.start(secondEntries);
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QCOMPARE(run.state(0), VerifyRun::State::Ok);
     QCOMPARE(run.state(1), VerifyRun::State::Ok);
     QCOMPARE(started.count(), 4);
@@ -495,7 +544,7 @@ void VerifyWindowTest::droppedChecksumFileIsNotShown() {
     } else {
         window.open(second);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isBusy(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isBusy(), kPatienceMs);
     // Whatever the pool still had of the first file has been handed over.
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
@@ -577,7 +626,7 @@ void VerifyWindowTest::mainWindowOpensIt() {
     MainWindow window(StartArguments::parse(arguments));
     window.startCommandLineFile();
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kPatienceMs));
     if (how == QLatin1String("drop")) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(sums)});
@@ -591,21 +640,24 @@ void VerifyWindowTest::mainWindowOpensIt() {
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (dialog = window.findChild<QFileDialog*>(QStringLiteral("VerifyDialog"))) != nullptr,
-            kWaitMs);
+            kPatienceMs);
         dialog->selectFile(sums);
         static_cast<QDialog*>(dialog)->accept();  // as the dialog's open button does
     }
     if (!opens) {
-        QTest::qWait(100);
-        QCOMPARE(window.verifyWindow(), nullptr);
+        // The file is hashed instead. Its result comes through the event loop after anything
+        // the window queued for itself at the start, such as opening a verify window.
         QVERIFY(window.startsWithFile());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kPatienceMs);
+        QVERIFY(!Child<QPlainTextEdit>(window, "HashResult")->toPlainText().isEmpty());
+        QCOMPARE(window.verifyWindow(), nullptr);
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(window.verifyWindow() != nullptr && window.verifyWindow()->isVisible(),
-                             kWaitMs);
+                             kPatienceMs);
     VerifyWindow* verify = window.verifyWindow();
     QCOMPARE(QFileInfo(verify->checksumFile()), QFileInfo(sums));
-    QTRY_VERIFY_WITH_TIMEOUT(!verify->isBusy(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!verify->isBusy(), kPatienceMs);
     QCOMPARE(Results(*verify),
              (QStringList{QStringLiteral("OK"), QStringLiteral("見つかりません")}));
     // The checksum file is verified, not hashed.
