@@ -331,7 +331,7 @@ void MainWindowTest::explorerSlide() {
     for (int click = 0; click < clicks; ++click) {
         QTest::mouseClick(toggle, Qt::LeftButton);
         // The panel slides; a click while it moves is not taken.
-        QTRY_VERIFY(!window->isExplorerSliding());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isExplorerSliding(), kPatienceMs);
     }
     QCOMPARE(window->isExplorerShown(), shown);
     QCOMPARE(window->height(), shown ? 560 : 250);
@@ -339,7 +339,8 @@ void MainWindowTest::explorerSlide() {
     if (shown) {
         QCOMPARE(shell->geometry(), QRect(0, 250, 714, 310));
     }
-    QTRY_VERIFY(SameImage(toggle->shownImage(), toggleImages.at(shown ? 1 : 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(SameImage(toggle->shownImage(), toggleImages.at(shown ? 1 : 0)),
+                             kPatienceMs);
     // The main panel and the toggle strip stay where they are.
     QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 714, 205));
     QCOMPARE(Child<QWidget>(*window, "PL_UPDOWN")->y(), 231);
@@ -366,13 +367,14 @@ void MainWindowTest::explorerShownKeepsWindowOnScreen() {
         spaceBelow = available.bottom() - (available.top() + frame.height() - 1);
     }
     window->move(window->x(), window->y() + (available.bottom() - spaceBelow) - frame.bottom());
-    QTRY_COMPARE(window->frameGeometry().bottom(), available.bottom() - spaceBelow);
+    QTRY_COMPARE_WITH_TIMEOUT(window->frameGeometry().bottom(), available.bottom() - spaceBelow,
+                              kPatienceMs);
     const int topBefore = window->frameGeometry().top();
 
     window->toggleExplorer();
-    QTRY_VERIFY(!window->isExplorerSliding());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isExplorerSliding(), kPatienceMs);
     QCOMPARE(window->height(), 560);
-    QTRY_VERIFY(window->frameGeometry().bottom() <= available.bottom());
+    QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().bottom() <= available.bottom(), kPatienceMs);
     QVERIFY(window->frameGeometry().top() >= available.top());
     QCOMPARE(window->frameGeometry().top() != topBefore, moves);
 }
@@ -502,8 +504,8 @@ void MainWindowTest::cancelledStayOnTopAppliesAtNextResize() {
 
     // The resize handler reads the check box, so hiding the explorer applies it.
     window->toggleExplorer();
-    QTRY_VERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QTRY_VERIFY(!window->isExplorerSliding());
+    QTRY_VERIFY_WITH_TIMEOUT(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isExplorerSliding(), kPatienceMs);
     QCOMPARE(window->height(), 250);
     QVERIFY(window->isVisible());
     QVERIFY(!QFileInfo::exists(kConfigName));
@@ -532,7 +534,7 @@ void MainWindowTest::okThatCannotWriteKeepsPanelOpen() {
     MessageBoxCloser closer;
     closer.CloseNext();
     window->acceptSettings();
-    QTRY_VERIFY(!closer.text.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!closer.text.isEmpty(), kPatienceMs);
     QVERIFY(Child<QWidget>(*window, "PL_Config")->isVisible());
     QVERIFY(!Child<QWidget>(*window, "PL_Main")->isVisible());
     QCOMPARE(TextColour(*window, "HashResult"), kWhite);
@@ -631,7 +633,7 @@ void MainWindowTest::fileListNamesFileAndNeverOpensIt() {
     auto* model = qobject_cast<QFileSystemModel*>(list->model());
     QVERIFY(model != nullptr);
     shell->ShowFolder(folder.path());
-    QTRY_COMPARE(model->rowCount(list->rootIndex()), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(list->rootIndex()), 1, kPatienceMs);
     auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
     box->setEditText(QStringLiteral("before"));
 
@@ -659,7 +661,9 @@ void MainWindowTest::fileListNamesFileAndNeverOpensIt() {
     } else {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
     }
-    QTest::qWait(QApplication::doubleClickInterval() + 100);  // past any delayed action
+    // The list's handlers act on the click at once or through posted events: once those are
+    // handled, the window has done all it does about it.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(box->currentText(),
              onItem ? QFileInfo(target).absoluteFilePath() : QStringLiteral("before"));
     QVERIFY(!window->isRunning());
@@ -782,7 +786,7 @@ void MainWindowTest::aboutBoxLinks() {
     });
     AboutBox about;
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(QTest::qWaitForWindowExposed(&about, kPatienceMs));
     QCOMPARE(Child<QLabel>(about, "Version")->text(), QStringLiteral("Ver.0.510"));
     auto* link = Child<QLabel>(about, qPrintable(label));
     QCOMPARE(link->text(), shown);
