@@ -17,7 +17,7 @@
 
 namespace {
 
-QLabel* MakeLabel(const QString& name, const QString& text, const QPoint& place, int pixelSize,
+QLabel* makeLabel(const QString& name, const QString& text, const QPoint& place, int pixelSize,
                   bool bold, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -30,9 +30,9 @@ QLabel* MakeLabel(const QString& name, const QString& text, const QPoint& place,
     return label;
 }
 
-QLabel* MakeLink(const QString& name, const QString& text, const QPoint& place,
+QLabel* makeLink(const QString& name, const QString& text, const QPoint& place,
                  const QColor& colour, QWidget* parent) {
-    QLabel* label = MakeLabel(name, text, place, 13, true, colour, parent);
+    QLabel* label = makeLabel(name, text, place, 13, true, colour, parent);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
@@ -46,30 +46,30 @@ AboutBox::AboutBox(QWidget* parent)
     setWindowTitle(UiText::aboutTitle());
     setFixedSize(380, 180);
     setFont(UiFont::make(12));
-    setWindowIcon(Artwork::ProgramIcon());
+    setWindowIcon(Artwork::programIcon());
 
     auto* background = new QLabel(this);
     background->setObjectName(QStringLiteral("BackGround"));
     background->setGeometry(0, 0, 380, 180);
-    background->setPixmap(Artwork::AboutBackground());
+    background->setPixmap(Artwork::aboutBackground());
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Icon"));
     icon->setGeometry(24, 32, 32, 32);
     icon->setScaledContents(true);
-    icon->setPixmap(Artwork::ProgramIconPixmap(64));
+    icon->setPixmap(Artwork::programIconPixmap(64));
 
-    MakeLabel(QStringLiteral("Version"), UiText::version(QLatin1String(BuildInfo::kVersion)),
+    makeLabel(QStringLiteral("Version"), UiText::version(QLatin1String(BuildInfo::kVersion)),
               {272, 52}, 13, false, Qt::white, this);
-    MakeLabel(QStringLiteral("Label3"), QString::fromUtf8(BuildInfo::kRights), {56, 91}, 12, true,
+    makeLabel(QStringLiteral("Label3"), QString::fromUtf8(BuildInfo::kRights), {56, 91}, 12, true,
               Qt::white, this);
     // A light blue: pure blue cannot be read on the dark background.
     const QColor linkBlue(0x5A, 0x9C, 0xFF);
-    homepage_ = MakeLink(QStringLiteral("Homepage"), QString::fromUtf8(BuildInfo::kHomepage),
+    homepage_ = makeLink(QStringLiteral("Homepage"), QString::fromUtf8(BuildInfo::kHomepage),
                          {56, 109}, linkBlue, this);
-    homepage2_ = MakeLink(QStringLiteral("Label5"), QString::fromUtf8(BuildInfo::kHomepage2),
+    homepage2_ = makeLink(QStringLiteral("Label5"), QString::fromUtf8(BuildInfo::kHomepage2),
                           {56, 128}, linkBlue, this);
-    email_ = MakeLink(QStringLiteral("Label4"), QString::fromUtf8(BuildInfo::kEmail).toUpper(),
+    email_ = makeLink(QStringLiteral("Label4"), QString::fromUtf8(BuildInfo::kEmail).toUpper(),
                       {56, 159}, QColor(0x77, 0x77, 0xFF), this);
     for (QLabel* link : {homepage_, homepage2_, email_}) {
         link->installEventFilter(this);

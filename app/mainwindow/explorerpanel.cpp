@@ -49,7 +49,7 @@ private:
 };
 
 // White views with black text; the selection keeps its colour when the list loses focus.
-void StyleView(QAbstractItemView* view) {
+void styleView(QAbstractItemView* view) {
     view->setFont(UiFont::make(12));
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, Qt::white);
@@ -98,7 +98,7 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     tree_->setIndentation(19);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    StyleView(tree_);
+    styleView(tree_);
     // A right click selects the folder under the pointer and offers no menu.
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -108,7 +108,7 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
         }
     });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { FolderChosen(current); });
+            [this](const QModelIndex& current) { folderChosen(current); });
 
     list_ = new QTableView(splitter_);
     list_->setObjectName(QStringLiteral("ShellListView1"));
@@ -128,7 +128,7 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     list_->setColumnWidth(1, 80);
     list_->setColumnWidth(2, 90);
     list_->horizontalHeader()->setStretchLastSection(true);
-    StyleView(list_);
+    styleView(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QTableView::clicked, this, &ExplorerPanel::fileClicked);
     // A double click names the file like a click does. It never opens the file: files are
@@ -152,7 +152,7 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
 
-    ShowFolder(QDir::homePath());
+    showFolder(QDir::homePath());
 }
 
 QString ExplorerPanel::sizeText(qint64 bytes) {
@@ -169,7 +169,7 @@ QString ExplorerPanel::dateText(const QDateTime& time) {
         .toString(time, QStringLiteral("yyyy/MM/dd H:mm"));
 }
 
-void ExplorerPanel::ShowFolder(const QString& folder) {
+void ExplorerPanel::showFolder(const QString& folder) {
     const QModelIndex index = folders_->index(folder);
     if (!index.isValid()) {
         return;
@@ -177,10 +177,10 @@ void ExplorerPanel::ShowFolder(const QString& folder) {
     tree_->setCurrentIndex(index);
     tree_->scrollTo(index);
     tree_->expand(index);
-    FolderChosen(index);
+    folderChosen(index);
 }
 
-void ExplorerPanel::FolderChosen(const QModelIndex& index) {
+void ExplorerPanel::folderChosen(const QModelIndex& index) {
     if (!index.isValid()) {
         return;
     }
@@ -189,7 +189,7 @@ void ExplorerPanel::FolderChosen(const QModelIndex& index) {
     list_->setRootIndex(files_->setRootPath(folder));
 }
 
-QString ExplorerPanel::SelectedFilePath() const {
+QString ExplorerPanel::selectedFilePath() const {
     const QModelIndexList rows = list_->selectionModel()->selectedRows();
     if (rows.isEmpty()) {
         return {};

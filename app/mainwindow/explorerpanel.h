@@ -21,12 +21,12 @@ public:
     static QString dateText(const QDateTime& time);
 
     // Selects `folder` in the tree and lists its files.
-    void ShowFolder(const QString& folder);
+    void showFolder(const QString& folder);
     // The absolute path of the selected file, or empty when no file is selected.
-    QString SelectedFilePath() const;
+    QString selectedFilePath() const;
     // The two views, for callers that drive them directly.
-    QTableView* FileList() const { return list_; }
-    QTreeView* FolderTree() const { return tree_; }
+    QTableView* fileList() const { return list_; }
+    QTreeView* folderTree() const { return tree_; }
 
 signals:
     void fileClicked();
@@ -35,7 +35,7 @@ signals:
     void fileMenuRequested(const QPoint& globalPos);
 
 private:
-    void FolderChosen(const QModelIndex& index);
+    void folderChosen(const QModelIndex& index);
 
     QFileSystemModel* folders_;
     QFileSystemModel* files_;

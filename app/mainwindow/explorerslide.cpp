@@ -58,7 +58,7 @@ bool ExplorerSlide::isSliding() const {
 
 void ExplorerSlide::showEnd() {
     explorer_->setVisible(shown_);
-    toggle_->setImage(Artwork::ToggleImages().at(shown_ ? 1 : 0));
+    toggle_->setImage(Artwork::toggleImages().at(shown_ ? 1 : 0));
 }
 
 void ExplorerSlide::keepOnScreenWhenGrown(int extraHeight) {

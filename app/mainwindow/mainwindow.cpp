@@ -31,18 +31,19 @@
 #include "bigbutton.h"
 #include "calcrun.h"
 #include "checksum_file.h"
-#include "config_file.h"
+#include "configfile.h"
 #include "explorerpanel.h"
 #include "explorerslide.h"
 #include "filenamebox.h"
 #include "hashcompare.h"
 #include "hashmemo.h"
 #include "imagebutton.h"
+#include "methodnames.h"
 #include "progresstext.h"
 #include "settings.h"
-#include "settings_panel.h"
+#include "settingspanel.h"
 #include "statuscolours.h"
-#include "store_settings.h"
+#include "storesettings.h"
 #include "trayannouncer.h"
 #include "uitext.h"
 #include "verifytext.h"
@@ -92,7 +93,7 @@ MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     ui_.configPanel->hide();
     // Typing a path is the first thing to do.
     ui_.fileNameBox->setFocus();
-    if (!ui_.configPanel->Values().initialShowShell) {
+    if (!ui_.configPanel->values().initialShowShell) {
         toggleExplorer();
     }
 }
@@ -228,14 +229,14 @@ void MainWindow::beginRun(const QString& path, bool waited) {
         refuse(UiText::noMethod());
         return;
     }
-    const CalcRun::Start started = calcRun_->start(path, HashMethodNumber(method));
+    const CalcRun::Start started = calcRun_->start(path, hashMethodNumber(method));
     if (started == CalcRun::Start::PathTooLong) {
         refuse(UiText::pathTooLong());
         return;
     }
     // A file that cannot be opened is told later, through showReadFailure; it was named for a
     // run all the same.
-    ui_.fileNameBox->AddToHistory(path);
+    ui_.fileNameBox->addToHistory(path);
     hashTask_ = {path, method};
     // A checksum file's value for this file is compared as soon as the run is done.
     if (listed_ && listed_->filePath == path && listed_->method == method) {
@@ -267,13 +268,14 @@ void MainWindow::showCancelled() {
 
 void MainWindow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs) {
     const std::optional<ProgressText::Line> line =
-        ProgressText::StatusLine(bytesDone, totalBytes, elapsedMs, QLocale());
+        ProgressText::statusLine(bytesDone, totalBytes, elapsedMs, QLocale());
     if (!line) {
         return;
     }
     ui_.progressBar->setValue(line->percent);
     setStatus(line->text, kNormalColour);
-    announcer_->setToolTip(UiText::typeLabel() + hashTask_.hashName + lineBreak() + line->text);
+    announcer_->setToolTip(UiText::typeLabel() + hashTask_.hashName + UiText::lineBreak() +
+                           line->text);
 }
 
 void MainWindow::showResult(const QString& result) {
@@ -282,13 +284,13 @@ void MainWindow::showResult(const QString& result) {
         ui_.hashResult->setPlainText(result);
         resultSource_ = {hashTask_.fileName, hashTask_.hashName, false};
         const QString fileName = QFileInfo(hashTask_.fileName).fileName();
-        const QString description =
-            UiText::fileLabel() + fileName + lineBreak() + UiText::typeLabel() + hashTask_.hashName;
+        const QString description = UiText::fileLabel() + fileName + UiText::lineBreak() +
+                                    UiText::typeLabel() + hashTask_.hashName;
         ui_.resultLabel->setToolTip(description);
         setStatus(UiText::done(), kNormalColour);
         if (showBalloon_) {
-            announcer_->showBalloon(UiText::done(),
-                                    description + lineBreak() + wrapString(result, 40));
+            announcer_->showBalloon(
+                UiText::done(), description + UiText::lineBreak() + UiText::wrapString(result, 40));
         }
     } catch (const std::exception&) {
         ui_.resultText->clear();
@@ -307,17 +309,6 @@ void MainWindow::showReadFailure(ReadFailure reason) {
     clearResult();
     setStatus(UiText::readFailed(reason), kWarningColour);
     announcer_->setToolTip(UiText::readFailed(reason));
-}
-
-QString MainWindow::wrapString(const QString& text, int width) {
-    if (width < 1 || text.size() <= width) {
-        return text;
-    }
-    QStringList pieces;
-    for (qsizetype start = 0; start < text.size(); start += width) {
-        pieces << text.mid(start, width);
-    }
-    return pieces.join(lineBreak());
 }
 
 void MainWindow::clearResult() {
@@ -340,7 +331,7 @@ void MainWindow::setRunningLook(bool running) {
 }
 
 void MainWindow::selectMethod(const QString& name) {
-    const qsizetype row = HashMethodNames().indexOf(CanonicalHashName(name));
+    const qsizetype row = hashMethodNames().indexOf(canonicalHashName(name));
     if (row >= 0) {
         ui_.hashSelect->setCurrentRow(static_cast<int>(row), QItemSelectionModel::ClearAndSelect);
     } else {
@@ -533,7 +524,7 @@ void MainWindow::showListedValue(ListedValue value) {
     selectMethod(listed_->method);
     QString hint = UiText::listedValueHint(listed_->checksumFile);
     if (listed_->unverifiedSignature) {
-        hint += lineBreak() + UiText::unverifiedSignature(listed_->checksumFile);
+        hint += UiText::lineBreak() + UiText::unverifiedSignature(listed_->checksumFile);
     }
     ui_.compareLabel->setToolTip(hint);
 }
@@ -583,7 +574,7 @@ void MainWindow::chooseChecksumFile() {
 }
 
 void MainWindow::takeExplorerFile() {
-    const QString path = ui_.explorer->SelectedFilePath();
+    const QString path = ui_.explorer->selectedFilePath();
     if (!path.isEmpty()) {
         setFileName(path);
     }
@@ -609,8 +600,8 @@ bool MainWindow::isExplorerShown() const {
 // Settings
 
 void MainWindow::loadSettings() {
-    const Settings settings = configFile_->Load();
-    ui_.configPanel->SetValues(settings);
+    const Settings settings = configFile_->load();
+    ui_.configPanel->setValues(settings);
     selectMethod(settings.defaultHash);
     showBalloon_ = settings.showBalloonHint;
     compareWithChecksumFiles_ = settings.compareWithChecksumFiles;
@@ -625,11 +616,11 @@ void MainWindow::showSettings() {
 
 void MainWindow::acceptSettings() {
     // On failure the user is told why, and the panel stays open with the user's values.
-    if (!StoreSettings(*configFile_, ui_.configPanel->Values(), this)) {
+    if (!storeSettings(*configFile_, ui_.configPanel->values(), this)) {
         return;
     }
-    showBalloon_ = ui_.configPanel->Values().showBalloonHint;
-    compareWithChecksumFiles_ = ui_.configPanel->Values().compareWithChecksumFiles;
+    showBalloon_ = ui_.configPanel->values().showBalloonHint;
+    compareWithChecksumFiles_ = ui_.configPanel->values().compareWithChecksumFiles;
     applyAppearance();
     closeSettings();
 }
@@ -640,10 +631,10 @@ void MainWindow::closeSettings() {
 }
 
 void MainWindow::applyAppearance() {
-    const Settings values = ui_.configPanel->Values();
-    setWindowOpacity(values.alphaBlend ? OpacityForPosition(values.alphaBlendValue) / 255.0 : 1.0);
+    const Settings values = ui_.configPanel->values();
+    setWindowOpacity(values.alphaBlend ? opacityForPosition(values.alphaBlendValue) / 255.0 : 1.0);
     applyStayOnTop(values.stayOnTop);
-    const TextColours colours = TextColoursFor(values.fontColor);
+    const TextColours colours = textColoursFor(values.fontColor);
     setColour(ui_.hashResult, QPalette::Text, colours.result);
     setColour(ui_.hashCompare, QPalette::Text, colours.compare);
     setColour(ui_.hashSelect, QPalette::Text, colours.select);
@@ -686,7 +677,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // Reads the check box, not the stored setting: a cancelled change applies here too.
     if (ui_.configPanel != nullptr) {
-        applyStayOnTop(ui_.configPanel->Values().stayOnTop);
+        applyStayOnTop(ui_.configPanel->values().stayOnTop);
     }
 }
 

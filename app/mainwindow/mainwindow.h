@@ -60,11 +60,6 @@ public:
     // there for the named file; null when it holds anything else.
     const ListedValue* listedValue() const { return listed_ ? &*listed_ : nullptr; }
 
-    // Line break of the texts the program composes (balloon, hints, wrapped results).
-    static QString lineBreak() { return QStringLiteral("\n"); }
-    // `text` cut into lines of `width` characters.
-    static QString wrapString(const QString& text, int width);
-
 public slots:
     // Starts the run of a file named on the command line, or opens the verify window for it.
     void startCommandLineFile();

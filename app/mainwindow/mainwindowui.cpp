@@ -17,8 +17,8 @@
 #include "filenamebox.h"
 #include "hashmemo.h"
 #include "imagebutton.h"
-#include "settings.h"
-#include "settings_panel.h"
+#include "methodnames.h"
+#include "settingspanel.h"
 #include "uifont.h"
 #include "uitext.h"
 #include "verifytext.h"
@@ -75,7 +75,7 @@ HashMemo* makeHashField(const QString& name, const QColor& text, const QRect& pl
 
 ImageButton* makeSmallButton(const char* name, const QPoint& place, int normalImage,
                              const QString& hint, QWidget* parent) {
-    static const QList<QPixmap> images = Artwork::SmallButtons();
+    static const QList<QPixmap> images = Artwork::smallButtons();
     auto* button = new ImageButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setImages(images.at(normalImage), images.at(normalImage + 1));
@@ -90,7 +90,7 @@ ImageButton* makeSmallButton(const char* name, const QPoint& place, int normalIm
 void MainWindowUi::setupUi(QMainWindow* window) {
     window->setObjectName(QStringLiteral("Form1"));
     window->setWindowTitle(UiText::programName());
-    window->setWindowIcon(Artwork::ProgramIcon());
+    window->setWindowIcon(Artwork::programIcon());
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -115,7 +115,7 @@ void MainWindowUi::setupUi(QMainWindow* window) {
                           kExplorerHeight);
     buildPopupMenu(window);
 
-    trayIcon = new QSystemTrayIcon(Artwork::ProgramIcon(), window);
+    trayIcon = new QSystemTrayIcon(Artwork::programIcon(), window);
     trayIcon->setObjectName(QStringLiteral("TrayIcon"));
     setTabOrder();
 }
@@ -168,7 +168,7 @@ void MainWindowUi::buildMainPanel() {
     mainPanel->setAutoFillBackground(true);
     setColour(mainPanel, QPalette::Window, QColor(0x3C, 0x3C, 0x41));
 
-    makePicture(QStringLiteral("Image1"), Artwork::WorkBackground(), QRect(120, 0, 600, 175),
+    makePicture(QStringLiteral("Image1"), Artwork::workBackground(), QRect(120, 0, 600, 175),
                 mainPanel);
     buildButtonColumn();
 
@@ -238,7 +238,7 @@ void MainWindowUi::buildMainPanel() {
         listPalette.setColor(QPalette::Text, QColor(0x3D, 0x51, 0xF6));
         hashSelect->setPalette(listPalette);
     }
-    for (const QString& name : HashMethodNames()) {
+    for (const QString& name : hashMethodNames()) {
         auto* item = new QListWidgetItem(name, hashSelect);
         item->setSizeHint(QSize(90, 16));
     }
@@ -250,17 +250,17 @@ void MainWindowUi::buildButtonColumn() {
     auto* column = new QFrame(mainPanel);
     column->setObjectName(QStringLiteral("PL_BTN"));
     column->setGeometry(0, 0, 120, 176);
-    makePicture(QStringLiteral("BtnBack"), Artwork::ButtonColumnBackground(), QRect(0, 0, 120, 176),
+    makePicture(QStringLiteral("BtnBack"), Artwork::buttonColumnBackground(), QRect(0, 0, 120, 176),
                 column);
 
-    const QList<QPixmap> faces = Artwork::ButtonBackgrounds();
+    const QList<QPixmap> faces = Artwork::buttonBackgrounds();
     runButton =
         new BigButton(QStringLiteral("RunHashCalc"), QStringLiteral("HashCalcBack"),
                       QStringLiteral("HashCalcTitle"), UiText::runTitle(), faces, 2, column);
     runButton->move(0, 0);
     runButton->setToolTip(UiText::runHint());
-    runIcon = runButton->addIcon(QStringLiteral("HashCalcIcon"), Artwork::RunIcon());
-    stopIcon = runButton->addIcon(QStringLiteral("HashCalcIcon_Stop"), Artwork::StopIcon());
+    runIcon = runButton->addIcon(QStringLiteral("HashCalcIcon"), Artwork::runIcon());
+    stopIcon = runButton->addIcon(QStringLiteral("HashCalcIcon_Stop"), Artwork::stopIcon());
     stopIcon->hide();
 
     openButton =
@@ -268,30 +268,30 @@ void MainWindowUi::buildButtonColumn() {
                       QStringLiteral("OpenFileTitle"), UiText::openTitle(), faces, 3, column);
     openButton->move(0, 42);
     openButton->setToolTip(UiText::openButtonHint());
-    openButton->addIcon(QStringLiteral("OpenFileIcon"), Artwork::OpenIcon());
+    openButton->addIcon(QStringLiteral("OpenFileIcon"), Artwork::openIcon());
 
     compareButton =
         new BigButton(QStringLiteral("RunCompare"), QStringLiteral("CompareBack"),
                       QStringLiteral("CompareTitle"), UiText::compareTitle(), faces, 4, column);
     compareButton->move(0, 84);
     compareButton->setToolTip(UiText::compareButtonHint());
-    compareButton->addIcon(QStringLiteral("RunCompareIcon"), Artwork::CompareIcon());
+    compareButton->addIcon(QStringLiteral("RunCompareIcon"), Artwork::compareIcon());
 
     configButton =
         new BigButton(QStringLiteral("RunConfig"), QStringLiteral("RunConfigBack"),
                       QStringLiteral("RunConfigTitle"), UiText::configTitle(), faces, 5, column);
     configButton->move(0, 126);
     configButton->setToolTip(UiText::configButtonHint());
-    configButton->addIcon(QStringLiteral("RUnConfigIcon"), Artwork::ConfigIcon());
+    configButton->addIcon(QStringLiteral("RUnConfigIcon"), Artwork::configIcon());
 }
 
 void MainWindowUi::buildStatusBar() {
     auto* status = new QFrame(mainPanel);
     status->setObjectName(QStringLiteral("Status"));
     status->setGeometry(0, 175, kClientWidth, 30);
-    makePicture(QStringLiteral("Status_Bar"), Artwork::StatusBarStrip(), QRect(0, 0, 714, 9),
+    makePicture(QStringLiteral("Status_Bar"), Artwork::statusBarStrip(), QRect(0, 0, 714, 9),
                 status);
-    makePicture(QStringLiteral("Status_Back"), Artwork::StatusBackground(), QRect(0, 9, 714, 21),
+    makePicture(QStringLiteral("Status_Back"), Artwork::statusBackground(), QRect(0, 9, 714, 21),
                 status);
 
     resultText = new QLabel(status);
@@ -317,11 +317,11 @@ void MainWindowUi::buildTogglePanel() {
     togglePanel = new QFrame(client);
     togglePanel->setObjectName(QStringLiteral("PL_UPDOWN"));
     togglePanel->setGeometry(0, 231, 715, 18);
-    makePicture(QStringLiteral("UPDOWN_Back"), Artwork::ToggleStripBackground(),
+    makePicture(QStringLiteral("UPDOWN_Back"), Artwork::toggleStripBackground(),
                 QRect(0, 0, 715, 18), togglePanel);
     explorerToggle = new ImageButton(togglePanel);
     explorerToggle->setObjectName(QStringLiteral("BTN_UPDOWN"));
-    explorerToggle->setImage(Artwork::ToggleImages().at(1));
+    explorerToggle->setImage(Artwork::toggleImages().at(1));
     explorerToggle->move(346, 0);
     explorerToggle->setToolTip(UiText::explorerToggleHint());
     explorerToggle->setAccessibleName(UiText::explorerToggleHint());
@@ -339,7 +339,7 @@ void MainWindowUi::buildPopupMenu(QMainWindow* window) {
                                      QStringLiteral("M_MD5"),    QStringLiteral("M_SHA1"),
                                      QStringLiteral("M_SHA256"), QStringLiteral("M_SHA512"),
                                      QStringLiteral("M_BLAKE2B")};
-    const QStringList& methods = HashMethodNames();
+    const QStringList& methods = hashMethodNames();
     for (qsizetype row = 0; row < methods.size(); ++row) {
         QAction* method = popupMenu->addAction(methods.at(row));
         method->setObjectName(actionNames.at(row));

@@ -2,11 +2,11 @@
 
 #include <array>
 
-int OpacityForPosition(int position) {
+int opacityForPosition(int position) {
     return 25 * position + 5;
 }
 
-TextColours TextColoursFor(int fontColorIndex) {
+TextColours textColoursFor(int fontColorIndex) {
     const QColor white(0xFF, 0xFF, 0xFF);
     const QColor blue(0x3D, 0x51, 0xF9);
     const QColor green(0x3D, 0xF9, 0x71);

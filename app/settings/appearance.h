@@ -3,7 +3,7 @@
 #include <QColor>
 
 // Window opacity (0..255) for a position of the translucency slider.
-int OpacityForPosition(int position);
+int opacityForPosition(int position);
 
 // Text colours of the result box, the comparison box and the method list.
 struct TextColours {
@@ -11,4 +11,4 @@ struct TextColours {
 };
 
 // The colour scheme of a FontColor index (0 WHITE .. 4 COMPLEX); WHITE for -1 or out of range.
-TextColours TextColoursFor(int fontColorIndex);
+TextColours textColoursFor(int fontColorIndex);

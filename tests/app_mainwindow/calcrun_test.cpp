@@ -25,6 +25,7 @@
 #include "enginelane.h"
 #include "mainwindow.h"
 #include "sumworks.h"
+#include "uitext.h"
 #include "window_probe.h"
 
 namespace {
@@ -49,7 +50,7 @@ QString RunTitle(const MainWindow& window) {
     return Child<QLabel>(window, "HashCalcTitle")->text();
 }
 
-QStringList History(const MainWindow& window) {
+QStringList history(const MainWindow& window) {
     const auto* box = Child<QComboBox>(window, "FileNameBoxEX");
     QStringList entries;
     for (int row = 0; row < box->count(); ++row) {
@@ -206,7 +207,7 @@ void CalcRunTest::completedRun() {
              QStringLiteral("ハッシュを計算します"));
     QCOMPARE(ProgressPosition(*window), content.isEmpty() ? 0 : 100);
 
-    const QString description = QStringLiteral("ファイル：input.dat") + MainWindow::lineBreak() +
+    const QString description = QStringLiteral("ファイル：input.dat") + UiText::lineBreak() +
                                 QStringLiteral("タイプ：") + method;
     QCOMPARE(Child<QLabel>(*window, "LBHashResult")->toolTip(), description);
     QCOMPARE(window->tray().toolTip, QStringLiteral("ハッシュ計算完了"));
@@ -214,13 +215,13 @@ void CalcRunTest::completedRun() {
         QCOMPARE(window->tray().balloonsShown, 1);
         QCOMPARE(window->tray().balloonTitle, QStringLiteral("ハッシュ計算完了"));
         QCOMPARE(window->tray().balloonText,
-                 description + MainWindow::lineBreak() + MainWindow::wrapString(expected, 40));
+                 description + UiText::lineBreak() + UiText::wrapString(expected, 40));
     } else {
         QCOMPARE(window->tray().balloonsShown, 0);
     }
     QCOMPARE(window->hashTask().fileName, path);
     QCOMPARE(window->hashTask().hashName, method);
-    QCOMPARE(History(*window), QStringList{path});
+    QCOMPARE(history(*window), QStringList{path});
 }
 
 void CalcRunTest::runningLookAndCancel() {
@@ -242,7 +243,7 @@ void CalcRunTest::runningLookAndCancel() {
                        "\\([0-9]+%\\) ([0-9.]+(KB|MB|GB)/s 残り.*)?$"));
     QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kPatienceMs);
     QCOMPARE(window->tray().toolTip,
-             QStringLiteral("タイプ：SHA-512") + MainWindow::lineBreak() + StatusText(*window));
+             QStringLiteral("タイプ：SHA-512") + UiText::lineBreak() + StatusText(*window));
 
     // The button's second press cancels (called directly, so that no event is handled on the
     // way). The window is ready at once, before the engine has even been told: its
@@ -403,7 +404,7 @@ void CalcRunTest::progressNotices() {
     } else {
         QCOMPARE(StatusText(*window), status);
         QCOMPARE(window->tray().toolTip,
-                 QStringLiteral("タイプ：SHA-1") + MainWindow::lineBreak() + status);
+                 QStringLiteral("タイプ：SHA-1") + UiText::lineBreak() + status);
     }
     QCOMPARE(ProgressPosition(*window), bar);
     // The start notice of a run puts the bar back to 0.
@@ -477,7 +478,7 @@ void CalcRunTest::startUp() {
     QCOMPARE(ResultField(window), result);
     if (arguments.isEmpty()) {
         QCOMPARE(ProgressPosition(window), 0);
-        QVERIFY(History(window).isEmpty());
+        QVERIFY(history(window).isEmpty());
     }
 }
 
@@ -530,7 +531,7 @@ void CalcRunTest::startRefusals() {
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
     QCOMPARE(box->currentText(), path);  // nothing is cut
     QVERIFY(ResultField(*window).isEmpty());
-    QCOMPARE(History(*window), entersHistory ? QStringList{path} : QStringList());
+    QCOMPARE(history(*window), entersHistory ? QStringList{path} : QStringList());
 }
 
 void CalcRunTest::historyIgnoresLetterCase() {
@@ -540,14 +541,14 @@ void CalcRunTest::historyIgnoresLetterCase() {
         Start(*window, path, QStringLiteral("MD5"));
         QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     }
-    QCOMPARE(History(*window), (QStringList{QStringLiteral("Missing.TXT"), checkFile_}));
+    QCOMPARE(history(*window), (QStringList{QStringLiteral("Missing.TXT"), checkFile_}));
 
     // Naming a file without starting a run leaves the history alone.
     window->setFileName(QStringLiteral("chosen.txt"));
     QCOMPARE(Child<QComboBox>(*window, "FileNameBoxEX")->currentText(),
              QStringLiteral("chosen.txt"));
     QVERIFY(!window->isRunning());
-    QCOMPARE(History(*window).size(), 2);
+    QCOMPARE(history(*window).size(), 2);
 }
 
 void CalcRunTest::droppedFiles() {

@@ -296,8 +296,8 @@ void MainWindowTest::fileBoxCompletion() {
     QFETCH(QString, selected);
     auto window = ShownWindow();
     auto* box = Child<FileNameBox>(*window, "FileNameBoxEX");
-    box->AddToHistory(QStringLiteral("/data/alpha.iso"));
-    box->AddToHistory(QStringLiteral("/data/beta.img"));
+    box->addToHistory(QStringLiteral("/data/alpha.iso"));
+    box->addToHistory(QStringLiteral("/data/beta.img"));
     box->setEditText(QString());
     QLineEdit* edit = box->lineEdit();
     edit->setFocus();
@@ -309,7 +309,7 @@ void MainWindowTest::fileBoxCompletion() {
     }
     QCOMPARE(box->currentText(), text);
     QCOMPARE(edit->selectedText(), selected);
-    QCOMPARE(box->History(),
+    QCOMPARE(box->history(),
              (QStringList{QStringLiteral("/data/alpha.iso"), QStringLiteral("/data/beta.img")}));
 }
 
@@ -327,7 +327,7 @@ void MainWindowTest::explorerSlide() {
     auto window = ShownWindow();
     auto* toggle = Child<ImageButton>(*window, "BTN_UPDOWN");
     auto* shell = Child<QWidget>(*window, "PL_Shell");
-    const QList<QPixmap> toggleImages = Artwork::ToggleImages();
+    const QList<QPixmap> toggleImages = Artwork::toggleImages();
     for (int click = 0; click < clicks; ++click) {
         QTest::mouseClick(toggle, Qt::LeftButton);
         // The panel slides; a click while it moves is not taken.
@@ -443,7 +443,7 @@ void MainWindowTest::settingsAtStart() {
     QCOMPARE(window.isExplorerShown(), shellShown);
     QCOMPARE(window.height(), shellShown ? 560 : 250);
     QVERIFY(SameImage(Child<ImageButton>(window, "BTN_UPDOWN")->shownImage(),
-                      Artwork::ToggleImages().at(shellShown ? 1 : 0)));
+                      Artwork::toggleImages().at(shellShown ? 1 : 0)));
     QCOMPARE(window.showsBalloons(), balloon);
     QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
     QCOMPARE(qRound(window.windowOpacity() * 255), opacity);
@@ -556,7 +556,7 @@ void MainWindowTest::bigButtonHover() {
     QFETCH(int, hoverImage);
     auto window = ShownWindow();
     auto* button = Child<BigButton>(*window, qPrintable(panel));
-    const QList<QPixmap> faces = Artwork::ButtonBackgrounds();
+    const QList<QPixmap> faces = Artwork::buttonBackgrounds();
     QCOMPARE(button->backgroundIndex(), 1);
 
     QEnterEvent enter(QPointF(60, 20), QPointF(60, 20), QPointF(60, 20));
@@ -588,7 +588,7 @@ void MainWindowTest::smallButtonHover() {
     QFETCH(int, normalImage);
     auto window = ShownWindow();
     auto* imageButton = Child<ImageButton>(*window, qPrintable(button));
-    const QList<QPixmap> images = Artwork::SmallButtons();
+    const QList<QPixmap> images = Artwork::smallButtons();
     QVERIFY(SameImage(imageButton->shownImage(), images.at(normalImage)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(imageButton, &enter);
@@ -629,10 +629,10 @@ void MainWindowTest::fileListNamesFileAndNeverOpensIt() {
     });
     auto window = ShownWindow();
     auto* shell = Child<ExplorerPanel>(*window, "PL_Shell");
-    QTableView* list = shell->FileList();
+    QTableView* list = shell->fileList();
     auto* model = qobject_cast<QFileSystemModel*>(list->model());
     QVERIFY(model != nullptr);
-    shell->ShowFolder(folder.path());
+    shell->showFolder(folder.path());
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(list->rootIndex()), 1, kPatienceMs);
     auto* box = Child<QComboBox>(*window, "FileNameBoxEX");
     box->setEditText(QStringLiteral("before"));
@@ -718,7 +718,7 @@ void MainWindowTest::bigButtonKeys() {
     QFETCH(QString, title);
     QFETCH(int, key);
     QWidget parent;
-    const QList<QPixmap> faces = Artwork::ButtonBackgrounds();
+    const QList<QPixmap> faces = Artwork::buttonBackgrounds();
     BigButton big(button, QStringLiteral("Back"), QStringLiteral("Title"), title, faces, 2,
                   &parent);
     QCOMPARE(big.focusPolicy(), Qt::StrongFocus);

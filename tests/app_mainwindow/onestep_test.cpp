@@ -53,7 +53,7 @@ const QString kBlake2b = Hex(QCryptographicHash::Blake2b_512);
 
 using Files = QList<std::pair<QString, QString>>;  // name and content
 
-void Write(const QString& path, const QByteArray& content) {
+void write(const QString& path, const QByteArray& content) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(content) != content.size()) {
@@ -91,10 +91,10 @@ void Drop(MainWindow& window, const QString& path) {
 
 void ClickInExplorer(MainWindow& window, const QString& path) {
     auto* shell = Child<ExplorerPanel>(window, "PL_Shell");
-    QTableView* list = shell->FileList();
+    QTableView* list = shell->fileList();
     auto* model = qobject_cast<QFileSystemModel*>(list->model());
     QVERIFY(model != nullptr);
-    shell->ShowFolder(QFileInfo(path).path());
+    shell->showFolder(QFileInfo(path).path());
     QTRY_VERIFY_WITH_TIMEOUT(
         model->index(path).isValid() && list->visualRect(model->index(path)).isValid(),
         kPatienceMs);
@@ -192,9 +192,9 @@ QString OneStepTest::FolderWith(const Files& files) {
         qFatal("cannot make %s", qPrintable(folder));
     }
     const QString file = folder + QStringLiteral("/x.iso");
-    Write(file, kContent);
+    write(file, kContent);
     for (const auto& [name, content] : files) {
-        Write(folder + u'/' + name, content.toUtf8());
+        write(folder + u'/' + name, content.toUtf8());
     }
     return file;
 }
@@ -338,7 +338,7 @@ void OneStepTest::leftAlone() {
     const QString file = FolderWith(files);
     if (!config.isEmpty() && config != QStringLiteral("panel")) {
         QVERIFY(QDir().mkpath(QStringLiteral("xdg/sumwise")));
-        Write(QStringLiteral("xdg/sumwise/Sumwise.config"), config.toUtf8());
+        write(QStringLiteral("xdg/sumwise/Sumwise.config"), config.toUtf8());
     }
     auto window = ShownWindow();
     if (config == QStringLiteral("panel")) {

@@ -9,4 +9,4 @@ class QWidget;
 // they need to know in a message box over `window` that does not block: why the file could
 // not be written (the settings then stay unapplied and the panel open), or where an unreadable
 // file was copied before it was replaced. Returns whether the file was written.
-bool StoreSettings(ConfigFile& file, const Settings& settings, QWidget* window);
+bool storeSettings(ConfigFile& file, const Settings& settings, QWidget* window);

@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
+#include "methodnames.h"
 #include "methods.h"
-#include "settings.h"
 #include "uitext.h"
 
 namespace {
@@ -53,7 +53,7 @@ QStringList HashCompare::methodsOfValue(const QString& value) {
     }
     for (const checksums::MethodInfo& method : checksums::Methods()) {
         if (method.hexLength == static_cast<std::size_t>(value.size())) {
-            methods << HashMethodName(method.engineNumber);
+            methods << hashMethodName(method.engineNumber);
         }
     }
     return methods;

@@ -9,7 +9,7 @@ class ListedValue {
 public:
     QString filePath;                  // the file as it was named (the file box text)
     QString checksumFile;              // the listing checksum file's name in the same folder
-    QString method;                    // one of HashMethodNames()
+    QString method;                    // one of hashMethodNames()
     QString expected;                  // hexadecimal digits as the checksum file writes them
     bool unverifiedSignature = false;  // clear-signed; nothing here checks the signature
 

@@ -11,16 +11,16 @@ class ProgressText {
 public:
     // Whole per cent of `done` out of `total`, truncated and clamped to 0..100; none when
     // `total` is 0 or the share cannot be represented.
-    static std::optional<int> Percentage(qint64 done, qint64 total);
+    static std::optional<int> percentage(qint64 done, qint64 total);
 
     // `bytes` in KB, MB or GB, rounded to four significant digits and written with two
     // decimals and the locale's separators, the unit right after the number: "12.35MB".
-    static QString SizeText(qint64 bytes, const QLocale& locale);
+    static QString sizeText(qint64 bytes, const QLocale& locale);
 
     // A speed in KB/s, MB/s or GB/s with three significant digits: "312MB/s", "1.50GB/s".
-    static QString SpeedText(double bytesPerSecond, const QLocale& locale);
+    static QString speedText(double bytesPerSecond, const QLocale& locale);
     // "残り3秒", "残り2分5秒", "残り1時間2分".
-    static QString TimeLeftText(qint64 seconds);
+    static QString timeLeftText(qint64 seconds);
 
     // The status line of a run: "ハッシュ計算中... 546.60MB / 1.50GB (35%) " and, once the
     // run has gone on for a second, its speed and the time left: "312MB/s 残り3秒".
@@ -28,6 +28,6 @@ public:
         int percent;
         QString text;
     };
-    static std::optional<Line> StatusLine(qint64 done, qint64 total, qint64 elapsedMs,
+    static std::optional<Line> statusLine(qint64 done, qint64 total, qint64 elapsedMs,
                                           const QLocale& locale);
 };

@@ -1,8 +1,8 @@
-#include "settings.h"
+#include "methodnames.h"
 
 #include "methods.h"
 
-const QStringList& HashMethodNames() {
+const QStringList& hashMethodNames() {
     static const QStringList names = [] {
         QStringList list;
         for (const checksums::MethodInfo& method : checksums::Methods()) {
@@ -14,18 +14,18 @@ const QStringList& HashMethodNames() {
     return names;
 }
 
-int HashMethodNumber(const QString& name) {
-    const qsizetype row = HashMethodNames().indexOf(CanonicalHashName(name));
+int hashMethodNumber(const QString& name) {
+    const qsizetype row = hashMethodNames().indexOf(canonicalHashName(name));
     return row < 0 ? 0 : checksums::Methods()[static_cast<std::size_t>(row)].engineNumber;
 }
 
-QString HashMethodName(int engineNumber) {
+QString hashMethodName(int engineNumber) {
     const checksums::MethodInfo* method = checksums::MethodByEngineNumber(engineNumber);
-    return method == nullptr ? QString() : HashMethodNames().at(static_cast<qsizetype>(method->id));
+    return method == nullptr ? QString() : hashMethodNames().at(static_cast<qsizetype>(method->id));
 }
 
-QString CanonicalHashName(const QString& name) {
-    for (const QString& method : HashMethodNames()) {
+QString canonicalHashName(const QString& name) {
+    for (const QString& method : hashMethodNames()) {
         if (method.compare(name, Qt::CaseInsensitive) == 0) {
             return method;
         }

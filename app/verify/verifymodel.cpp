@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "settings.h"
+#include "methodnames.h"
 #include "statuscolours.h"
 #include "uitext.h"
 #include "verifytext.h"
@@ -147,7 +147,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
                 case NameColumn:
                     return name(row);
                 case MethodColumn:
-                    return HashMethodName(run_->entry(row).method);
+                    return hashMethodName(run_->entry(row).method);
                 case SizeColumn: {
                     const qint64 size = run_->size(row);
                     if (size == VerifyRun::kUnknownSize) {

@@ -13,10 +13,10 @@
 
 // The whole regular file at `path` (links followed), or nothing when there is none, it is not
 // a regular file, it is larger than `maxSize` or it cannot be read.
-std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxSize);
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxSize);
 
 // True when `path` names a directory entry of any kind, a dangling link included.
-bool EntryExists(const QString& path);
+bool entryExists(const QString& path);
 
 // Replaces the contents of the file at `path` with `bytes`, creating it when there is none.
 // A file of ours with no other names is replaced as a whole (a new file renamed over it, with
@@ -24,9 +24,9 @@ bool EntryExists(const QString& path);
 // with several names or one of another owner is rewritten in place, keeping its owner, its
 // permissions and its other names; a failure there puts the old contents back. Missing
 // folders above a new file are made, readable by the user only.
-bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* reason);
+bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* reason);
 
 // Copies the regular file at `path` (links followed) to the first free name of
 // "<path>.bak", "<path>.bak.1", "<path>.bak.2", ..., with the original's permissions. An
 // existing backup is never replaced. Returns the name of the copy, or nothing with `reason`.
-std::optional<QString> BackUpFile(const QString& path, QString* reason);
+std::optional<QString> backUpFile(const QString& path, QString* reason);

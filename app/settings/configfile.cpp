@@ -1,6 +1,7 @@
-#include "config_file.h"
+#include "configfile.h"
 
-#include "safe_file.h"
+#include "methodnames.h"
+#include "safefile.h"
 
 #include <QDir>
 #include <QDomElement>
@@ -44,11 +45,11 @@ constexpr int kIndent = 2;
 // would only cost memory at start-up.
 constexpr qint64 kMaxFileSize = 1 << 20;
 
-QString RootName() {
+QString rootName() {
     return QStringLiteral("Config");
 }
 
-QString BooleanText(bool value) {
+QString booleanText(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
@@ -56,18 +57,18 @@ QString BooleanText(bool value) {
 std::array<QString, kElementNames.size()> ElementTexts(const Settings& settings) {
     return {
         settings.defaultHash,
-        BooleanText(settings.initialShowShell),
-        BooleanText(settings.showBalloonHint),
-        BooleanText(settings.stayOnTop),
-        BooleanText(settings.alphaBlend),
+        booleanText(settings.initialShowShell),
+        booleanText(settings.showBalloonHint),
+        booleanText(settings.stayOnTop),
+        booleanText(settings.alphaBlend),
         QString::number(settings.alphaBlendValue),
         QString::number(settings.fontColor),
-        BooleanText(settings.compareWithChecksumFiles),
+        booleanText(settings.compareWithChecksumFiles),
     };
 }
 
 // "True" or "False" in any case; a number is false for zero and true otherwise.
-std::optional<bool> ParseBoolean(const QString& text) {
+std::optional<bool> parseBoolean(const QString& text) {
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
         return true;
     }
@@ -84,7 +85,7 @@ std::optional<bool> ParseBoolean(const QString& text) {
 
 // Decimal digits with an optional sign. Values beyond 64 bits saturate: every caller limits
 // the value to a small range anyway.
-std::optional<qint64> ParseInteger(const QString& text) {
+std::optional<qint64> parseInteger(const QString& text) {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
     if (!decimal.match(text).hasMatch()) {
         return std::nullopt;
@@ -109,7 +110,7 @@ constexpr int kMaxElements = 10000;
 // of its own in a document type (the document drops them on saving, with the entities they define)
 // nor references to entities it cannot resolve. One streaming pass, so that a hostile file is
 // turned away in milliseconds, before the document is built.
-bool FitsTheDocument(const QByteArray& bytes) {
+bool fitsTheDocument(const QByteArray& bytes) {
     QXmlStreamReader reader(bytes);
     int depth = 0;
     int elements = 0;
@@ -147,7 +148,7 @@ struct Preamble {
 
 // The parser rebuilds the XML declaration from its parts and drops `standalone`, so the
 // declaration is taken from the file's own bytes to be written back as it was.
-Preamble ReadPreamble(const QByteArray& bytes) {
+Preamble readPreamble(const QByteArray& bytes) {
     Preamble preamble;
     // Encodings without a byte order mark spell the declaration in ASCII.
     QStringConverter::Encoding encoding = QStringConverter::Latin1;
@@ -177,7 +178,7 @@ Preamble ReadPreamble(const QByteArray& bytes) {
     return preamble;
 }
 
-QDomProcessingInstruction Declaration(const QDomDocument& document) {
+QDomProcessingInstruction xmlDeclaration(const QDomDocument& document) {
     const QDomNode first = document.firstChild();
     if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml")) {
         return first.toProcessingInstruction();
@@ -185,14 +186,14 @@ QDomProcessingInstruction Declaration(const QDomDocument& document) {
     return {};
 }
 
-const QRegularExpression& EncodingPattern() {
+const QRegularExpression& encodingPattern() {
     static const QRegularExpression pattern(
         QStringLiteral(R"re(encoding\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
     return pattern;
 }
 
 // Replaces the element's value; comments inside it stay.
-void SetElementText(QDomElement& element, const QString& text) {
+void setElementText(QDomElement& element, const QString& text) {
     QDomNode child = element.firstChild();
     while (!child.isNull()) {
         const QDomNode next = child.nextSibling();
@@ -204,14 +205,14 @@ void SetElementText(QDomElement& element, const QString& text) {
     element.appendChild(element.ownerDocument().createTextNode(text));
 }
 
-void AppendTextElement(QDomElement& parent, const QString& name, const QString& text) {
+void appendTextElement(QDomElement& parent, const QString& name, const QString& text) {
     QDomDocument document = parent.ownerDocument();
     QDomElement element = document.createElement(name);
     element.appendChild(document.createTextNode(text));
     parent.appendChild(element);
 }
 
-void SetError(QString* error, QString message) {
+void setError(QString* error, QString message) {
     if (error != nullptr) {
         *error = std::move(message);
     }
@@ -219,10 +220,10 @@ void SetError(QString* error, QString message) {
 
 }  // namespace
 
-QString SettingsFilePath() {
+QString settingsFilePath() {
     const QString name = QStringLiteral("Sumwise.config");
     const QString here = QDir::current().absoluteFilePath(name);
-    if (EntryExists(here)) {
+    if (entryExists(here)) {
         return here;
     }
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -232,41 +233,41 @@ QString SettingsFilePath() {
     return QDir::cleanPath(base + QStringLiteral("/sumwise/") + name);
 }
 
-void ConfigFile::UseDefaultDocument() {
+void ConfigFile::useDefaultDocument() {
     document_ = QDomDocument();
     document_.appendChild(document_.createProcessingInstruction(
         QStringLiteral("xml"),
         QStringLiteral(R"(version="1.0" encoding="UTF-8" standalone="yes")")));
-    QDomElement root = document_.createElement(RootName());
+    QDomElement root = document_.createElement(rootName());
     root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
     document_.appendChild(root);
     hasDocument_ = true;
     byteOrderMark_ = false;
 }
 
-Settings ConfigFile::Load() {
-    const QString path = SettingsFilePath();
+Settings ConfigFile::load() {
+    const QString path = settingsFilePath();
     unreadableFilePath_.clear();
     backupPath_.clear();
     bool fileRead = true;
-    if (!EntryExists(path)) {
-        UseDefaultDocument();
+    if (!entryExists(path)) {
+        useDefaultDocument();
     } else {
-        const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxFileSize);
+        const std::optional<QByteArray> bytes = readRegularFile(path, kMaxFileSize);
         QDomDocument loaded;
-        if (bytes && FitsTheDocument(*bytes) && loaded.setContent(*bytes) &&
-            loaded.documentElement().tagName() == RootName()) {
+        if (bytes && fitsTheDocument(*bytes) && loaded.setContent(*bytes) &&
+            loaded.documentElement().tagName() == rootName()) {
             document_ = loaded;
             hasDocument_ = true;
-            const Preamble preamble = ReadPreamble(*bytes);
+            const Preamble preamble = readPreamble(*bytes);
             byteOrderMark_ = preamble.byteOrderMark;
-            QDomProcessingInstruction declaration = Declaration(document_);
+            QDomProcessingInstruction declaration = xmlDeclaration(document_);
             if (!declaration.isNull() && !preamble.declaration.isEmpty()) {
                 declaration.setData(preamble.declaration);
             }
         } else {
             fileRead = false;
-            UseDefaultDocument();
+            useDefaultDocument();
         }
     }
 
@@ -275,7 +276,7 @@ Settings ConfigFile::Load() {
     const auto defaultTexts = ElementTexts(Settings{});
     for (size_t i = 0; i < kElementNames.size(); ++i) {
         if (root.firstChildElement(kElementNames[i]).isNull()) {
-            AppendTextElement(root, kElementNames[i], defaultTexts[i]);
+            appendTextElement(root, kElementNames[i], defaultTexts[i]);
         }
     }
     const auto text = [&root](ElementIndex index) {
@@ -284,9 +285,9 @@ Settings ConfigFile::Load() {
 
     Settings settings;
     bool valuesRead = true;
-    settings.defaultHash = CanonicalHashName(text(kDefaultHash));
+    settings.defaultHash = canonicalHashName(text(kDefaultHash));
     const auto readBoolean = [&](ElementIndex index, bool& value) {
-        if (const std::optional<bool> parsed = ParseBoolean(text(index))) {
+        if (const std::optional<bool> parsed = parseBoolean(text(index))) {
             value = *parsed;
         } else {
             valuesRead = false;
@@ -298,13 +299,13 @@ Settings ConfigFile::Load() {
     readBoolean(kAlphaBlend, settings.alphaBlend);
     readBoolean(kCompareWithChecksumFiles, settings.compareWithChecksumFiles);
     // The stored range 4..10 and the slider's range 5..10 together leave 5..10.
-    if (const std::optional<qint64> position = ParseInteger(text(kAlphaBlendValue))) {
+    if (const std::optional<qint64> position = parseInteger(text(kAlphaBlendValue))) {
         settings.alphaBlendValue = static_cast<int>(std::clamp<qint64>(*position, 5, 10));
     } else {
         valuesRead = false;
     }
     // Out of range falls back to the first scheme, not to the nearest one.
-    if (const std::optional<qint64> index = ParseInteger(text(kFontColor))) {
+    if (const std::optional<qint64> index = parseInteger(text(kFontColor))) {
         settings.fontColor = (*index < 0 || *index > 4) ? 0 : static_cast<int>(*index);
     } else {
         valuesRead = false;
@@ -316,11 +317,11 @@ Settings ConfigFile::Load() {
     return settings;
 }
 
-QByteArray ConfigFile::Serialize() {
-    QDomProcessingInstruction declaration = Declaration(document_);
+QByteArray ConfigFile::serialize() {
+    QDomProcessingInstruction declaration = xmlDeclaration(document_);
     QString encodingName = QStringLiteral("UTF-8");
     if (!declaration.isNull()) {
-        const QRegularExpressionMatch match = EncodingPattern().match(declaration.data());
+        const QRegularExpressionMatch match = encodingPattern().match(declaration.data());
         if (match.hasMatch()) {
             encodingName = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
         }
@@ -329,7 +330,7 @@ QByteArray ConfigFile::Serialize() {
         byteOrderMark_ ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default;
     QStringEncoder encoder(encodingName.toLatin1().constData(), flags);
     if (encoder.isValid()) {
-        QByteArray bytes = encoder(DocumentText());
+        QByteArray bytes = encoder(documentText());
         if (!encoder.hasError()) {
             return bytes;
         }
@@ -338,14 +339,14 @@ QByteArray ConfigFile::Serialize() {
     // in the declaration, rather than bytes that do not match the declared encoding.
     if (!declaration.isNull()) {
         declaration.setData(QString(declaration.data())
-                                .replace(EncodingPattern(), QStringLiteral(R"(encoding="UTF-8")")));
+                                .replace(encodingPattern(), QStringLiteral(R"(encoding="UTF-8")")));
     }
     QStringEncoder utf8(QStringConverter::Utf8, flags);
-    return utf8(DocumentText());
+    return utf8(documentText());
 }
 
-QString ConfigFile::DocumentText() {
-    QDomProcessingInstruction declaration = Declaration(document_);
+QString ConfigFile::documentText() {
+    QDomProcessingInstruction declaration = xmlDeclaration(document_);
     if (declaration.isNull()) {
         return document_.toString(kIndent);
     }
@@ -354,7 +355,7 @@ QString ConfigFile::DocumentText() {
     // UTF-8 declaration that is then given back its own spelling.
     const QString data = declaration.data();
     const QString stand =
-        QString(data).replace(EncodingPattern(), QStringLiteral("encoding=\"UTF-8\""));
+        QString(data).replace(encodingPattern(), QStringLiteral("encoding=\"UTF-8\""));
     declaration.setData(stand);
     QString text = document_.toString(kIndent);
     declaration.setData(data);
@@ -365,9 +366,9 @@ QString ConfigFile::DocumentText() {
     return text;
 }
 
-bool ConfigFile::Write(const Settings& settings, QString* error, QString* notice) {
+bool ConfigFile::write(const Settings& settings, QString* error, QString* notice) {
     if (!hasDocument_) {
-        Load();
+        load();
     }
     QDomElement root = document_.documentElement();
     const auto texts = ElementTexts(settings);
@@ -379,29 +380,29 @@ bool ConfigFile::Write(const Settings& settings, QString* error, QString* notice
         }
         if (i == static_cast<size_t>(kDefaultHash)) {
             // With no method chosen, the file keeps whatever it named.
-            const QString method = CanonicalHashName(settings.defaultHash);
+            const QString method = canonicalHashName(settings.defaultHash);
             if (!method.isEmpty()) {
-                SetElementText(element, method);
+                setElementText(element, method);
             }
             continue;
         }
-        SetElementText(element, texts[i]);
+        setElementText(element, texts[i]);
     }
-    const QByteArray bytes = Serialize();
+    const QByteArray bytes = serialize();
 
     if (notice != nullptr) {
         notice->clear();
     }
-    const QString path = SettingsFilePath();
+    const QString path = settingsFilePath();
     const QString shownPath = QDir::toNativeSeparators(path);
     const bool replacesUnreadable = path == unreadableFilePath_;
     QString reason;
     // Only a regular file is copied aside; anything else is refused below, before any change.
     // A copy made at an earlier Write that then failed still holds the file.
     if (replacesUnreadable && backupPath_.isEmpty() && QFileInfo(path).isFile()) {
-        const std::optional<QString> backup = BackUpFile(path, &reason);
+        const std::optional<QString> backup = backUpFile(path, &reason);
         if (!backup) {
-            SetError(error,
+            setError(error,
                      QStringLiteral("読み込めなかった設定ファイル %1 を退避できなかったため、"
                                     "保存しませんでした。\n%2")
                          .arg(shownPath, reason));
@@ -409,8 +410,8 @@ bool ConfigFile::Write(const Settings& settings, QString* error, QString* notice
         }
         backupPath_ = *backup;
     }
-    if (!ReplaceFileContents(path, bytes, &reason)) {
-        SetError(
+    if (!replaceFileContents(path, bytes, &reason)) {
+        setError(
             error,
             QStringLiteral("設定ファイル %1 を保存できませんでした。\n%2").arg(shownPath, reason));
         return false;

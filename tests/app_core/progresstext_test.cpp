@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "mainwindow.h"
 #include "progresstext.h"
+#include "uitext.h"
 
 class ProgressTextTest : public QObject {
     Q_OBJECT
@@ -45,7 +45,7 @@ void ProgressTextTest::percentage() {
     QFETCH(qint64, done);
     QFETCH(qint64, total);
     QFETCH(int, expected);
-    const std::optional<int> percent = ProgressText::Percentage(done, total);
+    const std::optional<int> percent = ProgressText::percentage(done, total);
     if (expected < 0) {
         QVERIFY(!percent.has_value());
     } else {
@@ -84,7 +84,7 @@ void ProgressTextTest::sizeText() {
     QFETCH(qint64, bytes);
     QFETCH(QString, localeName);
     QFETCH(QString, expected);
-    QCOMPARE(ProgressText::SizeText(bytes, QLocale(localeName)), expected);
+    QCOMPARE(ProgressText::sizeText(bytes, QLocale(localeName)), expected);
 }
 
 void ProgressTextTest::wrapString_data() {
@@ -121,7 +121,7 @@ void ProgressTextTest::wrapString() {
     QFETCH(QString, text);
     QFETCH(int, width);
     QFETCH(QStringList, lines);
-    QCOMPARE(MainWindow::wrapString(text, width), lines.join(MainWindow::lineBreak()));
+    QCOMPARE(UiText::wrapString(text, width), lines.join(UiText::lineBreak()));
 }
 
 void ProgressTextTest::statusLine_data() {
@@ -158,7 +158,7 @@ void ProgressTextTest::statusLine() {
     QFETCH(qint64, total);
     QFETCH(qint64, elapsedMs);
     QFETCH(QString, expected);
-    const auto line = ProgressText::StatusLine(done, total, elapsedMs,
+    const auto line = ProgressText::statusLine(done, total, elapsedMs,
                                                QLocale(QLocale::English, QLocale::UnitedStates));
     if (expected.isEmpty()) {
         QVERIFY(!line.has_value());

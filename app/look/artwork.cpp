@@ -22,24 +22,24 @@ const QColor kCompareAccent(0x4F, 0xA8, 0xFF);
 const QColor kConfigAccent(0xA4, 0x8B, 0xFF);
 const QColor kGlyph(0xC4, 0xC6, 0xD0);
 
-QPixmap Blank(int width, int height) {
+QPixmap blank(int width, int height) {
     QPixmap pixmap(width, height);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
 
-void Antialiased(QPainter& painter) {
+void antialiased(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-QColor Mix(const QColor& a, const QColor& b, double shareOfB) {
+QColor mix(const QColor& a, const QColor& b, double shareOfB) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * shareOfB,
                             a.greenF() + (b.greenF() - a.greenF()) * shareOfB,
                             a.blueF() + (b.blueF() - a.blueF()) * shareOfB);
 }
 
-QPixmap VerticalGradient(int width, int height, const QColor& top, const QColor& bottom) {
+QPixmap verticalGradient(int width, int height, const QColor& top, const QColor& bottom) {
     QPixmap pixmap(width, height);
     QPainter painter(&pixmap);
     QLinearGradient gradient(0, 0, 0, height);
@@ -50,7 +50,7 @@ QPixmap VerticalGradient(int width, int height, const QColor& top, const QColor&
 }
 
 // A big button face: a dark ground, lit by the accent when the pointer is over it.
-QPixmap ButtonFace(const QColor& accent, bool lit, bool pressed) {
+QPixmap buttonFace(const QColor& accent, bool lit, bool pressed) {
     QPixmap pixmap(120, 40);
     QPainter painter(&pixmap);
     QLinearGradient gradient(0, 0, 0, 40);
@@ -58,8 +58,8 @@ QPixmap ButtonFace(const QColor& accent, bool lit, bool pressed) {
         gradient.setColorAt(0, kGroundBottom.darker(115));
         gradient.setColorAt(1, kGroundTop.darker(110));
     } else if (lit) {
-        gradient.setColorAt(0, Mix(kGroundTop, accent, 0.30));
-        gradient.setColorAt(1, Mix(kGroundBottom, accent, 0.12));
+        gradient.setColorAt(0, mix(kGroundTop, accent, 0.30));
+        gradient.setColorAt(1, mix(kGroundBottom, accent, 0.12));
     } else {
         gradient.setColorAt(0, kGroundTop);
         gradient.setColorAt(1, kGroundBottom);
@@ -82,7 +82,7 @@ QPixmap ButtonFace(const QColor& accent, bool lit, bool pressed) {
     return pixmap;
 }
 
-void DrawClipboard(QPainter& painter, const QRectF& box, const QColor& colour) {
+void drawClipboard(QPainter& painter, const QRectF& box, const QColor& colour) {
     painter.setPen(QPen(colour, 1.4));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, 1.5, 1.5);
@@ -91,7 +91,7 @@ void DrawClipboard(QPainter& painter, const QRectF& box, const QColor& colour) {
     painter.drawRoundedRect(clip, 1, 1);
 }
 
-void DrawSheets(QPainter& painter, const QPointF& origin, const QColor& colour) {
+void drawSheets(QPainter& painter, const QPointF& origin, const QColor& colour) {
     painter.setPen(QPen(colour, 1.4));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(origin.x(), origin.y(), 7, 9), 1, 1);
@@ -99,7 +99,7 @@ void DrawSheets(QPainter& painter, const QPointF& origin, const QColor& colour) 
     painter.drawRoundedRect(QRectF(origin.x() + 3, origin.y() + 3, 7, 9), 1, 1);
 }
 
-void DrawArrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour) {
+void drawArrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour) {
     painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(from, to);
     const QPointF direction = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
@@ -112,10 +112,10 @@ void DrawArrow(QPainter& painter, const QPointF& from, const QPointF& to, const 
 // A small button: the glyph alone on a transparent ground, or on a lit pad when hovered.
 enum class SmallGlyph { CopyDown, FromClipboard, ToClipboard };
 
-QPixmap SmallButton(SmallGlyph glyph, bool hovered) {
-    QPixmap pixmap = Blank(48, 20);
+QPixmap smallButton(SmallGlyph glyph, bool hovered) {
+    QPixmap pixmap = blank(48, 20);
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     const QColor ink = hovered ? QColor(Qt::white) : kGlyph;
     if (hovered) {
         painter.setPen(QPen(QColor(0x70, 0x73, 0x80), 1));
@@ -128,25 +128,25 @@ QPixmap SmallButton(SmallGlyph glyph, bool hovered) {
     }
     switch (glyph) {
         case SmallGlyph::CopyDown:
-            DrawSheets(painter, QPointF(13, 4), ink);
-            DrawArrow(painter, QPointF(31, 4), QPointF(31, 16), ink);
+            drawSheets(painter, QPointF(13, 4), ink);
+            drawArrow(painter, QPointF(31, 4), QPointF(31, 16), ink);
             break;
         case SmallGlyph::FromClipboard:
-            DrawClipboard(painter, QRectF(12, 5, 10, 12), ink);
-            DrawArrow(painter, QPointF(26, 11), QPointF(37, 11), ink);
+            drawClipboard(painter, QRectF(12, 5, 10, 12), ink);
+            drawArrow(painter, QPointF(26, 11), QPointF(37, 11), ink);
             break;
         case SmallGlyph::ToClipboard:
-            DrawArrow(painter, QPointF(11, 11), QPointF(22, 11), ink);
-            DrawClipboard(painter, QRectF(26, 5, 10, 12), ink);
+            drawArrow(painter, QPointF(11, 11), QPointF(22, 11), ink);
+            drawClipboard(painter, QRectF(26, 5, 10, 12), ink);
             break;
     }
     return pixmap;
 }
 
-QPixmap Toggle(bool pointsUp) {
-    QPixmap pixmap = Blank(20, 18);
+QPixmap toggle(bool pointsUp) {
+    QPixmap pixmap = blank(20, 18);
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     painter.setPen(QPen(QColor(0x5A, 0x5C, 0x66), 1));
     QLinearGradient gradient(0, 0, 0, 18);
     gradient.setColorAt(0, QColor(0x4A, 0x4C, 0x55));
@@ -171,8 +171,8 @@ QPixmap Toggle(bool pointsUp) {
 
 // The program icon on a 64-unit grid, scaled to any size: a tile with a hash sign and a
 // check badge, "this file's digest checks out".
-void DrawProgramIcon(QPainter& painter, int size) {
-    Antialiased(painter);
+void drawProgramIcon(QPainter& painter, int size) {
+    antialiased(painter);
     painter.scale(size / 64.0, size / 64.0);
     QLinearGradient tile(0, 0, 0, 64);
     tile.setColorAt(0, QColor(0x4C, 0x8D, 0xF6));
@@ -199,17 +199,17 @@ void DrawProgramIcon(QPainter& painter, int size) {
 
 }  // namespace
 
-QList<QPixmap> Artwork::ButtonBackgrounds() {
+QList<QPixmap> Artwork::buttonBackgrounds() {
     const QColor neutral = kGlyph;
-    return {ButtonFace(neutral, false, true),        ButtonFace(neutral, false, false),
-            ButtonFace(kRunAccent, true, false),     ButtonFace(kOpenAccent, true, false),
-            ButtonFace(kCompareAccent, true, false), ButtonFace(kConfigAccent, true, false)};
+    return {buttonFace(neutral, false, true),        buttonFace(neutral, false, false),
+            buttonFace(kRunAccent, true, false),     buttonFace(kOpenAccent, true, false),
+            buttonFace(kCompareAccent, true, false), buttonFace(kConfigAccent, true, false)};
 }
 
-QPixmap Artwork::RunIcon() {
-    QPixmap pixmap = Blank(24, 24);
+QPixmap Artwork::runIcon() {
+    QPixmap pixmap = blank(24, 24);
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     painter.setPen(QPen(kRunAccent.darker(140), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(kRunAccent);
     QPainterPath triangle;
@@ -221,20 +221,20 @@ QPixmap Artwork::RunIcon() {
     return pixmap;
 }
 
-QPixmap Artwork::StopIcon() {
-    QPixmap pixmap = Blank(24, 24);
+QPixmap Artwork::stopIcon() {
+    QPixmap pixmap = blank(24, 24);
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     painter.setPen(QPen(kStopAccent.darker(140), 1.2));
     painter.setBrush(kStopAccent);
     painter.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2.5, 2.5);
     return pixmap;
 }
 
-QPixmap Artwork::OpenIcon() {
-    QPixmap pixmap = Blank(24, 24);
+QPixmap Artwork::openIcon() {
+    QPixmap pixmap = blank(24, 24);
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kOpenAccent.darker(135));
     QPainterPath back;
@@ -257,10 +257,10 @@ QPixmap Artwork::OpenIcon() {
     return pixmap;
 }
 
-QPixmap Artwork::CompareIcon() {
-    QPixmap pixmap = Blank(24, 24);
+QPixmap Artwork::compareIcon() {
+    QPixmap pixmap = blank(24, 24);
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     painter.setPen(QPen(kCompareAccent, 1.6));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(2.5, 4.5, 8, 15), 1.5, 1.5);
@@ -276,10 +276,10 @@ QPixmap Artwork::CompareIcon() {
     return pixmap;
 }
 
-QPixmap Artwork::ConfigIcon() {
-    QPixmap pixmap = Blank(24, 24);
+QPixmap Artwork::configIcon() {
+    QPixmap pixmap = blank(24, 24);
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     painter.translate(12, 12);
     QPainterPath gear;
     constexpr int kTeeth = 8;
@@ -298,21 +298,21 @@ QPixmap Artwork::ConfigIcon() {
     return pixmap;
 }
 
-QList<QPixmap> Artwork::SmallButtons() {
+QList<QPixmap> Artwork::smallButtons() {
     return {
-        SmallButton(SmallGlyph::CopyDown, false),      SmallButton(SmallGlyph::CopyDown, true),
-        SmallButton(SmallGlyph::FromClipboard, false), SmallButton(SmallGlyph::FromClipboard, true),
-        SmallButton(SmallGlyph::ToClipboard, false),   SmallButton(SmallGlyph::ToClipboard, true)};
+        smallButton(SmallGlyph::CopyDown, false),      smallButton(SmallGlyph::CopyDown, true),
+        smallButton(SmallGlyph::FromClipboard, false), smallButton(SmallGlyph::FromClipboard, true),
+        smallButton(SmallGlyph::ToClipboard, false),   smallButton(SmallGlyph::ToClipboard, true)};
 }
 
-QList<QPixmap> Artwork::ToggleImages() {
-    return {Toggle(false), Toggle(true)};
+QList<QPixmap> Artwork::toggleImages() {
+    return {toggle(false), toggle(true)};
 }
 
-QPixmap Artwork::WorkBackground() {
-    QPixmap pixmap = VerticalGradient(600, 175, QColor(0x35, 0x36, 0x3D), QColor(0x2B, 0x2C, 0x31));
+QPixmap Artwork::workBackground() {
+    QPixmap pixmap = verticalGradient(600, 175, QColor(0x35, 0x36, 0x3D), QColor(0x2B, 0x2C, 0x31));
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     painter.setPen(QPen(QColor(255, 255, 255, 7), 1));
     for (int x = -175; x < 600; x += 14) {
         painter.drawLine(QPointF(x, 175), QPointF(x + 175, 0));
@@ -324,15 +324,15 @@ QPixmap Artwork::WorkBackground() {
     return pixmap;
 }
 
-QPixmap Artwork::ButtonColumnBackground() {
-    QPixmap pixmap = VerticalGradient(120, 176, QColor(0x2A, 0x2B, 0x30), QColor(0x1F, 0x20, 0x24));
+QPixmap Artwork::buttonColumnBackground() {
+    QPixmap pixmap = verticalGradient(120, 176, QColor(0x2A, 0x2B, 0x30), QColor(0x1F, 0x20, 0x24));
     QPainter painter(&pixmap);
     painter.fillRect(QRect(119, 0, 1, 176), QColor(0x15, 0x16, 0x19));
     return pixmap;
 }
 
-QPixmap Artwork::ToggleStripBackground() {
-    QPixmap pixmap = VerticalGradient(715, 18, QColor(0x30, 0x31, 0x37), QColor(0x22, 0x23, 0x27));
+QPixmap Artwork::toggleStripBackground() {
+    QPixmap pixmap = verticalGradient(715, 18, QColor(0x30, 0x31, 0x37), QColor(0x22, 0x23, 0x27));
     QPainter painter(&pixmap);
     painter.fillRect(QRect(0, 0, 715, 1), QColor(0x48, 0x4A, 0x52));
     painter.fillRect(QRect(0, 17, 715, 1), QColor(0x17, 0x18, 0x1B));
@@ -343,8 +343,8 @@ QPixmap Artwork::ToggleStripBackground() {
     return pixmap;
 }
 
-QPixmap Artwork::StatusBarStrip() {
-    QPixmap pixmap = VerticalGradient(714, 9, QColor(0x3E, 0x40, 0x48), QColor(0x2A, 0x2B, 0x30));
+QPixmap Artwork::statusBarStrip() {
+    QPixmap pixmap = verticalGradient(714, 9, QColor(0x3E, 0x40, 0x48), QColor(0x2A, 0x2B, 0x30));
     QPainter painter(&pixmap);
     QLinearGradient accent(0, 0, 714, 0);
     accent.setColorAt(0, QColor(0x4F, 0xA8, 0xFF, 150));
@@ -354,18 +354,18 @@ QPixmap Artwork::StatusBarStrip() {
     return pixmap;
 }
 
-QPixmap Artwork::StatusBackground() {
-    return VerticalGradient(714, 21, QColor(0x2A, 0x2B, 0x30), QColor(0x1D, 0x1E, 0x22));
+QPixmap Artwork::statusBackground() {
+    return verticalGradient(714, 21, QColor(0x2A, 0x2B, 0x30), QColor(0x1D, 0x1E, 0x22));
 }
 
-QPixmap Artwork::AboutBackground() {
-    QPixmap pixmap = VerticalGradient(380, 180, QColor(0x2A, 0x2D, 0x36), QColor(0x16, 0x18, 0x1D));
+QPixmap Artwork::aboutBackground() {
+    QPixmap pixmap = verticalGradient(380, 180, QColor(0x2A, 0x2D, 0x36), QColor(0x16, 0x18, 0x1D));
     QPainter painter(&pixmap);
-    Antialiased(painter);
+    antialiased(painter);
     painter.save();
     painter.setOpacity(0.07);
     painter.translate(250, 60);
-    DrawProgramIcon(painter, 150);
+    drawProgramIcon(painter, 150);
     painter.restore();
     painter.fillRect(QRect(20, 80, 340, 1), QColor(255, 255, 255, 40));
     painter.setPen(Qt::white);
@@ -375,17 +375,17 @@ QPixmap Artwork::AboutBackground() {
     return pixmap;
 }
 
-QPixmap Artwork::ProgramIconPixmap(int size) {
-    QPixmap pixmap = Blank(size, size);
+QPixmap Artwork::programIconPixmap(int size) {
+    QPixmap pixmap = blank(size, size);
     QPainter painter(&pixmap);
-    DrawProgramIcon(painter, size);
+    drawProgramIcon(painter, size);
     return pixmap;
 }
 
-QIcon Artwork::ProgramIcon() {
+QIcon Artwork::programIcon() {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(ProgramIconPixmap(size));
+        icon.addPixmap(programIconPixmap(size));
     }
     return icon;
 }

@@ -1,4 +1,6 @@
-#include "settings_panel.h"
+#include "settingspanel.h"
+
+#include "methodnames.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -45,7 +47,7 @@ const char* const kStyleSheet = R"(
 #BT_OK, #BT_Cansel { color: #000000; }
 )";
 
-QFont PanelFont() {
+QFont panelFont() {
     QFont font;
     font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
                       QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
@@ -57,24 +59,24 @@ QFont PanelFont() {
 
 // A new child of `parent`, named and placed.
 template <typename Widget>
-Widget* Place(QWidget* parent, const char* name, const QRect& geometry) {
+Widget* place(QWidget* parent, const char* name, const QRect& geometry) {
     auto* widget = new Widget(parent);
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(geometry);
     return widget;
 }
 
-QGroupBox* PlaceGroup(QWidget* parent, const char* name, const QRect& geometry,
+QGroupBox* placeGroup(QWidget* parent, const char* name, const QRect& geometry,
                       const QString& title) {
-    auto* group = Place<QGroupBox>(parent, name, geometry);
+    auto* group = place<QGroupBox>(parent, name, geometry);
     group->setTitle(title);
     group->setFlat(true);
     return group;
 }
 
-QCheckBox* PlaceCheckBox(QWidget* parent, const char* name, const QRect& geometry,
+QCheckBox* placeCheckBox(QWidget* parent, const char* name, const QRect& geometry,
                          const QString& text, const QString& toolTip = {}) {
-    auto* box = Place<QCheckBox>(parent, name, geometry);
+    auto* box = place<QCheckBox>(parent, name, geometry);
     box->setText(text);
     box->setToolTip(toolTip);
     box->setCursor(Qt::PointingHandCursor);
@@ -86,15 +88,15 @@ QCheckBox* PlaceCheckBox(QWidget* parent, const char* name, const QRect& geometr
 SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("PL_Config"));
     resize(714, 208);
-    setFont(PanelFont());
+    setFont(panelFont());
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QLatin1String(kStyleSheet));
 
-    QGroupBox* defaultHash = PlaceGroup(this, "Cfg_DefaultHash", QRect(14, 6, 164, 129),
+    QGroupBox* defaultHash = placeGroup(this, "Cfg_DefaultHash", QRect(14, 6, 164, 129),
                                         QStringLiteral("デフォルトのハッシュ計算法"));
     defaultHash->setCursor(Qt::PointingHandCursor);
     hashGroup_ = new QButtonGroup(this);
-    const QStringList& methods = HashMethodNames();
+    const QStringList& methods = hashMethodNames();
     for (int id = 0; id < methods.size(); ++id) {
         auto* button = new QRadioButton(methods.at(id), defaultHash);
         button->setGeometry(8, 16 + 16 * id, 148, 16);
@@ -103,28 +105,28 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     }
 
     QGroupBox* environment =
-        PlaceGroup(this, "GRP_Env", QRect(190, 6, 250, 68), QStringLiteral("環境"));
-    showShell_ = PlaceCheckBox(environment, "Cfg_ShowShell", QRect(16, 16, 193, 17),
+        placeGroup(this, "GRP_Env", QRect(190, 6, 250, 68), QStringLiteral("環境"));
+    showShell_ = placeCheckBox(environment, "Cfg_ShowShell", QRect(16, 16, 193, 17),
                                QStringLiteral("起動時にエクスプローラーを表示"));
-    showBalloon_ = PlaceCheckBox(environment, "Cfg_ShowBalloon", QRect(16, 39, 129, 17),
+    showBalloon_ = placeCheckBox(environment, "Cfg_ShowBalloon", QRect(16, 39, 129, 17),
                                  QStringLiteral("バルーンを表示する"),
                                  QStringLiteral("ハッシュ計算完了時にバルーンを表示します"));
 
     QGroupBox* display =
-        PlaceGroup(this, "GRP_Disp", QRect(191, 81, 250, 118), QStringLiteral("表示"));
-    stayOnTop_ = PlaceCheckBox(display, "Cfg_StayOnTop", QRect(16, 16, 121, 17),
+        placeGroup(this, "GRP_Disp", QRect(191, 81, 250, 118), QStringLiteral("表示"));
+    stayOnTop_ = placeCheckBox(display, "Cfg_StayOnTop", QRect(16, 16, 121, 17),
                                QStringLiteral("常に最前面にする"));
-    Place<QLabel>(display, "Label1", QRect(16, 42, 36, 12))->setText(QStringLiteral("文字色"));
-    fontColor_ = Place<QComboBox>(display, "Cfg_FontColor", QRect(79, 39, 114, 20));
+    place<QLabel>(display, "Label1", QRect(16, 42, 36, 12))->setText(QStringLiteral("文字色"));
+    fontColor_ = place<QComboBox>(display, "Cfg_FontColor", QRect(79, 39, 114, 20));
     fontColor_->setEditable(false);
     // The style's own menu-like rows ignore the list's colours; plain item rows take them.
     fontColor_->setItemDelegate(new QStyledItemDelegate(fontColor_));
     fontColor_->addItems({QStringLiteral("WHITE"), QStringLiteral("BLUE"), QStringLiteral("GREEN"),
                           QStringLiteral("RED"), QStringLiteral("COMPLEX")});
     fontColor_->setCurrentIndex(0);
-    trans_ = PlaceCheckBox(display, "Cfg_Trans", QRect(16, 65, 73, 17), QStringLiteral("透過する"),
+    trans_ = placeCheckBox(display, "Cfg_Trans", QRect(16, 65, 73, 17), QStringLiteral("透過する"),
                            QStringLiteral("半透明で表示します"));
-    transRate_ = Place<QSlider>(display, "Cfg_TransRate", QRect(14, 80, 233, 35));
+    transRate_ = place<QSlider>(display, "Cfg_TransRate", QRect(14, 80, 233, 35));
     transRate_->setOrientation(Qt::Horizontal);
     transRate_->setRange(5, 10);
     transRate_->setSingleStep(1);
@@ -134,28 +136,28 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     transRate_->setValue(8);
 
     QGroupBox* compare =
-        PlaceGroup(this, "GRP_Compare", QRect(452, 6, 250, 45), QStringLiteral("比較"));
+        placeGroup(this, "GRP_Compare", QRect(452, 6, 250, 45), QStringLiteral("比較"));
     compareWithChecksumFiles_ =
-        PlaceCheckBox(compare, "Cfg_CompareChecksumFiles", QRect(16, 18, 228, 17),
+        placeCheckBox(compare, "Cfg_CompareChecksumFiles", QRect(16, 18, 228, 17),
                       QStringLiteral("チェックサムファイルと自動で比較する"),
                       QStringLiteral("ファイルを指定したとき、同じフォルダーのチェックサムファイル"
                                      "（SHA256SUMS など）に\nそのファイルの値があれば比較用に入れ、"
                                      "計算が終わるとすぐに比較します"));
 
-    auto* ok = Place<QPushButton>(this, "BT_OK", QRect(488, 174, 97, 25));
+    auto* ok = place<QPushButton>(this, "BT_OK", QRect(488, 174, 97, 25));
     ok->setText(QStringLiteral("OK"));
-    auto* cancel = Place<QPushButton>(this, "BT_Cansel", QRect(600, 174, 97, 25));
+    auto* cancel = place<QPushButton>(this, "BT_Cansel", QRect(600, 174, 97, 25));
     cancel->setText(QStringLiteral("キャンセル"));
 
     connect(ok, &QPushButton::clicked, this, &SettingsPanel::okClicked);
     connect(cancel, &QPushButton::clicked, this, &SettingsPanel::cancelClicked);
-    connect(transRate_, &QSlider::sliderPressed, this, &SettingsPanel::ShowTransRateTip);
-    connect(transRate_, &QSlider::sliderMoved, this, &SettingsPanel::ShowTransRateTip);
+    connect(transRate_, &QSlider::sliderPressed, this, &SettingsPanel::showTransRateTip);
+    connect(transRate_, &QSlider::sliderMoved, this, &SettingsPanel::showTransRateTip);
     connect(transRate_, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
 }
 
-void SettingsPanel::SetValues(const Settings& settings) {
-    const int methodId = HashMethodNames().indexOf(CanonicalHashName(settings.defaultHash));
+void SettingsPanel::setValues(const Settings& settings) {
+    const int methodId = hashMethodNames().indexOf(canonicalHashName(settings.defaultHash));
     if (methodId >= 0) {
         hashGroup_->button(methodId)->setChecked(true);
     } else if (QAbstractButton* checked = hashGroup_->checkedButton()) {
@@ -174,10 +176,10 @@ void SettingsPanel::SetValues(const Settings& settings) {
     compareWithChecksumFiles_->setChecked(settings.compareWithChecksumFiles);
 }
 
-Settings SettingsPanel::Values() const {
+Settings SettingsPanel::values() const {
     Settings settings;
     const int methodId = hashGroup_->checkedId();
-    settings.defaultHash = methodId >= 0 ? HashMethodNames().at(methodId) : QString();
+    settings.defaultHash = methodId >= 0 ? hashMethodNames().at(methodId) : QString();
     settings.initialShowShell = showShell_->isChecked();
     settings.showBalloonHint = showBalloon_->isChecked();
     settings.stayOnTop = stayOnTop_->isChecked();
@@ -189,7 +191,7 @@ Settings SettingsPanel::Values() const {
 }
 
 // Shows the slider's position beside its handle, to the left, while the user drags it.
-void SettingsPanel::ShowTransRateTip() {
+void SettingsPanel::showTransRateTip() {
     const int position = transRate_->sliderPosition();
     const QString text = QString::number(position);
     const int handleLength =

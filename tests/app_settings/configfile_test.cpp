@@ -15,8 +15,8 @@
 #include <optional>
 #include <utility>
 
-#include "config_file.h"
-#include "settings_printer.h"
+#include "configfile.h"
+#include "settingsprinter.h"
 
 namespace {
 
@@ -192,11 +192,11 @@ void ConfigFileTest::cleanup() {
 
 void ConfigFileTest::firstStartWithoutFile() {
     ConfigFile config;
-    QCOMPARE(config.Load(), Settings{});
+    QCOMPARE(config.load(), Settings{});
     QVERIFY(!QFile::exists(XdgFile()));
 
     QString error;
-    QVERIFY(config.Write(Settings{}, &error));
+    QVERIFY(config.write(Settings{}, &error));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QByteArray written = ReadBytes(XdgFile());
     QVERIFY2(written.startsWith(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"),
@@ -269,11 +269,11 @@ void ConfigFileTest::readsAndWritesBackValues() {
 
     WriteBytes(kFileName, FileWith(element, text));
     ConfigFile config;
-    const Settings loaded = config.Load();
+    const Settings loaded = config.load();
     QCOMPARE(loaded, expected);
 
     QString error;
-    QVERIFY2(config.Write(loaded, &error), qPrintable(error));
+    QVERIFY2(config.write(loaded, &error), qPrintable(error));
     const QByteArray written = ReadBytes(kFileName);
     QCOMPARE(ElementText(written, element), writtenBack);
     QCOMPARE(ChildElementNames(RootOf(written)), kElementOrder);
@@ -336,13 +336,13 @@ void ConfigFileTest::appendsMissingElementsInOrder() {
 
     WriteBytes(kFileName, content);
     ConfigFile config;
-    QCOMPARE(config.Load(), expected);
+    QCOMPARE(config.load(), expected);
     QCOMPARE(ReadBytes(kFileName), content);  // appended in memory only
 
-    QVERIFY(config.Write(expected, nullptr));
+    QVERIFY(config.write(expected, nullptr));
     const QByteArray written = ReadBytes(kFileName);
     QCOMPARE(ChildElementNames(RootOf(written)), orderAfterWrite);
-    QCOMPARE(ConfigFile().Load(), expected);
+    QCOMPARE(ConfigFile().load(), expected);
     QVERIFY(!QFile::exists(kBackupName));
 }
 
@@ -372,10 +372,10 @@ void ConfigFileTest::keepsDeclarationAndOtherContent() {
                                "</Config>\n";
     WriteBytes(kFileName, content);
     ConfigFile config;
-    Settings settings = config.Load();
+    Settings settings = config.load();
     QVERIFY(settings.stayOnTop);
     settings.stayOnTop = false;
-    QVERIFY(config.Write(settings, nullptr));
+    QVERIFY(config.write(settings, nullptr));
 
     const QByteArray written = ReadBytes(kFileName);
     if (declaration.isEmpty()) {
@@ -388,7 +388,7 @@ void ConfigFileTest::keepsDeclarationAndOtherContent() {
     QVERIFY(written.contains(R"(<WindowPlace left="10">kept</WindowPlace>)"));
     QVERIFY(written.contains(R"(owner="team")"));
     QVERIFY(written.contains("<StayOnTop>False</StayOnTop>"));
-    QCOMPARE(ConfigFile().Load(), settings);
+    QCOMPARE(ConfigFile().load(), settings);
     QVERIFY(!QFile::exists(kBackupName));
 }
 
@@ -423,21 +423,21 @@ void ConfigFileTest::unreadableFileIsKeptAndBackedUp() {
 
     WriteBytes(kFileName, content);
     ConfigFile config;
-    QCOMPARE(config.Load(), expected);
+    QCOMPARE(config.load(), expected);
     QCOMPARE(ReadBytes(kFileName), content);
     QVERIFY(!QFile::exists(kBackupName));
 
     Settings chosen = expected;
     chosen.fontColor = 2;
     QString error;
-    QVERIFY2(config.Write(chosen, &error), qPrintable(error));
+    QVERIFY2(config.write(chosen, &error), qPrintable(error));
     QCOMPARE(ReadBytes(kBackupName), content);
-    QCOMPARE(ConfigFile().Load(), chosen);
+    QCOMPARE(ConfigFile().load(), chosen);
 
     chosen.fontColor = 4;
-    QVERIFY2(config.Write(chosen, &error), qPrintable(error));
+    QVERIFY2(config.write(chosen, &error), qPrintable(error));
     QCOMPARE(ReadBytes(kBackupName), content);
-    QCOMPARE(ConfigFile().Load(), chosen);
+    QCOMPARE(ConfigFile().load(), chosen);
 }
 
 void ConfigFileTest::writesIntoTheCurrentDirectoryOfTheMoment() {
@@ -451,13 +451,13 @@ void ConfigFileTest::writesIntoTheCurrentDirectoryOfTheMoment() {
 
     QVERIFY(QDir::setCurrent(first));
     ConfigFile config;
-    Settings settings = config.Load();
+    Settings settings = config.load();
     QVERIFY(settings.stayOnTop);
 
     QVERIFY(QDir::setCurrent(second));
     settings.fontColor = 1;
-    QVERIFY(config.Write(settings, nullptr));
-    QCOMPARE(ConfigFile().Load(), settings);
+    QVERIFY(config.write(settings, nullptr));
+    QCOMPARE(ConfigFile().load(), settings);
     QCOMPARE(ReadBytes(first + QStringLiteral("/Sumwise.config")), original);
     QVERIFY(!QFile::exists(XdgFile()));
 }
@@ -495,7 +495,7 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
         WriteBytes(kFileName, original);
     }
     ConfigFile config;
-    Settings settings = config.Load();
+    Settings settings = config.load();
     settings.fontColor = 1;
 
     QString error;
@@ -510,7 +510,7 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
         // Beyond the limit a write fails with EFBIG, instead of the signal ending the process.
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        written = config.Write(settings, &error);
+        written = config.write(settings, &error);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
     } else if (failure == WriteFailure::ReadOnlyDirectory) {
@@ -524,7 +524,7 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
             probe.remove();
             QSKIP("this user writes into read-only directories");
         }
-        written = config.Write(settings, &error);
+        written = config.write(settings, &error);
     } else if (failure == WriteFailure::ReadOnlyFile) {
         QVERIFY(QFile::setPermissions(kFileName, QFile::ReadOwner | QFile::ReadUser));
         const auto restore = qScopeGuard([&] {
@@ -534,9 +534,9 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
         if (QFile(kFileName).open(QIODevice::ReadWrite)) {
             QSKIP("this user writes into read-only files");
         }
-        written = config.Write(settings, &error);
+        written = config.write(settings, &error);
     } else {
-        written = config.Write(settings, &error);
+        written = config.write(settings, &error);
     }
 
     QVERIFY(!written);
@@ -553,8 +553,8 @@ void ConfigFileTest::failedWriteKeepsTheOldFile() {
              QStringList{kFileName});  // no temporary file left behind
 
     // Once the cause is gone, the same document writes.
-    QVERIFY2(config.Write(settings, &error), qPrintable(error));
-    QCOMPARE(ConfigFile().Load(), settings);
+    QVERIFY2(config.write(settings, &error), qPrintable(error));
+    QCOMPARE(ConfigFile().load(), settings);
 }
 
 void ConfigFileTest::settingsLocation_data() {
@@ -612,16 +612,16 @@ void ConfigFileTest::settingsLocation() {
     QVERIFY(QDir().mkpath(QFileInfo(Under(decoy)).path()));
     WriteBytes(Under(decoy), decoyContent);
 
-    QCOMPARE(SettingsFilePath(), path);
+    QCOMPARE(settingsFilePath(), path);
     ConfigFile config;
-    QCOMPARE(config.Load(), expected);
+    QCOMPARE(config.load(), expected);
     QCOMPARE(QFileInfo::exists(folder), existed);
 
     Settings chosen = expected;
     chosen.alphaBlendValue = 6;
     QString error, notice;
-    QVERIFY2(config.Write(chosen, &error, &notice), qPrintable(error));
-    QCOMPARE(ConfigFile().Load(), chosen);
+    QVERIFY2(config.write(chosen, &error, &notice), qPrintable(error));
+    QCOMPARE(ConfigFile().load(), chosen);
     QCOMPARE(ReadBytes(Under(decoy)), decoyContent);
     if (!existed) {
         // A folder made for the settings is the user's alone.
@@ -684,12 +684,12 @@ void ConfigFileTest::writesThroughToRegularFiles() {
     const ino_t inode = InodeOf(stored);
 
     ConfigFile config;
-    Settings settings = config.Load();
+    Settings settings = config.load();
     settings.fontColor = 2;
     QString error;
-    QVERIFY2(config.Write(settings, &error), qPrintable(error));
+    QVERIFY2(config.write(settings, &error), qPrintable(error));
 
-    QCOMPARE(ConfigFile().Load(), settings);
+    QCOMPARE(ConfigFile().load(), settings);
     QCOMPARE(QFileInfo(kFileName).isSymLink(), linked);
     QCOMPARE(ModeOf(stored), mode);
     QCOMPARE(InodeOf(stored) == inode, inPlace);
@@ -757,9 +757,9 @@ void ConfigFileTest::refusesWhatIsNotARegularFile() {
     const bool targetExists = ::lstat(nativeTarget.constData(), &before) == 0;
 
     ConfigFile config;
-    QCOMPARE(config.Load(), Settings{});
+    QCOMPARE(config.load(), Settings{});
     QString error;
-    QVERIFY(!config.Write(Settings{}, &error));
+    QVERIFY(!config.write(Settings{}, &error));
     QVERIFY2(error.contains(QDir::current().absoluteFilePath(kFileName)), qPrintable(error));
 
     struct stat after {};
@@ -804,9 +804,9 @@ void ConfigFileTest::backupNeverReplacesOne() {
     WriteFileWithMode(kFileName, kUnreadable, mode);
 
     ConfigFile config;
-    config.Load();
+    config.load();
     QString error, notice;
-    QVERIFY2(config.Write(Settings{}, &error, &notice), qPrintable(error));
+    QVERIFY2(config.write(Settings{}, &error, &notice), qPrintable(error));
 
     QCOMPARE(ReadBytes(expected), kUnreadable);
     QCOMPARE(ModeOf(expected), mode);
@@ -860,9 +860,9 @@ void ConfigFileTest::refusesWhatTheDocumentCannotKeep() {
     WriteBytes(kFileName, content);
     ConfigFile config;
     const bool readable = !kept.isNull();
-    QCOMPARE(config.Load().stayOnTop, readable);
+    QCOMPARE(config.load().stayOnTop, readable);
     QString error, notice;
-    QVERIFY2(config.Write(Settings{}, &error, &notice), qPrintable(error));
+    QVERIFY2(config.write(Settings{}, &error, &notice), qPrintable(error));
     QCOMPARE(notice.isEmpty(), readable);
     if (readable) {
         const QByteArray written = ReadBytes(kFileName);
@@ -874,4 +874,4 @@ void ConfigFileTest::refusesWhatTheDocumentCannotKeep() {
 }
 
 QTEST_GUILESS_MAIN(ConfigFileTest)
-#include "config_file_test.moc"
+#include "configfile_test.moc"

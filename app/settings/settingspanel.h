@@ -17,16 +17,16 @@ public:
     explicit SettingsPanel(QWidget* parent = nullptr);
 
     // Puts the values into the controls; an empty or unknown method name checks no button.
-    void SetValues(const Settings& settings);
+    void setValues(const Settings& settings);
     // The values the controls show now; defaultHash is empty while no button is checked.
-    Settings Values() const;
+    Settings values() const;
 
 signals:
     void okClicked();
     void cancelClicked();
 
 private:
-    void ShowTransRateTip();
+    void showTransRateTip();
 
     // Children of the panel or of its group boxes, owned by Qt.
     QButtonGroup* hashGroup_;

@@ -9,7 +9,7 @@
 
 #include "uitext.h"
 
-std::optional<int> ProgressText::Percentage(qint64 done, qint64 total) {
+std::optional<int> ProgressText::percentage(qint64 done, qint64 total) {
     if (total == 0) {
         return std::nullopt;
     }
@@ -37,7 +37,7 @@ constexpr qint64 kGiB = 1024 * kMiB;
 
 // The unit for an amount: one is used from 900 of the one below, so the number stays under
 // four digits.
-std::pair<double, const char*> InUnit(double bytes) {
+std::pair<double, const char*> inUnit(double bytes) {
     if (bytes > 900.0 * kMiB) {
         return {bytes / kGiB, "GB"};
     }
@@ -47,7 +47,7 @@ std::pair<double, const char*> InUnit(double bytes) {
     return {bytes / kKiB, "KB"};
 }
 
-double RoundToSignificantDigits(double value, int digits) {
+double roundToSignificantDigits(double value, int digits) {
     if (value == 0.0 || !std::isfinite(value)) {
         return value;
     }
@@ -58,19 +58,19 @@ double RoundToSignificantDigits(double value, int digits) {
 
 }  // namespace
 
-QString ProgressText::SizeText(qint64 bytes, const QLocale& locale) {
-    const auto [amount, unit] = InUnit(static_cast<double>(bytes));
-    return locale.toString(RoundToSignificantDigits(amount, 4), 'f', 2) + QLatin1String(unit);
+QString ProgressText::sizeText(qint64 bytes, const QLocale& locale) {
+    const auto [amount, unit] = inUnit(static_cast<double>(bytes));
+    return locale.toString(roundToSignificantDigits(amount, 4), 'f', 2) + QLatin1String(unit);
 }
 
-QString ProgressText::SpeedText(double bytesPerSecond, const QLocale& locale) {
-    const auto [amount, unit] = InUnit(bytesPerSecond);
-    const double rounded = RoundToSignificantDigits(amount, 3);
+QString ProgressText::speedText(double bytesPerSecond, const QLocale& locale) {
+    const auto [amount, unit] = inUnit(bytesPerSecond);
+    const double rounded = roundToSignificantDigits(amount, 3);
     const int decimals = rounded >= 100 ? 0 : rounded >= 10 ? 1 : 2;
     return UiText::speed(locale.toString(rounded, 'f', decimals) + QLatin1String(unit));
 }
 
-QString ProgressText::TimeLeftText(qint64 seconds) {
+QString ProgressText::timeLeftText(qint64 seconds) {
     if (seconds < 60) {
         return UiText::secondsLeft(seconds);
     }
@@ -80,20 +80,20 @@ QString ProgressText::TimeLeftText(qint64 seconds) {
     return UiText::hoursLeft(seconds / 3600, seconds % 3600 / 60);
 }
 
-std::optional<ProgressText::Line> ProgressText::StatusLine(qint64 done, qint64 total,
+std::optional<ProgressText::Line> ProgressText::statusLine(qint64 done, qint64 total,
                                                            qint64 elapsedMs,
                                                            const QLocale& locale) {
-    const std::optional<int> percent = Percentage(done, total);
+    const std::optional<int> percent = percentage(done, total);
     if (!percent) {
         return std::nullopt;
     }
-    QString text = UiText::progress(SizeText(done, locale), SizeText(total, locale), *percent);
+    QString text = UiText::progress(sizeText(done, locale), sizeText(total, locale), *percent);
     // Before a second has passed the speed says little; and none can be given without data.
     if (elapsedMs >= 1000 && done > 0) {
         const double speed = static_cast<double>(done) * 1000.0 / static_cast<double>(elapsedMs);
         const double left = static_cast<double>(std::max<qint64>(total - done, 0)) / speed;
-        text += SpeedText(speed, locale) + QLatin1Char(' ') +
-                TimeLeftText(static_cast<qint64>(std::ceil(left)));
+        text += speedText(speed, locale) + QLatin1Char(' ') +
+                timeLeftText(static_cast<qint64>(std::ceil(left)));
     }
     return Line{*percent, text};
 }

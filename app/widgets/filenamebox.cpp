@@ -20,10 +20,10 @@ FileNameBox::FileNameBox(QWidget* parent) : QComboBox(parent) {
 
     lineEdit()->setAcceptDrops(false);  // a dropped file is hashed by the window
     lineEdit()->installEventFilter(this);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &FileNameBox::AppendCompletion);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &FileNameBox::appendCompletion);
 }
 
-void FileNameBox::AddToHistory(const QString& text) {
+void FileNameBox::addToHistory(const QString& text) {
     const QLocale locale;
     const QString folded = locale.toLower(text);
     for (int row = 0; row < count(); ++row) {
@@ -36,7 +36,7 @@ void FileNameBox::AddToHistory(const QString& text) {
     setEditText(current);
 }
 
-QStringList FileNameBox::History() const {
+QStringList FileNameBox::history() const {
     QStringList entries;
     for (int row = 0; row < count(); ++row) {
         entries << itemText(row);
@@ -44,7 +44,7 @@ QStringList FileNameBox::History() const {
     return entries;
 }
 
-void FileNameBox::AppendCompletion(const QString& typed) {
+void FileNameBox::appendCompletion(const QString& typed) {
     // After Backspace or Delete the user is taking text away; proposing it again would
     // make deleting impossible.
     if (typed.isEmpty() || lastKeyDeleted_ || lineEdit()->cursorPosition() != typed.size()) {

@@ -17,11 +17,11 @@
 #include <cmath>
 
 #include "appearance.h"
-#include "config_file.h"
+#include "configfile.h"
 #include "patience.h"
-#include "settings_panel.h"
-#include "settings_printer.h"
-#include "store_settings.h"
+#include "settingspanel.h"
+#include "settingsprinter.h"
+#include "storesettings.h"
 
 namespace {
 
@@ -226,15 +226,15 @@ void SettingsPanelTest::roundTrip_data() {
                                            << Make("MD5", true, true, false, false, 8, 0);
 }
 
-// Values() gives back what SetValues() put in, over a panel that showed other values before.
+// values() gives back what setValues() put in, over a panel that showed other values before.
 void SettingsPanelTest::roundTrip() {
     QFETCH(Settings, values);
     QFETCH(Settings, expected);
 
     SettingsPanel panel;
-    panel.SetValues(Make("MD5", false, false, true, true, 6, 2, false));
-    panel.SetValues(values);
-    QCOMPARE(panel.Values(), expected);
+    panel.setValues(Make("MD5", false, false, true, true, 6, 2, false));
+    panel.setValues(values);
+    QCOMPARE(panel.values(), expected);
 }
 
 void SettingsPanelTest::buttonsSignal_data() {
@@ -251,7 +251,7 @@ void SettingsPanelTest::buttonsSignal() {
     QFETCH(int, cancelCount);
 
     SettingsPanel panel;
-    panel.SetValues(Make("SHA-1", false, true, true, false, 9, 3));
+    panel.setValues(Make("SHA-1", false, true, true, false, 9, 3));
     QSignalSpy ok(&panel, &SettingsPanel::okClicked);
     QSignalSpy cancel(&panel, &SettingsPanel::cancelClicked);
     auto* pressed = panel.findChild<QAbstractButton*>(button);
@@ -260,7 +260,7 @@ void SettingsPanelTest::buttonsSignal() {
     QCOMPARE(ok.count(), okCount);
     QCOMPARE(cancel.count(), cancelCount);
     // Pressing a button leaves the values to the owner: the controls keep them.
-    QCOMPARE(panel.Values(), Make("SHA-1", false, true, true, false, 9, 3));
+    QCOMPARE(panel.values(), Make("SHA-1", false, true, true, false, 9, 3));
 }
 
 void SettingsPanelTest::sliderShowsPositionWhileDragged() {
@@ -278,7 +278,7 @@ void SettingsPanelTest::sliderShowsPositionWhileDragged() {
     QCOMPARE(QToolTip::text(), QStringLiteral("10"));
     slider->setSliderDown(false);
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), kPatienceMs);
-    QCOMPARE(panel.Values().alphaBlendValue, 10);
+    QCOMPARE(panel.values().alphaBlendValue, 10);
 }
 
 void SettingsPanelTest::rendersPanelColours() {
@@ -366,9 +366,9 @@ void SettingsPanelTest::storeTellsTheUser() {
     }
     QWidget window;
     ConfigFile config;
-    const Settings settings = config.Load();
+    const Settings settings = config.load();
 
-    QCOMPARE(StoreSettings(config, settings, &window), stored);
+    QCOMPARE(storeSettings(config, settings, &window), stored);
     const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
     QCOMPARE(boxes.size(), icon == QMessageBox::NoIcon ? 0 : 1);
     if (!boxes.isEmpty()) {
@@ -391,7 +391,7 @@ void SettingsPanelTest::opacityForPosition_data() {
 void SettingsPanelTest::opacityForPosition() {
     QFETCH(int, position);
     QFETCH(int, opacity);
-    QCOMPARE(OpacityForPosition(position), opacity);
+    QCOMPARE(::opacityForPosition(position), opacity);
 }
 
 void SettingsPanelTest::textColours_data() {
@@ -416,11 +416,11 @@ void SettingsPanelTest::textColours() {
     QFETCH(QColor, compare);
     QFETCH(QColor, select);
 
-    const TextColours colours = TextColoursFor(index);
+    const TextColours colours = textColoursFor(index);
     QCOMPARE(colours.result, result);
     QCOMPARE(colours.compare, compare);
     QCOMPARE(colours.select, select);
 }
 
 QTEST_MAIN(SettingsPanelTest)
-#include "settings_panel_test.moc"
+#include "settingspanel_test.moc"

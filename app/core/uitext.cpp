@@ -19,3 +19,14 @@ QString UiText::readFailureReason(ReadFailure reason) {
 QString UiText::readFailed(ReadFailure reason) {
     return tr("ファイルの読み込みに失敗しました（%1）").arg(readFailureReason(reason));
 }
+
+QString UiText::wrapString(const QString& text, int width) {
+    if (width < 1 || text.size() <= width) {
+        return text;
+    }
+    QStringList pieces;
+    for (qsizetype start = 0; start < text.size(); start += width) {
+        pieces << text.mid(start, width);
+    }
+    return pieces.join(lineBreak());
+}

@@ -11,14 +11,14 @@ public:
     explicit FileNameBox(QWidget* parent = nullptr);
 
     // Appends `text` unless an entry equals it without regard to case (in the user's locale).
-    void AddToHistory(const QString& text);
-    QStringList History() const;
+    void addToHistory(const QString& text);
+    QStringList history() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AppendCompletion(const QString& typed);
+    void appendCompletion(const QString& typed);
 
     bool lastKeyDeleted_ = false;
 };

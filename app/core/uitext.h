@@ -13,6 +13,10 @@ class UiText {
     Q_DECLARE_TR_FUNCTIONS(UiText)
 public:
     static QString programName() { return QStringLiteral("Sumwise"); }
+    // Line break of the texts the program composes (balloon, hints, wrapped results).
+    static QString lineBreak() { return QStringLiteral("\n"); }
+    // `text` cut into lines of `width` characters.
+    static QString wrapString(const QString& text, int width);
 
     // Menus and the actions' hints.
     static QString fileMenu() { return tr("ファイル(&Z)"); }

@@ -1,7 +1,7 @@
 // The method list's names and the engine's method numbers, both ways, from the one table.
 #include <QtTest>
 
-#include "settings.h"
+#include "methodnames.h"
 #include "sumworks.h"
 
 class MethodNamesTest : public QObject {
@@ -27,16 +27,16 @@ void MethodNamesTest::namesAndNumbers_data() {
 void MethodNamesTest::namesAndNumbers() {
     QFETCH(QString, name);
     QFETCH(int, number);
-    QCOMPARE(HashMethodNumber(name), number);
-    QCOMPARE(HashMethodNumber(name.toLower()), number);
-    QCOMPARE(HashMethodName(number), name);
+    QCOMPARE(hashMethodNumber(name), number);
+    QCOMPARE(hashMethodNumber(name.toLower()), number);
+    QCOMPARE(hashMethodName(number), name);
     // The list's rows are in the order of the numbers.
-    QCOMPARE(HashMethodNames().indexOf(name), number - 1);
-    QCOMPARE(HashMethodNames().size(), 7);
-    QCOMPARE(HashMethodNumber(QStringLiteral("SHA3")), 0);
-    QCOMPARE(HashMethodName(0), QString());
-    QCOMPARE(HashMethodName(8), QString());
+    QCOMPARE(hashMethodNames().indexOf(name), number - 1);
+    QCOMPARE(hashMethodNames().size(), 7);
+    QCOMPARE(hashMethodNumber(QStringLiteral("SHA3")), 0);
+    QCOMPARE(hashMethodName(0), QString());
+    QCOMPARE(hashMethodName(8), QString());
 }
 
 QTEST_APPLESS_MAIN(MethodNamesTest)
-#include "method_names_test.moc"
+#include "methodnames_test.moc"

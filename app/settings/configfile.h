@@ -10,7 +10,7 @@
 // an entry of that name is there (files made by earlier versions keep working), otherwise
 // $XDG_CONFIG_HOME/sumwise/Sumwise.config, with ~/.config when XDG_CONFIG_HOME is unset,
 // empty or not an absolute path.
-QString SettingsFilePath();
+QString settingsFilePath();
 
 // The settings file, read and written as one XML document that lives for the whole run, so
 // that comments, other elements and attributes of a loaded file survive a save.
@@ -22,22 +22,22 @@ QString SettingsFilePath();
 // "<name>.bak.1", ...
 class ConfigFile {
 public:
-    // Reads the file found by SettingsFilePath(), or builds the default document when there is
+    // Reads the file found by settingsFilePath(), or builds the default document when there is
     // none. Elements that are missing are appended to the document (not to the file) with their
     // default texts.
-    Settings Load();
+    Settings load();
 
-    // Stores the values into the document and saves it to the file found by SettingsFilePath()
+    // Stores the values into the document and saves it to the file found by settingsFilePath()
     // at this moment, making its folder when needed. Returns false with a message in `error`
     // (when given) if it cannot be written; nothing is replaced then. When an unreadable file
     // was copied aside first, `notice` (when given) says so and names the copy; otherwise it is
     // emptied.
-    bool Write(const Settings& settings, QString* error, QString* notice = nullptr);
+    bool write(const Settings& settings, QString* error, QString* notice = nullptr);
 
 private:
-    void UseDefaultDocument();
-    QByteArray Serialize();
-    QString DocumentText();
+    void useDefaultDocument();
+    QByteArray serialize();
+    QString documentText();
 
     QDomDocument document_;
     bool hasDocument_ = false;

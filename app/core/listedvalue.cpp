@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "checksum_file.h"
-#include "settings.h"
+#include "methodnames.h"
 
 std::optional<ListedValue> ListedValue::find(const QString& filePath) {
     if (filePath.isEmpty()) {
@@ -18,7 +18,7 @@ std::optional<ListedValue> ListedValue::find(const QString& filePath) {
     ListedValue value;
     value.filePath = filePath;
     value.checksumFile = QFile::decodeName(best.checksumFileName.c_str());
-    value.method = HashMethodName(best.method->engineNumber);
+    value.method = hashMethodName(best.method->engineNumber);
     value.expected = QString::fromStdString(best.expected);
     value.unverifiedSignature = best.clearSigned;
     return value;
