@@ -22,7 +22,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
-#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <utility>
 
@@ -38,6 +37,7 @@
 #include "hashcompare.h"
 #include "hashmemo.h"
 #include "imagebutton.h"
+#include "listedvaluelookup.h"
 #include "methodnames.h"
 #include "progresstext.h"
 #include "settings.h"
@@ -56,8 +56,6 @@ const QColor kNormalColour = StatusColours::normal();
 const QColor kWarningColour = StatusColours::warning();
 const QColor kMatchColour = StatusColours::match();
 const QColor kMismatchColour = StatusColours::mismatch();
-
-// The explorer slides in and out in this time, in steps of 5 pixels.
 
 bool isChecksumFile(const QString& path) {
     return checksums::IsChecksumFileName(QFileInfo(path).fileName().toStdString());
@@ -78,6 +76,7 @@ MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     calcRun_ = new CalcRun(this);
     explorerSlide_ = new ExplorerSlide(this, ui_.explorer, ui_.explorerToggle);
     announcer_ = new TrayAnnouncer(ui_.trayIcon, this);
+    lookUp_ = new ListedValueLookUp(this);
     connectControls();
 
     loadSettings();
@@ -161,6 +160,17 @@ void MainWindow::connectControls() {
     connect(calcRun_, &CalcRun::finished, this, &MainWindow::showResult);
     connect(calcRun_, &CalcRun::failed, this, &MainWindow::showReadFailure);
     connect(calcRun_, &CalcRun::cancelled, this, &MainWindow::showCancelled);
+
+    // Only for the file still named, into a field still empty: a file named since, or a value
+    // the user gave meanwhile, wins over what was found.
+    connect(lookUp_, &ListedValueLookUp::found, this, [this](const ListedValue& value) {
+        if (ui_.fileNameBox->currentText() == value.filePath && compareWithChecksumFiles_ &&
+            HashCompare::trimmed(ui_.hashCompare->toPlainText()).isEmpty()) {
+            showListedValue(value);
+        }
+    });
+    connect(lookUp_, &ListedValueLookUp::readEnded, this,
+            [this](const QString& path) { beginRun(path, true); });
 }
 
 void MainWindow::setAboutBox(AboutBox* aboutBox) {
@@ -168,7 +178,7 @@ void MainWindow::setAboutBox(AboutBox* aboutBox) {
 }
 
 bool MainWindow::isRunning() const {
-    return calcRun_->isRunning() || waitingStart_.has_value();
+    return calcRun_->isRunning() || lookUp_->holdsStart();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -203,10 +213,9 @@ void MainWindow::startRun() {
         return;
     }
     lookUpListedValue(path);
-    if (lookUp_ != nullptr) {
+    if (lookUp_->holdStart(path)) {
         // The checksum files beside the file may name the method to run: the run begins when
         // they have been read. The window looks busy meanwhile, and the button cancels.
-        waitingStart_ = WaitingStart{path, lookUp_};
         setRunningLook(true);
         announcer_->setToolTip(UiText::calculating());
         setStatus(UiText::calculating(), kNormalColour);
@@ -251,9 +260,9 @@ void MainWindow::beginRun(const QString& path, bool waited) {
 void MainWindow::cancelRun() {
     compareWhenDone_ = false;
     setRunningLook(false);
-    if (waitingStart_) {
+    if (lookUp_->holdsStart()) {
         // Nothing has reached the engine yet: there is nothing to wait for.
-        waitingStart_.reset();
+        lookUp_->releaseStart();
         showCancelled();
         return;
     }
@@ -470,56 +479,14 @@ void MainWindow::lookUpListedValue(const QString& path) {
     }
     if (!compareWithChecksumFiles_ || path.isEmpty() ||
         !HashCompare::trimmed(ui_.hashCompare->toPlainText()).isEmpty()) {
-        dropLookUp();  // nothing it finds could be shown
+        lookUp_->drop();  // nothing it finds could be shown
         return;
     }
-    if (lookUp_ != nullptr && lookUpPath_ == path) {
-        return;  // being read already
-    }
-    dropLookUp();
-    // Up to 64 files are read, maybe over a slow network: never on this thread.
-    lookUpPath_ = path;
-    lookUp_ = new LookUp(this);
-    connect(lookUp_, &LookUp::finished, this, [this, lookUp = lookUp_] { takeLookUp(lookUp); });
-    lookUp_->setFuture(QtConcurrent::run(&ListedValue::find, path));
+    lookUp_->start(path);
 }
 
-void MainWindow::takeLookUp(LookUp* lookUp) {
-    lookUp->deleteLater();
-    if (lookUp == lookUp_) {
-        std::optional<ListedValue> found = lookUp->result();
-        const QString path = lookUpPath_;
-        lookUp_ = nullptr;
-        lookUpPath_.clear();
-        // Only for the file still named, into a field still empty: a file named since, or a
-        // value the user gave meanwhile, wins over what was found.
-        if (found && found->filePath == path && ui_.fileNameBox->currentText() == path &&
-            compareWithChecksumFiles_ &&
-            HashCompare::trimmed(ui_.hashCompare->toPlainText()).isEmpty()) {
-            showListedValue(std::move(*found));
-        }
-    }
-    if (waitingStart_ && waitingStart_->lookUp == lookUp) {
-        beginRun(std::exchange(waitingStart_, std::nullopt)->path, true);
-    }
-}
-
-void MainWindow::dropLookUp() {
-    if (lookUp_ == nullptr) {
-        return;
-    }
-    // The worker thread finishes its reading all the same; its answer is never shown. A start
-    // that waits for it still begins when it is done.
-    if (!waitingStart_ || waitingStart_->lookUp != lookUp_) {
-        lookUp_->disconnect(this);
-        lookUp_->deleteLater();
-    }
-    lookUp_ = nullptr;
-    lookUpPath_.clear();
-}
-
-void MainWindow::showListedValue(ListedValue value) {
-    listed_ = std::move(value);
+void MainWindow::showListedValue(const ListedValue& value) {
+    listed_ = value;
     ui_.hashCompare->setPlainText(listed_->expected);
     selectMethod(listed_->method);
     QString hint = UiText::listedValueHint(listed_->checksumFile);

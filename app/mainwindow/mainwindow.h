@@ -6,7 +6,6 @@
 // files beside a named file are read on a worker thread.
 #pragma once
 
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -26,6 +25,7 @@ class CalcRun;
 class ConfigFile;
 class QUrl;
 class ExplorerSlide;
+class ListedValueLookUp;
 class VerifyWindow;
 
 class MainWindow : public QMainWindow {
@@ -98,14 +98,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The reading of the checksum files beside a file, on a worker thread.
-    using LookUp = QFutureWatcher<std::optional<ListedValue>>;
-    // A start that waits for a reading, so that the method a checksum file names is the one run.
-    struct WaitingStart {
-        QString path;  // the file box text at the start
-        LookUp* lookUp = nullptr;
-    };
-
     void connectControls();
     void startRun();
     // Starts the run of `path` with the method chosen now; startRun's second half, once the
@@ -120,9 +112,7 @@ private:
     // Reads the checksum files beside `path` on a worker thread, when the comparison field is
     // empty; the value they list for it fills the field when they have been read.
     void lookUpListedValue(const QString& path);
-    void takeLookUp(LookUp* lookUp);
-    void dropLookUp();
-    void showListedValue(ListedValue value);
+    void showListedValue(const ListedValue& value);
     void forgetListedValue();
 
     void loadSettings();
@@ -168,10 +158,7 @@ private:
     // The confirmed setting: look for checksum files that list a named file.
     bool compareWithChecksumFiles_ = true;
     std::optional<ListedValue> listed_;
-    // The reading beside lookUpPath_ that is going; null when none is. An earlier one is let go
-    // when another file is named: what it finds is never shown.
-    LookUp* lookUp_ = nullptr;
-    QString lookUpPath_;
-    std::optional<WaitingStart> waitingStart_;
+    // A start waits in it for the method a checksum file names, so that it is the one run.
+    ListedValueLookUp* lookUp_ = nullptr;
     bool centred_ = false;
 };

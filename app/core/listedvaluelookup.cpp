@@ -1,0 +1,54 @@
+#include "listedvaluelookup.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
+
+ListedValueLookUp::ListedValueLookUp(QObject* parent) : QObject(parent) {}
+
+void ListedValueLookUp::start(const QString& path) {
+    if (current_ != nullptr && currentPath_ == path) {
+        return;
+    }
+    drop();
+    // Up to 64 files are read, maybe over a slow network: never on the caller's thread.
+    currentPath_ = path;
+    current_ = new Watcher(this);
+    connect(current_, &Watcher::finished, this, [this, read = current_] { take(read); });
+    current_->setFuture(QtConcurrent::run(&ListedValue::find, path));
+}
+
+void ListedValueLookUp::drop() {
+    if (current_ == nullptr) {
+        return;
+    }
+    // The pool thread finishes its reading all the same; its answer is never reported.
+    if (!held_ || held_->read != current_) {
+        current_->disconnect(this);
+        current_->deleteLater();
+    }
+    current_ = nullptr;
+    currentPath_.clear();
+}
+
+bool ListedValueLookUp::holdStart(const QString& startPath) {
+    if (current_ == nullptr) {
+        return false;
+    }
+    held_ = HeldStart{startPath, current_};
+    return true;
+}
+
+void ListedValueLookUp::take(Watcher* read) {
+    read->deleteLater();
+    if (read == current_) {
+        const std::optional<ListedValue> value = read->result();
+        const QString path = std::exchange(currentPath_, QString());
+        current_ = nullptr;
+        if (value && value->filePath == path) {
+            emit found(*value);
+        }
+    }
+    if (held_ && held_->read == read) {
+        emit readEnded(std::exchange(held_, std::nullopt)->path);
+    }
+}

@@ -1,0 +1,50 @@
+// Reads the checksum files beside a named file on a pool thread, one file at a time, so that
+// naming a file in a crowded or slow folder never holds the window.
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "listedvalue.h"
+
+class ListedValueLookUp : public QObject {
+    Q_OBJECT
+public:
+    explicit ListedValueLookUp(QObject* parent = nullptr);
+
+    // Starts reading for `path`, unless that is being read already; the answer of an earlier
+    // read is dropped.
+    void start(const QString& path);
+    // Drops the current read: its answer is never reported. A start that waits for it still
+    // hears when it has ended.
+    void drop();
+    bool isReading() const { return current_ != nullptr; }
+
+    // Holds a run of `startPath` until the current read has ended, which readEnded() tells;
+    // false, with nothing held, when nothing is being read.
+    bool holdStart(const QString& startPath);
+    // Lets go of the held start without telling it.
+    void releaseStart() { held_.reset(); }
+    bool holdsStart() const { return held_.has_value(); }
+
+signals:
+    // The value found by the current read, for the file it was started for.
+    void found(const ListedValue& value);
+    // The read a held start waited for has ended (after found(), when it found a value).
+    void readEnded(const QString& startPath);
+
+private:
+    using Watcher = QFutureWatcher<std::optional<ListedValue>>;
+    struct HeldStart {
+        QString path;
+        Watcher* read = nullptr;
+    };
+
+    void take(Watcher* read);
+
+    Watcher* current_ = nullptr;
+    QString currentPath_;
+    std::optional<HeldStart> held_;
+};
