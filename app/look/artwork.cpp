@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <cmath>
 
@@ -212,12 +213,7 @@ QPixmap Artwork::runIcon() {
     antialiased(painter);
     painter.setPen(QPen(kRunAccent.darker(140), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(kRunAccent);
-    QPainterPath triangle;
-    triangle.moveTo(7, 4.5);
-    triangle.lineTo(20, 12);
-    triangle.lineTo(7, 19.5);
-    triangle.closeSubpath();
-    painter.drawPath(triangle);
+    painter.drawPolygon(QPolygonF({{7, 4.5}, {20, 12}, {7, 19.5}}));
     return pixmap;
 }
 
@@ -237,23 +233,9 @@ QPixmap Artwork::openIcon() {
     antialiased(painter);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kOpenAccent.darker(135));
-    QPainterPath back;
-    back.moveTo(2.5, 6);
-    back.lineTo(9, 6);
-    back.lineTo(11, 8);
-    back.lineTo(20.5, 8);
-    back.lineTo(20.5, 19);
-    back.lineTo(2.5, 19);
-    back.closeSubpath();
-    painter.drawPath(back);
+    painter.drawPolygon(QPolygonF({{2.5, 6}, {9, 6}, {11, 8}, {20.5, 8}, {20.5, 19}, {2.5, 19}}));
     painter.setBrush(kOpenAccent);
-    QPainterPath front;
-    front.moveTo(5, 11);
-    front.lineTo(22.5, 11);
-    front.lineTo(20.5, 19);
-    front.lineTo(2.5, 19);
-    front.closeSubpath();
-    painter.drawPath(front);
+    painter.drawPolygon(QPolygonF({{5, 11}, {22.5, 11}, {20.5, 19}, {2.5, 19}}));
     return pixmap;
 }
 
