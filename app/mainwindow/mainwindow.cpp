@@ -12,9 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -28,18 +26,15 @@
 #include "aboutbox.h"
 #include "appearance.h"
 #include "bigbutton.h"
-#include "calcrun.h"
+#include "checkflow.h"
 #include "checksum_file.h"
 #include "configfile.h"
 #include "explorerpanel.h"
 #include "explorerslide.h"
 #include "filenamebox.h"
-#include "hashcompare.h"
 #include "hashmemo.h"
 #include "imagebutton.h"
-#include "listedvaluelookup.h"
 #include "methodnames.h"
-#include "progresstext.h"
 #include "settings.h"
 #include "settingspanel.h"
 #include "statuscolours.h"
@@ -51,11 +46,19 @@
 
 namespace {
 
-// Status line colours.
-const QColor kNormalColour = StatusColours::normal();
-const QColor kWarningColour = StatusColours::warning();
-const QColor kMatchColour = StatusColours::match();
-const QColor kMismatchColour = StatusColours::mismatch();
+QColor toneColour(CheckView::Tone tone) {
+    switch (tone) {
+        case CheckView::Tone::Warning:
+            return StatusColours::warning();
+        case CheckView::Tone::Match:
+            return StatusColours::match();
+        case CheckView::Tone::Mismatch:
+            return StatusColours::mismatch();
+        case CheckView::Tone::Normal:
+            break;
+    }
+    return StatusColours::normal();
+}
 
 bool isChecksumFile(const QString& path) {
     return checksums::IsChecksumFileName(QFileInfo(path).fileName().toStdString());
@@ -73,10 +76,9 @@ MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     : QMainWindow(parent), configFile_(std::make_unique<ConfigFile>()) {
     Q_INIT_RESOURCE(sumwise);
     ui_.setupUi(this);
-    calcRun_ = new CalcRun(this);
+    flow_ = new CheckFlow(*this, this);
     explorerSlide_ = new ExplorerSlide(this, ui_.explorer, ui_.explorerToggle);
     announcer_ = new TrayAnnouncer(ui_.trayIcon, this);
-    lookUp_ = new ListedValueLookUp(this);
     connectControls();
 
     loadSettings();
@@ -106,9 +108,9 @@ void MainWindow::connectControls() {
     connect(ui_.config, &QAction::triggered, this, &MainWindow::showSettings);
     connect(ui_.version, &QAction::triggered, this, &MainWindow::showAboutBox);
 
-    connect(ui_.runButton, &BigButton::clicked, this, &MainWindow::startOrCancelRun);
+    connect(ui_.runButton, &BigButton::clicked, flow_, &CheckFlow::startOrCancelRun);
     connect(ui_.openButton, &BigButton::clicked, this, &MainWindow::chooseExistingFile);
-    connect(ui_.compareButton, &BigButton::clicked, this, &MainWindow::compareWithResult);
+    connect(ui_.compareButton, &BigButton::clicked, flow_, &CheckFlow::compare);
     connect(ui_.configButton, &BigButton::clicked, this, &MainWindow::showSettings);
 
     connect(ui_.copyToCompare, &ImageButton::clicked, this, &MainWindow::copyResultToCompare);
@@ -124,7 +126,7 @@ void MainWindow::connectControls() {
     // Enter in the file box starts the run (it never cancels one: that is the button's).
     connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (!isRunning()) {
-            startRun();
+            flow_->startRun();
         }
     });
 
@@ -137,7 +139,7 @@ void MainWindow::connectControls() {
         takeExplorerFile();
         showExplorerMenu(globalPos);
     });
-    connect(ui_.popupRun, &QAction::triggered, this, &MainWindow::startOrCancelRun);
+    connect(ui_.popupRun, &QAction::triggered, flow_, &CheckFlow::startOrCancelRun);
     for (QAction* method : std::as_const(ui_.popupMethods)) {
         const QString name = method->text();
         connect(method, &QAction::triggered, this, [this, name] { selectMethod(name); });
@@ -147,30 +149,9 @@ void MainWindow::connectControls() {
     connect(ui_.hashResult, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
     connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
     // A value the user gives always wins over a checksum file's.
-    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, [this] {
-        if (listed_ && ui_.hashCompare->toPlainText() != listed_->expected) {
-            forgetListedValue();
-        }
-    });
+    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, flow_, &CheckFlow::compareTextChanged);
     connect(ui_.fileNameBox, &QComboBox::editTextChanged, this, &MainWindow::clearVerdict);
     connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, this, &MainWindow::clearVerdict);
-
-    connect(calcRun_, &CalcRun::begun, this, [this] { ui_.progressBar->setValue(0); });
-    connect(calcRun_, &CalcRun::progressed, this, &MainWindow::showProgress);
-    connect(calcRun_, &CalcRun::finished, this, &MainWindow::showResult);
-    connect(calcRun_, &CalcRun::failed, this, &MainWindow::showReadFailure);
-    connect(calcRun_, &CalcRun::cancelled, this, &MainWindow::showCancelled);
-
-    // Only for the file still named, into a field still empty: a file named since, or a value
-    // the user gave meanwhile, wins over what was found.
-    connect(lookUp_, &ListedValueLookUp::found, this, [this](const ListedValue& value) {
-        if (ui_.fileNameBox->currentText() == value.filePath && compareWithChecksumFiles_ &&
-            HashCompare::trimmed(ui_.hashCompare->toPlainText()).isEmpty()) {
-            showListedValue(value);
-        }
-    });
-    connect(lookUp_, &ListedValueLookUp::readEnded, this,
-            [this](const QString& path) { beginRun(path, true); });
 }
 
 void MainWindow::setAboutBox(AboutBox* aboutBox) {
@@ -178,7 +159,19 @@ void MainWindow::setAboutBox(AboutBox* aboutBox) {
 }
 
 bool MainWindow::isRunning() const {
-    return calcRun_->isRunning() || lookUp_->holdsStart();
+    return flow_->isRunning();
+}
+
+CalcRun* MainWindow::calcRun() const {
+    return flow_->calcRun();
+}
+
+const MainWindow::HashTask& MainWindow::hashTask() const {
+    return flow_->hashTask();
+}
+
+const ListedValue* MainWindow::listedValue() const {
+    return flow_->listedValue();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -196,147 +189,27 @@ void MainWindow::startCommandLineFile() {
 }
 
 void MainWindow::startOrCancelRun() {
-    if (isRunning()) {
-        cancelRun();
-    } else {
-        startRun();
-    }
+    flow_->startOrCancelRun();
 }
 
-void MainWindow::startRun() {
-    // Whether or not the run starts, the result on display no longer answers for the file
-    // and method now chosen.
-    clearResult();
-    const QString path = ui_.fileNameBox->currentText();
-    if (path.isEmpty()) {
-        setStatus(UiText::noFileName(), kWarningColour);
-        return;
-    }
-    lookUpListedValue(path);
-    if (lookUp_->holdStart(path)) {
-        // The checksum files beside the file may name the method to run: the run begins when
-        // they have been read. The window looks busy meanwhile, and the button cancels.
-        setRunningLook(true);
-        announcer_->setToolTip(UiText::calculating());
-        setStatus(UiText::calculating(), kNormalColour);
-        return;
-    }
-    beginRun(path, false);
+// ---------------------------------------------------------------------------------------
+// The fields the check reads and fills
+
+QString MainWindow::fileName() const {
+    return ui_.fileNameBox->currentText();
 }
 
-void MainWindow::beginRun(const QString& path, bool waited) {
-    // A start refused here leaves the tray as it was, unless a waiting start has set it.
-    auto refuse = [this, waited](const QString& text) {
-        setRunningLook(false);
-        setStatus(text, kWarningColour);
-        if (waited) {
-            announcer_->setToolTip(text);
-        }
-    };
-    const QString method = selectedMethod();
-    if (method.isEmpty()) {
-        refuse(UiText::noMethod());
-        return;
-    }
-    const CalcRun::Start started = calcRun_->start(path, hashMethodNumber(method));
-    if (started == CalcRun::Start::PathTooLong) {
-        refuse(UiText::pathTooLong());
-        return;
-    }
-    // A file that cannot be opened is told later, through showReadFailure; it was named for a
-    // run all the same.
-    ui_.fileNameBox->addToHistory(path);
-    hashTask_ = {path, method};
-    // A checksum file's value for this file is compared as soon as the run is done.
-    if (listed_ && listed_->filePath == path && listed_->method == method) {
-        compareWhenDone_ = true;
-    }
-    setRunningLook(true);
-    announcer_->setToolTip(UiText::calculating());
-    setStatus(UiText::calculating(), kNormalColour);
-    update();
+QString MainWindow::compareText() const {
+    return ui_.hashCompare->toPlainText();
 }
 
-void MainWindow::cancelRun() {
-    compareWhenDone_ = false;
-    setRunningLook(false);
-    if (lookUp_->holdsStart()) {
-        // Nothing has reached the engine yet: there is nothing to wait for.
-        lookUp_->releaseStart();
-        showCancelled();
-        return;
-    }
-    // The window is ready at once; the status says so when the engine has stopped the run.
-    calcRun_->cancel();
+QString MainWindow::resultText() const {
+    return ui_.hashResult->toPlainText();
 }
 
-void MainWindow::showCancelled() {
-    setStatus(UiText::cancelled(), kNormalColour);
-    announcer_->setToolTip(UiText::cancelled());
-}
-
-void MainWindow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs) {
-    const std::optional<ProgressText::Line> line =
-        ProgressText::statusLine(bytesDone, totalBytes, elapsedMs, QLocale());
-    if (!line) {
-        return;
-    }
-    ui_.progressBar->setValue(line->percent);
-    setStatus(line->text, kNormalColour);
-    announcer_->setToolTip(UiText::typeLabel() + hashTask_.hashName + UiText::lineBreak() +
-                           line->text);
-}
-
-void MainWindow::showResult(const QString& result) {
-    try {
-        setRunningLook(false);
-        ui_.hashResult->setPlainText(result);
-        resultSource_ = {hashTask_.fileName, hashTask_.hashName, false};
-        const QString fileName = QFileInfo(hashTask_.fileName).fileName();
-        const QString description = UiText::fileLabel() + fileName + UiText::lineBreak() +
-                                    UiText::typeLabel() + hashTask_.hashName;
-        ui_.resultLabel->setToolTip(description);
-        setStatus(UiText::done(), kNormalColour);
-        if (showBalloon_) {
-            announcer_->showBalloon(
-                UiText::done(), description + UiText::lineBreak() + UiText::wrapString(result, 40));
-        }
-    } catch (const std::exception&) {
-        ui_.resultText->clear();
-    }
-    announcer_->setToolTip(UiText::done());
-    if (compareWhenDone_) {
-        compareWhenDone_ = false;
-        compareWithResult();
-    }
-}
-
-void MainWindow::showReadFailure(ReadFailure reason) {
-    // The file could not be read to its end: no result, and the window is ready again.
-    setRunningLook(false);
-    compareWhenDone_ = false;
-    clearResult();
-    setStatus(UiText::readFailed(reason), kWarningColour);
-    announcer_->setToolTip(UiText::readFailed(reason));
-}
-
-void MainWindow::clearResult() {
-    ui_.hashResult->clear();
-    ui_.resultLabel->setToolTip(QString());
-    resultSource_ = {};
-}
-
-void MainWindow::setStatus(const QString& text, const QColor& colour) {
-    verdictShown_ = false;
-    setColour(ui_.resultText, QPalette::WindowText, colour);
-    ui_.resultText->setText(text);
-}
-
-void MainWindow::setRunningLook(bool running) {
-    ui_.runButton->setTitle(running ? UiText::stopTitle() : UiText::runTitle());
-    ui_.runButton->setToolTip(running ? UiText::stopHint() : UiText::runHint());
-    ui_.runIcon->setVisible(!running);
-    ui_.stopIcon->setVisible(running);
+QString MainWindow::selectedMethod() const {
+    const QList<QListWidgetItem*> selected = ui_.hashSelect->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
 void MainWindow::selectMethod(const QString& name) {
@@ -349,70 +222,78 @@ void MainWindow::selectMethod(const QString& name) {
     }
 }
 
-QString MainWindow::selectedMethod() const {
-    const QList<QListWidgetItem*> selected = ui_.hashSelect->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+void MainWindow::setCompareText(const QString& text) {
+    ui_.hashCompare->setPlainText(text);
+}
+
+void MainWindow::setCompareHint(const QString& hint) {
+    ui_.compareLabel->setToolTip(hint);
+}
+
+void MainWindow::addToHistory(const QString& path) {
+    ui_.fileNameBox->addToHistory(path);
+}
+
+void MainWindow::setRunning(bool running) {
+    ui_.runButton->setTitle(running ? UiText::stopTitle() : UiText::runTitle());
+    ui_.runButton->setToolTip(running ? UiText::stopHint() : UiText::runHint());
+    ui_.runIcon->setVisible(!running);
+    ui_.stopIcon->setVisible(running);
+}
+
+void MainWindow::setProgress(int percent) {
+    ui_.progressBar->setValue(percent);
+}
+
+void MainWindow::setStatus(const QString& text, Tone tone) {
+    verdictShown_ = false;
+    setColour(ui_.resultText, QPalette::WindowText, toneColour(tone));
+    ui_.resultText->setText(text);
+}
+
+void MainWindow::setTrayTip(const QString& text) {
+    announcer_->setToolTip(text);
+}
+
+void MainWindow::showResult(const QString& result, const QString& description) {
+    try {
+        ui_.hashResult->setPlainText(result);
+        ui_.resultLabel->setToolTip(description);
+        setStatus(UiText::done(), Tone::Normal);
+        if (showBalloon_) {
+            announcer_->showBalloon(
+                UiText::done(), description + UiText::lineBreak() + UiText::wrapString(result, 40));
+        }
+    } catch (const std::exception&) {
+        ui_.resultText->clear();
+    }
+}
+
+void MainWindow::clearResult() {
+    ui_.hashResult->clear();
+    ui_.resultLabel->setToolTip(QString());
+}
+
+void MainWindow::showVerdict(const QString& text, bool match) {
+    setStatus(text, match ? Tone::Match : Tone::Mismatch);
+    verdictShown_ = true;
+    // Without a tray the verdict is also told where another window may cover this one, as the
+    // balloon would be, in the words of the status line.
+    if (showBalloon_) {
+        announcer_->notifyWithoutTray(UiText::verdictTitle(), text);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
 // Compare and clipboard
 
 void MainWindow::compareWithResult() {
-    HashCompare::Situation situation;
-    situation.result = ui_.hashResult->toPlainText();
-    situation.source = resultSource_;
-    situation.compare = ui_.hashCompare->toPlainText();
-    situation.filePath = ui_.fileNameBox->currentText();
-    situation.selectedMethod = selectedMethod();
-    situation.running = isRunning();
-    const QString compare = HashCompare::trimmed(situation.compare);
-    if (listed_ && compare == listed_->expected && situation.filePath == listed_->filePath) {
-        situation.knownMethod = listed_->method;
-    }
-    if (tried_.filePath == situation.filePath && tried_.value == compare) {
-        situation.triedMethods = tried_.methods;
-    }
-    const HashCompare::Decision decision = HashCompare::decide(situation);
-    ui_.hashCompare->setPlainText(decision.compare);
-    switch (decision.kind) {
-        case HashCompare::Decision::AfterRun:
-            compareWhenDone_ = true;
-            break;
-        case HashCompare::Decision::RunFirst:
-            // The published value says which method it is: hash the named file with it.
-            tried_ = {situation.filePath, decision.compare, decision.triedMethods};
-            selectMethod(decision.runMethod);
-            startRun();
-            compareWhenDone_ = isRunning();
-            break;
-        case HashCompare::Decision::Verdict:
-            tried_ = {};
-            showVerdict(decision);
-            break;
-    }
-}
-
-void MainWindow::showVerdict(const HashCompare::Decision& decision) {
-    const QString verdict = decision.match ? UiText::match() : UiText::mismatch();
-    QString comparedOn = decision.comparedOn;
-    // A verdict on the named file against a checksum file's value names that checksum file.
-    if (comparedOn.isEmpty() && listed_ && decision.compare == listed_->expected &&
-        ui_.fileNameBox->currentText() == listed_->filePath) {
-        comparedOn = listed_->checksumFile;
-    }
-    setStatus(comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, comparedOn),
-              decision.match ? kMatchColour : kMismatchColour);
-    verdictShown_ = true;
-    // Without a tray the verdict is also told where another window may cover this one, as the
-    // balloon would be, in the words of the status line.
-    if (showBalloon_) {
-        announcer_->notifyWithoutTray(UiText::verdictTitle(), ui_.resultText->text());
-    }
+    flow_->compare();
 }
 
 void MainWindow::clearVerdict() {
     if (verdictShown_) {
-        setStatus(QString(), kNormalColour);
+        setStatus(QString(), Tone::Normal);
     }
 }
 
@@ -429,7 +310,7 @@ void MainWindow::copyResultToClipboard() {
 void MainWindow::pasteResultFromClipboard() {
     ui_.hashResult->setPlainText(QGuiApplication::clipboard()->text());
     ui_.resultLabel->setToolTip(QString());
-    resultSource_ = {};
+    flow_->resultPasted();
 }
 
 void MainWindow::copyCompareToClipboard() {
@@ -462,43 +343,7 @@ void MainWindow::chooseFileName() {
 
 void MainWindow::setFileName(const QString& path) {
     ui_.fileNameBox->setEditText(path);
-    lookUpListedValue(path);
-}
-
-void MainWindow::lookUpListedValue(const QString& path) {
-    if (listed_) {
-        if (listed_->filePath == path) {
-            return;
-        }
-        // Found for another file, the value would only be compared with this one by mistake.
-        const bool untouched = ui_.hashCompare->toPlainText() == listed_->expected;
-        forgetListedValue();
-        if (untouched) {
-            ui_.hashCompare->clear();
-        }
-    }
-    if (!compareWithChecksumFiles_ || path.isEmpty() ||
-        !HashCompare::trimmed(ui_.hashCompare->toPlainText()).isEmpty()) {
-        lookUp_->drop();  // nothing it finds could be shown
-        return;
-    }
-    lookUp_->start(path);
-}
-
-void MainWindow::showListedValue(const ListedValue& value) {
-    listed_ = value;
-    ui_.hashCompare->setPlainText(listed_->expected);
-    selectMethod(listed_->method);
-    QString hint = UiText::listedValueHint(listed_->checksumFile);
-    if (listed_->unverifiedSignature) {
-        hint += UiText::lineBreak() + UiText::unverifiedSignature(listed_->checksumFile);
-    }
-    ui_.compareLabel->setToolTip(hint);
-}
-
-void MainWindow::forgetListedValue() {
-    listed_.reset();
-    ui_.compareLabel->setToolTip(UiText::compareHint());
+    flow_->fileNamed(path);
 }
 
 void MainWindow::dropFiles(const QList<QUrl>& urls) {
@@ -571,7 +416,7 @@ void MainWindow::loadSettings() {
     ui_.configPanel->setValues(settings);
     selectMethod(settings.defaultHash);
     showBalloon_ = settings.showBalloonHint;
-    compareWithChecksumFiles_ = settings.compareWithChecksumFiles;
+    flow_->setCompareWithChecksumFiles(settings.compareWithChecksumFiles);
     applyAppearance();
 }
 
@@ -587,7 +432,7 @@ void MainWindow::acceptSettings() {
         return;
     }
     showBalloon_ = ui_.configPanel->values().showBalloonHint;
-    compareWithChecksumFiles_ = ui_.configPanel->values().compareWithChecksumFiles;
+    flow_->setCompareWithChecksumFiles(ui_.configPanel->values().compareWithChecksumFiles);
     applyAppearance();
     closeSettings();
 }
@@ -635,7 +480,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing during a run ends the run without waiting for the engine; its late notices are
     // dropped.
     if (isRunning()) {
-        cancelRun();
+        flow_->cancelRun();
     }
     QMainWindow::closeEvent(event);
 }

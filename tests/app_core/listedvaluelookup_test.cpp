@@ -43,9 +43,10 @@ void ListedValueLookUpTest::initTestCase() {
     QVERIFY(folder_.isValid());
     QVERIFY(writeFile(folder_.filePath(QStringLiteral("a.iso")), "a"));
     QVERIFY(writeFile(folder_.filePath(QStringLiteral("b.iso")), "b"));
-    QVERIFY(writeFile(folder_.filePath(QStringLiteral("SHA256SUMS")),
-                      (kValueA + QStringLiteral("  a.iso\n") + kValueB + QStringLiteral("  b.iso\n"))
-                          .toLatin1()));
+    QVERIFY(
+        writeFile(folder_.filePath(QStringLiteral("SHA256SUMS")),
+                  (kValueA + QStringLiteral("  a.iso\n") + kValueB + QStringLiteral("  b.iso\n"))
+                      .toLatin1()));
     // One pool thread: reads end in the order they were started, so the end of the last one
     // means every earlier one has ended and told what it would tell.
     poolThreads_ = QThreadPool::globalInstance()->maxThreadCount();

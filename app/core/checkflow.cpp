@@ -1,0 +1,257 @@
+#include "checkflow.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include "calcrun.h"
+#include "listedvaluelookup.h"
+#include "methodnames.h"
+#include "progresstext.h"
+#include "uitext.h"
+
+using Tone = CheckView::Tone;
+
+CheckFlow::CheckFlow(CheckView& view, QObject* parent)
+    : QObject(parent),
+      view_(view),
+      calcRun_(new CalcRun(this)),
+      lookUp_(new ListedValueLookUp(this)) {
+    connect(calcRun_, &CalcRun::begun, this, [this] { view_.setProgress(0); });
+    connect(calcRun_, &CalcRun::progressed, this, &CheckFlow::showProgress);
+    connect(calcRun_, &CalcRun::finished, this, &CheckFlow::showResult);
+    connect(calcRun_, &CalcRun::failed, this, &CheckFlow::showReadFailure);
+    connect(calcRun_, &CalcRun::cancelled, this, &CheckFlow::showCancelled);
+
+    // Only for the file still named, into a field still empty: a file named since, or a value
+    // the user gave meanwhile, wins over what was found.
+    connect(lookUp_, &ListedValueLookUp::found, this, [this](const ListedValue& value) {
+        if (view_.fileName() == value.filePath && compareWithChecksumFiles_ &&
+            HashCompare::trimmed(view_.compareText()).isEmpty()) {
+            showListedValue(value);
+        }
+    });
+    connect(lookUp_, &ListedValueLookUp::readEnded, this,
+            [this](const QString& path) { beginRun(path, true); });
+}
+
+bool CheckFlow::isRunning() const {
+    return calcRun_->isRunning() || lookUp_->holdsStart();
+}
+
+void CheckFlow::setCompareWithChecksumFiles(bool compare) {
+    compareWithChecksumFiles_ = compare;
+}
+
+// ---------------------------------------------------------------------------------------
+// Runs
+
+void CheckFlow::startOrCancelRun() {
+    if (isRunning()) {
+        cancelRun();
+    } else {
+        startRun();
+    }
+}
+
+void CheckFlow::startRun() {
+    // Whether or not the run starts, the result on display no longer answers for the file
+    // and method now chosen.
+    clearResult();
+    const QString path = view_.fileName();
+    if (path.isEmpty()) {
+        view_.setStatus(UiText::noFileName(), Tone::Warning);
+        return;
+    }
+    fileNamed(path);
+    if (lookUp_->holdStart(path)) {
+        // The checksum files beside the file may name the method to run: the run begins when
+        // they have been read. The window looks busy meanwhile, and the button cancels.
+        view_.setRunning(true);
+        view_.setTrayTip(UiText::calculating());
+        view_.setStatus(UiText::calculating(), Tone::Normal);
+        return;
+    }
+    beginRun(path, false);
+}
+
+void CheckFlow::beginRun(const QString& path, bool waited) {
+    // A start refused here leaves the tray as it was, unless a waiting start has set it.
+    auto refuse = [this, waited](const QString& text) {
+        view_.setRunning(false);
+        view_.setStatus(text, Tone::Warning);
+        if (waited) {
+            view_.setTrayTip(text);
+        }
+    };
+    const QString method = view_.selectedMethod();
+    if (method.isEmpty()) {
+        refuse(UiText::noMethod());
+        return;
+    }
+    const CalcRun::Start started = calcRun_->start(path, hashMethodNumber(method));
+    if (started == CalcRun::Start::PathTooLong) {
+        refuse(UiText::pathTooLong());
+        return;
+    }
+    // A file that cannot be opened is told later, through showReadFailure; it was named for a
+    // run all the same.
+    view_.addToHistory(path);
+    hashTask_ = {path, method};
+    // A checksum file's value for this file is compared as soon as the run is done.
+    if (listed_ && listed_->filePath == path && listed_->method == method) {
+        compareWhenDone_ = true;
+    }
+    view_.setRunning(true);
+    view_.setTrayTip(UiText::calculating());
+    view_.setStatus(UiText::calculating(), Tone::Normal);
+}
+
+void CheckFlow::cancelRun() {
+    compareWhenDone_ = false;
+    view_.setRunning(false);
+    if (lookUp_->holdsStart()) {
+        // Nothing has reached the engine yet: there is nothing to wait for.
+        lookUp_->releaseStart();
+        showCancelled();
+        return;
+    }
+    calcRun_->cancel();
+}
+
+void CheckFlow::showCancelled() {
+    view_.setStatus(UiText::cancelled(), Tone::Normal);
+    view_.setTrayTip(UiText::cancelled());
+}
+
+void CheckFlow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs) {
+    const std::optional<ProgressText::Line> line =
+        ProgressText::statusLine(bytesDone, totalBytes, elapsedMs, QLocale());
+    if (!line) {
+        return;
+    }
+    view_.setProgress(line->percent);
+    view_.setStatus(line->text, Tone::Normal);
+    view_.setTrayTip(UiText::typeLabel() + hashTask_.hashName + UiText::lineBreak() + line->text);
+}
+
+void CheckFlow::showResult(const QString& result) {
+    view_.setRunning(false);
+    const QString fileName = QFileInfo(hashTask_.fileName).fileName();
+    view_.showResult(result, UiText::fileLabel() + fileName + UiText::lineBreak() +
+                                 UiText::typeLabel() + hashTask_.hashName);
+    resultSource_ = {hashTask_.fileName, hashTask_.hashName, false};
+    view_.setTrayTip(UiText::done());
+    if (compareWhenDone_) {
+        compareWhenDone_ = false;
+        compare();
+    }
+}
+
+void CheckFlow::showReadFailure(ReadFailure reason) {
+    // The file could not be read to its end: no result, and the window is ready again.
+    view_.setRunning(false);
+    compareWhenDone_ = false;
+    clearResult();
+    view_.setStatus(UiText::readFailed(reason), Tone::Warning);
+    view_.setTrayTip(UiText::readFailed(reason));
+}
+
+void CheckFlow::clearResult() {
+    view_.clearResult();
+    resultSource_ = {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Compare
+
+void CheckFlow::compare() {
+    HashCompare::Situation situation;
+    situation.result = view_.resultText();
+    situation.source = resultSource_;
+    situation.compare = view_.compareText();
+    situation.filePath = view_.fileName();
+    situation.selectedMethod = view_.selectedMethod();
+    situation.running = isRunning();
+    const QString compare = HashCompare::trimmed(situation.compare);
+    if (listed_ && compare == listed_->expected && situation.filePath == listed_->filePath) {
+        situation.knownMethod = listed_->method;
+    }
+    if (tried_.filePath == situation.filePath && tried_.value == compare) {
+        situation.triedMethods = tried_.methods;
+    }
+    const HashCompare::Decision decision = HashCompare::decide(situation);
+    view_.setCompareText(decision.compare);
+    switch (decision.kind) {
+        case HashCompare::Decision::AfterRun:
+            compareWhenDone_ = true;
+            break;
+        case HashCompare::Decision::RunFirst:
+            // The published value says which method it is: hash the named file with it.
+            tried_ = {situation.filePath, decision.compare, decision.triedMethods};
+            view_.selectMethod(decision.runMethod);
+            startRun();
+            compareWhenDone_ = isRunning();
+            break;
+        case HashCompare::Decision::Verdict:
+            tried_ = {};
+            showVerdict(decision);
+            break;
+    }
+}
+
+void CheckFlow::showVerdict(const HashCompare::Decision& decision) {
+    const QString verdict = decision.match ? UiText::match() : UiText::mismatch();
+    QString comparedOn = decision.comparedOn;
+    // A verdict on the named file against a checksum file's value names that checksum file.
+    if (comparedOn.isEmpty() && listed_ && decision.compare == listed_->expected &&
+        view_.fileName() == listed_->filePath) {
+        comparedOn = listed_->checksumFile;
+    }
+    view_.showVerdict(comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, comparedOn),
+                      decision.match);
+}
+
+// ---------------------------------------------------------------------------------------
+// Values from checksum files
+
+void CheckFlow::fileNamed(const QString& path) {
+    if (listed_) {
+        if (listed_->filePath == path) {
+            return;
+        }
+        // Found for another file, the value would only be compared with this one by mistake.
+        const bool untouched = view_.compareText() == listed_->expected;
+        forgetListedValue();
+        if (untouched) {
+            view_.setCompareText(QString());
+        }
+    }
+    if (!compareWithChecksumFiles_ || path.isEmpty() ||
+        !HashCompare::trimmed(view_.compareText()).isEmpty()) {
+        lookUp_->drop();  // nothing it finds could be shown
+        return;
+    }
+    lookUp_->start(path);
+}
+
+void CheckFlow::compareTextChanged() {
+    if (listed_ && view_.compareText() != listed_->expected) {
+        forgetListedValue();
+    }
+}
+
+void CheckFlow::showListedValue(const ListedValue& value) {
+    listed_ = value;
+    view_.setCompareText(listed_->expected);
+    view_.selectMethod(listed_->method);
+    QString hint = UiText::listedValueHint(listed_->checksumFile);
+    if (listed_->unverifiedSignature) {
+        hint += UiText::lineBreak() + UiText::unverifiedSignature(listed_->checksumFile);
+    }
+    view_.setCompareHint(hint);
+}
+
+void CheckFlow::forgetListedValue() {
+    listed_.reset();
+    view_.setCompareHint(UiText::compareHint());
+}

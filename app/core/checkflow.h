@@ -1,0 +1,89 @@
+// The sequence from a named file to a verdict: the checksum files beside the file are read for
+// its published value, the file is hashed, and the result is compared with that value or the
+// one the user gave. The fields it reads and changes are the window's, through CheckView.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "checkview.h"
+#include "hashcompare.h"
+#include "listedvalue.h"
+#include "readfailure.h"
+
+class CalcRun;
+class ListedValueLookUp;
+
+class CheckFlow : public QObject {
+    Q_OBJECT
+public:
+    struct HashTask {
+        QString fileName;  // the file box text as it stood at the start, not normalised
+        QString hashName;  // "CRC16" ... "BLAKE2b-512"
+    };
+
+    // `view` must outlive the flow.
+    explicit CheckFlow(CheckView& view, QObject* parent = nullptr);
+
+    // Hashes the named file: after its checksum files have been read, when they are being read.
+    void startRun();
+    void startOrCancelRun();
+    // The window is ready at once; the status says so when the engine has stopped the run.
+    void cancelRun();
+    // 比較: a verdict, or first a run of the named file with the method the value calls for.
+    void compare();
+
+    // A file was named: its checksum files are read when the comparison field is empty.
+    void fileNamed(const QString& path);
+    // The comparison field changed: a value the user gives always wins over a checksum file's.
+    void compareTextChanged();
+    // The result field was filled from elsewhere than a run.
+    void resultPasted() { resultSource_ = {}; }
+
+    void setCompareWithChecksumFiles(bool compare);
+
+    CalcRun* calcRun() const { return calcRun_; }
+    bool isRunning() const;
+    const HashTask& hashTask() const { return hashTask_; }
+    // The value of a checksum file that the comparison field holds, untouched since it was put
+    // there for the named file; null when it holds anything else.
+    const ListedValue* listedValue() const { return listed_ ? &*listed_ : nullptr; }
+
+private:
+    // Starts the run of `path` with the method chosen now; startRun's second half, once the
+    // checksum files beside the file have been read (`waited`: read on a pool thread meanwhile).
+    void beginRun(const QString& path, bool waited);
+    void showCancelled();
+    void showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs);
+    void showResult(const QString& result);
+    void showReadFailure(ReadFailure reason);
+    void clearResult();
+    void showVerdict(const HashCompare::Decision& decision);
+    void showListedValue(const ListedValue& value);
+    void forgetListedValue();
+
+    CheckView& view_;
+    CalcRun* calcRun_ = nullptr;
+    // A start waits in it for the method a checksum file names, so that it is the one run.
+    ListedValueLookUp* lookUp_ = nullptr;
+    // The confirmed setting: look for checksum files that list a named file.
+    bool compareWithChecksumFiles_ = true;
+
+    HashTask hashTask_;
+    // Where the text in the result field came from; a verdict names it when it is not the
+    // file and method now chosen.
+    HashCompare::Source resultSource_;
+    // 比較 was pressed for the run that is going: compare again when it is done.
+    bool compareWhenDone_ = false;
+    // Of a value as long as the results of several methods: the methods the file was hashed
+    // with for it without a match, kept while the file and the value stay the same.
+    struct TriedMethods {
+        QString filePath;
+        QString value;
+        QStringList methods;
+    };
+    TriedMethods tried_;
+    std::optional<ListedValue> listed_;
+};

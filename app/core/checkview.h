@@ -1,0 +1,34 @@
+// What CheckFlow needs of a window: the fields it reads at the moment it decides, and the
+// changes it makes to them. The window implements it; a test can stand in for the window.
+#pragma once
+
+#include <QString>
+
+class CheckView {
+public:
+    // How a status line reads: plain, a warning, a match or a mismatch.
+    enum class Tone { Normal, Warning, Match, Mismatch };
+
+    virtual ~CheckView() = default;
+
+    // The fields as they stand now.
+    virtual QString fileName() const = 0;        // the file box text, not normalised
+    virtual QString compareText() const = 0;     // the comparison field, not trimmed
+    virtual QString resultText() const = 0;      // the result field
+    virtual QString selectedMethod() const = 0;  // empty when no method is selected
+
+    virtual void selectMethod(const QString& name) = 0;
+    virtual void setCompareText(const QString& text) = 0;
+    virtual void setCompareHint(const QString& hint) = 0;
+    virtual void addToHistory(const QString& path) = 0;
+
+    virtual void setRunning(bool running) = 0;
+    virtual void setProgress(int percent) = 0;
+    virtual void setStatus(const QString& text, Tone tone) = 0;
+    virtual void setTrayTip(const QString& text) = 0;
+    // A run's result with what it describes ("ファイル：…", "タイプ：…").
+    virtual void showResult(const QString& result, const QString& description) = 0;
+    virtual void clearResult() = 0;
+    // A verdict, in the match or mismatch tone, which may also be told outside the window.
+    virtual void showVerdict(const QString& text, bool match) = 0;
+};
