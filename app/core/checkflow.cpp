@@ -196,6 +196,11 @@ void CheckFlow::compare() {
             tried_ = {};
             showVerdict(decision);
             break;
+        case HashCompare::Decision::Refused:
+            // Said in the window only: there is no verdict to tell elsewhere.
+            tried_ = {};
+            view_.setStatus(decision.warning, Tone::Warning);
+            break;
     }
 }
 

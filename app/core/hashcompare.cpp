@@ -68,15 +68,39 @@ HashCompare::Decision HashCompare::decide(const Situation& situation) {
     }
     const Source& source = situation.source;
     const bool noResult = situation.result.isEmpty();
+    const bool fileNamed = !situation.filePath.isEmpty();
+    if (decision.compare.isEmpty()) {
+        decision.kind = Decision::Refused;
+        decision.warning = UiText::noCompareValue();
+        return decision;
+    }
     // The published value's length names its method: when the result on display is not of
-    // that method (or there is none) and a file is named, hash it with that method first.
+    // that method, or is another file's, or there is none, and a file is named, hash it with
+    // that method first. A green is only given for the file now named.
     const QStringList valueMethods = situation.knownMethod.isEmpty()
                                          ? methodsOfValue(decision.compare)
                                          : QStringList{situation.knownMethod};
-    const bool canRun = !valueMethods.isEmpty() && !situation.filePath.isEmpty();
-    if (canRun && (noResult || (!source.pasted && !valueMethods.contains(source.method)))) {
+    const bool canRun = !valueMethods.isEmpty() && fileNamed;
+    const bool otherFile = !source.pasted && source.filePath != situation.filePath;
+    if (canRun && (noResult || otherFile ||
+                   (!source.pasted && !valueMethods.contains(source.method)))) {
         decision.kind = Decision::RunFirst;
-        decision.runMethod = valueMethods.first();
+        decision.runMethod =
+            valueMethods.contains(source.method) ? source.method : valueMethods.first();
+        return decision;
+    }
+    if (noResult) {
+        // Nothing to compare yet: a value no method's results are as long as is compared with
+        // the named file's hash in the chosen method, which tells it does not match.
+        decision.kind = Decision::Refused;
+        if (!fileNamed) {
+            decision.warning = UiText::noFileName();
+        } else if (situation.selectedMethod.isEmpty()) {
+            decision.warning = UiText::noMethod();
+        } else {
+            decision.kind = Decision::RunFirst;
+            decision.runMethod = situation.selectedMethod;
+        }
         return decision;
     }
     decision.match = matches(situation.result, decision.compare);

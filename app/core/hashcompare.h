@@ -34,6 +34,7 @@ public:
             Verdict,   // show `match` now
             RunFirst,  // hash the named file with `runMethod`, then compare again
             AfterRun,  // a run is going: compare again when it is done
+            Refused,   // nothing to compare: `warning` says why
         };
         Kind kind = Verdict;
         QString compare;  // the comparison text, trimmed; the field shows it so
@@ -42,6 +43,7 @@ public:
         // empty, "貼り付けた値", or the result's file name and method.
         QString comparedOn;
         QString runMethod;
+        QString warning;
         // With RunFirst: the methods tried so far, for the window to hand back in the next
         // Situation of the same file and value. A value as long as the results of several methods
         // (SHA-512 and BLAKE2b-512) is tried as each before it is called a mismatch.

@@ -98,6 +98,7 @@ void HashCompareTest::decide_data() {
     QTest::addColumn<bool>("match");
     QTest::addColumn<QString>("comparedOn");
     QTest::addColumn<QString>("runMethod");
+    QTest::addColumn<QString>("warning");
 
     const QString file = QStringLiteral("/downloads/disk.iso");
     const QString md5 = QStringLiteral("MD5");
@@ -105,38 +106,55 @@ void HashCompareTest::decide_data() {
     const int verdict = HashCompare::Decision::Verdict;
     const int runFirst = HashCompare::Decision::RunFirst;
     const int afterRun = HashCompare::Decision::AfterRun;
+    const int refused = HashCompare::Decision::Refused;
 
     QTest::newRow("result of the chosen file and method")
         << kMd5 << file << md5 << kMd5.toUpper() << file << md5 << false << verdict << true
-        << QString() << QString();
+        << QString() << QString() << QString();
+    // The result matches, but it is not the named file's: never a green before that is hashed.
     QTest::newRow("another file named since the run")
         << kMd5 << file << md5 << kMd5 << QStringLiteral("/downloads/other.iso") << md5 << false
-        << verdict << true << QStringLiteral("disk.iso の MD5") << QString();
+        << runFirst << false << QString() << md5 << QString();
+    QTest::newRow("another file and method chosen since the run")
+        << kMd5 << file << md5 << kMd5 << QStringLiteral("/downloads/other.iso")
+        << QStringLiteral("SHA-1") << false << runFirst << false << QString() << md5 << QString();
     QTest::newRow("another method chosen since the run")
         << kMd5 << file << md5 << kMd5 << file << QStringLiteral("SHA-1") << false << verdict
-        << true << QStringLiteral("disk.iso の MD5") << QString();
+        << true << QStringLiteral("disk.iso の MD5") << QString() << QString();
     QTest::newRow("pasted result")
         << kMd5 << QString() << QString() << kMd5 << file << md5 << false << verdict << true
-        << QStringLiteral("貼り付けた値") << QString();
+        << QStringLiteral("貼り付けた値") << QString() << QString();
     QTest::newRow("pasted result, value of another method")
         << kMd5 << QString() << QString() << kSha256 << file << md5 << false << verdict << false
-        << QStringLiteral("貼り付けた値") << QString();
+        << QStringLiteral("貼り付けた値") << QString() << QString();
     QTest::newRow("value of another method than the result's")
         << kMd5 << file << md5 << kSha256 << file << md5 << false << runFirst << false << QString()
-        << sha256;
-    QTest::newRow("no result yet") << QString() << QString() << QString() << kSha256 << file << md5
-                                   << false << runFirst << false << QString() << sha256;
-    QTest::newRow("no result and no file: compared as it stands")
-        << QString() << QString() << QString() << kSha256 << QString() << md5 << false << verdict
-        << false << QString() << QString();
+        << sha256 << QString();
+    QTest::newRow("no result yet")
+        << QString() << QString() << QString() << kSha256 << file << md5 << false << runFirst
+        << false << QString() << sha256 << QString();
+    QTest::newRow("no result and no file")
+        << QString() << QString() << QString() << kSha256 << QString() << md5 << false << refused
+        << false << QString() << QString() << QStringLiteral("ファイル名が指定されていません");
+    QTest::newRow("nothing to compare with")
+        << kMd5 << file << md5 << QString() << file << md5 << false << refused << false
+        << QString() << QString() << QStringLiteral("比較用のハッシュが入力されていません");
+    QTest::newRow("no result, value of no method's length: hashed with the chosen method")
+        << QString() << QString() << QString() << QString(30, u'a') << file << md5 << false
+        << runFirst << false << QString() << md5 << QString();
+    QTest::newRow("no result, value of no method's length, no method chosen")
+        << QString() << QString() << QString() << QString(30, u'a') << file << QString() << false
+        << refused << false << QString() << QString()
+        << QStringLiteral("ハッシュの計算方法が選択されていません");
     QTest::newRow("not hexadecimal: compared as it stands")
         << kMd5 << file << md5 << QString(64, u'x') << file << md5 << false << verdict << false
-        << QString() << QString();
+        << QString() << QString() << QString();
     QTest::newRow("length of no method: compared as it stands")
         << kMd5 << file << md5 << QString(30, u'a') << file << md5 << false << verdict << false
-        << QString() << QString();
-    QTest::newRow("a run is going") << QString() << QString() << QString() << kMd5 << file << md5
-                                    << true << afterRun << false << QString() << QString();
+        << QString() << QString() << QString();
+    QTest::newRow("a run is going")
+        << QString() << QString() << QString() << kMd5 << file << md5 << true << afterRun << false
+        << QString() << QString() << QString();
 }
 
 void HashCompareTest::decide() {
@@ -151,6 +169,7 @@ void HashCompareTest::decide() {
     QFETCH(bool, match);
     QFETCH(QString, comparedOn);
     QFETCH(QString, runMethod);
+    QFETCH(QString, warning);
 
     HashCompare::Situation situation;
     situation.result = result;
@@ -165,6 +184,7 @@ void HashCompareTest::decide() {
     QCOMPARE(decision.match, match);
     QCOMPARE(decision.comparedOn, comparedOn);
     QCOMPARE(decision.runMethod, runMethod);
+    QCOMPARE(decision.warning, warning);
 }
 
 // A 128-digit value is SHA-512's or BLAKE2b-512's: the named file is hashed with each before a

@@ -604,8 +604,9 @@ void CalcRunTest::compareStates_data() {
     const QString match = QStringLiteral("一致しました");
     const QString mismatch = QStringLiteral("一致しませんでした");
     const QString onCheckFile = QStringLiteral("（check.txt の MD5）");
+    // The value is the result on display, but not the named file's: that file is hashed first.
     QTest::newRow("another file named since the run")
-        << QStringLiteral("MD5") << QStringLiteral("file") << md5 << match + onCheckFile << true
+        << QStringLiteral("MD5") << QStringLiteral("file") << md5 << mismatch << false
         << QStringLiteral("MD5");
     QTest::newRow("another method chosen since the run")
         << QStringLiteral("MD5") << QStringLiteral("method") << md5 << match + onCheckFile << true
@@ -656,7 +657,7 @@ void CalcRunTest::compareStates() {
         QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     }
     if (change == QStringLiteral("file")) {
-        box->setEditText(QStringLiteral("other.iso"));
+        box->setEditText(WriteFile(QStringLiteral("other.iso"), "other"));
     } else if (change == QStringLiteral("method")) {
         SelectMethod(*window, QStringLiteral("SHA-1"));
     } else if (change == QStringLiteral("pasted")) {

@@ -186,21 +186,21 @@ void DesktopNotifierTest::completionNotice() {
 
 void DesktopNotifierTest::verdictReplacesCompletion_data() {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("otherFile");  // named in the file box after the run
+    QTest::addColumn<QString>("otherMethod");  // chosen after the run
     QTest::addColumn<QString>("verdict");
 
     QTest::newRow("match") << kCheckMd5.toUpper() << QString() << QStringLiteral("一致しました");
     QTest::newRow("mismatch") << QString(32, QLatin1Char('0')) << QString()
                               << QStringLiteral("一致しませんでした");
-    // The verdict was reached on the last run's file, not the one now named: the notice
+    // The verdict was reached on the last run's method, not the one now chosen: the notice
     // says so, as the status line does.
-    QTest::newRow("other file named") << kCheckMd5 << QStringLiteral("other.iso")
-                                      << QStringLiteral("一致しました（check.txt の MD5）");
+    QTest::newRow("other method chosen") << kCheckMd5 << QStringLiteral("SHA-1")
+                                         << QStringLiteral("一致しました（check.txt の MD5）");
 }
 
 void DesktopNotifierTest::verdictReplacesCompletion() {
     QFETCH(QString, value);
-    QFETCH(QString, otherFile);
+    QFETCH(QString, otherMethod);
     QFETCH(QString, verdict);
     startService();
     auto window = ShownWindow();
@@ -209,8 +209,10 @@ void DesktopNotifierTest::verdictReplacesCompletion() {
     QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     const uint completionId = NotifierOf(*window).noticeId();
 
-    if (!otherFile.isEmpty()) {
-        Child<QComboBox>(*window, "FileNameBoxEX")->setEditText(otherFile);
+    if (!otherMethod.isEmpty()) {
+        auto* methods = Child<QListWidget>(*window, "HashSelect");
+        methods->setCurrentItem(methods->findItems(otherMethod, Qt::MatchExactly).first(),
+                                QItemSelectionModel::ClearAndSelect);
     }
     Compare(*window, value);
     QCOMPARE(StatusText(*window), verdict);

@@ -40,6 +40,7 @@ const QString kConfigName = QStringLiteral("Sumwise.config");
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kGreen(0x33, 0xDD, 0x33);
 const QColor kRed(0xDC, 0x33, 0x33);
+const QColor kYellow(0xEE, 0xEE, 0x33);
 
 QPlainTextEdit* Field(const MainWindow& window, const char* name) {
     return Child<QPlainTextEdit>(window, name);
@@ -162,7 +163,10 @@ void MainWindowTest::compare_data() {
     QTest::addColumn<QColor>("colour");
 
     QTest::newRow("both empty") << QString() << QString() << QString()
-                                << QStringLiteral("一致しませんでした") << kRed;
+                                << QStringLiteral("比較用のハッシュが入力されていません") << kYellow;
+    QTest::newRow("nothing to compare with")
+        << QStringLiteral("1A2B3C4D") << QStringLiteral(" \r\n") << QString()
+        << QStringLiteral("比較用のハッシュが入力されていません") << kYellow;
     QTest::newRow("pasted value, trimmed, other case")
         << QStringLiteral("1A2B3C4D") << QStringLiteral("  1a2b3c4d\r\n")
         << QStringLiteral("1a2b3c4d") << QStringLiteral("一致しました（貼り付けた値）") << kGreen;
