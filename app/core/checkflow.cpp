@@ -53,6 +53,16 @@ void CheckFlow::startOrCancelRun() {
     }
 }
 
+void CheckFlow::checkNamedFile() {
+    if (isRunning()) {
+        if (startedPath_ == view_.fileName()) {
+            return;
+        }
+        cancelRun();
+    }
+    startRun();
+}
+
 void CheckFlow::startRun() {
     // Whether or not the run starts, the result on display no longer answers for the file
     // and method now chosen.
@@ -63,6 +73,7 @@ void CheckFlow::startRun() {
         return;
     }
     fileNamed(path);
+    startedPath_ = path;
     if (lookUp_->holdStart(path)) {
         // The checksum files beside the file may name the method to run: the run begins when
         // they have been read. The window looks busy meanwhile, and the button cancels.

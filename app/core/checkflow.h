@@ -34,6 +34,10 @@ public:
     void cancelRun();
     // 比較: a verdict, or first a run of the named file with the method the value calls for.
     void compare();
+    // The one way from a file just named to its verdict: its checksum files are read, it is
+    // hashed, and the result compared when there is a value. A run of another file is
+    // cancelled for it; a run or start of the same file goes on.
+    void checkNamedFile();
 
     // A file was named: its checksum files are read when the comparison field is empty.
     void fileNamed(const QString& path);
@@ -72,6 +76,7 @@ private:
     bool compareWithChecksumFiles_ = true;
 
     HashTask hashTask_;
+    QString startedPath_;  // the file of the last run started or held
     // Where the text in the result field came from; a verdict names it when it is not the
     // file and method now chosen.
     HashCompare::Source resultSource_;

@@ -123,18 +123,18 @@ void MainWindow::connectControls() {
             &MainWindow::pasteCompareFromClipboard);
     connect(ui_.explorerToggle, &ImageButton::clicked, this, &MainWindow::toggleExplorer);
 
-    // Enter in the file box starts the run (it never cancels one: that is the button's).
-    connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (!isRunning()) {
-            flow_->startRun();
-        }
-    });
+    // Every way of naming a file goes on to its verdict. Enter in the file box, or a name
+    // picked from its history, never cancels the run of the file named: that is the button's.
+    connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, flow_,
+            &CheckFlow::checkNamedFile);
+    connect(ui_.fileNameBox, &QComboBox::activated, flow_, &CheckFlow::checkNamedFile);
+    connect(ui_.hashCompare, &HashMemo::returnPressed, flow_, &CheckFlow::compare);
 
     connect(ui_.configPanel, &SettingsPanel::okClicked, this, &MainWindow::acceptSettings);
     connect(ui_.configPanel, &SettingsPanel::cancelClicked, this, &MainWindow::closeSettings);
 
-    connect(ui_.explorer, &ExplorerPanel::fileClicked, this, &MainWindow::takeExplorerFile);
-    connect(ui_.explorer, &ExplorerPanel::fileDoubleClicked, this, &MainWindow::takeExplorerFile);
+    connect(ui_.explorer, &ExplorerPanel::fileClicked, this, &MainWindow::checkExplorerFile);
+    connect(ui_.explorer, &ExplorerPanel::fileDoubleClicked, this, &MainWindow::checkExplorerFile);
     connect(ui_.explorer, &ExplorerPanel::fileMenuRequested, this, [this](const QPoint& globalPos) {
         takeExplorerFile();
         showExplorerMenu(globalPos);
@@ -184,7 +184,7 @@ void MainWindow::startCommandLineFile() {
         QTimer::singleShot(0, this, [this] { showVerifyWindow(verifyAtStart_); });
     }
     if (startWithFile_) {
-        startOrCancelRun();
+        flow_->checkNamedFile();
     }
 }
 
@@ -327,7 +327,7 @@ void MainWindow::pasteCompareFromClipboard() {
 void MainWindow::chooseExistingFile() {
     const QString path = QFileDialog::getOpenFileName(this);
     if (!path.isEmpty()) {
-        setFileName(path);
+        checkFile(path);
     }
 }
 
@@ -337,13 +337,18 @@ void MainWindow::chooseFileName() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        setFileName(dialog.selectedFiles().first());
+        checkFile(dialog.selectedFiles().first());
     }
 }
 
 void MainWindow::setFileName(const QString& path) {
     ui_.fileNameBox->setEditText(path);
     flow_->fileNamed(path);
+}
+
+void MainWindow::checkFile(const QString& path) {
+    ui_.fileNameBox->setEditText(path);
+    flow_->checkNamedFile();
 }
 
 void MainWindow::dropFiles(const QList<QUrl>& urls) {
@@ -359,8 +364,7 @@ void MainWindow::dropFiles(const QList<QUrl>& urls) {
         showVerifyWindow(path);
         return;
     }
-    setFileName(path);
-    startOrCancelRun();
+    checkFile(path);
 }
 
 void MainWindow::showVerifyWindow(const QString& checksumFile) {
@@ -389,6 +393,13 @@ void MainWindow::takeExplorerFile() {
     const QString path = ui_.explorer->selectedFilePath();
     if (!path.isEmpty()) {
         setFileName(path);
+    }
+}
+
+void MainWindow::checkExplorerFile() {
+    const QString path = ui_.explorer->selectedFilePath();
+    if (!path.isEmpty()) {
+        checkFile(path);
     }
 }
 

@@ -72,8 +72,12 @@ public slots:
 
     void chooseExistingFile();
     void chooseFileName();
+    // Names a file without hashing it.
     void setFileName(const QString& path);
+    // Names a file and goes on to its verdict, as every way of naming one does.
+    void checkFile(const QString& path);
     void takeExplorerFile();
+    void checkExplorerFile();
     void showExplorerMenu(const QPoint& globalPos);
     void toggleExplorer();
 

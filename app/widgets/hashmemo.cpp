@@ -14,7 +14,7 @@ HashMemo::HashMemo(QWidget* parent) : QPlainTextEdit(parent) {
 
 void HashMemo::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();
+        emit returnPressed();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

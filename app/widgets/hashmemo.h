@@ -1,4 +1,5 @@
-// A hash field: plain text that wraps anywhere, with Enter left to the window.
+// A hash field: plain text that wraps anywhere; Enter adds no line but is told by
+// returnPressed(), for the window to act on.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -7,6 +8,9 @@ class HashMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit HashMemo(QWidget* parent = nullptr);
+
+signals:
+    void returnPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -578,17 +578,15 @@ void CalcRunTest::droppedFiles() {
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, kCheckText.toLatin1()));
 
-    // A drop during a run cancels it and leaves the dropped path; the next drop runs it.
+    // A file dropped during the run of another takes its place: that run is cancelled.
     Start(*window, bigFile_, QStringLiteral("MD5"));
     QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).endsWith(QStringLiteral("%) ")), kPatienceMs);
     drop({QUrl::fromLocalFile(second)});
-    QVERIFY(!window->isRunning());
     QCOMPARE(box->currentText(), second);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("キャンセルしました"),
-                              kPatienceMs);
-    drop({QUrl::fromLocalFile(second)});
+    QVERIFY(window->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*window), Expected(QCryptographicHash::Md5, "abc"));
+    QCOMPARE(window->hashTask().fileName, second);
 }
 
 void CalcRunTest::compareStates_data() {

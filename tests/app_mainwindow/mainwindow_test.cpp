@@ -110,6 +110,7 @@ private slots:
     void compare();
     void verdictClearedWhenAFieldChanges_data();
     void verdictClearedWhenAFieldChanges();
+    void enterInTheCompareFieldCompares();
     void clipboardButtons_data();
     void clipboardButtons();
     void fileBoxCompletion_data();
@@ -163,7 +164,8 @@ void MainWindowTest::compare_data() {
     QTest::addColumn<QColor>("colour");
 
     QTest::newRow("both empty") << QString() << QString() << QString()
-                                << QStringLiteral("比較用のハッシュが入力されていません") << kYellow;
+                                << QStringLiteral("比較用のハッシュが入力されていません")
+                                << kYellow;
     QTest::newRow("nothing to compare with")
         << QStringLiteral("1A2B3C4D") << QStringLiteral(" \r\n") << QString()
         << QStringLiteral("比較用のハッシュが入力されていません") << kYellow;
@@ -190,6 +192,17 @@ void MainWindowTest::compare() {
     QCOMPARE(Field(*window, "HashResult")->toPlainText(), result);
     QCOMPARE(StatusText(*window), status);
     QCOMPARE(StatusColour(*window), colour);
+}
+
+void MainWindowTest::enterInTheCompareFieldCompares() {
+    auto window = ShownWindow();
+    QGuiApplication::clipboard()->setText(QStringLiteral("cbf43926"));
+    window->pasteResultFromClipboard();
+    auto* compare = Field(*window, "HashCompare");
+    compare->setPlainText(QStringLiteral("CBF43926"));
+    QTest::keyClick(compare, Qt::Key_Return);
+    QCOMPARE(compare->toPlainText(), QStringLiteral("CBF43926"));  // no line added
+    QCOMPARE(StatusText(*window), QStringLiteral("一致しました（貼り付けた値）"));
 }
 
 void MainWindowTest::verdictClearedWhenAFieldChanges_data() {
@@ -670,8 +683,10 @@ void MainWindowTest::fileListNamesFileAndNeverOpensIt() {
     QCoreApplication::sendPostedEvents();
     QCOMPARE(box->currentText(),
              onItem ? QFileInfo(target).absoluteFilePath() : QStringLiteral("before"));
-    QVERIFY(!window->isRunning());
-    QVERIFY(box->count() == 0);  // naming a file is not a run: no history entry
+    // A file named in the list is hashed, as a file named any other way is.
+    QCOMPARE(window->isRunning(), onItem);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
+    QCOMPARE(box->count(), onItem ? 1 : 0);
     QVERIFY(catcher.urls.isEmpty());
 }
 

@@ -270,18 +270,18 @@ void OneStepTest::eachShapeIsComparedAtOnce() {
 
 void OneStepTest::eachWayOfNamingTheFile_data() {
     QTest::addColumn<QString>("way");
-    QTest::addColumn<bool>("runs");  // naming the file starts a run by itself
 
-    QTest::newRow("command line") << "argument" << true;
-    QTest::newRow("file box and Enter") << "box" << true;
-    QTest::newRow("drop") << "drop" << true;
-    QTest::newRow("open dialog") << "dialog" << false;
-    QTest::newRow("explorer") << "explorer" << false;
+    QTest::newRow("command line") << "argument";
+    QTest::newRow("file box and Enter") << "box";
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("open dialog") << "dialog";
+    QTest::newRow("explorer") << "explorer";
+    QTest::newRow("history") << "history";
 }
 
+// Each way of naming a file goes on by itself to the verdict on the list beside it.
 void OneStepTest::eachWayOfNamingTheFile() {
     QFETCH(QString, way);
-    QFETCH(bool, runs);
 
     const QString file = FolderWith({{"SHA256SUMS", kSha256 + "  x.iso\n"}});
     const QStringList arguments =
@@ -298,16 +298,20 @@ void OneStepTest::eachWayOfNamingTheFile() {
     } else if (way == QStringLiteral("drop")) {
         Drop(window, file);
     } else if (way == QStringLiteral("dialog")) {
-        window.setFileName(file);  // what the dialogs do with the accepted file
+        window.checkFile(file);  // what the dialogs do with the accepted file
+    } else if (way == QStringLiteral("history")) {
+        auto* box = Child<QComboBox>(window, "FileNameBoxEX");
+        box->addItem(file);
+        box->setEditText(QStringLiteral("another.iso"));
+        // What picking it from the list does: the box shows it, then tells it was chosen.
+        box->setCurrentIndex(0);
+        emit box->activated(0);
     } else {
         ClickInExplorer(window, file);
     }
-    QCOMPARE(window.isRunning() || !StatusText(window).isEmpty(), runs);
+    QVERIFY(window.isRunning());
     QTRY_COMPARE_WITH_TIMEOUT(CompareField(window), kSha256, kPatienceMs);
     QCOMPARE(SelectedMethod(window), QStringLiteral("SHA-256"));
-    if (!runs) {
-        QTest::mouseClick(Child<QWidget>(window, "RunHashCalc"), Qt::LeftButton);
-    }
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), QStringLiteral("一致しました（SHA256SUMS）"),
                               kPatienceMs);
 }
