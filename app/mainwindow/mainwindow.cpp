@@ -94,7 +94,7 @@ MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     ui_.configPanel->hide();
     // Typing a path is the first thing to do.
     ui_.fileNameBox->setFocus();
-    if (!ui_.configPanel->values().initialShowShell) {
+    if (!stored_.initialShowShell) {
         toggleExplorer();
     }
 }
@@ -260,7 +260,7 @@ void MainWindow::showResult(const QString& result, const QString& description) {
         ui_.hashResult->setPlainText(result);
         ui_.resultLabel->setToolTip(description);
         setStatus(UiText::done(), Tone::Normal);
-        if (showBalloon_) {
+        if (stored_.showBalloonHint) {
             announcer_->showBalloon(
                 UiText::done(), description + UiText::lineBreak() + UiText::wrapString(result, 40));
         }
@@ -279,7 +279,7 @@ void MainWindow::showVerdict(const QString& text, bool match) {
     verdictShown_ = true;
     // Without a tray the verdict is also told where another window may cover this one, as the
     // balloon would be, in the words of the status line.
-    if (showBalloon_) {
+    if (stored_.showBalloonHint) {
         announcer_->notifyWithoutTray(UiText::verdictTitle(), text);
     }
 }
@@ -423,15 +423,14 @@ bool MainWindow::isExplorerShown() const {
 // Settings
 
 void MainWindow::loadSettings() {
-    const Settings settings = configFile_->load();
-    ui_.configPanel->setValues(settings);
-    selectMethod(settings.defaultHash);
-    showBalloon_ = settings.showBalloonHint;
-    flow_->setCompareWithChecksumFiles(settings.compareWithChecksumFiles);
-    applyAppearance();
+    stored_ = configFile_->load();
+    selectMethod(stored_.defaultHash);
+    applySettings();
 }
 
 void MainWindow::showSettings() {
+    // The panel always opens on the stored settings: a cancelled change is gone.
+    ui_.configPanel->setValues(stored_);
     ui_.mainPanel->hide();
     ui_.configPanel->show();
     ui_.configPanel->raise();
@@ -439,22 +438,24 @@ void MainWindow::showSettings() {
 
 void MainWindow::acceptSettings() {
     // On failure the user is told why, and the panel stays open with the user's values.
-    if (!storeSettings(*configFile_, ui_.configPanel->values(), this)) {
+    const Settings values = ui_.configPanel->values();
+    if (!storeSettings(*configFile_, values, this)) {
         return;
     }
-    showBalloon_ = ui_.configPanel->values().showBalloonHint;
-    flow_->setCompareWithChecksumFiles(ui_.configPanel->values().compareWithChecksumFiles);
-    applyAppearance();
+    stored_ = values;
+    applySettings();
     closeSettings();
 }
 
 void MainWindow::closeSettings() {
+    ui_.configPanel->setValues(stored_);
     ui_.mainPanel->show();
     ui_.configPanel->hide();
 }
 
-void MainWindow::applyAppearance() {
-    const Settings values = ui_.configPanel->values();
+void MainWindow::applySettings() {
+    const Settings& values = stored_;
+    flow_->setCompareWithChecksumFiles(values.compareWithChecksumFiles);
     setWindowOpacity(values.alphaBlend ? opacityForPosition(values.alphaBlendValue) / 255.0 : 1.0);
     applyStayOnTop(values.stayOnTop);
     const TextColours colours = textColoursFor(values.fontColor);
@@ -498,10 +499,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    // Reads the check box, not the stored setting: a cancelled change applies here too.
-    if (ui_.configPanel != nullptr) {
-        applyStayOnTop(ui_.configPanel->values().stayOnTop);
-    }
+    applyStayOnTop(stored_.stayOnTop);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

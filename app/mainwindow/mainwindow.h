@@ -14,6 +14,7 @@
 #include "checkflow.h"
 #include "checkview.h"
 #include "mainwindowui.h"
+#include "settings.h"
 #include "startarguments.h"
 #include "trayannouncer.h"
 
@@ -48,7 +49,7 @@ public:
     bool isExplorerShown() const;
     bool isExplorerSliding() const;
     // The confirmed balloon setting.
-    bool showsBalloons() const { return showBalloon_; }
+    bool showsBalloons() const { return stored_.showBalloonHint; }
     // The value of a checksum file that the comparison field holds, untouched since it was put
     // there for the named file; null when it holds anything else.
     const ListedValue* listedValue() const;
@@ -98,7 +99,8 @@ private:
     void connectControls();
     void dropFiles(const QList<QUrl>& urls);
     void loadSettings();
-    void applyAppearance();
+    // Puts the stored settings to work: balloons, the checksum-file look-up, the appearance.
+    void applySettings();
     void applyStayOnTop(bool stayOnTop);
     void clearVerdict();
 
@@ -131,6 +133,6 @@ private:
     bool startWithFile_ = false;
     QString verifyAtStart_;  // the checksum file named on the command line
     bool startWithVerify_ = false;
-    bool showBalloon_ = true;
+    Settings stored_;  // the settings as last loaded or stored; the panel may differ until OK
     bool centred_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -174,6 +175,15 @@ void SettingsPanel::setValues(const Settings& settings) {
     const bool knownScheme = settings.fontColor >= 0 && settings.fontColor < fontColor_->count();
     fontColor_->setCurrentIndex(knownScheme ? settings.fontColor : 0);
     compareWithChecksumFiles_->setChecked(settings.compareWithChecksumFiles);
+}
+
+void SettingsPanel::keyPressEvent(QKeyEvent* event) {
+    // Escape anywhere in the panel that no control takes for itself is its キャンセル.
+    if (event->key() == Qt::Key_Escape) {
+        emit cancelClicked();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 Settings SettingsPanel::values() const {

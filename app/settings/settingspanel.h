@@ -25,6 +25,9 @@ signals:
     void okClicked();
     void cancelClicked();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showTransRateTip();
 

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -122,8 +123,9 @@ private slots:
     void settingsAtStart_data();
     void settingsAtStart();
     void settingsPanelOkAndCancel();
-    void cancelledStayOnTopAppliesAtNextResize();
-    void balloonSettingNeedsOk();
+    void cancelledStayOnTopNeverApplies();
+    void cancelDiscardsEveryChange_data();
+    void cancelDiscardsEveryChange();
     void okThatCannotWriteKeepsPanelOpen();
     void bigButtonHover_data();
     void bigButtonHover();
@@ -488,7 +490,7 @@ void MainWindowTest::settingsPanelOkAndCancel() {
     QVERIFY(configPanel->isVisible());
     QVERIFY(!mainPanel->isVisible());
 
-    // "キャンセル" applies nothing and writes nothing, but keeps what was changed.
+    // "キャンセル" applies nothing, writes nothing and keeps nothing of what was changed.
     colours->setCurrentIndex(3);
     QTest::mouseClick(Child<QWidget>(*window, "BT_Cansel"), Qt::LeftButton);
     QVERIFY(mainPanel->isVisible());
@@ -497,7 +499,8 @@ void MainWindowTest::settingsPanelOkAndCancel() {
     QVERIFY(!QFileInfo::exists(kConfigName));
 
     window->showSettings();
-    QCOMPARE(colours->currentIndex(), 3);
+    QCOMPARE(colours->currentIndex(), 0);
+    colours->setCurrentIndex(3);
 
     // "OK" stores and applies.
     QTest::mouseClick(Child<QWidget>(*window, "BT_OK"), Qt::LeftButton);
@@ -512,32 +515,62 @@ void MainWindowTest::settingsPanelOkAndCancel() {
     QVERIFY(stored.readAll().contains("<FontColor>3</FontColor>"));
 }
 
-void MainWindowTest::cancelledStayOnTopAppliesAtNextResize() {
+void MainWindowTest::cancelledStayOnTopNeverApplies() {
     auto window = ShownWindow();
     window->showSettings();
     Child<QCheckBox>(*window, "Cfg_StayOnTop")->setChecked(true);
     window->closeSettings();
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    // The resize handler reads the check box, so hiding the explorer applies it.
+    // The window's resize, which puts the stored setting to work again, keeps it off.
     window->toggleExplorer();
-    QTRY_VERIFY_WITH_TIMEOUT(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), kPatienceMs);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isExplorerSliding(), kPatienceMs);
     QCOMPARE(window->height(), 250);
-    QVERIFY(window->isVisible());
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!QFileInfo::exists(kConfigName));
 }
 
-void MainWindowTest::balloonSettingNeedsOk() {
+// A change cancelled with キャンセル or Escape is gone: the panel opens on the stored settings
+// again, and an OK then stores those.
+void MainWindowTest::cancelDiscardsEveryChange_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("キャンセル") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void MainWindowTest::cancelDiscardsEveryChange() {
+    QFETCH(bool, escape);
     auto window = ShownWindow();
     auto* balloon = Child<QCheckBox>(*window, "Cfg_ShowBalloon");
+    QAbstractButton* crc32 = nullptr;
+    for (auto* button : Child<QWidget>(*window, "Cfg_DefaultHash")->findChildren<QRadioButton*>()) {
+        if (button->text() == QStringLiteral("CRC32")) {
+            crc32 = button;
+        }
+    }
+    QVERIFY(crc32 != nullptr);
+    auto* configPanel = Child<QWidget>(*window, "PL_Config");
     window->showSettings();
     balloon->setChecked(false);
-    window->closeSettings();
+    crc32->setChecked(true);
+    if (escape) {
+        QTest::keyClick(balloon, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(Child<QWidget>(*window, "BT_Cansel"), Qt::LeftButton);
+    }
+    QVERIFY(!configPanel->isVisible());
     QVERIFY(window->showsBalloons());
+
     window->showSettings();
+    QVERIFY(balloon->isChecked());
+    QVERIFY(!crc32->isChecked());
     window->acceptSettings();
-    QVERIFY(!window->showsBalloons());
+    QVERIFY(window->showsBalloons());
+    QFile stored(directory_.filePath(QStringLiteral("xdg/sumwise/Sumwise.config")));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray content = stored.readAll();
+    QVERIFY(content.contains("<DefaultHash>MD5</DefaultHash>"));
+    QVERIFY(!content.contains("CRC32"));
 }
 
 void MainWindowTest::okThatCannotWriteKeepsPanelOpen() {
