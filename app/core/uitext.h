@@ -38,7 +38,7 @@ public:
     static QString compareHint() { return tr("ハッシュの比較用です。"); }
     static QString methodListHint() { return tr("ハッシュの計算方法を指定します。"); }
     static QString copyToCompareHint() { return tr("ハッシュを比較用にコピーします"); }
-    static QString toClipboardHint() { return tr("クリップボードにハッシュを貼り付けます"); }
+    static QString toClipboardHint() { return tr("クリップボードにハッシュをコピーします"); }
     static QString fromClipboardHint() { return tr("クリップボードからハッシュを貼り付けます"); }
     static QString explorerToggleHint() { return tr("エクスプローラーの表示・非表示"); }
 

@@ -22,6 +22,7 @@ constexpr int kCallTimeoutMs = 10'000;
 // The time a notice stays on screen, as the tray's balloons.
 constexpr int kExpireMs = 3000;
 constexpr uchar kNormalUrgency = 1;
+constexpr uchar kCriticalUrgency = 2;
 
 QDBusMessage serviceCall(const QString& method) {
     return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -47,8 +48,8 @@ DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
 
 DesktopNotifier::~DesktopNotifier() = default;
 
-void DesktopNotifier::notify(const QString& title, const QString& text) {
-    waiting_ = Notice{title, text};
+void DesktopNotifier::notify(const QString& title, const QString& text, Urgency urgency) {
+    waiting_ = Notice{title, text, urgency};
     sendNext();
 }
 
@@ -82,14 +83,16 @@ void DesktopNotifier::sendNotice(const QDBusConnection& bus, const Notice& notic
     const QString appId = QString::fromLatin1(BuildInfo::kAppId);
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), appId);
-    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kNormalUrgency));
+    const bool critical = notice.urgency == Urgency::Critical;
+    hints.insert(QStringLiteral("urgency"),
+                 QVariant::fromValue(critical ? kCriticalUrgency : kNormalUrgency));
     // A service that reads the body as markup would take "<" or "&" in a file name for a tag.
     const bool markup = capabilities_->contains(QStringLiteral("body-markup"));
 
     QDBusMessage call = serviceCall(QStringLiteral("Notify"));
     call << UiText::programName() << noticeId_ << appId << notice.title
          << (markup ? notice.text.toHtmlEscaped() : notice.text) << QStringList() << hints
-         << kExpireMs;
+         << (critical ? 0 : kExpireMs);  // 0: until closed
     callAsync(bus, call, &DesktopNotifier::takeNoticeId);
 }
 

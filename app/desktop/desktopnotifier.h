@@ -14,13 +14,16 @@ class QDBusMessage;
 class DesktopNotifier : public QObject {
     Q_OBJECT
 public:
+    // Critical notices (a download that does not match) stay until the user closes them.
+    enum class Urgency { Normal, Critical };
+
     explicit DesktopNotifier(QObject* parent = nullptr);
     ~DesktopNotifier() override;
 
     // Shows `title` and `text` (plain text, lines broken by "\n") in place of the notice this
     // notifier showed before, so that notices do not pile up. While the service has not yet
     // answered for the last call, the newest notice waits and those before it are dropped.
-    void notify(const QString& title, const QString& text);
+    void notify(const QString& title, const QString& text, Urgency urgency = Urgency::Normal);
 
     // The service's id of the notice on show; 0 before the service first answered.
     uint noticeId() const { return noticeId_; }
@@ -31,6 +34,7 @@ private:
     struct Notice {
         QString title;
         QString text;
+        Urgency urgency = Urgency::Normal;
     };
 
     void sendNext();

@@ -22,20 +22,17 @@ void TrayAnnouncer::setToolTip(const QString& text) {
     trayIcon_->setToolTip(text);
 }
 
-void TrayAnnouncer::showBalloon(const QString& title, const QString& text) {
+void TrayAnnouncer::showBalloon(const QString& title, const QString& text, Urgency urgency) {
     texts_.balloonTitle = title;
     texts_.balloonText = text;
     ++texts_.balloonsShown;
     if (trayShowsBalloons()) {
-        trayIcon_->showMessage(title, text, QSystemTrayIcon::Information, kBalloonMs);
+        const bool critical = urgency == Urgency::Critical;
+        trayIcon_->showMessage(title, text,
+                               critical ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information,
+                               kBalloonMs);
     } else {
-        notifier_->notify(title, text);
-    }
-}
-
-void TrayAnnouncer::notifyWithoutTray(const QString& title, const QString& text) {
-    if (!trayShowsBalloons()) {
-        notifier_->notify(title, text);
+        notifier_->notify(title, text, urgency);
     }
 }
 

@@ -6,7 +6,8 @@
 #include <QObject>
 #include <QString>
 
-class DesktopNotifier;
+#include "desktopnotifier.h"
+
 class QSystemTrayIcon;
 
 class TrayAnnouncer : public QObject {
@@ -24,10 +25,10 @@ public:
     TrayAnnouncer(QSystemTrayIcon* trayIcon, QObject* parent);
 
     void setToolTip(const QString& text);
-    // A balloon from the tray icon, or a notification where the tray shows none.
-    void showBalloon(const QString& title, const QString& text);
-    // A notification only where no tray balloon could carry the message.
-    void notifyWithoutTray(const QString& title, const QString& text);
+    using Urgency = DesktopNotifier::Urgency;
+    // A balloon from the tray icon, or a notification where the tray shows none; a critical
+    // one carries the tray's warning icon.
+    void showBalloon(const QString& title, const QString& text, Urgency urgency = Urgency::Normal);
     const Texts& texts() const { return texts_; }
 
 private:

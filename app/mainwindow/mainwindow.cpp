@@ -277,10 +277,13 @@ void MainWindow::clearResult() {
 void MainWindow::showVerdict(const QString& text, bool match) {
     setStatus(text, match ? Tone::Match : Tone::Mismatch);
     verdictShown_ = true;
-    // Without a tray the verdict is also told where another window may cover this one, as the
-    // balloon would be, in the words of the status line.
+    // The verdict is also told where another window may cover this one, in the words of the
+    // status line and with the file named; a mismatch as a critical notice.
     if (stored_.showBalloonHint) {
-        announcer_->notifyWithoutTray(UiText::verdictTitle(), text);
+        announcer_->showBalloon(
+            UiText::verdictTitle(),
+            text + UiText::lineBreak() + UiText::fileLabel() + QFileInfo(fileName()).fileName(),
+            match ? TrayAnnouncer::Urgency::Normal : TrayAnnouncer::Urgency::Critical);
     }
 }
 

@@ -219,8 +219,12 @@ void DesktopNotifierTest::verdictReplacesCompletion() {
     QTRY_COMPARE_WITH_TIMEOUT(service_->notices.size(), 2, kPatienceMs);
     const FakeNotificationService::Notice& notice = service_->notices.last();
     QCOMPARE(notice.summary, QStringLiteral("比較結果"));
-    QCOMPARE(notice.body, verdict);
+    QCOMPARE(notice.body, verdict + QStringLiteral("\nファイル：check.txt"));
     QCOMPARE(notice.replacesId, completionId);
+    // A download that does not match is told as critical and stays until it is closed.
+    const bool mismatch = verdict.startsWith(QStringLiteral("一致しませんでした"));
+    QCOMPARE(notice.hints.value(QStringLiteral("urgency")).toInt(), mismatch ? 2 : 1);
+    QCOMPARE(notice.expireTimeout, mismatch ? 0 : 3000);
 }
 
 void DesktopNotifierTest::compareBeforeRunSendsOnlyTheVerdict() {
@@ -237,7 +241,7 @@ void DesktopNotifierTest::compareBeforeRunSendsOnlyTheVerdict() {
     QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     QCOMPARE(service_->notices.size(), 1);
     QCOMPARE(service_->notices.first().summary, QStringLiteral("比較結果"));
-    QCOMPARE(service_->notices.first().body, QStringLiteral("一致しました"));
+    QCOMPARE(service_->notices.first().body, QStringLiteral("一致しました\nファイル：check.txt"));
 }
 
 void DesktopNotifierTest::balloonSettingOff() {

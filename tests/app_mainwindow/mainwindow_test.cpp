@@ -626,18 +626,25 @@ void MainWindowTest::bigButtonHover() {
 void MainWindowTest::smallButtonHover_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("normalImage");
-    QTest::newRow("copy") << QStringLiteral("Btn_Copy") << 0;
-    QTest::newRow("result from clipboard") << QStringLiteral("Btn_ResultFromClip") << 2;
-    QTest::newRow("comparison from clipboard") << QStringLiteral("Btn_CompareFromClip") << 2;
-    QTest::newRow("result to clipboard") << QStringLiteral("Btn_ResultToClip") << 4;
-    QTest::newRow("comparison to clipboard") << QStringLiteral("Btn_CompareToClip") << 4;
+    QTest::addColumn<QString>("hint");
+    const QString paste = QStringLiteral("クリップボードからハッシュを貼り付けます");
+    const QString copy = QStringLiteral("クリップボードにハッシュをコピーします");
+    QTest::newRow("copy") << QStringLiteral("Btn_Copy") << 0
+                          << QStringLiteral("ハッシュを比較用にコピーします");
+    QTest::newRow("result from clipboard") << QStringLiteral("Btn_ResultFromClip") << 2 << paste;
+    QTest::newRow("comparison from clipboard")
+        << QStringLiteral("Btn_CompareFromClip") << 2 << paste;
+    QTest::newRow("result to clipboard") << QStringLiteral("Btn_ResultToClip") << 4 << copy;
+    QTest::newRow("comparison to clipboard") << QStringLiteral("Btn_CompareToClip") << 4 << copy;
 }
 
 void MainWindowTest::smallButtonHover() {
     QFETCH(QString, button);
     QFETCH(int, normalImage);
+    QFETCH(QString, hint);
     auto window = ShownWindow();
     auto* imageButton = Child<ImageButton>(*window, qPrintable(button));
+    QCOMPARE(imageButton->toolTip(), hint);
     const QList<QPixmap> images = Artwork::smallButtons();
     QVERIFY(SameImage(imageButton->shownImage(), images.at(normalImage)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
