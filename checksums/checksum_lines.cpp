@@ -116,21 +116,22 @@ std::optional<ChecksumLine> ParseGnu(std::string_view line, bool escaped, const 
     return ChecksumLine{method, std::string(line.substr(0, end)), std::move(*name)};
 }
 
-// "NAME CRC32": the last word is the CRC-32, the name is everything before its blanks.
+// "NAME CRC32": the last word is the CRC-32, the name is everything before its blanks. Only the
+// line's end is looked at, whatever its length.
 std::optional<ChecksumLine> ParseSfv(std::string_view line, const LineRules& rules) {
     const MethodInfo* crc32 = MethodByName("crc32");
     if (rules.onlyMethod != nullptr && rules.onlyMethod != crc32) {
         return std::nullopt;
     }
-    const std::size_t blank = line.find_last_of(" \t");
-    if (blank == std::string_view::npos) {
+    const std::size_t digits = crc32->hexLength;
+    if (line.size() <= digits || !IsBlank(line[line.size() - digits - 1])) {
         return std::nullopt;
     }
-    const std::string_view hash = line.substr(blank + 1);
-    if (hash.size() != crc32->hexLength || !AllHex(hash)) {
+    const std::string_view hash = line.substr(line.size() - digits);
+    if (!AllHex(hash)) {
         return std::nullopt;
     }
-    std::size_t nameEnd = blank;
+    std::size_t nameEnd = line.size() - digits - 1;
     while (nameEnd > 0 && IsBlank(line[nameEnd - 1])) {
         --nameEnd;
     }
@@ -238,14 +239,18 @@ bool ChecksumFileReader::NextRawLine(std::string& text) {
         const std::size_t end = buffer_.find('\n', std::max(begin_, searched_));
         if (end != std::string::npos || (ended_ && begin_ < buffer_.size())) {
             const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
-            if (begin_ == 0 && stop == buffer_.size()) {
-                // The whole buffer is the last line: handed over, not copied.
+            if (begin_ == 0 && stop > kReadBlock) {
+                // A line longer than a read is handed over, not copied; what follows it stays.
+                std::string rest =
+                    end == std::string::npos ? std::string() : buffer_.substr(end + 1);
+                buffer_.resize(stop);
                 text.swap(buffer_);
-                buffer_.clear();
+                buffer_ = std::move(rest);
+                begin_ = 0;
             } else {
                 text.assign(buffer_, begin_, stop - begin_);
+                begin_ = end == std::string::npos ? buffer_.size() : end + 1;
             }
-            begin_ = end == std::string::npos ? buffer_.size() : end + 1;
             searched_ = begin_;
             return true;
         }

@@ -63,17 +63,13 @@ ListForm DefaultListForm(const MethodInfo& method) {
     return method.id == Method::Crc32 ? ListForm::Sfv : ListForm::Gnu;
 }
 
-std::string DefaultListName(const MethodInfo& method, std::string_view folderName) {
-    switch (method.id) {
-        case Method::Crc32:
-            return (folderName.empty() || folderName == "/" ? std::string("CRC32")
-                                                            : std::string(folderName)) +
-                   ".sfv";
-        case Method::Blake2b:
-            return "B2SUMS";
-        default:
-            return std::string(method.tag) + "SUMS";
+std::string DefaultListName(const MethodInfo& method, ListForm form, std::string_view folderName) {
+    if (form == ListForm::Sfv) {
+        return (folderName.empty() || folderName == "/" ? std::string("CRC32")
+                                                        : std::string(folderName)) +
+               ".sfv";
     }
+    return (method.id == Method::Blake2b ? std::string("B2") : std::string(method.tag)) + "SUMS";
 }
 
 }  // namespace checksums

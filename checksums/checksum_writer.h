@@ -40,10 +40,10 @@ enum class ListForm { Gnu, Bsd, Sfv };
 // The form a list of `method` is written in unless the user chooses: SFV for CRC32, else GNU.
 ListForm DefaultListForm(const MethodInfo& method);
 
-// The name a list of `method` is saved under in the folder `folderName` (its last part only):
-// MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS, B2SUMS, CRC16SUMS, and FOLDERNAME.sfv for CRC32
-// ("CRC32.sfv" for a folder without a name, the root). Each is recognised as a checksum file of
-// its method by MethodOfChecksumFileName, or read as SFV by RulesForFile.
-std::string DefaultListName(const MethodInfo& method, std::string_view folderName);
+// The name a list of `method` in `form` is saved under in the folder `folderName` (its last part
+// only): MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS, B2SUMS, CRC16SUMS, CRC32SUMS, and for an SFV
+// list FOLDERNAME.sfv ("CRC32.sfv" for a folder without a name, the root). The readers know each
+// for a list of its method; a ".sfv" name is read SFV first, which only SFV lines may be.
+std::string DefaultListName(const MethodInfo& method, ListForm form, std::string_view folderName);
 
 }  // namespace checksums

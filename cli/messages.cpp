@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <iterator>
 
 #include "progress_line.h"
 
@@ -88,7 +90,8 @@ void ForEachCharacter(std::string_view name, Visit&& visit) {
             ++at;
             continue;
         }
-        visit(at, length, std::iswprint(static_cast<wint_t>(wide)) != 0 ? Sort::Plain : Sort::Escape);
+        visit(at, length,
+              std::iswprint(static_cast<wint_t>(wide)) != 0 ? Sort::Plain : Sort::Escape);
         at += length;
     }
 }
@@ -138,11 +141,11 @@ bool NoteOutputFailure() {
     return false;
 }
 
-}  // namespace
-
-std::string QuoteName(std::string_view name) {
+// Appends `name` quoted to `quoted`.
+void AppendQuoted(std::string& quoted, std::string_view name) {
     if (name.empty()) {
-        return "''";
+        quoted += "''";
+        return;
     }
     bool needsQuotes = false;
     bool fitsDoubleQuotes = true;
@@ -153,18 +156,15 @@ std::string QuoteName(std::string_view name) {
         singleQuote |= length == 1 && name[at] == '\'';
     });
     if (!needsQuotes) {
-        return std::string(name);
+        quoted += name;
+        return;
     }
     if (singleQuote && fitsDoubleQuotes) {
-        std::string quoted;
-        quoted.reserve(name.size() + 2);
         quoted += '"';
         quoted += name;
         quoted += '"';
-        return quoted;
+        return;
     }
-    std::string quoted;
-    quoted.reserve(name.size() + 2);
     quoted += '\'';
     bool inEscape = false;  // inside $'...'
     ForEachCharacter(name, [&](std::size_t at, std::size_t length, Sort sort) {
@@ -190,6 +190,14 @@ std::string QuoteName(std::string_view name) {
         }
     });
     quoted += '\'';
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name) {
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    AppendQuoted(quoted, name);
     return quoted;
 }
 
@@ -197,10 +205,43 @@ void Complain(std::string_view message) {
     if (!outputClosed && std::fflush(stdout) != 0) {
         NoteOutputFailure();
     }
-    std::string line = std::string(kProgram) + ": ";
+    // In one write, so that messages of processes sharing the terminal do not interleave, and
+    // without copying a message that holds a long name.
+    std::string_view parts[] = {kProgram, ": ", message, "\n"};
+    iovec pieces[std::size(parts)];
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        pieces[i] = iovec{const_cast<char*>(parts[i].data()), parts[i].size()};
+    }
+    std::size_t first = 0;
+    while (first < std::size(pieces)) {
+        const ssize_t put =
+            writev(STDERR_FILENO, pieces + first, static_cast<int>(std::size(pieces) - first));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        // A piece written in part is taken up where it stopped.
+        auto left = static_cast<std::size_t>(put);
+        while (first < std::size(pieces) && left >= pieces[first].iov_len) {
+            left -= pieces[first].iov_len;
+            ++first;
+        }
+        if (first < std::size(pieces)) {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
+        }
+    }
+}
+
+void ComplainAbout(std::string_view name, std::string_view message) {
+    std::string line;
+    line.reserve(name.size() + message.size() + 16);
+    AppendQuoted(line, name);
+    line += ": ";
     line += message;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    Complain(line);
 }
 
 bool WriteText(std::string_view text) {
@@ -214,8 +255,8 @@ bool WriteText(std::string_view text) {
     return true;
 }
 
-bool WriteLine(std::string_view line) {
-    return WriteText(line) && WriteText("\n");
+bool WriteLine(std::string_view line, char end) {
+    return WriteText(line) && WriteText(std::string_view(&end, 1));
 }
 
 bool StandardOutputFailed() {
