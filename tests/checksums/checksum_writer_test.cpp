@@ -16,6 +16,7 @@
 #include "checksum_file.h"
 #include "checksum_lines.h"
 #include "checksum_writer.h"
+#include "exec_in.h"
 #include "methods.h"
 #include "sample_results.h"
 #include "scratch_folder.h"
@@ -143,16 +144,7 @@ std::string ToolOutput(const std::vector<std::string>& words, const fs::path& fo
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], 1);
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        std::vector<char*> argv;
-        for (const std::string& word : words) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        testsupport::ExecIn(folder, words);
     }
     close(out[1]);
     std::string printed;

@@ -373,6 +373,28 @@ TEST(ChecksumFileText, DropsLineEndsBlanksAndCommentsKeepingFileLineNumbers) {
     EXPECT_EQ(text.lines, expected);
 }
 
+// Lines longer than one read of the file, among short ones, with and without a line end at the
+// end of the file: each comes whole, and what follows it is not lost.
+TEST(ChecksumFileText, LongLinesComeWholeWithWhatFollows) {
+    const std::string longName(200'000, 'n');
+    const std::string longer(300'000, 'x');
+    const std::string file = kSha256 + "  " + longName + "\r\nshort 1A2B3C4D\n" + longer + "\n" +
+                             std::string(70'000, 'y') + "\nlast " + longer;
+    const ChecksumFileText text = ReadChecksumLines(file);
+    const std::vector<std::pair<std::size_t, std::string>> expected = {
+        {1, kSha256 + "  " + longName},
+        {2, "short 1A2B3C4D"},
+        {3, longer},
+        {4, std::string(70'000, 'y')},
+        {5, "last " + longer}};
+    ASSERT_EQ(text.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(text.lines[i].first, expected[i].first);
+        EXPECT_TRUE(text.lines[i].second == expected[i].second) << "line " << expected[i].first;
+    }
+    EXPECT_EQ(text.error, 0);
+}
+
 TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {
     for (const std::string lineEnd : {"\n", "\r\n"}) {
         SCOPED_TRACE(Visible(lineEnd));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "exec_in.h"
 #include "file_trees.h"
 #include "patience.h"
 
@@ -156,16 +157,7 @@ Finished RunProgram(const std::vector<std::string>& argv, const fs::path& folder
         if (plumbing.asNobody && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(125);
         }
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        testsupport::ExecIn(folder, argv);
     }
     close(out[1]);
     close(err[1]);
