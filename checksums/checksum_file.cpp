@@ -250,12 +250,12 @@ bool MayList(std::string_view name, std::string_view base) {
            (dot != std::string_view::npos && dot > 0 && stem == base.substr(0, dot));
 }
 
+// The name as the line reader gave it: a binary-mode "*" is gone already, and a "*" still
+// there belongs to the name, as "HASH  *NAME" is read by the tools.
 bool ListsFile(const std::string& listed, std::string_view base) {
     std::string_view name = listed;
     if (name.starts_with("./")) {
         name.remove_prefix(2);
-    } else if (name.starts_with('*')) {
-        name.remove_prefix(1);
     }
     return name == base;
 }

@@ -72,7 +72,8 @@ struct Listing {
 };
 
 // Looks in the folder of `filePath` for checksum files (by IsChecksumFileName) that list the
-// file by its name, as "NAME", "./NAME" or "*NAME"; names with another folder never match. Only
+// file by its name, as "NAME" or "./NAME" (with a binary-mode "*" before it, "HASH *NAME"; in
+// "HASH  *NAME" the star is part of the name); names with another folder never match. Only
 // regular files (no symbolic links) up to kMaxChecksumFileBytes are read; unreadable ones are
 // passed over. A "NAME.<method>" file is read only when NAME is the file's name with or without
 // its last extension, and at most 64 checksum files are read, first by name. Returns every listing

@@ -44,30 +44,48 @@ std::optional<std::string> NameOf(std::string_view written, bool escaped) {
     return std::string(written);
 }
 
-// The method a "TAG (NAME) = HASH" line names before " (", or null when the line is no such
-// line: then a name holding " (" and ") = " cannot turn a GNU or SFV line into one.
-const MethodInfo* TagOf(std::string_view line) {
-    const std::size_t open = line.find(" (");
-    return open == std::string_view::npos || open == 0 ? nullptr
-                                                       : MethodByName(line.substr(0, open));
+// Where the "(" of a "TAG (NAME) = HASH" line is, and the method its TAG names: null when the line
+// is no such line, so that a name holding "(" cannot turn a GNU or SFV line into one. One blank
+// may stand between the tag and "(", or none as in OpenSSL's "MD5(NAME)= HASH".
+std::pair<const MethodInfo*, std::size_t> TagOf(std::string_view line) {
+    const std::size_t open = line.find('(');
+    if (open == std::string_view::npos) {
+        return {nullptr, 0};
+    }
+    std::string_view tag = line.substr(0, open);
+    if (tag.ends_with(' ')) {
+        tag.remove_suffix(1);
+    }
+    return {tag.empty() ? nullptr : MethodByName(tag), open};
 }
 
-// The rest of a tagged line; the name runs to the last ") = " so that it may hold that text.
+// The rest of a tagged line, read as the coreutils tools read it: the name runs to the last ")"
+// of the line, and blanks may stand on either side of the "=" or none.
 std::optional<ChecksumLine> ParseTagged(std::string_view line, const MethodInfo& method,
-                                        bool escaped, const LineRules& rules) {
+                                        std::size_t open, bool escaped, const LineRules& rules) {
     if (rules.onlyMethod != nullptr && &method != rules.onlyMethod) {
         return std::nullopt;
     }
-    const std::size_t open = line.find(" (");
-    const std::size_t close = line.rfind(") = ");
-    if (close == std::string_view::npos || close < open + 2) {
+    const std::size_t close = line.rfind(')');
+    if (close == std::string_view::npos || close <= open) {
         return std::nullopt;
     }
-    const std::string_view hash = line.substr(close + 4);
+    std::size_t at = close + 1;
+    while (at < line.size() && IsBlank(line[at])) {
+        ++at;
+    }
+    if (at == line.size() || line[at] != '=') {
+        return std::nullopt;
+    }
+    ++at;
+    while (at < line.size() && IsBlank(line[at])) {
+        ++at;
+    }
+    const std::string_view hash = line.substr(at);
     if (hash.size() != method.hexLength || !AllHex(hash)) {
         return std::nullopt;
     }
-    std::optional<std::string> name = NameOf(line.substr(open + 2, close - open - 2), escaped);
+    std::optional<std::string> name = NameOf(line.substr(open + 1, close - open - 1), escaped);
     if (!name) {
         return std::nullopt;
     }
@@ -98,21 +116,22 @@ std::optional<ChecksumLine> ParseGnu(std::string_view line, bool escaped, const 
     return ChecksumLine{method, std::string(line.substr(0, end)), std::move(*name)};
 }
 
-// "NAME CRC32": the last word is the CRC-32, the name is everything before its blanks.
+// "NAME CRC32": the last word is the CRC-32, the name is everything before its blanks. Only the
+// line's end is looked at, whatever its length.
 std::optional<ChecksumLine> ParseSfv(std::string_view line, const LineRules& rules) {
     const MethodInfo* crc32 = MethodByName("crc32");
     if (rules.onlyMethod != nullptr && rules.onlyMethod != crc32) {
         return std::nullopt;
     }
-    const std::size_t blank = line.find_last_of(" \t");
-    if (blank == std::string_view::npos) {
+    const std::size_t digits = crc32->hexLength;
+    if (line.size() <= digits || !IsBlank(line[line.size() - digits - 1])) {
         return std::nullopt;
     }
-    const std::string_view hash = line.substr(blank + 1);
-    if (hash.size() != crc32->hexLength || !AllHex(hash)) {
+    const std::string_view hash = line.substr(line.size() - digits);
+    if (!AllHex(hash)) {
         return std::nullopt;
     }
-    std::size_t nameEnd = blank;
+    std::size_t nameEnd = line.size() - digits - 1;
     while (nameEnd > 0 && IsBlank(line[nameEnd - 1])) {
         --nameEnd;
     }
@@ -199,8 +218,8 @@ std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineR
     const bool escaped = line.starts_with('\\');
     const std::string_view body = escaped ? line.substr(1) : line;
     // A line that starts with a method's tag is read as a tagged line or not at all.
-    if (const MethodInfo* tag = TagOf(body)) {
-        return ParseTagged(body, *tag, escaped, rules);
+    if (const auto [tag, open] = TagOf(body); tag != nullptr) {
+        return ParseTagged(body, *tag, open, escaped, rules);
     }
     if (auto gnu = ParseGnu(body, escaped, rules)) {
         return gnu;
@@ -215,11 +234,24 @@ ChecksumFileReader::ChecksumFileReader(std::string text)
 
 bool ChecksumFileReader::NextRawLine(std::string& text) {
     for (;;) {
-        const std::size_t end = buffer_.find('\n', begin_);
+        // Only what came since the last look can hold the line feed: a line longer than one
+        // read is searched once, not once per read.
+        const std::size_t end = buffer_.find('\n', std::max(begin_, searched_));
         if (end != std::string::npos || (ended_ && begin_ < buffer_.size())) {
             const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
-            text.assign(buffer_, begin_, stop - begin_);
-            begin_ = end == std::string::npos ? buffer_.size() : end + 1;
+            if (begin_ == 0 && stop > kReadBlock) {
+                // A line longer than a read is handed over, not copied; what follows it stays.
+                std::string rest =
+                    end == std::string::npos ? std::string() : buffer_.substr(end + 1);
+                buffer_.resize(stop);
+                text.swap(buffer_);
+                buffer_ = std::move(rest);
+                begin_ = 0;
+            } else {
+                text.assign(buffer_, begin_, stop - begin_);
+                begin_ = end == std::string::npos ? buffer_.size() : end + 1;
+            }
+            searched_ = begin_;
             return true;
         }
         if (ended_) {
@@ -229,6 +261,7 @@ bool ChecksumFileReader::NextRawLine(std::string& text) {
         buffer_.erase(0, begin_);
         begin_ = 0;
         const std::size_t kept = buffer_.size();
+        searched_ = kept;
         buffer_.resize(kept + kReadBlock);
         ssize_t got = 0;
         do {

@@ -67,7 +67,8 @@ private:
 
     int fd_;
     std::string buffer_;
-    std::size_t begin_ = 0;  // of the unread bytes in buffer_
+    std::size_t begin_ = 0;     // of the unread bytes in buffer_
+    std::size_t searched_ = 0;  // buffer_ holds no line feed from begin_ up to here
     bool ended_ = false;
     int error_ = 0;
     std::size_t number_ = 0;

@@ -1,9 +1,12 @@
 #include "name_escape.h"
 
+#include <algorithm>
+
 namespace checksums {
 
 bool NeedsEscape(std::string_view name) {
-    return name.find_first_of("\\\n\r") != std::string_view::npos;
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return c == '\\' || c == '\n' || c == '\r'; });
 }
 
 std::string EscapeName(std::string_view name) {

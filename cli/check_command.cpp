@@ -25,6 +25,9 @@ namespace cli {
 
 namespace {
 
+// Lines longer than this give back their storage once parsed, rather than keep it for the next.
+constexpr std::size_t kLongLine = std::size_t{1} << 20;
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -47,9 +50,12 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-// A name as lines of results show it: escaped, after a backslash, when it holds a line feed.
-std::string ResultName(const std::string& name) {
-    return name.find('\n') != std::string::npos ? "\\" + checksums::EscapeName(name) : name;
+// "NAME: VERDICT", the name escaped after a backslash when it holds a line feed; written in
+// pieces, so that a long name is not copied.
+bool WriteResult(const std::string& name, std::string_view verdict) {
+    const bool escape = name.find('\n') != std::string::npos;
+    return (escape ? WriteText("\\") && WriteText(checksums::EscapeName(name)) : WriteText(name)) &&
+           WriteText(": ") && WriteLine(verdict);
 }
 
 struct CheckCounts {
@@ -121,7 +127,7 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
     const std::string shownFile = checksumFile == "-" ? "standard input" : checksumFile;
     const OpenChecksumFile file(checksumFile);
     if (file.fd() < 0) {
-        Complain(QuoteName(shownFile) + ": " + std::strerror(errno));
+        ComplainAbout(shownFile, std::strerror(errno));
         status = kSomeFailed;
         return HashRunner::End::Finished;
     }
@@ -145,13 +151,15 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
             if (reader.ClearSigned() && !signatureNoted) {
                 signatureNoted = true;
                 if (!options.status) {
-                    Complain(QuoteName(shownFile) +
-                             ": the signature of this file was not verified");
+                    ComplainAbout(shownFile, "the signature of this file was not verified");
                 }
             }
             const std::optional<checksums::LineRules> lineRules = reader.RulesForLine(rules);
             std::optional<checksums::ChecksumLine> entry =
                 lineRules ? checksums::ParseChecksumLine(line.text, *lineRules) : std::nullopt;
+            if (line.text.capacity() > kLongLine) {
+                std::string().swap(line.text);  // what a long line needs is in `entry` now
+            }
             // No file's name holds a NUL: such a line cannot name one.
             if (!entry || entry->name.find('\0') != std::string::npos) {
                 ++counts.misformatted;
@@ -180,8 +188,8 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
         if (item.misformatted) {
             const std::string method =
                 options.method != nullptr ? std::string(options.method->tag) + " " : "";
-            Complain(QuoteName(shownFile) + ": " + std::to_string(item.line) +
-                     ": improperly formatted " + method + "checksum line");
+            ComplainAbout(shownFile, std::to_string(item.line) + ": improperly formatted " +
+                                         method + "checksum line");
         } else if (outcome.kind != HashOutcome::Kind::Hashed) {
             if (outcome.error == ENOENT && !folder.empty() && !item.name.starts_with('/') &&
                 Exists(folder + item.name)) {
@@ -191,20 +199,20 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                 return;
             }
             ++counts.unreadable;
-            Complain(QuoteName(item.name) + ": " + outcome.text);
+            ComplainAbout(item.name, outcome.text);
             if (!options.status) {
-                written = WriteLine(ResultName(item.name) + ": FAILED open or read");
+                written = WriteResult(item.name, "FAILED open or read");
             }
         } else {
             ++counts.verified;
             if (EqualIgnoringCase(outcome.text, item.expected)) {
                 if (!options.status && !options.quiet) {
-                    written = WriteLine(ResultName(item.name) + ": OK");
+                    written = WriteResult(item.name, "OK");
                 }
             } else {
                 ++counts.mismatched;
                 if (!options.status) {
-                    written = WriteLine(ResultName(item.name) + ": FAILED");
+                    written = WriteResult(item.name, "FAILED");
                 }
             }
         }
@@ -218,10 +226,10 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
     }
 
     if (reader.Error() != 0) {
-        Complain(QuoteName(shownFile) + ": " + std::strerror(reader.Error()));
+        ComplainAbout(shownFile, std::strerror(reader.Error()));
         status = kSomeFailed;
     } else if (counts.entries == 0) {
-        Complain(QuoteName(shownFile) + ": no properly formatted checksum lines found");
+        ComplainAbout(shownFile, "no properly formatted checksum lines found");
         status = kSomeFailed;
         return end;
     }
@@ -239,7 +247,7 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                                           "computed checksums did NOT match"));
         }
         if (options.ignoreMissing && counts.verified == 0 && counts.entries > 0) {
-            Complain(QuoteName(shownFile) + ": no file was verified");
+            ComplainAbout(shownFile, "no file was verified");
         }
         if (counts.besideChecksumFile > 0) {
             HintAtFolder(options, checksumFile, counts.besideChecksumFile);

@@ -46,7 +46,7 @@ int RunCommandLine(int argc, char* const* argv) {
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
         Complain(error->message);
         std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
-        return kBadUsage;
+        return error->conflict ? kSomeFailed : kBadUsage;
     }
     const int status = RunCommand(std::get<Options>(parsed));
     if (!CloseStandardOutput() && status != kInterrupted) {

@@ -9,7 +9,7 @@ struct RunnerSettings;
 // Exit statuses.
 inline constexpr int kAllGood = 0;
 inline constexpr int kSomeFailed = 1;
-inline constexpr int kBadUsage = 2;
+inline constexpr int kBadUsage = 2;  // an unknown option or method
 inline constexpr int kInterrupted = 130;
 
 int RunCommandLine(int argc, char* const* argv);

@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,7 +11,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <vector>
+#include <iterator>
 
 #include "progress_line.h"
 
@@ -26,11 +27,6 @@ enum class Sort {
     QuoteFits,       // needs quotes, fits double quotes
     Quote,           // needs quotes
     Escape,          // written as a $'...' escape
-};
-
-struct Unit {
-    std::string_view bytes;
-    Sort sort;
 };
 
 Sort SortOfAscii(char c, std::size_t at, std::size_t length) {
@@ -68,19 +64,20 @@ Sort SortOfAscii(char c, std::size_t at, std::size_t length) {
     }
 }
 
-// Splits `name` into characters of the locale's encoding; a byte that starts no printable
-// character is a unit of its own, to be escaped.
-std::vector<Unit> UnitsOf(std::string_view name) {
-    std::vector<Unit> units;
+// Calls `visit(at, length, sort)` for each character of `name` in the locale's encoding, in
+// order; a byte that starts no character is one of its own, to be escaped. Nothing is stored
+// per character, so that a name of any length is quoted in memory of its own size.
+template <typename Visit>
+void ForEachCharacter(std::string_view name, Visit&& visit) {
     const bool multibyte = MB_CUR_MAX > 1;
     std::mbstate_t state{};
     for (std::size_t at = 0; at < name.size();) {
         const auto byte = static_cast<unsigned char>(name[at]);
         if (byte < 0x80 || !multibyte) {
-            const Sort sort = byte < 0x80               ? SortOfAscii(name[at], at, name.size())
-                              : std::isprint(byte) != 0 ? Sort::Plain
-                                                        : Sort::Escape;
-            units.push_back(Unit{name.substr(at, 1), sort});
+            visit(at, 1,
+                  byte < 0x80               ? SortOfAscii(name[at], at, name.size())
+                  : std::isprint(byte) != 0 ? Sort::Plain
+                                            : Sort::Escape);
             ++at;
             continue;
         }
@@ -89,20 +86,14 @@ std::vector<Unit> UnitsOf(std::string_view name) {
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
             length == 0) {
             state = std::mbstate_t{};
-            units.push_back(Unit{name.substr(at, 1), Sort::Escape});
+            visit(at, 1, Sort::Escape);
             ++at;
             continue;
         }
-        if (std::iswprint(static_cast<wint_t>(wide)) != 0) {
-            units.push_back(Unit{name.substr(at, length), Sort::Plain});
-        } else {
-            for (std::size_t i = 0; i < length; ++i) {
-                units.push_back(Unit{name.substr(at + i, 1), Sort::Escape});
-            }
-        }
+        visit(at, length,
+              std::iswprint(static_cast<wint_t>(wide)) != 0 ? Sort::Plain : Sort::Escape);
         at += length;
     }
-    return units;
 }
 
 // The body of a $'...' escape for one byte: \n and the like, else three octal digits (\0 for a
@@ -150,41 +141,44 @@ bool NoteOutputFailure() {
     return false;
 }
 
-}  // namespace
-
-std::string QuoteName(std::string_view name) {
+// Appends `name` quoted to `quoted`.
+void AppendQuoted(std::string& quoted, std::string_view name) {
     if (name.empty()) {
-        return "''";
+        quoted += "''";
+        return;
     }
-    const std::vector<Unit> units = UnitsOf(name);
     bool needsQuotes = false;
     bool fitsDoubleQuotes = true;
     bool singleQuote = false;
-    for (const Unit& unit : units) {
-        needsQuotes |= unit.sort >= Sort::QuoteFits;
-        fitsDoubleQuotes &= unit.sort == Sort::Plain || unit.sort == Sort::QuoteFits;
-        singleQuote |= unit.bytes == "'";
-    }
+    ForEachCharacter(name, [&](std::size_t at, std::size_t length, Sort sort) {
+        needsQuotes |= sort >= Sort::QuoteFits;
+        fitsDoubleQuotes &= sort == Sort::Plain || sort == Sort::QuoteFits;
+        singleQuote |= length == 1 && name[at] == '\'';
+    });
     if (!needsQuotes) {
-        return std::string(name);
+        quoted += name;
+        return;
     }
     if (singleQuote && fitsDoubleQuotes) {
-        return "\"" + std::string(name) + "\"";
+        quoted += '"';
+        quoted += name;
+        quoted += '"';
+        return;
     }
-    std::string quoted = "'";
+    quoted += '\'';
     bool inEscape = false;  // inside $'...'
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const Unit& unit = units[i];
-        if (unit.sort == Sort::Escape) {
+    ForEachCharacter(name, [&](std::size_t at, std::size_t length, Sort sort) {
+        if (sort == Sort::Escape) {
             if (!inEscape) {
                 quoted += "'$'";
                 inEscape = true;
             }
-            const bool digitFollows =
-                i + 1 < units.size() && units[i + 1].bytes.size() == 1 &&
-                std::isdigit(static_cast<unsigned char>(units[i + 1].bytes[0]));
-            quoted += EscapeOf(unit.bytes[0], digitFollows);
-        } else if (unit.bytes == "'") {
+            for (std::size_t i = at; i < at + length; ++i) {
+                const bool digitFollows =
+                    i + 1 < name.size() && std::isdigit(static_cast<unsigned char>(name[i + 1]));
+                quoted += EscapeOf(name[i], digitFollows);
+            }
+        } else if (length == 1 && name[at] == '\'') {
             quoted += "'\\''";  // also ends an escape: the quote closes $'...'
             inEscape = false;
         } else {
@@ -192,20 +186,62 @@ std::string QuoteName(std::string_view name) {
                 quoted += "''";
                 inEscape = false;
             }
-            quoted += unit.bytes;
+            quoted.append(name, at, length);
         }
-    }
-    return quoted + "'";
+    });
+    quoted += '\'';
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name) {
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    AppendQuoted(quoted, name);
+    return quoted;
 }
 
 void Complain(std::string_view message) {
     if (!outputClosed && std::fflush(stdout) != 0) {
         NoteOutputFailure();
     }
-    std::string line = std::string(kProgram) + ": ";
+    // In one write, so that messages of processes sharing the terminal do not interleave, and
+    // without copying a message that holds a long name.
+    std::string_view parts[] = {kProgram, ": ", message, "\n"};
+    iovec pieces[std::size(parts)];
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        pieces[i] = iovec{const_cast<char*>(parts[i].data()), parts[i].size()};
+    }
+    std::size_t first = 0;
+    while (first < std::size(pieces)) {
+        const ssize_t put =
+            writev(STDERR_FILENO, pieces + first, static_cast<int>(std::size(pieces) - first));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        // A piece written in part is taken up where it stopped.
+        auto left = static_cast<std::size_t>(put);
+        while (first < std::size(pieces) && left >= pieces[first].iov_len) {
+            left -= pieces[first].iov_len;
+            ++first;
+        }
+        if (first < std::size(pieces)) {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
+        }
+    }
+}
+
+void ComplainAbout(std::string_view name, std::string_view message) {
+    std::string line;
+    line.reserve(name.size() + message.size() + 16);
+    AppendQuoted(line, name);
+    line += ": ";
     line += message;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    Complain(line);
 }
 
 bool WriteText(std::string_view text) {
@@ -219,8 +255,8 @@ bool WriteText(std::string_view text) {
     return true;
 }
 
-bool WriteLine(std::string_view line) {
-    return WriteText(line) && WriteText("\n");
+bool WriteLine(std::string_view line, char end) {
+    return WriteText(line) && WriteText(std::string_view(&end, 1));
 }
 
 bool StandardOutputFailed() {

@@ -19,10 +19,12 @@ std::string QuoteName(std::string_view name);
 
 // "sumwise-cli: MESSAGE" on standard error, after what standard output holds so far.
 void Complain(std::string_view message);
+// "sumwise-cli: NAME: MESSAGE" with the name quoted, built without copying the name twice.
+void ComplainAbout(std::string_view name, std::string_view message);
 
-// `line` and a line feed on standard output. False once any write to it has failed; the
-// failure is then reported by CloseStandardOutput.
-bool WriteLine(std::string_view line);
+// `line` and its end (a line feed, or NUL with -z) on standard output. False once any write to
+// it has failed; the failure is then reported by CloseStandardOutput.
+bool WriteLine(std::string_view line, char end = '\n');
 // Writes `text` as it is; false as WriteLine.
 bool WriteText(std::string_view text);
 bool StandardOutputFailed();

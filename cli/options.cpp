@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <utility>
+
 namespace cli {
 
 namespace {
@@ -18,7 +20,11 @@ enum LongOnly {
 
 constexpr option kLongOptions[] = {
     {"algorithm", required_argument, nullptr, 'a'},
+    {"binary", no_argument, nullptr, 'b'},
     {"check", no_argument, nullptr, 'c'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"text", no_argument, nullptr, 't'},
+    {"zero", no_argument, nullptr, 'z'},
     {"tag", no_argument, nullptr, kTag},
     {"ignore-missing", no_argument, nullptr, kIgnoreMissing},
     {"quiet", no_argument, nullptr, kQuiet},
@@ -34,10 +40,12 @@ constexpr option kLongOptions[] = {
 
 std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
     Options options;
+    // The last of -b, -t and --tag: --tag implies binary mode, so a -t after it conflicts.
+    int lastMode = 0;
     opterr = 0;  // the messages below name the program consistently
     optind = 0;  // start afresh, also for a second parse in one process
     for (;;) {
-        const int option = getopt_long(argc, argv, "a:chw", kLongOptions, nullptr);
+        const int option = getopt_long(argc, argv, "a:bchrtwz", kLongOptions, nullptr);
         if (option == -1) {
             break;
         }
@@ -50,26 +58,35 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
                         "' (known: crc16, crc32, md5, sha1, sha256, sha512, blake2b)"};
                 }
                 break;
+            case 'b':
+            case 't':
+                lastMode = option;
+                break;
+            case 'z':
+                options.zero = true;
+                break;
+            case 'r':
+                options.recursive = true;
+                break;
             case 'c':
                 options.check = true;
-                break;
-            case 'w':
-                options.warn = true;
                 break;
             case 'h':
                 options.help = true;
                 break;
             case kTag:
                 options.tag = true;
+                lastMode = option;
                 break;
             case kIgnoreMissing:
                 options.ignoreMissing = true;
                 break;
             case kQuiet:
-                options.quiet = true;
-                break;
             case kStatus:
-                options.status = true;
+            case 'w':
+                options.quiet = option == kQuiet;
+                options.status = option == kStatus;
+                options.warn = option == 'w';
                 break;
             case kStrict:
                 options.strict = true;
@@ -97,24 +114,39 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
     for (int index = optind; index < argc; ++index) {
         options.files.emplace_back(argv[index]);
     }
+    options.binary = lastMode == 'b';
     if (options.help || options.version) {
         return options;
     }
-    if (options.check && options.tag) {
-        return UsageError{"the --tag option is meaningless when verifying checksums"};
+    // In the coreutils tools' order, so that the same line gets the same complaint.
+    const std::pair<bool, const char*> conflicts[] = {
+        {options.tag && lastMode == 't', "--tag does not support --text mode"},
+        {options.zero && options.check,
+         "the --zero option is not supported when verifying checksums"},
+        {options.tag && options.check, "the --tag option is meaningless when verifying checksums"},
+        {lastMode != 0 && options.check,
+         "the --binary and --text options are meaningless when verifying checksums"},
+        {options.recursive && options.check,
+         "the --recursive option is meaningless when verifying checksums"},
+    };
+    for (const auto& [given, message] : conflicts) {
+        if (given) {
+            return UsageError{message, true};
+        }
     }
     if (!options.check) {
         const std::pair<bool, const char*> checkOnly[] = {
             {options.ignoreMissing, "--ignore-missing"},
-            {options.quiet, "--quiet"},
             {options.status, "--status"},
-            {options.strict, "--strict"},
             {options.warn, "--warn"},
+            {options.quiet, "--quiet"},
+            {options.strict, "--strict"},
         };
         for (const auto& [given, name] : checkOnly) {
             if (given) {
                 return UsageError{std::string("the ") + name +
-                                  " option is meaningful only when verifying checksums"};
+                                      " option is meaningful only when verifying checksums",
+                                  true};
             }
         }
     }
@@ -128,26 +160,38 @@ With no FILE, or when FILE is -, read standard input.
 
   -a, --algorithm=METHOD  crc16, crc32, md5, sha1, sha256 (default), sha512 or blake2b
                           (BLAKE2b-512; also b2)
-      --tag               write BSD-style lines: SHA256 (FILE) = HASH
+  -b, --binary            read in binary mode: lines "HASH *FILE"
   -c, --check             read checksums from the FILEs and check them
+  -r, --recursive         hash every regular file in the folders among the FILEs and below
+                          them, in the order and with the names that
+                          find FOLDER -type f | LC_ALL=C sort gives; links in them are not
+                          followed, special files and links are named on standard error
+      --tag               write BSD-style lines: SHA256 (FILE) = HASH
+  -t, --text              read in text mode (default): lines "HASH  FILE"
+  -z, --zero              end each output line with NUL, not newline,
+                          and disable file name escaping
   -h, --help              show this help and exit
       --version           show the version and exit
 
-When checking, lines may be GNU ("HASH  FILE"), BSD ("SHA256 (FILE) = HASH") or SFV
-("FILE CRC32") lines; the method comes from the tag or the length of the hash (128 digits
-are SHA-512, or BLAKE2b-512 with -a blake2b, in a file named like b2sums.txt or B2SUMS, or
-under a "# BLAKE2B HASH" line), names are
-taken relative to the checksum file's folder, and the armour of a clear-signed file is
-skipped (its signature is not verified).
+The following five options are useful only when verifying checksums:
       --ignore-missing    don't fail or report status for missing files
       --quiet             don't print OK for each successfully verified file
       --status            don't output anything, the exit status shows success
       --strict            exit non-zero for improperly formatted checksum lines
   -w, --warn              warn about improperly formatted checksum lines
 
+When checking, lines may be GNU ("HASH  FILE", "HASH *FILE"), BSD ("SHA256 (FILE) = HASH",
+or OpenSSL's "SHA256(FILE)= HASH") or SFV ("FILE CRC32") lines; the method comes from the
+tag or the length of the hash (128 digits are SHA-512, or BLAKE2b-512 with -a blake2b, in a
+file named like b2sums.txt or B2SUMS, or under a "# BLAKE2B HASH" line). Names are taken
+from the current folder, as sha256sum -c takes them, wherever the checksum file is. The
+armour of a clear-signed file is skipped (its signature is not verified).
+
+There is no difference between binary and text mode on Linux.
 Several files are hashed at once. On a terminal, files over 64 MiB show a progress line;
 Ctrl+C cancels and exits with status 130.
-Exit status: 0 all good, 1 a mismatch or a file that could not be read, 2 bad usage.
+Exit status: 0 all good; 1 a mismatch, a file that could not be read or options that do not
+go together; 2 an unknown option or method.
 )";
 }
 

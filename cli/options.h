@@ -13,12 +13,16 @@ struct Options {
     const checksums::MethodInfo* method = nullptr;  // -a; null: DefaultMethod(), or by each line
                                                     // when checking
     bool tag = false;
+    bool binary = false;     // -b: "HASH *NAME"; -t (the default) undoes it
+    bool zero = false;       // -z: lines end with NUL, names are not escaped
+    bool recursive = false;  // -r: folders among the files are walked
     bool check = false;
     bool ignoreMissing = false;
+    // At most one of these three: the last given wins, as with the coreutils tools.
     bool quiet = false;
     bool status = false;
-    bool strict = false;
     bool warn = false;
+    bool strict = false;
     bool help = false;
     bool version = false;
     std::vector<std::string> files;  // none means standard input
@@ -26,6 +30,9 @@ struct Options {
 
 struct UsageError {
     std::string message;  // without the program's name
+    // Options that are known but do not go together: status 1, as the coreutils tools give it
+    // (an unknown option or method gives 2).
+    bool conflict = false;
 };
 
 std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv);

@@ -1,73 +1,151 @@
 #include "print_command.h"
 
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "checksum_writer.h"
 #include "command_line.h"
 #include "hash_runner.h"
 #include "messages.h"
-#include "name_escape.h"
 #include "progress_line.h"
 #include "standard_input.h"
+#include "tree_walk.h"
 
 namespace cli {
 
 namespace {
 
-// One line of output for a hashed file, escaped when the name needs it.
+// One line of output for a hashed file, as the coreutils tools print it with the same options.
 std::string SumLine(const Options& options, const checksums::MethodInfo& method,
                     const std::string& hash, const std::string& name) {
-    const bool escape = checksums::NeedsEscape(name);
-    const std::string shown = escape ? checksums::EscapeName(name) : name;
-    std::string line = escape ? "\\" : "";
     if (options.tag) {
-        line += std::string(method.tag) + " (" + shown + ") = " + hash;
-    } else {
-        line += hash + "  " + shown;
+        return checksums::BsdLine(method, hash, name, !options.zero);
     }
-    return line;
+    return checksums::GnuLine(hash, name, {options.binary, !options.zero});
 }
+
+// Why a walked entry is not hashed, for its message on standard error.
+std::string NotHashedBecause(const checksums::WalkEntry& entry) {
+    switch (entry.kind) {
+        case checksums::WalkEntryKind::Link:
+            return "symbolic link not followed";
+        case checksums::WalkEntryKind::Fifo:
+            return "FIFO skipped";
+        case checksums::WalkEntryKind::Socket:
+            return "socket skipped";
+        case checksums::WalkEntryKind::CharacterDevice:
+            return "character device skipped";
+        case checksums::WalkEntryKind::BlockDevice:
+            return "block device skipped";
+        case checksums::WalkEntryKind::Loop:
+            return "file system loop detected, not entered";
+        case checksums::WalkEntryKind::Unreadable:
+        case checksums::WalkEntryKind::File:
+            break;
+    }
+    return std::strerror(entry.error);
+}
+
+// A name taken from the arguments and not yet reported: hashed, or only named with the reason.
+struct Item {
+    std::string name;
+    std::string notHashed;  // the reason, for an entry that is passed through
+};
 
 }  // namespace
 
 int PrintSums(const Options& options) {
     const checksums::MethodInfo& method =
         options.method != nullptr ? *options.method : DefaultMethod();
-    std::vector<std::string> names = options.files;
-    if (names.empty()) {
-        names.emplace_back("-");
+    std::vector<std::string> arguments = options.files;
+    if (arguments.empty()) {
+        arguments.emplace_back("-");
     }
+    // Standard input is read, if need be, before any run starts: Ctrl+C may end that at once.
     StandardInput standardInput;
-    std::vector<HashRequest> requests;
-    requests.reserve(names.size());
-    std::vector<std::string> stdinErrors(names.size());
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        std::string path = names[index];
-        if (path == "-") {
-            path = standardInput.Path(stdinErrors[index]);
+    std::string stdinPath;
+    std::string stdinError;
+    for (const std::string& argument : arguments) {
+        if (argument == "-") {
+            stdinPath = standardInput.Path(stdinError);
+            break;
         }
-        requests.push_back(HashRequest{std::move(path), method.engineNumber});
     }
 
+    // Requests are made as the runner asks for them, so that the first folder's files are
+    // hashed and printed while the rest of the tree is still to be walked.
+    std::deque<Item> items;
+    std::size_t nextArgument = 0;
+    std::optional<checksums::TreeWalk> walk;
+    const auto hash = [&](HashRequest& request, std::string name, const std::string& path) {
+        request = HashRequest{path, method.engineNumber, false};
+        items.push_back(Item{std::move(name), {}});
+    };
+    const auto passOver = [&](HashRequest& request, std::string name, std::string reason) {
+        request = HashRequest{{}, 0, true};
+        items.push_back(Item{std::move(name), std::move(reason)});
+    };
+    const HashRunner::Source source = [&](HashRequest& request) {
+        for (;;) {
+            checksums::WalkEntry entry;
+            if (walk && walk->Next(entry)) {
+                if (entry.kind == checksums::WalkEntryKind::File) {
+                    hash(request, entry.path, entry.path);
+                } else {
+                    std::string reason = NotHashedBecause(entry);
+                    passOver(request, std::move(entry.path), std::move(reason));
+                }
+                return true;
+            }
+            walk.reset();
+            if (nextArgument == arguments.size()) {
+                return false;
+            }
+            const std::string& argument = arguments[nextArgument++];
+            if (argument == "-") {
+                if (stdinPath.empty()) {
+                    passOver(request, argument, stdinError);
+                } else {
+                    hash(request, argument, stdinPath);
+                }
+                return true;
+            }
+            if (!options.recursive) {
+                hash(request, argument, argument);
+                return true;
+            }
+            walk.emplace(std::vector<std::string>{argument});
+        }
+    };
+
     int status = kAllGood;
+    const char lineEnd = options.zero ? '\0' : '\n';
     const std::unique_ptr<ProgressLine> progress = TerminalProgress(!options.status);
     HashRunner runner(RunnerSettingsFor(progress.get()));
-    const bool finished = runner.Run(requests, [&](std::size_t index, const HashOutcome& outcome) {
+    const auto deliver = [&](std::size_t, const HashOutcome& outcome) {
+        const Item item = std::move(items.front());
+        items.pop_front();
         if (outcome.kind == HashOutcome::Kind::Hashed) {
-            if (!WriteLine(SumLine(options, method, outcome.text, names[index]))) {
+            if (!WriteLine(SumLine(options, method, outcome.text, item.name), lineEnd)) {
                 runner.Stop();
             }
             return;
         }
-        const std::string& reason = stdinErrors[index].empty() ? outcome.text : stdinErrors[index];
-        Complain(QuoteName(names[index]) + ": " + reason);
+        const std::string& reason =
+            outcome.kind == HashOutcome::Kind::NotHashed ? item.notHashed : outcome.text;
+        ComplainAbout(item.name, reason);
         status = kSomeFailed;
-    });
+    };
+    const HashRunner::End end = runner.Run(source, deliver);
     if (StandardOutputFailed()) {
         return kSomeFailed;
     }
-    return finished ? status : kInterrupted;
+    return end == HashRunner::End::Finished ? status : kInterrupted;
 }
 
 }  // namespace cli

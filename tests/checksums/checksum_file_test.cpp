@@ -17,6 +17,7 @@
 
 #include "checksum_file.h"
 #include "sample_results.h"
+#include "scratch_folder.h"
 #include "visible_text.h"
 
 namespace checksums {
@@ -29,31 +30,7 @@ const std::string kSignature =
     "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE0123456789abcdef+/=\n=AbCd\n"
     "-----END PGP SIGNATURE-----\n";
 
-// A folder of its own for each test, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "checksum-file-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string Write(const std::string& name, const std::string& content) const {
-        const fs::path file = path_ / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-        return file.string();
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using testsupport::ScratchFolder;
 
 // ---------------------------------------------------------------------------------------------
 // Names
@@ -70,6 +47,7 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
         {"Sha512Sums", true, "SHA512"},
         {"SHA1SUMS", true, "SHA1"},
         {"MD5SUMS", true, "MD5"},
+        {"CRC16SUMS", true, "CRC16"},
         {"CHECKSUM", true, nullptr},
         {"checksums", true, nullptr},
         {"Fedora-Workstation-40-x86_64-CHECKSUM", true, nullptr},
@@ -470,6 +448,8 @@ std::vector<BesideCase> BesideCases() {
           {"other.iso.sha256", kSha256 + "\n"},
           {"x.sha256", kSha256 + "\n"}},
          {}},
+        // Two blanks, then a star: the star is part of the name, as sha256sum -c reads it.
+        {"StarAfterTwoBlanksBelongsToTheName", {{"SHA256SUMS", kSha256 + "  *x.iso\n"}}, {}},
         {"NotAChecksumFileName", {{"notes.txt", kSha256 + "  x.iso\n"}}, {}},
         // Another file's own checksum file is not read, even when it names this one.
         {"AnotherFilesOwn", {{"other.md5", kMd5 + "  x.iso\n"}}, {}},

@@ -188,6 +188,8 @@ std::vector<LineCase> LineCases() {
         // GNU lines
         Reads("GnuTwoSpaces", kSha256 + "  file.txt", "SHA256", kSha256, "file.txt"),
         Reads("GnuBinaryMarker", kMd5 + " *image.bin", "MD5", kMd5, "image.bin"),
+        // Two blanks, then a star: the star is the name's, as sha256sum -c reads it.
+        Reads("GnuStarAfterTwoBlanks", kMd5 + "  *image.bin", "MD5", kMd5, "*image.bin"),
         Reads("GnuSingleSpace", kSha1 + " notes", "SHA1", kSha1, "notes"),
         Reads("GnuLeadingBlanks", " \t " + kSha512 + "  deep/file", "SHA512", kSha512, "deep/file"),
         Reads("GnuUpperCaseKeptAsWritten", Upper(kSha256) + "  File", "SHA256", Upper(kSha256),
@@ -219,6 +221,21 @@ std::vector<LineCase> LineCases() {
               "my (1).txt"),
         Reads("BsdEscaped", "\\SHA256 (a\\nb\\\\c) = " + kSha256, "SHA256", kSha256, "a\nb\\c"),
         Reads("BsdLeadingBlanks", "  MD5 (x) = " + kMd5, "MD5", kMd5, "x"),
+        // Blanks around "=" or none, as sha256sum -c reads them; OpenSSL's "TAG(NAME)= HASH".
+        Reads("BsdTwoBlanksBeforeEquals", "SHA256 (a)  = " + kSha256, "SHA256", kSha256, "a"),
+        Reads("BsdTwoBlanksAfterEquals", "SHA256 (a) =  " + kSha256, "SHA256", kSha256, "a"),
+        Reads("BsdNoBlankBeforeEquals", "SHA256 (a)= " + kSha256, "SHA256", kSha256, "a"),
+        Reads("BsdNoBlanksAroundEquals", "SHA1 (a)=" + kSha1, "SHA1", kSha1, "a"),
+        Reads("BsdTabsAroundEquals", "MD5 (a)\t=\t" + kMd5, "MD5", kMd5, "a"),
+        Reads("OpenSslMd5", "MD5(f)= " + kMd5, "MD5", kMd5, "f"),
+        Reads("OpenSslSha256", "SHA256(my file)= " + kSha256, "SHA256", kSha256, "my file"),
+        Reads("OpenSslEscaped", "\\SHA512(a\\nb)= " + kSha512, "SHA512", kSha512, "a\nb"),
+        Reads("BsdNameRunsToTheLastParenthesis", "SHA1 (a)b) = " + kSha1, "SHA1", kSha1, "a)b"),
+        Rejects("BsdTwoBlanksBeforeParenthesis", "SHA256  (a) = " + kSha256),
+        Rejects("BsdTabBeforeParenthesis", "SHA256\t(a) = " + kSha256),
+        Rejects("BsdBlankAfterHash", "SHA256 (a) = " + kSha256 + " "),
+        Rejects("BsdTwoEquals", "SHA256 (a) == " + kSha256),
+        Rejects("BsdNoEquals", "SHA256 (a) " + kSha256),
         Rejects("BsdHashOfAnotherLength", "SHA256 (f) = " + kSha1),
         // Eight digits are also the length of an SFV line's CRC-32.
         Rejects("BsdHashOfAnotherLengthEightDigits", "MD5 (f) = " + kCrc32),
@@ -354,6 +371,28 @@ TEST(ChecksumFileText, DropsLineEndsBlanksAndCommentsKeepingFileLineNumbers) {
     const std::vector<std::pair<std::size_t, std::string>> expected = {
         {2, kSha256 + "  a"}, {7, "MD5 (b) = " + kMd5}, {9, "c.iso 1A2B3C4D"}};
     EXPECT_EQ(text.lines, expected);
+}
+
+// Lines longer than one read of the file, among short ones, with and without a line end at the
+// end of the file: each comes whole, and what follows it is not lost.
+TEST(ChecksumFileText, LongLinesComeWholeWithWhatFollows) {
+    const std::string longName(200'000, 'n');
+    const std::string longer(300'000, 'x');
+    const std::string file = kSha256 + "  " + longName + "\r\nshort 1A2B3C4D\n" + longer + "\n" +
+                             std::string(70'000, 'y') + "\nlast " + longer;
+    const ChecksumFileText text = ReadChecksumLines(file);
+    const std::vector<std::pair<std::size_t, std::string>> expected = {
+        {1, kSha256 + "  " + longName},
+        {2, "short 1A2B3C4D"},
+        {3, longer},
+        {4, std::string(70'000, 'y')},
+        {5, "last " + longer}};
+    ASSERT_EQ(text.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(text.lines[i].first, expected[i].first);
+        EXPECT_TRUE(text.lines[i].second == expected[i].second) << "line " << expected[i].first;
+    }
+    EXPECT_EQ(text.error, 0);
 }
 
 TEST(ChecksumFileText, ClearSignedFileGivesOnlyTheSignedLines) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -23,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "exec_in.h"
+#include "file_trees.h"
 #include "patience.h"
 
 namespace {
@@ -34,6 +37,7 @@ struct Finished {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
+    long maxKilobytes = 0;  // the most memory the process held
 };
 
 // Reads all of both pipes, feeding `input` to the child's standard input meanwhile.
@@ -104,9 +108,13 @@ bool FillAndWaitForReader(int fd) {
     return fcntl(fd, F_SETFL, flags) == 0 && taken;
 }
 
-int StatusOf(pid_t child) {
+int StatusOf(pid_t child, long* maxKilobytes = nullptr) {
     int raw = 0;
-    while (waitpid(child, &raw, 0) < 0) {
+    rusage usage{};
+    while (wait4(child, &raw, 0, &usage) < 0) {
+    }
+    if (maxKilobytes != nullptr) {
+        *maxKilobytes = usage.ru_maxrss;
     }
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
@@ -117,6 +125,7 @@ struct Plumbing {
     bool closeOutput = false;
     const char* outputFile = nullptr;      // e.g. /dev/full instead of a pipe
     std::vector<std::string> environment;  // NAME=VALUE added
+    bool asNobody = false;                 // for the superuser, who reads every folder
 };
 
 // Runs `argv` in `folder` without a shell, so that names need no quoting.
@@ -144,23 +153,18 @@ Finished RunProgram(const std::vector<std::string>& argv, const fs::path& folder
         for (const std::string& setting : plumbing.environment) {
             putenv(const_cast<char*>(setting.c_str()));
         }
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
+        constexpr uid_t kNobody = 65534;
+        if (plumbing.asNobody && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(125);
         }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        testsupport::ExecIn(folder, argv);
     }
     close(out[1]);
     close(err[1]);
     close(in[0]);
     Finished finished;
     Drain(out[0], err[0], in[1], input, finished);
-    finished.status = StatusOf(child);
+    finished.status = StatusOf(child, &finished.maxKilobytes);
     return finished;
 }
 
@@ -172,9 +176,13 @@ std::vector<std::string> Concat(std::vector<std::string> head,
 
 // The other tool's messages, as ours would word them.
 std::string AsOurs(std::string text, const std::string& tool) {
-    const std::string from = tool + ": ";
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
-        text.replace(at, from.size(), "sumwise-cli: ");
+    const std::pair<std::string, std::string> names[] = {
+        {tool + ": ", "sumwise-cli: "}, {"'" + tool + " --help'", "'sumwise-cli --help'"}};
+    for (const auto& [from, to] : names) {
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
+            text.replace(at, from.size(), to);
+            at += to.size();
+        }
     }
     return text;
 }
@@ -198,7 +206,8 @@ const std::string kCli = SUMWISE_CLI;
 // it goes through the engine's queue.
 class CliTool : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { MakeFolder(true); }
+    static void MakeFolder(bool withLargeFile) {
         folder_ = fs::temp_directory_path() / ("sumwise-cli-test-" + std::to_string(getpid()));
         fs::create_directories(folder_);
         const std::vector<std::pair<std::string, std::size_t>> files = {
@@ -209,6 +218,9 @@ protected:
         };
         unsigned seed = 1;
         for (const auto& [name, size] : files) {
+            if (name == "large.iso" && !withLargeFile) {
+                continue;
+            }
             WriteFile(folder_ / name, RandomBytes(size, seed++));
             names_.push_back(name);
         }
@@ -234,6 +246,12 @@ protected:
     static inline std::vector<std::string> names_;
 };
 
+// The same folder without its large file, for the tests that need no run through the queue.
+class CliSmallFiles : public CliTool {
+protected:
+    static void SetUpTestSuite() { MakeFolder(false); }
+};
+
 struct ToolCase {
     const char* method;
     const char* tool;
@@ -252,11 +270,59 @@ TEST_P(CliSums, PlainAndTaggedLinesEqualTheCoreutilsTools) {
                  Concat({"--tag"}, Names()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, CliSums,
-                         testing::Values(ToolCase{"md5", "md5sum"}, ToolCase{"SHA-1", "sha1sum"},
-                                         ToolCase{"sha256", "sha256sum"},
-                                         ToolCase{"sha512", "sha512sum"},
-                                         ToolCase{"blake2b", "b2sum"}),
+// Tagged lines with blanks around "=" or none, and OpenSSL's "TAG(NAME)= HASH", checked by each
+// tool: the same reports and status, and the variants a tool refuses are refused alike.
+class CliTaggedVariants : public CliSmallFiles, public testing::WithParamInterface<ToolCase> {};
+
+TEST_P(CliTaggedVariants, AreCheckedLikeTheTool) {
+    const ToolCase& c = GetParam();
+    const std::string tagged = RunProgram({c.tool, "--tag", "plain.txt", "sp ace", "back\\slash",
+                                           "new\nline", "star*name"},
+                                          Folder())
+                                   .out;
+    using Change = std::pair<std::string, std::string>;
+    std::vector<std::array<Change, 2>> variants = {
+        {Change{" (", "("}, Change{") = ", ")= "}},  // OpenSSL's
+        {Change{") = ", ")  = "}, Change{}},
+        {Change{") = ", ") =  "}, Change{}},
+        {Change{") = ", ")="}, Change{}},
+        {Change{") = ", ")\t=\t"}, Change{}},
+        {Change{"\n", " \n"}, Change{}},  // a blank after the hash: refused
+    };
+    // Refused by md5sum and sha*sum. b2sum takes any one character after its tag for the blank
+    // before "(", a quirk this reader does not copy.
+    if (std::string(c.tool) != "b2sum") {
+        variants.push_back({Change{" (", "  ("}, Change{}});
+        variants.push_back({Change{" (", "\t("}, Change{}});
+    }
+    std::string list;
+    for (const auto& variant : variants) {
+        std::istringstream lines(tagged);
+        for (std::string line; std::getline(lines, line);) {
+            line += '\n';
+            for (const auto& [from, to] : variant) {
+                if (const std::size_t at = line.find(from);
+                    !from.empty() && at != std::string::npos) {
+                    line.replace(at, from.size(), to);
+                }
+            }
+            list += line;
+        }
+    }
+    WriteFile(Folder() / "variants.list", list);
+    ExpectSameAs(c.tool, {"-a", c.method, "-w", "-c", "variants.list"},
+                 {"-w", "-c", "variants.list"});
+}
+
+const ToolCase kTools[] = {{"md5", "md5sum"},
+                           {"SHA-1", "sha1sum"},
+                           {"sha256", "sha256sum"},
+                           {"sha512", "sha512sum"},
+                           {"blake2b", "b2sum"}};
+
+INSTANTIATE_TEST_SUITE_P(Methods, CliSums, testing::ValuesIn(kTools),
+                         [](const auto& info) { return std::string(info.param.tool); });
+INSTANTIATE_TEST_SUITE_P(Methods, CliTaggedVariants, testing::ValuesIn(kTools),
                          [](const auto& info) { return std::string(info.param.tool); });
 
 TEST_F(CliTool, DefaultMethodIsSha256AndStandardInputIsHashed) {
@@ -632,14 +698,14 @@ struct UsageCase {
     std::string message;
 };
 
-TEST_F(CliTool, BadUsageExitsWithTwoAndSaysWhy) {
+// Options that do not go together exit with 1 as the coreutils tools do (CliDropIn); unknown
+// ones exit with 2.
+TEST_F(CliTool, UnknownOptionsAndMethodsExitWithTwoAndSayWhy) {
     const UsageCase cases[] = {
         {{"--bogus"}, "sumwise-cli: unrecognized option '--bogus'\n"},
         {{"-x"}, "sumwise-cli: invalid option -- 'x'\n"},
         {{"-a", "sha3", "plain.txt"}, "sumwise-cli: unknown method 'sha3'"},
         {{"-a"}, "sumwise-cli: option requires an argument -- 'a'\n"},
-        {{"--tag", "-c", "x"}, "sumwise-cli: the --tag option is meaningless"},
-        {{"--quiet", "plain.txt"}, "sumwise-cli: the --quiet option is meaningful only"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -652,6 +718,10 @@ TEST_F(CliTool, BadUsageExitsWithTwoAndSaysWhy) {
     const Finished help = RunProgram({kCli, "--help"}, Folder());
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: sumwise-cli")) << help.out;
+    for (const char* option : {"--binary", "--text", "--zero", "--recursive"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(help.out.find("from the current folder"), std::string::npos) << help.out;
 }
 
 TEST_F(CliTool, CtrlCWhileStandardInputIsStillOpenEndsTheProgram) {
@@ -752,6 +822,250 @@ TEST_F(CliTool, CtrlCOnATerminalCancelsAndExitsWith130) {
     EXPECT_EQ(printed, RunProgram({"sha512sum", "plain.txt"}, Folder()).out)
         << "one whole line, no more";
     EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the progress line is erased";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The options of the coreutils tools
+
+struct DropInCase {
+    const char* label;
+    // "LIST" stands for a list that the tool wrote, with a mismatch, a missing file and an
+    // improperly formatted line added.
+    std::vector<std::string> args;
+    bool input = false;  // standard input holds data
+};
+
+void PrintTo(const DropInCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CliDropIn : public CliSmallFiles, public testing::WithParamInterface<DropInCase> {};
+
+TEST_P(CliDropIn, SameBytesMessagesAndStatusAsEachTool) {
+    const DropInCase& c = GetParam();
+    const std::string input = c.input ? RandomBytes(1000, 3) : std::string();
+    for (const ToolCase& tool : kTools) {
+        SCOPED_TRACE(tool.tool);
+        const std::string listName = std::string("list-") + tool.method;
+        std::string list =
+            RunProgram({tool.tool, "plain.txt", "back\\slash", "new\nline"}, Folder()).out;
+        list += RunProgram({tool.tool, "sp ace"}, Folder()).out.replace(0, 8, "00000000");
+        list += std::string(list.find(' '), '1') + "  missing\nnot a checksum line\n";
+        WriteFile(Folder() / listName, list);
+        std::vector<std::string> args = c.args;
+        std::replace(args.begin(), args.end(), std::string("LIST"), listName);
+        ExpectSameAs(tool.tool, Concat({"-a", tool.method}, args), args, input);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliDropIn,
+    testing::Values(
+        DropInCase{"Binary", {"-b", "plain.txt", "back\\slash", "new\nline", "star*name"}},
+        DropInCase{"BinaryLong", {"--binary", "sp ace", "cr\rname"}},
+        DropInCase{"Text", {"-t", "plain.txt", "back\\slash"}},
+        DropInCase{"TextLong", {"--text", "new\nline"}},
+        DropInCase{"LastModeWins", {"-b", "-t", "plain.txt", "-t", "-b", "sp ace"}},
+        DropInCase{"BinaryStandardInput", {"-b", "-", "plain.txt"}, true},
+        DropInCase{"Zero", {"-z", "plain.txt", "back\\slash", "new\nline", "cr\rname"}},
+        DropInCase{"ZeroLong", {"--zero", "sp ace"}},
+        DropInCase{"ZeroBinary", {"-zb", "new\nline", "missing"}},
+        DropInCase{"ZeroTagged", {"-z", "--tag", "back\\slash", "new\nline"}},
+        DropInCase{"TextBeforeTag", {"-t", "--tag", "plain.txt"}},
+        DropInCase{"TextAfterTag", {"--tag", "-t", "plain.txt"}},
+        DropInCase{"ZeroWithCheck", {"-z", "-c", "LIST"}},
+        DropInCase{"BinaryWithCheck", {"-b", "-c", "LIST"}},
+        DropInCase{"TextWithCheck", {"-c", "--text", "LIST"}},
+        DropInCase{"TagWithCheck", {"--tag", "-c", "LIST"}},
+        DropInCase{"IgnoreMissingWithoutCheck", {"--ignore-missing", "plain.txt"}},
+        DropInCase{"QuietWithoutCheck", {"--quiet", "plain.txt"}},
+        DropInCase{"StatusWithoutCheck", {"--status", "plain.txt"}},
+        DropInCase{"StrictWithoutCheck", {"--strict", "plain.txt"}},
+        DropInCase{"WarnWithoutCheck", {"-w", "plain.txt"}},
+        DropInCase{"SeveralWithoutCheck", {"--strict", "--quiet", "--ignore-missing", "plain.txt"}},
+        DropInCase{"Check", {"-c", "LIST"}},
+        DropInCase{"QuietAfterStatus", {"-c", "--status", "--quiet", "LIST"}},
+        DropInCase{"StatusAfterQuiet", {"-c", "--quiet", "--status", "LIST"}},
+        DropInCase{"WarnAfterStatus", {"-c", "--status", "-w", "LIST"}},
+        DropInCase{"QuietAfterWarn", {"-c", "-w", "--quiet", "LIST"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------
+// Folders with -r
+
+// What the tools give for the same folder: its files by find, sorted bytewise, hashed by
+// sha256sum (`options` passed to it), all run in `folder`.
+Finished FindSortSha256sum(const std::string& argument, const fs::path& folder,
+                           const std::vector<std::string>& options = {}) {
+    std::string command = "find \"$0\" -type f -print0 | LC_ALL=C sort -z | xargs -0r sha256sum";
+    for (const std::string& option : options) {
+        command += " " + option;
+    }
+    return RunProgram({"sh", "-c", command, argument}, folder);
+}
+
+// Why an entry of a walked tree is not hashed, as sumwise-cli says it.
+std::string NotHashedBecause(const testsupport::TreeCase& c, const std::string& path) {
+    for (const testsupport::TreeNode& node : c.nodes) {
+        if (node.path == path) {
+            switch (node.type) {
+                case testsupport::TreeNode::Type::Link:
+                    return "symbolic link not followed";
+                case testsupport::TreeNode::Type::Fifo:
+                    return "FIFO skipped";
+                case testsupport::TreeNode::Type::Socket:
+                    return "socket skipped";
+                default:
+                    break;
+            }
+        }
+    }
+    return "?";
+}
+
+class CliTrees : public CliSmallFiles, public testing::WithParamInterface<testsupport::TreeCase> {};
+
+TEST_P(CliTrees, RecursiveSumsAreThoseOfFindSortAndSha256sum) {
+    const testsupport::TreeCase& c = GetParam();
+    const fs::path trees = Folder() / "trees" / c.label;
+    ASSERT_TRUE(testsupport::MakeTree(trees / "tree", c.nodes));
+    for (const std::string argument : {"tree", "tree/", "./tree"}) {
+        SCOPED_TRACE(argument);
+        const Finished mine = RunProgram({kCli, "-r", argument}, trees);
+        EXPECT_EQ(mine.out, FindSortSha256sum(argument, trees).out);
+        // Each entry that is not hashed is named in its place; then the status is 1.
+        std::string err;
+        for (const std::string& path : c.notHashed) {
+            const std::string prefix = argument.ends_with('/') ? argument : argument + '/';
+            err += "sumwise-cli: " + prefix + path + ": " + NotHashedBecause(c, path) + "\n";
+        }
+        EXPECT_EQ(mine.err, err);
+        EXPECT_EQ(mine.status, c.notHashed.empty() ? 0 : 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, CliTrees, testing::ValuesIn(testsupport::TreeCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Files, folders and standard input in the order given, in each output form.
+TEST_F(CliSmallFiles, RecursiveArgumentsKeepTheirOrder) {
+    const fs::path top = Folder() / "order";
+    ASSERT_TRUE(testsupport::MakeTree(
+        top, {testsupport::File("tree/sub/b"), testsupport::File("tree/a"),
+              testsupport::File("top.txt"), testsupport::File("new\nline/x\\y")}));
+    const std::vector<std::string> arguments = {"tree/sub", "top.txt", "-", "tree", "new\nline"};
+    std::vector<std::string> files;
+    for (const std::string& argument : arguments) {
+        if (argument == "-" || argument == "top.txt") {
+            files.push_back(argument);
+            continue;
+        }
+        const std::string found =
+            RunProgram({"sh", "-c", "find \"$0\" -type f -print0 | LC_ALL=C sort -z", argument},
+                       top)
+                .out;
+        for (std::size_t from = 0, end; (end = found.find('\0', from)) != std::string::npos;
+             from = end + 1) {
+            files.push_back(found.substr(from, end - from));
+        }
+    }
+    const std::string input = RandomBytes(5000, 4);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"-b"}, {"-z"}, {"--tag"}}) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        const Finished mine =
+            RunProgram(Concat(Concat({kCli, "-r"}, options), arguments), top, input);
+        const Finished reference =
+            RunProgram(Concat(Concat(Concat({"sha256sum"}, options), {"--"}), files), top, input);
+        EXPECT_EQ(mine.out, reference.out);
+        EXPECT_EQ(mine.err, "");
+        EXPECT_EQ(mine.status, 0);
+    }
+}
+
+// A folder that cannot be read is named with the reason, as find names it, and the rest is
+// hashed. The superuser reads every folder: then both run as "nobody".
+TEST_F(CliSmallFiles, RecursiveSumsNameAnUnreadableFolderAndGoOn) {
+    const fs::path top = Folder() / "unread";
+    ASSERT_TRUE(testsupport::MakeTree(
+        top, {testsupport::File("tree/a/file"), testsupport::File("tree/locked/inside"),
+              testsupport::File("tree/z/file")}));
+    fs::permissions(top / "tree/locked", fs::perms::none);
+    const Plumbing asNobody{false, false, nullptr, {}, true};
+    const Finished mine = RunProgram({kCli, "-r", "tree"}, top, {}, asNobody);
+    const Finished reference = RunProgram(
+        {"sh", "-c", "find tree -type f -print0 | LC_ALL=C sort -z | xargs -0r sha256sum"}, top, {},
+        asNobody);
+    fs::permissions(top / "tree/locked", fs::perms::owner_all);
+    EXPECT_EQ(mine.out, reference.out);
+    EXPECT_NE(mine.out.find("tree/z/file"), std::string::npos) << mine.out;
+    EXPECT_EQ(mine.err, "sumwise-cli: tree/locked: Permission denied\n");
+    EXPECT_EQ(mine.status, 1);
+}
+
+// The walk goes on as lines are written, never far ahead: with standard output full and not
+// read, a file made then in a folder the walk is still to reach is listed.
+TEST_F(CliSmallFiles, RecursiveSumsWalkAsTheyPrint) {
+    const fs::path top = Folder() / "stream";
+    std::vector<testsupport::TreeNode> nodes;
+    for (int i = 0; i < 4000; ++i) {  // far more lines than the pipe holds, and than the runner
+        char name[16];                // takes ahead (1024)
+        std::snprintf(name, sizeof name, "tree/a/%04d", i);
+        nodes.push_back(testsupport::File(name, ""));
+    }
+    nodes.push_back(testsupport::File("tree/b/old"));
+    ASSERT_TRUE(testsupport::MakeTree(top, nodes));
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 2);
+        if (chdir(top.c_str()) != 0) {
+            _exit(126);
+        }
+        execl(kCli.c_str(), kCli.c_str(), "-r", "tree", nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    // Full when the next block the program writes (stdio's, 4 KiB) no longer fits.
+    const int capacity = fcntl(out[0], F_GETPIPE_SZ);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int held = 0;
+    int status = 0;
+    bool ended = false;
+    while ((ioctl(out[0], FIONREAD, &held) == 0 && held < capacity - 4096) &&
+           !(ended = waitpid(child, &status, WNOHANG) == child) &&
+           std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 10);
+    }
+    ASSERT_FALSE(ended) << "the program ended without filling its output";
+    ASSERT_GE(held, capacity - 4096) << "the program did not fill its output";
+    testsupport::MakeTree(top, {testsupport::File("tree/b/new")});
+    Finished finished;
+    Drain(out[0], -1, -1, std::string(), finished);
+    EXPECT_EQ(StatusOf(child), 0);
+    EXPECT_NE(finished.out.find("  tree/b/new\n"), std::string::npos);
+    EXPECT_EQ(finished.out, FindSortSha256sum("tree", top).out);
+}
+
+// A line naming a missing file of 16 MB: reported as sha256sum reports it, in about as much
+// memory (quoting the name in the message took a record per byte of it, 1.7 GB in all).
+TEST_F(CliSmallFiles, LongMissingNameIsReportedInMemoryOfItsOwnSize) {
+    std::string name = "long";
+    for (std::size_t i = 0; i < (std::size_t{8} << 20); ++i) {
+        name += " n";  // the blanks make the name one to quote
+    }
+    WriteFile(Folder() / "long.sha256", std::string(64, '0') + "  " + name + "\n");
+    const Finished mine = RunProgram({kCli, "-c", "long.sha256"}, Folder());
+    const Finished reference = RunProgram({"sha256sum", "-c", "long.sha256"}, Folder());
+    EXPECT_EQ(mine.status, reference.status);
+    EXPECT_TRUE(mine.out == reference.out) << "the report differs";
+    EXPECT_TRUE(mine.err == AsOurs(reference.err, "sha256sum")) << "the message differs";
+    EXPECT_LT(mine.maxKilobytes, 2 * reference.maxKilobytes)
+        << "kilobytes, against sha256sum's " << reference.maxKilobytes;
 }
 
 }  // namespace
