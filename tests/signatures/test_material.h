@@ -1,0 +1,66 @@
+// Keys and signatures for the signature tests, made with gpg at test time in a scratch GnuPG
+// home (no passphrase; no private key is ever committed). Made once per build folder and shared
+// by the test programs and their processes; the scratch home's agent is stopped and the home
+// removed once everything is signed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testmaterial {
+
+struct Outcome {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs `argv` (the program is looked up in PATH) with `environment` (NAME=VALUE) added, in
+// `folder` when given; standard input is /dev/null.
+Outcome Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+            const std::string& folder = {});
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// The keys made: their user IDs.
+inline constexpr const char* kTrustedUid = "Sumwise Test Signer <signer@example.org>";
+inline constexpr const char* kStrangerUid = "Unknown Signer <stranger@example.org>";
+inline constexpr const char* kExpiredUid = "Expired Signer <expired@example.org>";
+inline constexpr const char* kRevokedUid = "Revoked Signer <revoked@example.org>";
+inline constexpr const char* kUserUid = "User Chosen Signer <user@example.org>";
+// Made with this user ID, then given kTrustedUid in its place (same length) without a new
+// self-signature: a user ID nobody bound to the key.
+inline constexpr const char* kMalloryUid = "Mallory Test Signer <signer@example.org>";
+
+class Material {
+public:
+    // Makes the material on first use in the build folder; later calls and processes reuse it.
+    static const Material& Get();
+
+    // A file of the material by name:
+    //   package.gpg        binary keyring of the trusted, expired and revoked keys
+    //   user.gpg           binary keyring of the user's key; user.kbx the same as a keybox
+    //   user-extra-uid.gpg the user's key with kTrustedUid added, unbound, before its own
+    //   mallory-forged.gpg Mallory's key whose only user ID now reads kTrustedUid
+    //   list.txt, other.txt, disk.iso   signed data
+    //   <signer>-<data>.<form>: signer trusted, stranger, expired, revoked, user, mallory; data
+    //   list, other, disk; form bin (binary detached), asc (armoured detached), clear
+    //   (clear-signed), inline (signed message holding the data)
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string Bytes(const std::string& name) const { return ReadFile(Path(name)); }
+    // The primary key's fingerprint of: trusted, stranger, expired, revoked, user, mallory.
+    std::string Fingerprint(const std::string& signer) const;
+    // The scratch GnuPG home the keys were made in (removed by now).
+    std::string ScratchHome() const;
+
+private:
+    explicit Material(std::string folder) : folder_(std::move(folder)) {}
+    std::string folder_;
+};
+
+// Processes whose arguments name `path` or a path under it (gpg, gpg-agent, keyboxd), once
+// those that are ending have ended (up to kPatience).
+std::vector<int> ProcessesLeftUnder(const std::string& path);
+
+}  // namespace testmaterial
