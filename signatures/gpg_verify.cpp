@@ -1,6 +1,7 @@
 #include "gpg_verify.h"
 
 #include <gpgme.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace signatures {
 
@@ -151,6 +153,87 @@ struct TextSink {
     }
 };
 
+// Runs a verification on an event loop of its own (GPGME's user event loop) rather than GPGME's
+// private one, which waits only for a pipe to gpg to take data: when gpg ends (or is stopped)
+// while the pipe of signed data is full, that pipe reports an error and never room, and GPGME's
+// own loop would poll it for ever. Here an error or hang-up on a pipe runs its handler, whose
+// read or write then fails, and GPGME ends the operation.
+class EventLoop {
+public:
+    explicit EventLoop(StallWatch& watch) : watch_(watch) {}
+
+    void Attach(gpgme_ctx_t context) {
+        gpgme_io_cbs callbacks{&EventLoop::Add, this, &EventLoop::Remove, &EventLoop::Event, this};
+        gpgme_set_io_cbs(context, &callbacks);
+    }
+
+    // Dispatches until GPGME says the operation is done; its error then.
+    gpgme_error_t Run() {
+        std::vector<pollfd> polled;
+        std::vector<Handler*> handlers;
+        while (!done_) {
+            polled.clear();
+            handlers.clear();
+            for (const std::unique_ptr<Handler>& handler : handlers_) {
+                if (!handler->removed) {
+                    polled.push_back({handler->fd, static_cast<short>(handler->forRead ? POLLIN : POLLOUT), 0});
+                    handlers.push_back(handler.get());
+                }
+            }
+            if (polled.empty()) {
+                return gpgme_error(GPG_ERR_GENERAL);  // nothing left that could end it
+            }
+            if (poll(polled.data(), polled.size(), -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return gpgme_error_from_errno(errno);
+            }
+            for (std::size_t index = 0; index < polled.size() && !done_; ++index) {
+                // A handler may have removed another one meanwhile.
+                if (polled[index].revents != 0 && !handlers[index]->removed) {
+                    watch_.Alive();
+                    handlers[index]->function(handlers[index]->data, handlers[index]->fd);
+                }
+            }
+        }
+        return error_;
+    }
+
+private:
+    struct Handler {
+        int fd;
+        bool forRead;
+        gpgme_io_cb_t function;
+        void* data;
+        bool removed = false;
+    };
+
+    static gpgme_error_t Add(void* self, int fd, int dir, gpgme_io_cb_t function, void* data,
+                             void** tag) {
+        auto& handlers = static_cast<EventLoop*>(self)->handlers_;
+        handlers.push_back(std::make_unique<Handler>(Handler{fd, dir != 0, function, data}));
+        *tag = handlers.back().get();
+        return 0;
+    }
+
+    static void Remove(void* tag) { static_cast<Handler*>(tag)->removed = true; }
+
+    static void Event(void* self, gpgme_event_io_t type, void* data) {
+        if (type == GPGME_EVENT_DONE) {
+            auto* loop = static_cast<EventLoop*>(self);
+            const auto* done = static_cast<const gpgme_io_event_done_data*>(data);
+            loop->done_ = true;
+            loop->error_ = done->err != 0 ? done->err : done->op_err;
+        }
+    }
+
+    StallWatch& watch_;
+    std::vector<std::unique_ptr<Handler>> handlers_;  // kept until the end: they are the tags
+    bool done_ = false;
+    gpgme_error_t error_ = 0;
+};
+
 Verdict VerdictOf(const gpgme_signature_t signature) {
     if (signature->wrong_key_usage) {
         return Verdict::UnusableKey;
@@ -253,9 +336,14 @@ Verification VerifyDetached(const GpgRun& run, std::string_view signature,
     } else {
         signedData = MemoryData(dataBytes);
     }
+    EventLoop loop(run.watch);
+    loop.Attach(context.get());
     run.watch.Alive();
-    const gpgme_error_t error =
-        gpgme_op_verify(context.get(), signatureData.get(), signedData.get(), nullptr);
+    gpgme_error_t error =
+        gpgme_op_verify_start(context.get(), signatureData.get(), signedData.get(), nullptr);
+    if (!error) {
+        error = loop.Run();
+    }
     Collect(run, context.get(), error, verification);
     return verification;
 }
@@ -273,9 +361,14 @@ Verification VerifyMessage(const GpgRun& run, std::string_view message, std::siz
     gpgme_data_t raw = nullptr;
     gpgme_data_new_from_cbs(&raw, &callbacks, &sink);
     const Data plainData(raw);
+    EventLoop loop(run.watch);
+    loop.Attach(context.get());
     run.watch.Alive();
-    const gpgme_error_t error =
-        gpgme_op_verify(context.get(), messageData.get(), nullptr, plainData.get());
+    gpgme_error_t error =
+        gpgme_op_verify_start(context.get(), messageData.get(), nullptr, plainData.get());
+    if (!error) {
+        error = loop.Run();
+    }
     Collect(run, context.get(), error, verification);
     if (sink.overflowed) {
         verification.problem = Problem::TooLarge;

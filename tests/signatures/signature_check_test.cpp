@@ -578,16 +578,44 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"NoSignature", "", "", false, SignatureState::None}),
     [](const testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
 
-// gpg ends before it has read a large download whose signature is no signature; GPGME's write
-// to it then fails. That must neither kill the program with SIGPIPE nor leave SIGPIPE ignored.
+// A program in place of gpg that answers GPGME's question for its version and then runs the
+// Perl statements `action`.
+std::string FakeGpg(const Tree& tree, const std::string& action) {
+    const std::string path = tree.Path("fake-gpg");
+    WriteFile(path,
+              "#!/usr/bin/perl\n"
+              "if (grep { $_ eq '--version' } @ARGV) {\n"
+              "    print \"gpg (GnuPG) 2.2.40\\nlibgcrypt 1.10.1\\n\";\n"
+              "    exit 0;\n"
+              "}\n" +
+                  action + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// gpg may end before it has read all of a large download (here after 64 KiB, once the pipe of
+// signed data is full again); GPGME's next write to it then fails. That must end the check,
+// neither kill the program with SIGPIPE nor leave SIGPIPE ignored or blocked.
 TEST_F(SignatureCheck, GpgEndingEarlyRaisesNoSigpipe) {
     struct sigaction before {};
     sigaction(SIGPIPE, nullptr, &before);
     ASSERT_EQ(before.sa_handler, SIG_DFL);
     const std::string disk = tree_.Path("download/disk.iso");
     WriteFile(disk, std::string(8u << 20, 'd'));
-    WriteFile(disk + ".sig", "not a signature");
-    const SignatureReport report = signatures::CheckDownloadSignature(disk, settings_);
+    WriteFile(disk + ".sig", material().Bytes("trusted-disk.bin"));
+    signatures::Settings settings = settings_;
+    // The signed data comes last, as "-&FD".
+    settings.gpgProgram = FakeGpg(tree_,
+                                  "my ($fd) = $ARGV[-1] =~ /^-&(\\d+)$/;\n"
+                                  "open(my $data, '<&=', $fd) or exit 3;\n"
+                                  "sysread($data, my $part, 65536);\n"
+                                  "my $held = pack('L', 0);\n"
+                                  "do {\n"
+                                  "    select(undef, undef, undef, 0.01);\n"
+                                  "    ioctl($data, 0x541B, $held);  # FIONREAD\n"
+                                  "} until unpack('L', $held) >= 65536;\n"
+                                  "exit 2;");
+    const SignatureReport report = signatures::CheckDownloadSignature(disk, settings);
     EXPECT_EQ(report.state, SignatureState::Unreadable);
     struct sigaction after {};
     sigaction(SIGPIPE, nullptr, &after);
@@ -600,19 +628,10 @@ TEST_F(SignatureCheck, GpgEndingEarlyRaisesNoSigpipe) {
 // GPGME waits for gpg without a limit: a gpg that hangs is stopped once it has made no
 // progress for the stall limit, and the check ends as timed out.
 TEST_F(SignatureCheck, StalledGpgIsStopped) {
-    const std::string fake = tree_.Path("fake-gpg");
-    WriteFile(fake,
-              "#!/usr/bin/perl\n"
-              "if (grep { $_ eq '--version' } @ARGV) {\n"
-              "    print \"gpg (GnuPG) 2.2.40\\nlibgcrypt 1.10.1\\n\";\n"
-              "    exit 0;\n"
-              "}\n"
-              "sleep;\n");
-    fs::permissions(fake, fs::perms::owner_all);
     PutList(material().Bytes("list.txt"));
     PutSignature(".sig", material().Bytes("trusted-list.bin"));
     signatures::Settings settings = settings_;
-    settings.gpgProgram = fake;
+    settings.gpgProgram = FakeGpg(tree_, "sleep;");
     settings.stallLimit = std::chrono::milliseconds(200);
     const SignatureReport report =
         signatures::CheckListSignature(List(), ReadFile(List()), settings).report;
