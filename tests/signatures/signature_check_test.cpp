@@ -626,17 +626,25 @@ TEST_F(SignatureCheck, GpgEndingEarlyRaisesNoSigpipe) {
 }
 
 // GPGME waits for gpg without a limit: a gpg that hangs is stopped once it has made no
-// progress for the stall limit, and the check ends as timed out.
+// progress for the stall limit, and the check ends as timed out; also while the pipe of a
+// download's data to it is full.
 TEST_F(SignatureCheck, StalledGpgIsStopped) {
-    PutList(material().Bytes("list.txt"));
-    PutSignature(".sig", material().Bytes("trusted-list.bin"));
     signatures::Settings settings = settings_;
     settings.gpgProgram = FakeGpg(tree_, "sleep;");
     settings.stallLimit = std::chrono::milliseconds(200);
-    const SignatureReport report =
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    const SignatureReport list =
         signatures::CheckListSignature(List(), ReadFile(List()), settings).report;
-    EXPECT_EQ(report.state, SignatureState::Unreadable);
-    EXPECT_EQ(report.problem, Problem::TimedOut);
+    EXPECT_EQ(list.state, SignatureState::Unreadable);
+    EXPECT_EQ(list.problem, Problem::TimedOut);
+
+    const std::string disk = tree_.Path("download/disk.iso");
+    WriteFile(disk, std::string(1u << 20, 'd'));
+    WriteFile(disk + ".sig", material().Bytes("trusted-disk.bin"));
+    const SignatureReport download = signatures::CheckDownloadSignature(disk, settings);
+    EXPECT_EQ(download.state, SignatureState::Unreadable);
+    EXPECT_EQ(download.problem, Problem::TimedOut);
 }
 
 TEST(ScratchHome, NoDaemonIsLeftWhereTheKeysWereMade) {
