@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include "signed_list.h"
+
 namespace cli {
 
 namespace {
@@ -12,6 +14,7 @@ enum LongOnly {
     kQuiet,
     kStatus,
     kStrict,
+    kSigned,
     kHelp,
     kVersion,
 };
@@ -25,6 +28,7 @@ constexpr option kLongOptions[] = {
     {"status", no_argument, nullptr, kStatus},
     {"strict", no_argument, nullptr, kStrict},
     {"warn", no_argument, nullptr, 'w'},
+    {"signed", no_argument, nullptr, kSigned},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -74,6 +78,9 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
             case kStrict:
                 options.strict = true;
                 break;
+            case kSigned:
+                options.signedList = true;
+                break;
             case kVersion:
                 options.version = true;
                 break;
@@ -110,12 +117,18 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
             {options.status, "--status"},
             {options.strict, "--strict"},
             {options.warn, "--warn"},
+            {options.signedList, "--signed"},
         };
         for (const auto& [given, name] : checkOnly) {
             if (given) {
                 return UsageError{std::string("the ") + name +
                                   " option is meaningful only when verifying checksums"};
             }
+        }
+    }
+    if (options.signedList) {
+        if (std::optional<std::string> refusal = SignedRefusal()) {
+            return UsageError{std::move(*refusal)};
         }
     }
     return options;
@@ -138,13 +151,13 @@ When checking, lines may be GNU ("HASH  FILE"), BSD ("SHA256 (FILE) = HASH") or 
 are SHA-512, or BLAKE2b-512 with -a blake2b, in a file named like b2sums.txt or B2SUMS, or
 under a "# BLAKE2B HASH" line), names are
 taken relative to the checksum file's folder, and the armour of a clear-signed file is
-skipped (its signature is not verified).
+skipped (its signature is not verified, unless --signed is given).
       --ignore-missing    don't fail or report status for missing files
       --quiet             don't print OK for each successfully verified file
       --status            don't output anything, the exit status shows success
       --strict            exit non-zero for improperly formatted checksum lines
   -w, --warn              warn about improperly formatted checksum lines
-
+)" + SignedUsage() + R"(
 Several files are hashed at once. On a terminal, files over 64 MiB show a progress line;
 Ctrl+C cancels and exits with status 130.
 Exit status: 0 all good, 1 a mismatch or a file that could not be read, 2 bad usage.

@@ -14,6 +14,10 @@ Verification NotAvailable() {
 
 }  // namespace
 
+bool BuiltWithGpgme() {
+    return false;
+}
+
 std::string StartProblem() {
     return "this build has no OpenPGP support (GPGME was not found when it was configured)";
 }

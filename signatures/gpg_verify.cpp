@@ -313,6 +313,10 @@ std::string BoundUserId(const gpgme_key_t key) {
 
 }  // namespace
 
+bool BuiltWithGpgme() {
+    return true;
+}
+
 std::string StartProblem() {
     return SetUpProblem();
 }

@@ -48,6 +48,9 @@ struct GpgRun {
     const std::string& program;
 };
 
+// True in a build with GPGME.
+bool BuiltWithGpgme();
+
 // Why gpg cannot be used at all (empty when it can): GPGME or gpg is missing.
 std::string StartProblem();
 

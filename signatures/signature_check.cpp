@@ -267,8 +267,12 @@ private:
 
 }  // namespace
 
-bool Available() {
-    return StartProblem().empty();
+bool SupportedByThisBuild() {
+    return BuiltWithGpgme();
+}
+
+std::string UnavailableReason() {
+    return StartProblem();
 }
 
 std::vector<std::string> FindSignatureFiles(const std::string& path, Signed what) {

@@ -102,9 +102,15 @@ struct Settings {
     std::string gpgProgram;
 };
 
-// Whether signatures can be checked in this build (GPGME was found when it was configured) and
-// gpg can be started.
-bool Available();
+// Whether this build can check signatures at all: it was built with GPGME. Starts nothing.
+bool SupportedByThisBuild();
+
+// Why no signature can be checked: this build has no GPGME, or gpg cannot be started. Empty
+// when signatures can be checked.
+std::string UnavailableReason();
+inline bool Available() {
+    return UnavailableReason().empty();
+}
 
 enum class Signed {
     List,      // a checksum file: LIST.sign, LIST.gpg, LIST.asc, LIST.sig

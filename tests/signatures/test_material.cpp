@@ -270,7 +270,7 @@ private:
 }  // namespace
 
 Outcome Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& folder) {
+            const std::string& folder, const std::string& input) {
     std::vector<std::string> settings;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view setting = *entry;
@@ -300,7 +300,7 @@ Outcome Run(const std::vector<std::string>& argv, const std::vector<std::string>
     const OutputFile err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out.fd(), 1);
     posix_spawn_file_actions_adddup2(&actions, err.fd(), 2);
     if (!folder.empty()) {

@@ -16,9 +16,9 @@ struct Outcome {
 };
 
 // Runs `argv` (the program is looked up in PATH) with `environment` (NAME=VALUE) added, in
-// `folder` when given; standard input is /dev/null.
+// `folder` when given, reading standard input from the file `input` (else /dev/null).
 Outcome Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
-            const std::string& folder = {});
+            const std::string& folder = {}, const std::string& input = "/dev/null");
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
