@@ -137,9 +137,9 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
         status = kSomeFailed;
         return HashRunner::End::Finished;
     }
-    checksums::ChecksumFileReader reader = signedText
-                                               ? checksums::ChecksumFileReader(std::move(*signedText))
-                                               : checksums::ChecksumFileReader(file.fd());
+    checksums::ChecksumFileReader reader =
+        signedText ? checksums::ChecksumFileReader(std::move(*signedText))
+                   : checksums::ChecksumFileReader(file.fd());
     // The 128-digit lines of a list named for BLAKE2b ("b2sums.txt", "B2SUMS") are BLAKE2b-512
     // values, never SHA-512 ones; other names leave the method to each line, as the tools do.
     const checksums::MethodInfo* named = checksums::MethodOfChecksumFileName(checksumFile);

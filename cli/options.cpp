@@ -157,7 +157,8 @@ skipped (its signature is not verified, unless --signed is given).
       --status            don't output anything, the exit status shows success
       --strict            exit non-zero for improperly formatted checksum lines
   -w, --warn              warn about improperly formatted checksum lines
-)" + SignedUsage() + R"(
+)" + SignedUsage() +
+           R"(
 Several files are hashed at once. On a terminal, files over 64 MiB show a progress line;
 Ctrl+C cancels and exits with status 130.
 Exit status: 0 all good, 1 a mismatch or a file that could not be read, 2 bad usage.

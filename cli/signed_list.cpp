@@ -82,8 +82,9 @@ void ComplainAbout(const SignatureReport& report, const std::string& shown, bool
             Complain(name + ": no signature found: " +
                      (standardInput ? std::string("a list on standard input can only be "
                                                   "clear-signed")
-                                    : "no " + name + ".sign, .gpg, .asc or .sig beside it, and "
-                                      "it is not clear-signed"));
+                                    : "no " + name +
+                                          ".sign, .gpg, .asc or .sig beside it, and "
+                                          "it is not clear-signed"));
             break;
         case SignatureState::Bad:
             Complain(name + ": BAD signature in " + signatureFile + " by " + Signer(report) +
@@ -160,8 +161,8 @@ std::optional<std::string> ReadSignedList(const Options& options, const std::str
                       : std::strerror(error)));
         return std::nullopt;
     }
-    signatures::ListCheck check =
-        signatures::CheckListSignature(standardInput ? std::string() : checksumFile, std::move(text));
+    signatures::ListCheck check = signatures::CheckListSignature(
+        standardInput ? std::string() : checksumFile, std::move(text));
     if (check.report.state != SignatureState::Good) {
         ComplainAbout(check.report, shown, standardInput);
         return std::nullopt;

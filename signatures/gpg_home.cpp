@@ -23,7 +23,8 @@ constexpr std::size_t kMaxBaseFolderLength = 64;
 
 std::string BaseFolder() {
     const char* tmpdir = std::getenv("TMPDIR");
-    if (tmpdir != nullptr && tmpdir[0] == '/' && std::string_view(tmpdir).size() <= kMaxBaseFolderLength) {
+    if (tmpdir != nullptr && tmpdir[0] == '/' &&
+        std::string_view(tmpdir).size() <= kMaxBaseFolderLength) {
         struct stat info {};
         if (stat(tmpdir, &info) == 0 && S_ISDIR(info.st_mode)) {
             return tmpdir;
@@ -98,8 +99,8 @@ std::vector<int> ProcessesUnder(const std::string& path) {
         const checksums::UniqueFd fd(open((folder + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC));
         std::string cmdline;
         int error = 0;
-        if (fd.get() < 0 ||
-            checksums::ReadToEnd(fd.get(), 256 * 1024, cmdline, error) == checksums::ReadEnd::Failed) {
+        if (fd.get() < 0 || checksums::ReadToEnd(fd.get(), 256 * 1024, cmdline, error) ==
+                                checksums::ReadEnd::Failed) {
             continue;
         }
         if (NamesPath(cmdline, path)) {
@@ -149,7 +150,8 @@ bool PrivateHome::Configure(const std::vector<std::string>& keyrings) const {
 
 std::string PrivateHome::CopyIn(const std::string& source, const std::string& name,
                                 std::size_t maxBytes) const {
-    const checksums::UniqueFd fd(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const checksums::UniqueFd fd(
+        open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
     if (!Made() || fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return {};
@@ -170,7 +172,9 @@ void PrivateHome::StopProcesses() const {
 }
 
 StallWatch::StallWatch(const PrivateHome& home, std::chrono::milliseconds limit)
-    : home_(home), limit_(limit), lastAlive_(std::chrono::steady_clock::now().time_since_epoch().count()) {
+    : home_(home),
+      limit_(limit),
+      lastAlive_(std::chrono::steady_clock::now().time_since_epoch().count()) {
     thread_ = std::thread([this] { Watch(); });
 }
 

@@ -176,7 +176,8 @@ public:
             handlers.clear();
             for (const std::unique_ptr<Handler>& handler : handlers_) {
                 if (!handler->removed) {
-                    polled.push_back({handler->fd, static_cast<short>(handler->forRead ? POLLIN : POLLOUT), 0});
+                    polled.push_back(
+                        {handler->fd, static_cast<short>(handler->forRead ? POLLIN : POLLOUT), 0});
                     handlers.push_back(handler.get());
                 }
             }
@@ -302,8 +303,8 @@ std::string BoundUserId(const gpgme_key_t key) {
         for (gpgme_key_sig_t sig = uid->signatures; sig != nullptr; sig = sig->next) {
             const bool selfCertification = sig->sig_class >= 0x10 && sig->sig_class <= 0x13;
             if (selfCertification && sig->keyid != nullptr && primary == sig->keyid &&
-                gpgme_err_code(sig->status) == GPG_ERR_NO_ERROR && !sig->invalid &&
-                !sig->revoked && !sig->expired) {
+                gpgme_err_code(sig->status) == GPG_ERR_NO_ERROR && !sig->invalid && !sig->revoked &&
+                !sig->expired) {
                 return uid->uid;
             }
         }

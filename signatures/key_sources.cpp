@@ -29,7 +29,7 @@ std::string UserGnupgHome(const Settings& settings) {
         return std::string(home) + "/.gnupg";
     }
     // getpwuid_r: checks may run on several threads at once.
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(16 * 1024);
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
@@ -100,9 +100,8 @@ std::string PackageOfFile(const std::string& path, const std::string& packageLis
                                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         std::string list;
         int error = 0;
-        if (fd.get() < 0 ||
-            checksums::ReadToEnd(fd.get(), kMaxPackageListBytes, list, error) !=
-                checksums::ReadEnd::Whole) {
+        if (fd.get() < 0 || checksums::ReadToEnd(fd.get(), kMaxPackageListBytes, list, error) !=
+                                checksums::ReadEnd::Whole) {
             continue;
         }
         const std::string line = "\n" + path + "\n";

@@ -82,10 +82,12 @@ SignatureReport Unreadable(const std::string& signatureFile, Problem problem, in
 // Filled `problem` when it cannot be read.
 std::string ReadSignatureFile(const std::string& path, SignatureReport& problem) {
     std::string bytes;
-    const UniqueFd folder(open(checksums::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const UniqueFd fd(folder.get() < 0 ? -1
-                                       : checksums::OpenRegularInFolder(
-                                             folder.get(), std::string(checksums::BaseNameOf(path))));
+    const UniqueFd folder(
+        open(checksums::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd fd(folder.get() < 0
+                          ? -1
+                          : checksums::OpenRegularInFolder(
+                                folder.get(), std::string(checksums::BaseNameOf(path))));
     if (fd.get() < 0) {
         problem = Unreadable(path, Problem::ReadError, errno != 0 ? errno : ENOENT);
         return bytes;
@@ -204,8 +206,8 @@ public:
         }
         if (decisive != nullptr) {
             const std::string& fingerprint = decisive->fingerprint;
-            report.keyId = fingerprint.size() > 16 ? fingerprint.substr(fingerprint.size() - 16)
-                                                   : fingerprint;
+            report.keyId =
+                fingerprint.size() > 16 ? fingerprint.substr(fingerprint.size() - 16) : fingerprint;
             report.signedAt = decisive->timestamp;
             if (decisive->verdict != Verdict::NoKey && !fingerprint.empty() && !watch_.Fired()) {
                 NameSigner(fingerprint, report);
@@ -250,7 +252,8 @@ private:
         const TrustedKeyring& holder = keyrings_[first];
         report.fingerprint = found->fingerprint;
         report.userId = found->userId;
-        report.source.kind = holder.user ? KeySource::Kind::UserKeyring : KeySource::Kind::KeyringFile;
+        report.source.kind =
+            holder.user ? KeySource::Kind::UserKeyring : KeySource::Kind::KeyringFile;
         report.source.keyring = holder.path;
         if (!holder.user) {
             report.source.package = PackageOfFile(holder.path, settings_.packageListFolder);
@@ -281,14 +284,17 @@ std::vector<std::string> FindSignatureFiles(const std::string& path, Signed what
     if (base.empty() || base == "." || base == "..") {
         return found;
     }
-    const UniqueFd folder(open(checksums::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(
+        open(checksums::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) {
         return found;
     }
-    const auto suffixes = what == Signed::List ? std::span<const std::string_view>(kListSuffixes)
-                                               : std::span<const std::string_view>(kDownloadSuffixes);
+    const auto suffixes = what == Signed::List
+                              ? std::span<const std::string_view>(kListSuffixes)
+                              : std::span<const std::string_view>(kDownloadSuffixes);
     for (const std::string_view suffix : suffixes) {
-        const UniqueFd fd(checksums::OpenRegularInFolder(folder.get(), std::string(base) + std::string(suffix)));
+        const UniqueFd fd(
+            checksums::OpenRegularInFolder(folder.get(), std::string(base) + std::string(suffix)));
         if (fd.get() >= 0) {
             found.push_back(path + std::string(suffix));
         }
@@ -351,7 +357,8 @@ SignatureReport CheckDownloadSignature(const std::string& filePath, const Settin
         return Unreadable(files.front(), Problem::ReadError, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return Unreadable(files.front(), Problem::ReadError, S_ISDIR(info.st_mode) ? EISDIR : ENODEV);
+        return Unreadable(files.front(), Problem::ReadError,
+                          S_ISDIR(info.st_mode) ? EISDIR : ENODEV);
     }
     const UniqueFd fd(open(filePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {

@@ -33,9 +33,9 @@ inline constexpr std::size_t kMaxSignatureBytes = 1u << 20;
 inline constexpr std::size_t kMaxSignatures = 8;
 
 enum class SignatureState {
-    None,        // no signature file beside it, and not clear-signed
-    Good,        // every signature fits the data and was made by a key of a trusted keyring
-    Bad,         // a signature does not fit the data: changed after signing, or made over other data
+    None,  // no signature file beside it, and not clear-signed
+    Good,  // every signature fits the data and was made by a key of a trusted keyring
+    Bad,   // a signature does not fit the data: changed after signing, or made over other data
     UnknownKey,  // made by a key that is in no trusted keyring
     ExpiredKey,  // made by a key that has expired, or the signature itself has expired
     RevokedKey,  // made by a key that its owner has revoked
@@ -72,19 +72,19 @@ struct KeySource {
 
 struct SignatureReport {
     SignatureState state = SignatureState::None;
-    Problem problem = Problem::None;     // for Unreadable
-    int error = 0;                       // errno for Problem::ReadError
-    std::string detail;                  // gpg's or GPGME's own words, when they say more
-    std::string signatureFile;           // path of the signature read (the list itself when it
-                                         // is clear-signed); empty for None
-    bool clearSigned = false;            // the signature is inside the checked file
-    std::size_t signatureCount = 0;      // signatures found in `signatureFile`
-    std::string keyId;                   // the signing key as the signature names it: 16 digits
-    std::string fingerprint;             // the signer's primary key, when the key is known
-    std::string userId;                  // the signer's user ID: only one that the key itself
-                                         // binds by its signature; empty when none is known
-    KeySource source;                    // where the key was found
-    std::int64_t signedAt = 0;           // seconds since 1970, as the signature claims
+    Problem problem = Problem::None;  // for Unreadable
+    int error = 0;                    // errno for Problem::ReadError
+    std::string detail;               // gpg's or GPGME's own words, when they say more
+    std::string signatureFile;        // path of the signature read (the list itself when it
+                                      // is clear-signed); empty for None
+    bool clearSigned = false;         // the signature is inside the checked file
+    std::size_t signatureCount = 0;   // signatures found in `signatureFile`
+    std::string keyId;                // the signing key as the signature names it: 16 digits
+    std::string fingerprint;          // the signer's primary key, when the key is known
+    std::string userId;               // the signer's user ID: only one that the key itself
+                                      // binds by its signature; empty when none is known
+    KeySource source;                 // where the key was found
+    std::int64_t signedAt = 0;        // seconds since 1970, as the signature claims
 };
 
 struct Settings {

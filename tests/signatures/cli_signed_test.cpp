@@ -143,15 +143,17 @@ TEST_P(CliSignedRefusals, NoFileIsChecked) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliSignedRefusals,
     testing::Values(
-        Refusal{"ListChanged", "changed", "trusted-list.bin", ": BAD signature in SHA256SUMS.sig by"},
+        Refusal{"ListChanged", "changed", "trusted-list.bin",
+                ": BAD signature in SHA256SUMS.sig by"},
         Refusal{"SignatureOverOtherData", "", "trusted-other.bin", ": BAD signature"},
         Refusal{"UnknownKey", "", "stranger-list.bin", ", which is in no trusted keyring"},
         Refusal{"ExpiredKey", "", "expired-list.bin", "but the key or the signature has expired"},
         Refusal{"RevokedKey", "", "revoked-list.bin", "but its owner has revoked the key"},
         Refusal{"BrokenSignature", "", "list.txt",
                 "could not be checked: it holds no signature over this file"},
-        Refusal{"NoSignature", "", "", ": no signature found: no SHA256SUMS.sign, .gpg, .asc or "
-                                       ".sig beside it, and it is not clear-signed"}),
+        Refusal{"NoSignature", "", "",
+                ": no signature found: no SHA256SUMS.sign, .gpg, .asc or "
+                ".sig beside it, and it is not clear-signed"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(CliSigned, UnknownKeySaysWhereKeysComeFrom) {
@@ -182,7 +184,8 @@ TEST_F(CliSigned, WithoutTheOptionTheOutputIsSha256sums) {
     Put("SHA256SUMS", material().Bytes("list.txt"));
     Put("SHA256SUMS.sig", material().Bytes("stranger-list.bin"));
     const Outcome ours = Cli({"-c", "SHA256SUMS"});
-    const Outcome theirs = testmaterial::Run({"sha256sum", "-c", "SHA256SUMS"}, {}, Path("download"));
+    const Outcome theirs =
+        testmaterial::Run({"sha256sum", "-c", "SHA256SUMS"}, {}, Path("download"));
     EXPECT_EQ(ours.status, theirs.status);
     EXPECT_EQ(ours.out, theirs.out);
     EXPECT_EQ(ours.err, theirs.err);

@@ -164,17 +164,16 @@ class ListSignatures : public SignatureCheck, public testing::WithParamInterface
 
 // A list with detached signature bytes `signature` in LIST.sig.
 auto Signed(const char* materialName) {
-    return [materialName](const Tree&, std::string& list,
-                          std::map<std::string, std::string>& files) {
-        list = Material::Get().Bytes("list.txt");
-        files[".sig"] = Material::Get().Bytes(materialName);
-    };
+    return
+        [materialName](const Tree&, std::string& list, std::map<std::string, std::string>& files) {
+            list = Material::Get().Bytes("list.txt");
+            files[".sig"] = Material::Get().Bytes(materialName);
+        };
 }
 
 // A list with LIST.sig made by `change` from the trusted binary signature.
 auto SignatureChanged(std::function<std::string(std::string)> change) {
-    return [change](const Tree&, std::string& list,
-                    std::map<std::string, std::string>& files) {
+    return [change](const Tree&, std::string& list, std::map<std::string, std::string>& files) {
         list = Material::Get().Bytes("list.txt");
         files[".sig"] = change(Material::Get().Bytes("trusted-list.bin"));
     };
@@ -210,10 +209,10 @@ const ListCase kListCases[] = {
      SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
     {"KeyInNoTrustedKeyring", Signed("stranger-list.bin"), SignatureState::UnknownKey,
      Problem::None, "stranger", "", KeySource::Kind::None},
-    {"ExpiredKey", Signed("expired-list.bin"), SignatureState::ExpiredKey, Problem::None,
-     "expired", testmaterial::kExpiredUid, KeySource::Kind::KeyringFile},
-    {"RevokedKey", Signed("revoked-list.bin"), SignatureState::RevokedKey, Problem::None,
-     "revoked", testmaterial::kRevokedUid, KeySource::Kind::KeyringFile},
+    {"ExpiredKey", Signed("expired-list.bin"), SignatureState::ExpiredKey, Problem::None, "expired",
+     testmaterial::kExpiredUid, KeySource::Kind::KeyringFile},
+    {"RevokedKey", Signed("revoked-list.bin"), SignatureState::RevokedKey, Problem::None, "revoked",
+     testmaterial::kRevokedUid, KeySource::Kind::KeyringFile},
     {"KeyInTheUsersKeyring", Signed("user-list.bin"), SignatureState::Good, Problem::None, "user",
      testmaterial::kUserUid, KeySource::Kind::UserKeyring},
     {"UnboundUserIdAddedToTheUsersKey",
@@ -228,20 +227,19 @@ const ListCase kListCases[] = {
          tree.UseUserKeyring("mallory-forged.gpg");
          Signed("mallory-list.bin")(tree, list, files);
      },
-     SignatureState::Unreadable, Problem::UnusableKey, "mallory", "",
-     KeySource::Kind::UserKeyring},
+     SignatureState::Unreadable, Problem::UnusableKey, "mallory", "", KeySource::Kind::UserKeyring},
     {"GoodAndUnknownSignatures",
      [](const Tree&, std::string& list, auto& files) {
          list = Material::Get().Bytes("list.txt");
-         files[".sig"] = Material::Get().Bytes("trusted-list.bin") +
-                         Material::Get().Bytes("stranger-list.bin");
+         files[".sig"] =
+             Material::Get().Bytes("trusted-list.bin") + Material::Get().Bytes("stranger-list.bin");
      },
      SignatureState::UnknownKey, Problem::None, "stranger", "", KeySource::Kind::None},
     {"GoodAndBadSignatures",
      [](const Tree&, std::string& list, auto& files) {
          list = Material::Get().Bytes("list.txt");
-         files[".sig"] = Material::Get().Bytes("trusted-list.bin") +
-                         Material::Get().Bytes("trusted-other.bin");
+         files[".sig"] =
+             Material::Get().Bytes("trusted-list.bin") + Material::Get().Bytes("trusted-other.bin");
      },
      SignatureState::Bad, Problem::None, "trusted", testmaterial::kTrustedUid,
      KeySource::Kind::KeyringFile},
@@ -266,8 +264,9 @@ const ListCase kListCases[] = {
          return signature + std::string(signatures::kMaxSignatureBytes, 'x');
      }),
      SignatureState::Unreadable, Problem::TooLarge, "", "", KeySource::Kind::None},
-    {"TruncatedSignature",
-     SignatureChanged([](std::string signature) { return signature.substr(0, signature.size() / 2); }),
+    {"TruncatedSignature", SignatureChanged([](std::string signature) {
+         return signature.substr(0, signature.size() / 2);
+     }),
      SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
     {"SignatureClaimingAnotherPublicKeyAlgorithm", SignatureChanged([](std::string signature) {
          signature.at(4) = 99;  // version, class, then the public key algorithm
@@ -280,8 +279,7 @@ const ListCase kListCases[] = {
          return signature;
      }),
      SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
-    {"RandomBytes",
-     SignatureChanged([](std::string signature) {
+    {"RandomBytes", SignatureChanged([](std::string signature) {
          for (std::size_t at = 0; at < signature.size(); ++at) {
              signature[at] = static_cast<char>(at * 131 + 7);
          }
@@ -385,8 +383,9 @@ TEST_F(SignatureCheck, ListWithoutSignatureIsGivenBackAsItIs) {
 TEST_F(SignatureCheck, ListFromNoFolderHasOnlyItsClearSignature) {
     PutList(material().Bytes("list.txt"));
     PutSignature(".sig", material().Bytes("trusted-list.bin"));
-    EXPECT_EQ(signatures::CheckListSignature("", material().Bytes("list.txt"), settings_).report.state,
-              SignatureState::None);
+    EXPECT_EQ(
+        signatures::CheckListSignature("", material().Bytes("list.txt"), settings_).report.state,
+        SignatureState::None);
     const signatures::ListCheck clear =
         signatures::CheckListSignature("", material().Bytes("trusted-list.clear"), settings_);
     EXPECT_EQ(clear.report.state, SignatureState::Good);
@@ -437,7 +436,8 @@ TEST_F(SignatureCheck, UsersKeyringAbsent) {
     const Home homes[] = {
         {"no such folder", tree_.Path("no-gnupg"), {}},
         {"none", std::string(), {}},
-        {"no GNUPGHOME, HOME without .gnupg", std::nullopt,
+        {"no GNUPGHOME, HOME without .gnupg",
+         std::nullopt,
          {"GNUPGHOME=", "HOME=" + tree_.Path("download")}},
     };
     for (const Home& home : homes) {

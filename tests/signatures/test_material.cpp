@@ -78,7 +78,8 @@ std::size_t PacketEnd(const std::string& bytes, std::size_t at) {
         if (first < 224) {
             return at + 3 + ((first - 192) << 8) + byte(at + 2) + 192;
         }
-        return at + 6 + (byte(at + 2) << 24 | byte(at + 3) << 16 | byte(at + 4) << 8 | byte(at + 5));
+        return at + 6 +
+               (byte(at + 2) << 24 | byte(at + 3) << 16 | byte(at + 4) << 8 | byte(at + 5));
     }
     switch (tag & 3) {
         case 0:
@@ -86,7 +87,8 @@ std::size_t PacketEnd(const std::string& bytes, std::size_t at) {
         case 1:
             return at + 3 + (byte(at + 1) << 8 | byte(at + 2));
         case 2:
-            return at + 5 + (byte(at + 1) << 24 | byte(at + 2) << 16 | byte(at + 3) << 8 | byte(at + 4));
+            return at + 5 +
+                   (byte(at + 1) << 24 | byte(at + 2) << 16 | byte(at + 3) << 8 | byte(at + 4));
     }
     throw std::runtime_error("a packet of indeterminate length in an exported key");
 }
@@ -151,9 +153,10 @@ public:
             Gpg(args);
             const std::string fingerprint = FingerprintOf(key.uid);
             WriteFile(Path(std::string("fpr-") + key.name), fingerprint);
-            std::vector<std::string> sign = {"--local-user", fingerprint, "--output",
-                                             Path(std::string(key.name) + "-list.bin"),
-                                             "--detach-sign", Path("list.txt")};
+            std::vector<std::string> sign = {
+                "--local-user",  fingerprint,
+                "--output",      Path(std::string(key.name) + "-list.bin"),
+                "--detach-sign", Path("list.txt")};
             if (key.fakedTime != nullptr) {
                 sign.insert(sign.begin(), {"--faked-system-time", "20200601T000000!"});
             }
@@ -190,16 +193,16 @@ private:
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
     void Gpg(std::vector<std::string> args, const std::string& home = {}) {
-        args.insert(args.begin(), {"gpg", "--homedir", home.empty() ? home_ : home, "--batch",
-                                   "--yes", "--no-tty", "--pinentry-mode", "loopback",
-                                   "--passphrase", ""});
+        args.insert(args.begin(),
+                    {"gpg", "--homedir", home.empty() ? home_ : home, "--batch", "--yes",
+                     "--no-tty", "--pinentry-mode", "loopback", "--passphrase", ""});
         const Outcome outcome = Run(args);
         Require(outcome.status == 0, "gpg " + args[10] + " failed: " + outcome.err);
     }
 
     std::string FingerprintOf(const std::string& uid) {
-        const Outcome listed = Run({"gpg", "--homedir", home_, "--batch", "--with-colons",
-                                    "--list-keys", "=" + uid});
+        const Outcome listed =
+            Run({"gpg", "--homedir", home_, "--batch", "--with-colons", "--list-keys", "=" + uid});
         std::istringstream lines(listed.out);
         for (std::string line; std::getline(lines, line);) {
             // "fpr:::::::::FINGERPRINT:": the tenth field.
