@@ -1,9 +1,7 @@
 // sumwise-cli -c --signed: a checksum file's files are checked only after its signature was
 // found good, and only those of its signed text; without the option nothing changes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,7 +9,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testmaterial::Material;
 using testmaterial::Outcome;
 using testmaterial::WriteFile;
@@ -26,26 +23,16 @@ protected:
     static void SetUpTestSuite() { Material::Get(); }
 
     void SetUp() override {
-        char root[] = "/tmp/sumwise-clisig-XXXXXX";
-        ASSERT_NE(mkdtemp(root), nullptr);
-        root_ = root;
-        for (const char* folder : {"gnupg", "download", "tmp"}) {
-            fs::create_directory(Path(folder));
-        }
         WriteFile(Path("gnupg/pubring.gpg"), material().Bytes("package.gpg"));
         for (const char* name : {"disk.iso", "readme.txt"}) {
             WriteFile(Path(std::string("download/") + name), material().Bytes(name));
         }
     }
 
-    void TearDown() override {
-        EXPECT_EQ(testmaterial::ProcessesLeftUnder(root_), std::vector<int>());
-        EXPECT_TRUE(fs::is_empty(Path("tmp")));
-        fs::remove_all(root_);
-    }
+    void TearDown() override { tree_.ExpectNothingLeft(); }
 
     static const Material& material() { return Material::Get(); }
-    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    std::string Path(const std::string& name) const { return tree_.Path(name); }
     void Put(const std::string& name, const std::string& bytes) const {
         WriteFile(Path("download/" + name), bytes);
     }
@@ -64,7 +51,7 @@ protected:
                Path("gnupg/pubring.gpg") + ")";
     }
 
-    std::string root_;
+    const testmaterial::ScratchTree tree_{{"gnupg", "download", "tmp"}};
 };
 
 constexpr const char* kAllGood = "disk.iso: OK\nreadme.txt: OK\n";

@@ -36,9 +36,8 @@ std::string LastSixteen(const std::string& fingerprint) {
 // A scratch tree per test: a keyring folder holding the trusted keys as a package installed
 // them, dpkg's list of that package, the user's GnuPG home with their own key, a download
 // folder, and the temporary folder the checks make their GnuPG homes in.
-struct Tree {
-    std::string root;
-    std::string Path(const std::string& name) const { return root + "/" + name; }
+struct Tree : testmaterial::ScratchTree {
+    Tree() : ScratchTree({"keyrings", "dpkg", "gnupg", "download", "tmp"}) {}
     std::string PackageKeyring() const { return Path("keyrings/sumwise-test.gpg"); }
     std::string List() const { return Path("download/SHA256SUMS"); }
     void UseUserKeyring(const std::string& materialName) const {
@@ -51,12 +50,6 @@ protected:
     static void SetUpTestSuite() { Material::Get(); }
 
     void SetUp() override {
-        char root[] = "/tmp/sumwise-sigtest-XXXXXX";
-        ASSERT_NE(mkdtemp(root), nullptr);
-        tree_.root = root;
-        for (const char* folder : {"keyrings", "dpkg", "gnupg", "download", "tmp"}) {
-            fs::create_directory(tree_.Path(folder));
-        }
         WriteFile(tree_.PackageKeyring(), material().Bytes("package.gpg"));
         WriteFile(tree_.Path(std::string("dpkg/") + kPackage + ".list"),
                   "/.\n/usr\n/usr/share\n/usr/share/keyrings\n" + tree_.PackageKeyring() + "\n");
@@ -64,22 +57,9 @@ protected:
         settings_.keyringFolder = tree_.Path("keyrings");
         settings_.userGnupgHome = tree_.Path("gnupg");
         settings_.packageListFolder = tree_.Path("dpkg");
-        const char* tmpdir = std::getenv("TMPDIR");
-        savedTmpdir_ = tmpdir != nullptr ? std::optional<std::string>(tmpdir) : std::nullopt;
-        setenv("TMPDIR", tree_.Path("tmp").c_str(), 1);
     }
 
-    void TearDown() override {
-        if (savedTmpdir_) {
-            setenv("TMPDIR", savedTmpdir_->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-        // Every check has stopped what it started and removed its GnuPG home.
-        EXPECT_EQ(testmaterial::ProcessesLeftUnder(tree_.root), std::vector<int>());
-        EXPECT_TRUE(fs::is_empty(tree_.Path("tmp")));
-        fs::remove_all(tree_.root);
-    }
+    void TearDown() override { tree_.ExpectNothingLeft(); }
 
     static const Material& material() { return Material::Get(); }
     std::string List() const { return tree_.List(); }
@@ -91,9 +71,10 @@ protected:
         return signatures::CheckListSignature(List(), ReadFile(List()), settings_);
     }
 
-    Tree tree_;
+    const Tree tree_;
+    // The checks make their GnuPG homes in the tree.
+    const testmaterial::ScopedVariable tmpdir_{"TMPDIR", tree_.Path("tmp")};
     signatures::Settings settings_;
-    std::optional<std::string> savedTmpdir_;
 };
 
 // The signer a report names: its key ID always, its fingerprint, bound user ID and keyring
@@ -428,31 +409,19 @@ TEST_F(SignatureCheck, SignatureFilesAreFoundByTheirPublishedNames) {
 // the user's key counts no more.
 TEST_F(SignatureCheck, UsersKeyringAbsent) {
     PutList(material().Bytes("list.txt"));
+    // Where the user's home is not given, it is looked for by GNUPGHOME, else HOME.
+    const testmaterial::ScopedVariable gnupgHome("GNUPGHOME", std::nullopt);
+    const testmaterial::ScopedVariable homeFolder("HOME", tree_.Path("download"));
     struct Home {
         const char* name;
         std::optional<std::string> userGnupgHome;
-        std::vector<std::string> environment;  // NAME=VALUE; NAME= unsets
     };
     const Home homes[] = {
-        {"no such folder", tree_.Path("no-gnupg"), {}},
-        {"none", std::string(), {}},
-        {"no GNUPGHOME, HOME without .gnupg",
-         std::nullopt,
-         {"GNUPGHOME=", "HOME=" + tree_.Path("download")}},
+        {"no such folder", tree_.Path("no-gnupg")},
+        {"none", std::string()},
+        {"no GNUPGHOME, HOME without .gnupg", std::nullopt},
     };
     for (const Home& home : homes) {
-        std::map<std::string, std::optional<std::string>> saved;
-        for (const std::string& setting : home.environment) {
-            const std::string name = setting.substr(0, setting.find('='));
-            const char* value = std::getenv(name.c_str());
-            saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-            const std::string newValue = setting.substr(name.size() + 1);
-            if (newValue.empty()) {
-                unsetenv(name.c_str());
-            } else {
-                setenv(name.c_str(), newValue.c_str(), 1);
-            }
-        }
         signatures::Settings settings = settings_;
         settings.userGnupgHome = home.userGnupgHome;
         PutSignature(".sig", material().Bytes("user-list.bin"));
@@ -463,13 +432,6 @@ TEST_F(SignatureCheck, UsersKeyringAbsent) {
         EXPECT_EQ(signatures::CheckListSignature(List(), ReadFile(List()), settings).report.state,
                   SignatureState::Good)
             << home.name;
-        for (const auto& [name, value] : saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
     }
 }
 
@@ -478,19 +440,11 @@ TEST_F(SignatureCheck, UsersKeyringAsKeyboxAndFromGnupghome) {
     PutSignature(".sig", material().Bytes("user-list.bin"));
     fs::remove(tree_.Path("gnupg/pubring.gpg"));
     WriteFile(tree_.Path("gnupg/pubring.kbx"), material().Bytes("user.kbx"));
-    const char* gnupgHome = std::getenv("GNUPGHOME");
-    const std::optional<std::string> saved =
-        gnupgHome != nullptr ? std::optional<std::string>(gnupgHome) : std::nullopt;
-    setenv("GNUPGHOME", tree_.Path("gnupg").c_str(), 1);
+    const testmaterial::ScopedVariable gnupgHome("GNUPGHOME", tree_.Path("gnupg"));
     signatures::Settings settings = settings_;
     settings.userGnupgHome.reset();
     const SignatureReport report =
         signatures::CheckListSignature(List(), ReadFile(List()), settings).report;
-    if (saved) {
-        setenv("GNUPGHOME", saved->c_str(), 1);
-    } else {
-        unsetenv("GNUPGHOME");
-    }
     EXPECT_EQ(report.state, SignatureState::Good);
     ExpectSigner(report, "user", testmaterial::kUserUid, KeySource::Kind::UserKeyring);
     EXPECT_EQ(report.source.keyring, tree_.Path("gnupg/pubring.kbx"));

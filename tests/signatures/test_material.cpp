@@ -1,12 +1,14 @@
 #include "test_material.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -365,6 +367,47 @@ std::string Material::Fingerprint(const std::string& signer) const {
 
 std::string Material::ScratchHome() const {
     return Bytes("scratch-home");
+}
+
+ScratchTree::ScratchTree(const std::vector<std::string>& folders) {
+    char root[] = "/tmp/sumwise-sigtest-XXXXXX";
+    Require(mkdtemp(root) != nullptr, "no scratch folder could be made");
+    root_ = root;
+    for (const std::string& folder : folders) {
+        fs::create_directory(Path(folder));
+    }
+}
+
+ScratchTree::~ScratchTree() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void ScratchTree::ExpectNothingLeft() const {
+    EXPECT_EQ(ProcessesLeftUnder(root_), std::vector<int>());
+    if (fs::exists(Path("tmp"))) {
+        EXPECT_TRUE(fs::is_empty(Path("tmp")));
+    }
+}
+
+ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name)) {
+    if (const char* saved = std::getenv(name_.c_str())) {
+        saved_ = saved;
+    }
+    if (value) {
+        setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name_.c_str());
+    }
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (saved_) {
+        setenv(name_.c_str(), saved_->c_str(), 1);
+    } else {
+        unsetenv(name_.c_str());
+    }
 }
 
 std::vector<int> ProcessesLeftUnder(const std::string& path) {

@@ -4,6 +4,7 @@
 // removed once everything is signed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,38 @@ public:
 private:
     explicit Material(std::string folder) : folder_(std::move(folder)) {}
     std::string folder_;
+};
+
+// A folder of its own under /tmp with `folders` in it, removed with all it holds at the end.
+// Its "tmp" folder, when asked for, is where the checks under test make their GnuPG homes.
+class ScratchTree {
+public:
+    explicit ScratchTree(const std::vector<std::string>& folders);
+    ~ScratchTree();
+    ScratchTree(const ScratchTree&) = delete;
+    ScratchTree& operator=(const ScratchTree&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    // No process runs for anything in the tree, and its "tmp" folder is empty again: every check
+    // stopped what it started and removed its GnuPG home.
+    void ExpectNothingLeft() const;
+
+private:
+    std::string root_;
+};
+
+// Sets the environment variable `name` to `value` (unsets it for none) for a scope.
+class ScopedVariable {
+public:
+    ScopedVariable(std::string name, const std::optional<std::string>& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
 };
 
 // Processes whose arguments name `path` or a path under it (gpg, gpg-agent, keyboxd), once
