@@ -2,9 +2,8 @@
 # Builds everything (installing what it needs on first use) and runs every test: the whole
 # suite, then the tests of the engine, the checksums and signatures libraries and the
 # command-line program's core again under AddressSanitizer with UndefinedBehaviorSanitizer and
-# under ThreadSanitizer,
-# and the digest, engine, checksums and command-line core tests cross-built for arm64, under
-# qemu-aarch64. Build folders under build/ are reused by later calls. Warnings are errors here
+# under ThreadSanitizer, and the digest, engine, checksums and command-line core tests
+# cross-built for arm64, under qemu-aarch64. Build folders under build/ are reused by later calls. Warnings are errors here
 # (SUMWISE_WERROR), and no single test may run longer than its time limit, so that a hang fails
 # instead of stalling CI.
 set -euo pipefail
