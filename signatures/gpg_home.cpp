@@ -21,16 +21,16 @@ namespace {
 // a socket address.
 constexpr std::size_t kMaxBaseFolderLength = 64;
 
-std::string BaseFolder() {
+// Where the home may go: TMPDIR when it is short enough, then /tmp.
+std::vector<std::string> BaseFolders() {
+    std::vector<std::string> folders;
     const char* tmpdir = std::getenv("TMPDIR");
     if (tmpdir != nullptr && tmpdir[0] == '/' &&
         std::string_view(tmpdir).size() <= kMaxBaseFolderLength) {
-        struct stat info {};
-        if (stat(tmpdir, &info) == 0 && S_ISDIR(info.st_mode)) {
-            return tmpdir;
-        }
+        folders.emplace_back(tmpdir);
     }
-    return "/tmp";
+    folders.emplace_back("/tmp");
+    return folders;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -112,9 +112,12 @@ std::vector<int> ProcessesUnder(const std::string& path) {
 }
 
 PrivateHome::PrivateHome() {
-    std::string pattern = BaseFolder() + "/sumwise-gpg-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) {
-        path_ = std::move(pattern);
+    for (const std::string& folder : BaseFolders()) {
+        std::string pattern = folder + "/sumwise-gpg-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = std::move(pattern);
+            return;
+        }
     }
 }
 

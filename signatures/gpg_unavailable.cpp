@@ -30,7 +30,7 @@ Verification VerifyMessage(const GpgRun&, std::string_view, std::size_t) {
     return NotAvailable();
 }
 
-std::optional<FoundKey> FindKey(const GpgRun&, const std::string&) {
+std::optional<FoundKey> FindKey(const GpgRun&, const std::string&, bool) {
     return std::nullopt;
 }
 

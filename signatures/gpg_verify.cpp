@@ -383,7 +383,8 @@ Verification VerifyMessage(const GpgRun& run, std::string_view message, std::siz
     return verification;
 }
 
-std::optional<FoundKey> FindKey(const GpgRun& run, const std::string& fingerprint) {
+std::optional<FoundKey> FindKey(const GpgRun& run, const std::string& fingerprint,
+                                bool withUserId) {
     const SigpipeBlocked blocked;
     Verification failure;
     const Context context = NewContext(run, failure);
@@ -391,7 +392,9 @@ std::optional<FoundKey> FindKey(const GpgRun& run, const std::string& fingerprin
         return std::nullopt;
     }
     // With signatures, checked: which user IDs the key itself binds.
-    gpgme_set_keylist_mode(context.get(), GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS);
+    gpgme_set_keylist_mode(context.get(), withUserId
+                                              ? GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS
+                                              : GPGME_KEYLIST_MODE_LOCAL);
     run.watch.Alive();
     // The first key listed: one that several keyrings hold is listed once for each.
     if (gpgme_op_keylist_start(context.get(), fingerprint.c_str(), 0) != 0) {
@@ -404,7 +407,8 @@ std::optional<FoundKey> FindKey(const GpgRun& run, const std::string& fingerprin
     if (error || !key) {
         return std::nullopt;
     }
-    return FoundKey{key->fpr != nullptr ? key->fpr : "", BoundUserId(key.get())};
+    return FoundKey{key->fpr != nullptr ? key->fpr : "",
+                    withUserId ? BoundUserId(key.get()) : std::string()};
 }
 
 }  // namespace signatures

@@ -68,7 +68,8 @@ struct FoundKey {
     std::string userId;       // the first user ID bound by the key's own signature, or empty
 };
 
-// Looks up the key `fingerprint` (or key ID) in the keyrings the home is configured with.
-std::optional<FoundKey> FindKey(const GpgRun& run, const std::string& fingerprint);
+// Looks up the key `fingerprint` (or key ID) in the keyrings the home is configured with. Its
+// user ID is looked for only `withUserId`: that takes gpg checking every signature on the key.
+std::optional<FoundKey> FindKey(const GpgRun& run, const std::string& fingerprint, bool withUserId);
 
 }  // namespace signatures

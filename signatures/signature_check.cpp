@@ -223,8 +223,8 @@ private:
                                      readPaths_.begin() + static_cast<std::ptrdiff_t>(end)));
     }
 
-    std::optional<FoundKey> FindIn(std::size_t first, std::size_t end, const std::string& key) {
-        return ReadKeyrings(first, end) ? FindKey(Run(), key) : std::nullopt;
+    bool HeldIn(std::size_t first, std::size_t end, const std::string& key) {
+        return ReadKeyrings(first, end) && FindKey(Run(), key, false).has_value();
     }
 
     // Fills in the signer and the keyring that holds the key: the first in order that does, found
@@ -232,19 +232,17 @@ private:
     void NameSigner(const std::string& key, SignatureReport& report) {
         std::size_t first = 0;
         std::size_t end = readPaths_.size();
-        std::optional<FoundKey> found = FindIn(first, end, key);
-        while (found && end - first > 1) {
+        const bool held = HeldIn(first, end, key);
+        while (held && end - first > 1) {
             const std::size_t middle = first + (end - first) / 2;
-            if (std::optional<FoundKey> inFirstHalf = FindIn(first, middle, key)) {
+            if (HeldIn(first, middle, key)) {
                 end = middle;
-                found = std::move(inFirstHalf);
             } else {
                 first = middle;
-                if (end - first == 1) {
-                    found = FindIn(first, end, key);
-                }
             }
         }
+        const std::optional<FoundKey> found =
+            held && ReadKeyrings(first, first + 1) ? FindKey(Run(), key, true) : std::nullopt;
         ReadKeyrings(0, readPaths_.size());
         if (!found) {
             return;

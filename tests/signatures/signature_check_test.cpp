@@ -479,6 +479,33 @@ TEST_F(SignatureCheck, NothingOfTheUsersChanges) {
     EXPECT_EQ(Snapshot(tree_.Path("keyrings")), keyringsBefore);
 }
 
+// gpg says which key signed, never which keyring holds it: the report names the first keyring
+// in order that does, among several.
+TEST_F(SignatureCheck, KeyringThatHoldsTheKeyIsNamed) {
+    fs::remove(tree_.PackageKeyring());
+    const std::pair<const char*, const char*> keyrings[] = {
+        {"a-user.gpg", "user.gpg"},       {"b-mallory.gpg", "mallory.gpg"},
+        {"c-package.gpg", "package.gpg"}, {"d-user.gpg", "user.gpg"},
+        {"e-mallory.gpg", "mallory.gpg"},
+    };
+    for (const auto& [name, materialName] : keyrings) {
+        WriteFile(tree_.Path(std::string("keyrings/") + name), material().Bytes(materialName));
+    }
+    PutList(material().Bytes("list.txt"));
+    const std::pair<const char*, std::string> signers[] = {
+        {"trusted-list.bin", tree_.Path("keyrings/c-package.gpg")},
+        {"user-list.bin", tree_.Path("keyrings/a-user.gpg")},
+        {"mallory-list.bin", tree_.Path("keyrings/b-mallory.gpg")},
+    };
+    for (const auto& [signature, keyring] : signers) {
+        PutSignature(".sig", material().Bytes(signature));
+        const SignatureReport report = CheckList().report;
+        EXPECT_EQ(report.state, SignatureState::Good) << signature;
+        EXPECT_EQ(report.source.kind, KeySource::Kind::KeyringFile) << signature;
+        EXPECT_EQ(report.source.keyring, keyring) << signature;
+    }
+}
+
 TEST_F(SignatureCheck, KeyringOfNoKnownPackageIsNamedByItsPathAlone) {
     fs::remove(tree_.Path(std::string("dpkg/") + kPackage + ".list"));
     PutList(material().Bytes("list.txt"));
