@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "file_reading.h"
 
@@ -39,9 +40,24 @@ std::string UserGnupgHome(const Settings& settings) {
     return std::string(entry.pw_dir) + "/.gnupg";
 }
 
-bool IsRegularFile(const std::string& path) {
+// Whether `path` is a regular file that starts as a binary keyring does (a public key packet)
+// or as a keybox. gpg stops searching at the first keyring it cannot read, so one armoured or
+// broken file among them would hide the keys of all that follow.
+bool LooksLikeKeyring(const std::string& path) {
+    const checksums::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    unsigned char start[12] = {};
+    if (pread(fd.get(), start, sizeof start, 0) != static_cast<ssize_t>(sizeof start)) {
+        return false;
+    }
+    // A public key packet: the old header form 100110xx, or the new form 11000110.
+    const bool publicKey = (start[0] & 0xFC) == 0x98 || start[0] == 0xC6;
+    // A keybox opens with its header blob, which holds "KBXf" at offset 8.
+    const bool keybox = std::string_view(reinterpret_cast<const char*>(start) + 8, 4) == "KBXf";
+    return publicKey || keybox;
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
@@ -70,7 +86,7 @@ std::vector<TrustedKeyring> TrustedKeyrings(const Settings& settings) {
         for (const std::string& name : FolderNames(folder)) {
             const std::string path = folder + "/" + name;
             if (name.size() > 4 && name.ends_with(".gpg") &&
-                name.find("removed") == std::string::npos && IsRegularFile(path)) {
+                name.find("removed") == std::string::npos && LooksLikeKeyring(path)) {
                 keyrings.push_back({path, false});
                 if (keyrings.size() == kMaxKeyringFiles) {
                     break;
@@ -83,7 +99,7 @@ std::vector<TrustedKeyring> TrustedKeyrings(const Settings& settings) {
         // gpg reads pubring.kbx, or pubring.gpg from before keyboxes: both may hold keys.
         for (const char* name : {"pubring.kbx", "pubring.gpg"}) {
             const std::string path = userHome + "/" + name;
-            if (IsRegularFile(path)) {
+            if (LooksLikeKeyring(path)) {
                 keyrings.push_back({path, true});
             }
         }

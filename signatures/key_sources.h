@@ -21,8 +21,9 @@ struct TrustedKeyring {
 };
 
 // The binary keyring files (*.gpg) in `settings.keyringFolder`, by name, leaving out those of
-// removed keys ("*removed*": keys a distribution withdrew); then the user's pubring.kbx and
-// pubring.gpg, when present.
+// removed keys ("*removed*": keys a distribution withdrew) and files that are no binary keyring
+// or keybox (armoured keys, empty or broken files); then the user's pubring.kbx and pubring.gpg,
+// when present.
 std::vector<TrustedKeyring> TrustedKeyrings(const Settings& settings);
 
 // The Debian package whose installed files include `path`, from dpkg's lists in

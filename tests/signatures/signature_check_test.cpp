@@ -506,6 +506,19 @@ TEST_F(SignatureCheck, KeyringThatHoldsTheKeyIsNamed) {
     }
 }
 
+// A file in the keyring folder that is no binary keyring (armoured, empty, anything else)
+// keeps the others usable.
+TEST_F(SignatureCheck, KeyringFilesThatAreNoKeyringsAreBorne) {
+    WriteFile(tree_.Path("keyrings/a-empty.gpg"), "");
+    WriteFile(tree_.Path("keyrings/b-armoured.gpg"), material().Bytes("trusted-list.asc"));
+    WriteFile(tree_.Path("keyrings/c-text.gpg"), "not a keyring\n");
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    const SignatureReport report = CheckList().report;
+    EXPECT_EQ(report.state, SignatureState::Good) << report.detail;
+    EXPECT_EQ(report.source.keyring, tree_.PackageKeyring());
+}
+
 TEST_F(SignatureCheck, KeyringOfNoKnownPackageIsNamedByItsPathAlone) {
     fs::remove(tree_.Path(std::string("dpkg/") + kPackage + ".list"));
     PutList(material().Bytes("list.txt"));
