@@ -12,6 +12,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "signature_check.h"
 #include "test_material.h"
@@ -585,6 +587,28 @@ std::string FakeGpg(const Tree& tree, const std::string& action) {
                   action + "\n");
     fs::permissions(path, fs::perms::owner_all);
     return path;
+}
+
+// Checks run at once on several threads, each with its own GnuPG home.
+TEST_F(SignatureCheck, ChecksRunAtOnceOnSeveralThreads) {
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    const std::string disk = tree_.Path("download/disk.iso");
+    WriteFile(disk, material().Bytes("disk.iso"));
+    WriteFile(disk + ".sig", material().Bytes("trusted-disk.bin"));
+    std::vector<SignatureState> states(4, SignatureState::None);
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < states.size(); ++index) {
+        threads.emplace_back([&, index] {
+            states[index] = index % 2 == 0
+                                ? CheckList().report.state
+                                : signatures::CheckDownloadSignature(disk, settings_).state;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(states, std::vector<SignatureState>(4, SignatureState::Good));
 }
 
 // gpg may end before it has read all of a large download (here after 64 KiB, once the pipe of
