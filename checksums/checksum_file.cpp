@@ -1,5 +1,6 @@
 #include "checksum_file.h"
 
+#include "file_reading.h"
 #include "read_failure.h"
 
 #include <dirent.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <utility>
@@ -17,35 +17,12 @@ namespace checksums {
 
 namespace {
 
-// Owns a file descriptor for one scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 std::string Lower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return lower;
-}
-
-// The last part of a path; checksum file names are judged by it alone.
-std::string_view BaseName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // The method of a suffix ".md5", ".sha256sum" and the like, with the name before it; null
@@ -179,22 +156,14 @@ LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
     }
     std::string text;
     text.reserve(static_cast<std::size_t>(info.st_size));
-    std::array<char, 64 * 1024> block;
-    for (;;) {
-        const ssize_t got = read(fd, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Failure(LoadError::ReadError, errno);
-        }
-        if (got == 0) {
+    int readErrno = 0;
+    switch (ReadToEnd(fd, maxBytes, text, readErrno)) {
+        case ReadEnd::Whole:
             break;
-        }
-        if (static_cast<std::size_t>(got) > maxBytes - text.size()) {
+        case ReadEnd::TooLarge:
             return Failure(LoadError::TooLarge);
-        }
-        text.append(block.data(), static_cast<std::size_t>(got));
+        case ReadEnd::Failed:
+            return Failure(LoadError::ReadError, readErrno);
     }
     if (text.find('\0') != std::string::npos) {
         return Failure(LoadError::Binary);
@@ -263,7 +232,7 @@ bool ListsFile(const std::string& listed, std::string_view base) {
 }  // namespace
 
 bool IsChecksumFileName(std::string_view name) {
-    name = BaseName(name);
+    name = BaseNameOf(name);
     const std::string lower = Lower(name);
     if (lower == "checksum" || lower == "checksums") {
         return true;
@@ -278,7 +247,7 @@ bool IsChecksumFileName(std::string_view name) {
 }
 
 const MethodInfo* MethodOfChecksumFileName(std::string_view name) {
-    name = BaseName(name);
+    name = BaseNameOf(name);
     return MethodOfName(name, Lower(name));
 }
 
@@ -292,24 +261,21 @@ LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes) {
     if (!S_ISREG(info.st_mode)) {
         return Failure(LoadError::NotRegular);
     }
-    const Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         return Failure(ErrorOfErrno(errno), errno);
     }
-    return LoadOpen(fd.get(), BaseName(path), maxBytes);
+    return LoadOpen(fd.get(), BaseNameOf(path), maxBytes);
 }
 
 std::vector<Listing> FindListings(const std::string& filePath) {
-    const std::size_t slash = filePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : filePath.substr(0, slash);
-    const std::string_view base = BaseName(filePath);
+    const std::string folder = FolderOf(filePath);
+    const std::string_view base = BaseNameOf(filePath);
     std::vector<Listing> listings;
     if (base.empty() || base == "." || base == "..") {
         return listings;
     }
-    const Fd folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() < 0) {
         return listings;
     }
@@ -339,16 +305,7 @@ std::vector<Listing> FindListings(const std::string& filePath) {
     }
 
     for (const std::string& name : candidates) {
-        // Looked at first so that a device is never opened; the open file is checked again.
-        struct stat info {};
-        if (fstatat(folderFd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode)) {
-            continue;
-        }
-        // O_NOFOLLOW: a symbolic link never leads out of the folder; O_NONBLOCK: a FIFO never
-        // stalls the caller before its type is seen.
-        const Fd fd(
-            openat(folderFd.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        const UniqueFd fd(OpenRegularInFolder(folderFd.get(), name));
         if (fd.get() < 0) {
             continue;
         }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 #include "messages.h"
 #include "name_escape.h"
 #include "progress_line.h"
+#include "signed_list.h"
 
 namespace cli {
 
@@ -75,10 +77,14 @@ struct Item {
     std::string expected;
 };
 
-// The checksum file open for reading: standard input, or a file of its own.
+// The checksum file open for reading: standard input, or a file of its own; none for an empty
+// name.
 class OpenChecksumFile {
 public:
     explicit OpenChecksumFile(const std::string& name) {
+        if (name.empty()) {
+            return;
+        }
         if (name == "-") {
             fd_ = STDIN_FILENO;
             return;
@@ -125,13 +131,21 @@ void HintAtFolder(const Options& options, const std::string& checksumFile, std::
 // the reading goes on, so memory does not grow with the file's length.
 HashRunner::End CheckOneFile(const Options& options, const std::string& checksumFile, int& status) {
     const std::string shownFile = checksumFile == "-" ? "standard input" : checksumFile;
-    const OpenChecksumFile file(checksumFile);
-    if (file.fd() < 0) {
+    // With --signed the entries come from the text whose signature was checked.
+    std::optional<std::string> signedText;
+    if (options.signedList && !(signedText = ReadSignedList(options, checksumFile))) {
+        status = kSomeFailed;
+        return HashRunner::End::Finished;
+    }
+    const OpenChecksumFile file(signedText ? std::string() : checksumFile);
+    if (!signedText && file.fd() < 0) {
         ComplainAbout(shownFile, std::strerror(errno));
         status = kSomeFailed;
         return HashRunner::End::Finished;
     }
-    checksums::ChecksumFileReader reader(file.fd());
+    checksums::ChecksumFileReader reader =
+        signedText ? checksums::ChecksumFileReader(std::move(*signedText))
+                   : checksums::ChecksumFileReader(file.fd());
     // The 128-digit lines of a list named for BLAKE2b ("b2sums.txt", "B2SUMS") are BLAKE2b-512
     // values, never SHA-512 ones; other names leave the method to each line, as the tools do.
     const checksums::MethodInfo* named = checksums::MethodOfChecksumFileName(checksumFile);

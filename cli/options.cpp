@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "signed_list.h"
+
 namespace cli {
 
 namespace {
@@ -14,6 +16,7 @@ enum LongOnly {
     kQuiet,
     kStatus,
     kStrict,
+    kSigned,
     kHelp,
     kVersion,
 };
@@ -31,6 +34,7 @@ constexpr option kLongOptions[] = {
     {"status", no_argument, nullptr, kStatus},
     {"strict", no_argument, nullptr, kStrict},
     {"warn", no_argument, nullptr, 'w'},
+    {"signed", no_argument, nullptr, kSigned},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -91,6 +95,9 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
             case kStrict:
                 options.strict = true;
                 break;
+            case kSigned:
+                options.signedList = true;
+                break;
             case kVersion:
                 options.version = true;
                 break;
@@ -141,6 +148,7 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
             {options.warn, "--warn"},
             {options.quiet, "--quiet"},
             {options.strict, "--strict"},
+            {options.signedList, "--signed"},
         };
         for (const auto& [given, name] : checkOnly) {
             if (given) {
@@ -148,6 +156,11 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
                                       " option is meaningful only when verifying checksums",
                                   true};
             }
+        }
+    }
+    if (options.signedList) {
+        if (std::optional<std::string> refusal = SignedRefusal()) {
+            return UsageError{std::move(*refusal)};
         }
     }
     return options;
@@ -173,21 +186,24 @@ With no FILE, or when FILE is -, read standard input.
   -h, --help              show this help and exit
       --version           show the version and exit
 
-The following five options are useful only when verifying checksums:
+The following options are useful only when verifying checksums:
       --ignore-missing    don't fail or report status for missing files
       --quiet             don't print OK for each successfully verified file
       --status            don't output anything, the exit status shows success
       --strict            exit non-zero for improperly formatted checksum lines
   -w, --warn              warn about improperly formatted checksum lines
-
+)" + SignedUsage() +
+           R"(
 When checking, lines may be GNU ("HASH  FILE", "HASH *FILE"), BSD ("SHA256 (FILE) = HASH",
 or OpenSSL's "SHA256(FILE)= HASH") or SFV ("FILE CRC32") lines; the method comes from the
 tag or the length of the hash (128 digits are SHA-512, or BLAKE2b-512 with -a blake2b, in a
 file named like b2sums.txt or B2SUMS, or under a "# BLAKE2B HASH" line). Names are taken
 from the current folder, as sha256sum -c takes them, wherever the checksum file is. The
-armour of a clear-signed file is skipped (its signature is not verified).
+armour of a clear-signed file is skipped (its signature is not verified, unless --signed
+is given).
 
 There is no difference between binary and text mode on Linux.
+
 Several files are hashed at once. On a terminal, files over 64 MiB show a progress line;
 Ctrl+C cancels and exits with status 130.
 Exit status: 0 all good; 1 a mismatch, a file that could not be read or options that do not

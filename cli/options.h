@@ -23,6 +23,7 @@ struct Options {
     bool status = false;
     bool warn = false;
     bool strict = false;
+    bool signedList = false;  // --signed: each checksum file's signature is checked first
     bool help = false;
     bool version = false;
     std::vector<std::string> files;  // none means standard input

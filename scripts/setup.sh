@@ -9,6 +9,8 @@ packages=(
     qt6-translations-l10n            # Qt's own texts (dialogs, context menus) in Japanese
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev zlib1g-dev            # reference implementations for tests and benchmarks
+    libgpgme-dev                     # OpenPGP signatures of checksum files, checked by gpg
+    gpg gpg-agent                    # the signature tests make keys and sign with them
     fonts-ipafont-gothic             # a Japanese font for the interface texts
     xvfb xauth                       # a real X display for the program's tests and screenshots
     dbus-daemon                      # a private session bus for the desktop notification tests

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything (installing what it needs on first use) and runs every test: the whole
-# suite, then the tests of the engine, the checksums library and the command-line program's
-# core again under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
-# and the digest, engine, checksums and command-line core tests cross-built for arm64, under
-# qemu-aarch64. Build folders under build/ are reused by later calls. Warnings are errors here
+# suite, then the tests of the engine, the checksums and signatures libraries and the
+# command-line program's core again under AddressSanitizer with UndefinedBehaviorSanitizer and
+# under ThreadSanitizer, and the digest, engine, checksums and command-line core tests
+# cross-built for arm64, under qemu-aarch64. Build folders under build/ are reused by later calls. Warnings are errors here
 # (SUMWISE_WERROR), and no single test may run longer than its time limit, so that a hang fails
 # instead of stalling CI.
 set -euo pipefail
@@ -25,7 +25,7 @@ for sanitizer in address,undefined thread; do
     cmake --build "$dir" -j$jobs
     ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1 \
         ctest --test-dir "$dir" --output-on-failure -j$jobs --timeout $timeout \
-            -L 'engine|cli_core|checksums'
+            -L 'engine|cli_core|checksums|signatures'
 done
 # The engine and sumwise-cli cross-built for arm64, their unit tests run under emulation.
 if command -v qemu-aarch64 >/dev/null && command -v aarch64-linux-gnu-g++ >/dev/null; then

@@ -1,0 +1,673 @@
+// Signatures of checksum files and downloads checked against the trusted keyrings, with keys
+// made at test time: every state a signature can end in, hostile signature files, the user's
+// keyring present or not, and nothing of the user's changed and no process left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "signature_check.h"
+#include "test_material.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using signatures::KeySource;
+using signatures::Problem;
+using signatures::SignatureReport;
+using signatures::SignatureState;
+using testmaterial::Material;
+using testmaterial::ReadFile;
+using testmaterial::WriteFile;
+
+constexpr const char* kPackage = "sumwise-test-keyring";
+
+std::string LastSixteen(const std::string& fingerprint) {
+    return fingerprint.substr(fingerprint.size() - 16);
+}
+
+// A scratch tree per test: a keyring folder holding the trusted keys as a package installed
+// them, dpkg's list of that package, the user's GnuPG home with their own key, a download
+// folder, and the temporary folder the checks make their GnuPG homes in.
+struct Tree : testmaterial::ScratchTree {
+    Tree() : ScratchTree({"keyrings", "dpkg", "gnupg", "download", "tmp"}) {}
+    std::string PackageKeyring() const { return Path("keyrings/sumwise-test.gpg"); }
+    std::string List() const { return Path("download/SHA256SUMS"); }
+    void UseUserKeyring(const std::string& materialName) const {
+        WriteFile(Path("gnupg/pubring.gpg"), Material::Get().Bytes(materialName));
+    }
+};
+
+class SignatureCheck : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Material::Get(); }
+
+    void SetUp() override {
+        WriteFile(tree_.PackageKeyring(), material().Bytes("package.gpg"));
+        WriteFile(tree_.Path(std::string("dpkg/") + kPackage + ".list"),
+                  "/.\n/usr\n/usr/share\n/usr/share/keyrings\n" + tree_.PackageKeyring() + "\n");
+        tree_.UseUserKeyring("user.gpg");
+        settings_.keyringFolder = tree_.Path("keyrings");
+        settings_.userGnupgHome = tree_.Path("gnupg");
+        settings_.packageListFolder = tree_.Path("dpkg");
+    }
+
+    void TearDown() override { tree_.ExpectNothingLeft(); }
+
+    static const Material& material() { return Material::Get(); }
+    std::string List() const { return tree_.List(); }
+    void PutList(const std::string& bytes) const { WriteFile(List(), bytes); }
+    void PutSignature(const std::string& suffix, const std::string& bytes) const {
+        WriteFile(List() + suffix, bytes);
+    }
+    signatures::ListCheck CheckList() const {
+        return signatures::CheckListSignature(List(), ReadFile(List()), settings_);
+    }
+
+    const Tree tree_;
+    // The checks make their GnuPG homes in the tree.
+    const testmaterial::ScopedVariable tmpdir_{"TMPDIR", tree_.Path("tmp")};
+    signatures::Settings settings_;
+};
+
+// The signer a report names: its key ID always, its fingerprint, bound user ID and keyring
+// when a trusted keyring holds the key.
+void ExpectSigner(const SignatureReport& report, const std::string& signer,
+                  const std::string& userId, KeySource::Kind kind) {
+    const std::string fingerprint = Material::Get().Fingerprint(signer);
+    EXPECT_EQ(report.keyId, LastSixteen(fingerprint));
+    EXPECT_EQ(report.userId, userId);
+    EXPECT_EQ(report.source.kind, kind);
+    if (kind == KeySource::Kind::None) {
+        EXPECT_EQ(report.fingerprint, "");
+    } else {
+        EXPECT_EQ(report.fingerprint, fingerprint);
+    }
+}
+
+// Good detached signatures in every name and form they are published in.
+class DetachedForms : public SignatureCheck,
+                      public testing::WithParamInterface<std::tuple<const char*, const char*>> {};
+
+TEST_P(DetachedForms, GoodSignatureNamesTheSignerAndTheKeyringPackage) {
+    const auto [suffix, form] = GetParam();
+    PutList(material().Bytes("list.txt"));
+    PutSignature(suffix, material().Bytes(std::string("trusted-list.") + form));
+    const signatures::ListCheck check = CheckList();
+    EXPECT_EQ(check.report.state, SignatureState::Good);
+    EXPECT_EQ(check.report.signatureFile, List() + suffix);
+    EXPECT_FALSE(check.report.clearSigned);
+    EXPECT_EQ(check.report.signatureCount, 1u);
+    ExpectSigner(check.report, "trusted", testmaterial::kTrustedUid, KeySource::Kind::KeyringFile);
+    EXPECT_EQ(check.report.source.keyring, tree_.PackageKeyring());
+    EXPECT_EQ(check.report.source.package, kPackage);
+    EXPECT_GT(check.report.signedAt, 0);
+    EXPECT_EQ(check.text, material().Bytes("list.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SuffixesAndForms, DetachedForms,
+                         testing::Combine(testing::Values(".sign", ".gpg", ".asc", ".sig"),
+                                          testing::Values("bin", "asc")));
+
+// One list and its signature files, as a case arranges them; the fixture's keyrings may be
+// changed too.
+struct ListCase {
+    const char* name;
+    std::function<void(const Tree&, std::string& list,
+                       std::map<std::string, std::string>& signatureFiles)>
+        arrange;
+    SignatureState state;
+    Problem problem;
+    // The signer named: material key name, expected user ID, where its key is; signer empty
+    // for none.
+    const char* signer;
+    const char* userId;
+    KeySource::Kind source;
+};
+
+void PrintTo(const ListCase& listCase, std::ostream* out) {
+    *out << listCase.name;
+}
+
+std::string Changed(std::string text, std::size_t at) {
+    text.at(at) = text.at(at) == 'a' ? 'b' : 'a';
+    return text;
+}
+
+class ListSignatures : public SignatureCheck, public testing::WithParamInterface<ListCase> {};
+
+// A list with detached signature bytes `signature` in LIST.sig.
+auto Signed(const char* materialName) {
+    return
+        [materialName](const Tree&, std::string& list, std::map<std::string, std::string>& files) {
+            list = Material::Get().Bytes("list.txt");
+            files[".sig"] = Material::Get().Bytes(materialName);
+        };
+}
+
+// A list with LIST.sig made by `change` from the trusted binary signature.
+auto SignatureChanged(std::function<std::string(std::string)> change) {
+    return [change](const Tree&, std::string& list, std::map<std::string, std::string>& files) {
+        list = Material::Get().Bytes("list.txt");
+        files[".sig"] = change(Material::Get().Bytes("trusted-list.bin"));
+    };
+}
+
+const ListCase kListCases[] = {
+    {"ClearSigned",
+     [](const Tree&, std::string& list, auto&) {
+         list = Material::Get().Bytes("trusted-list.clear");
+     },
+     SignatureState::Good, Problem::None, "trusted", testmaterial::kTrustedUid,
+     KeySource::Kind::KeyringFile},
+    {"OneByteOfTheListChanged",
+     [](const Tree&, std::string& list, auto& files) {
+         list = Changed(Material::Get().Bytes("list.txt"), 10);
+         files[".sign"] = Material::Get().Bytes("trusted-list.bin");
+     },
+     SignatureState::Bad, Problem::None, "trusted", testmaterial::kTrustedUid,
+     KeySource::Kind::KeyringFile},
+    {"OneByteOfTheClearSignedTextChanged",
+     [](const Tree&, std::string& list, auto&) {
+         std::string clear = Material::Get().Bytes("trusted-list.clear");
+         const std::size_t text = clear.find("\n\n") + 2;
+         list = Changed(clear, text + 10);
+     },
+     SignatureState::Bad, Problem::None, "trusted", testmaterial::kTrustedUid,
+     KeySource::Kind::KeyringFile},
+    {"GoodSignatureOverAnotherFile", Signed("trusted-other.bin"), SignatureState::Bad,
+     Problem::None, "trusted", testmaterial::kTrustedUid, KeySource::Kind::KeyringFile},
+    {"SignedMessageOfOtherDataInPlaceOfADetachedSignature", Signed("trusted-other.inline"),
+     SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
+    {"ClearSignedListInPlaceOfADetachedSignature", Signed("trusted-list.clear"),
+     SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
+    {"KeyInNoTrustedKeyring", Signed("stranger-list.bin"), SignatureState::UnknownKey,
+     Problem::None, "stranger", "", KeySource::Kind::None},
+    {"ExpiredKey", Signed("expired-list.bin"), SignatureState::ExpiredKey, Problem::None, "expired",
+     testmaterial::kExpiredUid, KeySource::Kind::KeyringFile},
+    {"RevokedKey", Signed("revoked-list.bin"), SignatureState::RevokedKey, Problem::None, "revoked",
+     testmaterial::kRevokedUid, KeySource::Kind::KeyringFile},
+    {"KeyInTheUsersKeyring", Signed("user-list.bin"), SignatureState::Good, Problem::None, "user",
+     testmaterial::kUserUid, KeySource::Kind::UserKeyring},
+    {"UnboundUserIdAddedToTheUsersKey",
+     [](const Tree& tree, std::string& list, auto& files) {
+         tree.UseUserKeyring("user-extra-uid.gpg");
+         Signed("user-list.bin")(tree, list, files);
+     },
+     SignatureState::Good, Problem::None, "user", testmaterial::kUserUid,
+     KeySource::Kind::UserKeyring},
+    {"KeyWhoseOnlyUserIdIsForged",
+     [](const Tree& tree, std::string& list, auto& files) {
+         tree.UseUserKeyring("mallory-forged.gpg");
+         Signed("mallory-list.bin")(tree, list, files);
+     },
+     SignatureState::Unreadable, Problem::UnusableKey, "mallory", "", KeySource::Kind::UserKeyring},
+    {"GoodAndUnknownSignatures",
+     [](const Tree&, std::string& list, auto& files) {
+         list = Material::Get().Bytes("list.txt");
+         files[".sig"] =
+             Material::Get().Bytes("trusted-list.bin") + Material::Get().Bytes("stranger-list.bin");
+     },
+     SignatureState::UnknownKey, Problem::None, "stranger", "", KeySource::Kind::None},
+    {"GoodAndBadSignatures",
+     [](const Tree&, std::string& list, auto& files) {
+         list = Material::Get().Bytes("list.txt");
+         files[".sig"] =
+             Material::Get().Bytes("trusted-list.bin") + Material::Get().Bytes("trusted-other.bin");
+     },
+     SignatureState::Bad, Problem::None, "trusted", testmaterial::kTrustedUid,
+     KeySource::Kind::KeyringFile},
+    {"GoodSignatureFileAndBadSignatureFile",
+     [](const Tree&, std::string& list, auto& files) {
+         list = Material::Get().Bytes("list.txt");
+         files[".sign"] = Material::Get().Bytes("trusted-list.bin");
+         files[".asc"] = Material::Get().Bytes("trusted-other.bin");
+     },
+     SignatureState::Bad, Problem::None, "trusted", testmaterial::kTrustedUid,
+     KeySource::Kind::KeyringFile},
+    {"MoreSignaturesThanAllowed", SignatureChanged([](std::string signature) {
+         std::string many;
+         for (std::size_t copy = 0; copy <= signatures::kMaxSignatures; ++copy) {
+             many += signature;
+         }
+         return many;
+     }),
+     SignatureState::Unreadable, Problem::TooManySignatures, "trusted", testmaterial::kTrustedUid,
+     KeySource::Kind::KeyringFile},
+    {"HugeSignatureFile", SignatureChanged([](std::string signature) {
+         return signature + std::string(signatures::kMaxSignatureBytes, 'x');
+     }),
+     SignatureState::Unreadable, Problem::TooLarge, "", "", KeySource::Kind::None},
+    {"TruncatedSignature", SignatureChanged([](std::string signature) {
+         return signature.substr(0, signature.size() / 2);
+     }),
+     SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
+    {"SignatureClaimingAnotherPublicKeyAlgorithm", SignatureChanged([](std::string signature) {
+         signature.at(4) = 99;  // version, class, then the public key algorithm
+         return signature;
+     }),
+     SignatureState::Unreadable, Problem::UnsupportedAlgorithm, "trusted",
+     testmaterial::kTrustedUid, KeySource::Kind::KeyringFile},
+    {"SignatureClaimingAnotherHashAlgorithm", SignatureChanged([](std::string signature) {
+         signature.at(5) = 99;
+         return signature;
+     }),
+     SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
+    {"RandomBytes", SignatureChanged([](std::string signature) {
+         for (std::size_t at = 0; at < signature.size(); ++at) {
+             signature[at] = static_cast<char>(at * 131 + 7);
+         }
+         return signature;
+     }),
+     SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
+    {"EmptySignatureFile", SignatureChanged([](std::string) { return std::string(); }),
+     SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
+    {"BrokenArmour",
+     [](const Tree&, std::string& list, auto& files) {
+         list = Material::Get().Bytes("list.txt");
+         std::string armoured = Material::Get().Bytes("trusted-list.asc");
+         const std::size_t body = armoured.find("\n\n") + 2;
+         armoured.replace(body + 4, 3, "!!!");
+         files[".asc"] = armoured;
+     },
+     SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
+    {"ArmourCutShort",
+     [](const Tree&, std::string& list, auto& files) {
+         list = Material::Get().Bytes("list.txt");
+         std::string armoured = Material::Get().Bytes("trusted-list.asc");
+         files[".asc"] = armoured.substr(0, armoured.size() / 2);
+     },
+     SignatureState::Unreadable, Problem::NoSignature, "", "", KeySource::Kind::None},
+    {"KeyringOfRemovedKeysIsNotTrusted",
+     [](const Tree& tree, std::string& list, auto& files) {
+         fs::rename(tree.PackageKeyring(), tree.Path("keyrings/sumwise-removed-keys.gpg"));
+         Signed("trusted-list.bin")(tree, list, files);
+     },
+     SignatureState::UnknownKey, Problem::None, "trusted", "", KeySource::Kind::None},
+};
+
+TEST_P(ListSignatures, StateAndSigner) {
+    const ListCase& listCase = GetParam();
+    std::string list;
+    std::map<std::string, std::string> signatureFiles;
+    listCase.arrange(tree_, list, signatureFiles);
+    PutList(list);
+    for (const auto& [suffix, bytes] : signatureFiles) {
+        PutSignature(suffix, bytes);
+    }
+    const SignatureReport report = CheckList().report;
+    EXPECT_EQ(report.state, listCase.state);
+    EXPECT_EQ(report.problem, listCase.problem) << report.detail;
+    if (*listCase.signer != '\0') {
+        ExpectSigner(report, listCase.signer, listCase.userId, listCase.source);
+    } else {
+        EXPECT_EQ(report.userId, "");
+    }
+    // No user ID that its key does not bind is ever named.
+    if (std::string_view(listCase.userId) != testmaterial::kTrustedUid) {
+        EXPECT_NE(report.userId, testmaterial::kTrustedUid);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListSignatures, testing::ValuesIn(kListCases),
+                         [](const testing::TestParamInfo<ListCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Text around a clear-signed part is never returned as the list's text, whatever the state.
+TEST_F(SignatureCheck, TextOutsideTheSignedPartIsNotReturned) {
+    const std::string clear = material().Bytes("trusted-list.clear");
+    const std::string evil = std::string(64, 'e') + "  disk.iso\n";
+    const std::string second = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\n" + evil +
+                               clear.substr(clear.find("-----BEGIN PGP SIGNATURE-----"));
+    struct Wrapping {
+        std::string list;
+        SignatureState state;
+    };
+    const Wrapping wrappings[] = {
+        {evil + clear, SignatureState::Good},
+        {clear + evil, SignatureState::Good},
+        {evil + clear + evil, SignatureState::Good},
+        {clear + second, SignatureState::Unreadable},
+        {clear + evil + clear, SignatureState::Unreadable},
+    };
+    for (const Wrapping& wrapping : wrappings) {
+        PutList(wrapping.list);
+        const signatures::ListCheck check = CheckList();
+        EXPECT_EQ(check.report.state, wrapping.state) << wrapping.list;
+        EXPECT_TRUE(check.report.clearSigned);
+        EXPECT_EQ(check.text.find(evil), std::string::npos) << wrapping.list;
+        if (wrapping.state == SignatureState::Good) {
+            EXPECT_EQ(check.text, material().Bytes("list.txt"));
+        }
+    }
+}
+
+TEST_F(SignatureCheck, ListWithoutSignatureIsGivenBackAsItIs) {
+    PutList(material().Bytes("list.txt"));
+    // A signature file beside another name does not count.
+    WriteFile(tree_.Path("download/SHA512SUMS.sig"), material().Bytes("trusted-list.bin"));
+    const signatures::ListCheck check = CheckList();
+    EXPECT_EQ(check.report.state, SignatureState::None);
+    EXPECT_EQ(check.report.signatureFile, "");
+    EXPECT_EQ(check.text, material().Bytes("list.txt"));
+}
+
+// A list from standard input has no folder: only a clear signature can be checked.
+TEST_F(SignatureCheck, ListFromNoFolderHasOnlyItsClearSignature) {
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    EXPECT_EQ(
+        signatures::CheckListSignature("", material().Bytes("list.txt"), settings_).report.state,
+        SignatureState::None);
+    const signatures::ListCheck clear =
+        signatures::CheckListSignature("", material().Bytes("trusted-list.clear"), settings_);
+    EXPECT_EQ(clear.report.state, SignatureState::Good);
+    EXPECT_EQ(clear.text, material().Bytes("list.txt"));
+}
+
+// Signature files are read by the rules of checksum files beside a download: never through a
+// link, never a FIFO, device or folder.
+TEST_F(SignatureCheck, SignatureFilesThatAreNoRegularFilesArePassedOver) {
+    PutList(material().Bytes("list.txt"));
+    const std::string elsewhere = tree_.Path("elsewhere.sig");
+    WriteFile(elsewhere, material().Bytes("trusted-list.bin"));
+    WriteFile(tree_.Path("download/real.sig"), material().Bytes("trusted-list.bin"));
+    ASSERT_EQ(mkfifo((List() + ".sign").c_str(), 0600), 0);
+    fs::create_directory(List() + ".gpg");
+    fs::create_symlink(elsewhere, List() + ".asc");
+    fs::create_symlink("real.sig", List() + ".sig");
+    EXPECT_EQ(signatures::FindSignatureFiles(List(), signatures::Signed::List),
+              std::vector<std::string>());
+    EXPECT_EQ(CheckList().report.state, SignatureState::None);
+    fs::remove(List() + ".asc");
+    fs::create_symlink("/dev/null", List() + ".asc");
+    EXPECT_EQ(CheckList().report.state, SignatureState::None);
+}
+
+TEST_F(SignatureCheck, SignatureFilesAreFoundByTheirPublishedNames) {
+    PutList(material().Bytes("list.txt"));
+    for (const char* suffix : {".sig", ".asc", ".gpg", ".sign", ".sha256"}) {
+        PutSignature(suffix, "x");
+    }
+    EXPECT_EQ(signatures::FindSignatureFiles(List(), signatures::Signed::List),
+              (std::vector<std::string>{List() + ".sign", List() + ".gpg", List() + ".asc",
+                                        List() + ".sig"}));
+    // NAME.gpg beside a download may be an encrypted copy of it.
+    EXPECT_EQ(signatures::FindSignatureFiles(List(), signatures::Signed::Download),
+              (std::vector<std::string>{List() + ".sig", List() + ".asc"}));
+}
+
+// The user's keyring is optional: without it, keys of the keyring folder still count and
+// the user's key counts no more.
+TEST_F(SignatureCheck, UsersKeyringAbsent) {
+    PutList(material().Bytes("list.txt"));
+    // Where the user's home is not given, it is looked for by GNUPGHOME, else HOME.
+    const testmaterial::ScopedVariable gnupgHome("GNUPGHOME", std::nullopt);
+    const testmaterial::ScopedVariable homeFolder("HOME", tree_.Path("download"));
+    struct Home {
+        const char* name;
+        std::optional<std::string> userGnupgHome;
+    };
+    const Home homes[] = {
+        {"no such folder", tree_.Path("no-gnupg")},
+        {"none", std::string()},
+        {"no GNUPGHOME, HOME without .gnupg", std::nullopt},
+    };
+    for (const Home& home : homes) {
+        signatures::Settings settings = settings_;
+        settings.userGnupgHome = home.userGnupgHome;
+        PutSignature(".sig", material().Bytes("user-list.bin"));
+        EXPECT_EQ(signatures::CheckListSignature(List(), ReadFile(List()), settings).report.state,
+                  SignatureState::UnknownKey)
+            << home.name;
+        PutSignature(".sig", material().Bytes("trusted-list.bin"));
+        EXPECT_EQ(signatures::CheckListSignature(List(), ReadFile(List()), settings).report.state,
+                  SignatureState::Good)
+            << home.name;
+    }
+}
+
+TEST_F(SignatureCheck, UsersKeyringAsKeyboxAndFromGnupghome) {
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("user-list.bin"));
+    fs::remove(tree_.Path("gnupg/pubring.gpg"));
+    WriteFile(tree_.Path("gnupg/pubring.kbx"), material().Bytes("user.kbx"));
+    const testmaterial::ScopedVariable gnupgHome("GNUPGHOME", tree_.Path("gnupg"));
+    signatures::Settings settings = settings_;
+    settings.userGnupgHome.reset();
+    const SignatureReport report =
+        signatures::CheckListSignature(List(), ReadFile(List()), settings).report;
+    EXPECT_EQ(report.state, SignatureState::Good);
+    ExpectSigner(report, "user", testmaterial::kUserUid, KeySource::Kind::UserKeyring);
+    EXPECT_EQ(report.source.keyring, tree_.Path("gnupg/pubring.kbx"));
+    EXPECT_EQ(report.source.package, "");
+}
+
+// Every file under `folder` with its type, mode, time and content.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        lstat(entry.path().c_str(), &info);
+        files[entry.path()] = std::to_string(info.st_mode) + " " +
+                              std::to_string(info.st_mtim.tv_sec) + "." +
+                              std::to_string(info.st_mtim.tv_nsec) + " " + ReadFile(entry.path());
+    }
+    return files;
+}
+
+// gpg reads the user's keyring and the keyring folder and changes nothing in either: no lock,
+// no trust database, no key imported.
+TEST_F(SignatureCheck, NothingOfTheUsersChanges) {
+    PutList(material().Bytes("list.txt"));
+    WriteFile(tree_.Path("gnupg/pubring.kbx"), material().Bytes("user.kbx"));
+    const auto userBefore = Snapshot(tree_.Path("gnupg"));
+    const auto keyringsBefore = Snapshot(tree_.Path("keyrings"));
+    for (const char* signature : {"user-list.bin", "trusted-list.bin", "stranger-list.bin"}) {
+        PutSignature(".sig", material().Bytes(signature));
+        CheckList();
+    }
+    EXPECT_EQ(Snapshot(tree_.Path("gnupg")), userBefore);
+    EXPECT_EQ(Snapshot(tree_.Path("keyrings")), keyringsBefore);
+}
+
+// gpg says which key signed, never which keyring holds it: the report names the first keyring
+// in order that does, among several.
+TEST_F(SignatureCheck, KeyringThatHoldsTheKeyIsNamed) {
+    fs::remove(tree_.PackageKeyring());
+    const std::pair<const char*, const char*> keyrings[] = {
+        {"a-user.gpg", "user.gpg"},       {"b-mallory.gpg", "mallory.gpg"},
+        {"c-package.gpg", "package.gpg"}, {"d-user.gpg", "user.gpg"},
+        {"e-mallory.gpg", "mallory.gpg"},
+    };
+    for (const auto& [name, materialName] : keyrings) {
+        WriteFile(tree_.Path(std::string("keyrings/") + name), material().Bytes(materialName));
+    }
+    PutList(material().Bytes("list.txt"));
+    const std::pair<const char*, std::string> signers[] = {
+        {"trusted-list.bin", tree_.Path("keyrings/c-package.gpg")},
+        {"user-list.bin", tree_.Path("keyrings/a-user.gpg")},
+        {"mallory-list.bin", tree_.Path("keyrings/b-mallory.gpg")},
+    };
+    for (const auto& [signature, keyring] : signers) {
+        PutSignature(".sig", material().Bytes(signature));
+        const SignatureReport report = CheckList().report;
+        EXPECT_EQ(report.state, SignatureState::Good) << signature;
+        EXPECT_EQ(report.source.kind, KeySource::Kind::KeyringFile) << signature;
+        EXPECT_EQ(report.source.keyring, keyring) << signature;
+    }
+}
+
+// A file in the keyring folder that is no binary keyring (armoured, empty, anything else)
+// keeps the others usable.
+TEST_F(SignatureCheck, KeyringFilesThatAreNoKeyringsAreBorne) {
+    WriteFile(tree_.Path("keyrings/a-empty.gpg"), "");
+    WriteFile(tree_.Path("keyrings/b-armoured.gpg"), material().Bytes("trusted-list.asc"));
+    WriteFile(tree_.Path("keyrings/c-text.gpg"), "not a keyring\n");
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    const SignatureReport report = CheckList().report;
+    EXPECT_EQ(report.state, SignatureState::Good) << report.detail;
+    EXPECT_EQ(report.source.keyring, tree_.PackageKeyring());
+}
+
+TEST_F(SignatureCheck, KeyringOfNoKnownPackageIsNamedByItsPathAlone) {
+    fs::remove(tree_.Path(std::string("dpkg/") + kPackage + ".list"));
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    const SignatureReport report = CheckList().report;
+    EXPECT_EQ(report.state, SignatureState::Good);
+    EXPECT_EQ(report.source.keyring, tree_.PackageKeyring());
+    EXPECT_EQ(report.source.package, "");
+}
+
+// A detached signature over the download itself.
+struct DownloadCase {
+    const char* name;
+    const char* suffix;
+    const char* signature;
+    bool changeTheDownload;
+    SignatureState state;
+};
+
+class DownloadSignatures : public SignatureCheck,
+                           public testing::WithParamInterface<DownloadCase> {};
+
+TEST_P(DownloadSignatures, State) {
+    const DownloadCase& download = GetParam();
+    const std::string disk = tree_.Path("download/disk.iso");
+    WriteFile(disk, download.changeTheDownload ? Changed(material().Bytes("disk.iso"), 1000)
+                                               : material().Bytes("disk.iso"));
+    if (*download.suffix != '\0') {
+        WriteFile(disk + download.suffix, material().Bytes(download.signature));
+    }
+    const SignatureReport report = signatures::CheckDownloadSignature(disk, settings_);
+    EXPECT_EQ(report.state, download.state);
+    if (download.state == SignatureState::Good) {
+        EXPECT_EQ(report.signatureFile, disk + download.suffix);
+        ExpectSigner(report, "trusted", testmaterial::kTrustedUid, KeySource::Kind::KeyringFile);
+    }
+}
+
+void PrintTo(const DownloadCase& download, std::ostream* out) {
+    *out << download.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadSignatures,
+    testing::Values(
+        DownloadCase{"BinaryBeside", ".sig", "trusted-disk.bin", false, SignatureState::Good},
+        DownloadCase{"ArmouredBeside", ".asc", "trusted-disk.asc", false, SignatureState::Good},
+        DownloadCase{"DownloadChanged", ".sig", "trusted-disk.bin", true, SignatureState::Bad},
+        DownloadCase{"SignatureOfAnotherFile", ".sig", "trusted-list.bin", false,
+                     SignatureState::Bad},
+        DownloadCase{"NoSignature", "", "", false, SignatureState::None}),
+    [](const testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
+
+// A program in place of gpg that answers GPGME's question for its version and then runs the
+// Perl statements `action`.
+std::string FakeGpg(const Tree& tree, const std::string& action) {
+    const std::string path = tree.Path("fake-gpg");
+    WriteFile(path,
+              "#!/usr/bin/perl\n"
+              "if (grep { $_ eq '--version' } @ARGV) {\n"
+              "    print \"gpg (GnuPG) 2.2.40\\nlibgcrypt 1.10.1\\n\";\n"
+              "    exit 0;\n"
+              "}\n" +
+                  action + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// Checks run at once on several threads, each with its own GnuPG home.
+TEST_F(SignatureCheck, ChecksRunAtOnceOnSeveralThreads) {
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    const std::string disk = tree_.Path("download/disk.iso");
+    WriteFile(disk, material().Bytes("disk.iso"));
+    WriteFile(disk + ".sig", material().Bytes("trusted-disk.bin"));
+    std::vector<SignatureState> states(4, SignatureState::None);
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < states.size(); ++index) {
+        threads.emplace_back([&, index] {
+            states[index] = index % 2 == 0
+                                ? CheckList().report.state
+                                : signatures::CheckDownloadSignature(disk, settings_).state;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(states, std::vector<SignatureState>(4, SignatureState::Good));
+}
+
+// gpg may end before it has read all of a large download (here after 64 KiB, once the pipe of
+// signed data is full again); GPGME's next write to it then fails. That must end the check,
+// neither kill the program with SIGPIPE nor leave SIGPIPE ignored or blocked.
+TEST_F(SignatureCheck, GpgEndingEarlyRaisesNoSigpipe) {
+    struct sigaction before {};
+    sigaction(SIGPIPE, nullptr, &before);
+    ASSERT_EQ(before.sa_handler, SIG_DFL);
+    const std::string disk = tree_.Path("download/disk.iso");
+    WriteFile(disk, std::string(8u << 20, 'd'));
+    WriteFile(disk + ".sig", material().Bytes("trusted-disk.bin"));
+    signatures::Settings settings = settings_;
+    // The signed data comes last, as "-&FD".
+    settings.gpgProgram = FakeGpg(tree_,
+                                  "my ($fd) = $ARGV[-1] =~ /^-&(\\d+)$/;\n"
+                                  "open(my $data, '<&=', $fd) or exit 3;\n"
+                                  "sysread($data, my $part, 65536);\n"
+                                  "my $held = pack('L', 0);\n"
+                                  "do {\n"
+                                  "    select(undef, undef, undef, 0.01);\n"
+                                  "    ioctl($data, 0x541B, $held);  # FIONREAD\n"
+                                  "} until unpack('L', $held) >= 65536;\n"
+                                  "exit 2;");
+    const SignatureReport report = signatures::CheckDownloadSignature(disk, settings);
+    EXPECT_EQ(report.state, SignatureState::Unreadable);
+    struct sigaction after {};
+    sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
+    sigset_t blocked;
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    EXPECT_EQ(sigismember(&blocked, SIGPIPE), 0);
+}
+
+// GPGME waits for gpg without a limit: a gpg that hangs is stopped once it has made no
+// progress for the stall limit, and the check ends as timed out; also while the pipe of a
+// download's data to it is full.
+TEST_F(SignatureCheck, StalledGpgIsStopped) {
+    signatures::Settings settings = settings_;
+    settings.gpgProgram = FakeGpg(tree_, "sleep;");
+    settings.stallLimit = std::chrono::milliseconds(200);
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    const SignatureReport list =
+        signatures::CheckListSignature(List(), ReadFile(List()), settings).report;
+    EXPECT_EQ(list.state, SignatureState::Unreadable);
+    EXPECT_EQ(list.problem, Problem::TimedOut);
+
+    const std::string disk = tree_.Path("download/disk.iso");
+    WriteFile(disk, std::string(1u << 20, 'd'));
+    WriteFile(disk + ".sig", material().Bytes("trusted-disk.bin"));
+    const SignatureReport download = signatures::CheckDownloadSignature(disk, settings);
+    EXPECT_EQ(download.state, SignatureState::Unreadable);
+    EXPECT_EQ(download.problem, Problem::TimedOut);
+}
+
+TEST(ScratchHome, NoDaemonIsLeftWhereTheKeysWereMade) {
+    EXPECT_EQ(testmaterial::ProcessesLeftUnder(Material::Get().ScratchHome()), std::vector<int>());
+    EXPECT_FALSE(fs::exists(Material::Get().ScratchHome()));
+}
+
+}  // namespace
