@@ -178,9 +178,10 @@ TEST_F(CliSigned, WithoutTheOptionTheOutputIsSha256sums) {
     EXPECT_EQ(ours.err, theirs.err);
 }
 
+// As the other options that only go with -c: status 1 and the coreutils tools' message.
 TEST_F(CliSigned, SignedIsForCheckingOnly) {
     const Outcome outcome = Cli({"--signed", "disk.iso"});
-    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "sumwise-cli: the --signed option is meaningful only when verifying checksums\n"
