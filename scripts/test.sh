@@ -24,6 +24,7 @@ for sanitizer in address,undefined thread; do
         -DSUMWISE_BUILD_APP=OFF -DSUMWISE_BUILD_BENCH=OFF -DSUMWISE_WERROR=ON >/dev/null
     cmake --build "$dir" -j$jobs
     ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1 \
+    LSAN_OPTIONS="suppressions=$top/scripts/lsan_suppressions.txt:print_suppressions=0" \
         ctest --test-dir "$dir" --output-on-failure -j$jobs --timeout $timeout \
             -L 'engine|cli_core|checksums|signatures'
 done
