@@ -55,7 +55,9 @@ void CheckFlow::startOrCancelRun() {
 
 void CheckFlow::checkNamedFile() {
     if (isRunning()) {
-        if (startedPath_ == view_.fileName()) {
+        // The file of the start waiting for its checksum files, or of the run going.
+        const QString going = lookUp_->holdsStart() ? lookUp_->heldStartPath() : hashTask_.fileName;
+        if (going == view_.fileName()) {
             return;
         }
         cancelRun();
@@ -73,7 +75,6 @@ void CheckFlow::startRun() {
         return;
     }
     fileNamed(path);
-    startedPath_ = path;
     if (lookUp_->holdStart(path)) {
         // The checksum files beside the file may name the method to run: the run begins when
         // they have been read. The window looks busy meanwhile, and the button cancels.

@@ -76,7 +76,6 @@ private:
     bool compareWithChecksumFiles_ = true;
 
     HashTask hashTask_;
-    QString startedPath_;  // the file of the last run started or held
     // Where the text in the result field came from; a verdict names it when it is not the
     // file and method now chosen.
     HashCompare::Source resultSource_;

@@ -28,6 +28,8 @@ public:
     // Lets go of the held start without telling it.
     void releaseStart() { held_.reset(); }
     bool holdsStart() const { return held_.has_value(); }
+    // The file of the held start; empty when none is held.
+    QString heldStartPath() const { return held_ ? held_->path : QString(); }
 
 signals:
     // The value found by the current read, for the file it was started for.
