@@ -137,7 +137,7 @@ void CheckFlow::showCancelled() {
 
 void CheckFlow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs) {
     const std::optional<ProgressText::Line> line =
-        ProgressText::statusLine(bytesDone, totalBytes, elapsedMs, QLocale());
+        ProgressText::statusLine(bytesDone, totalBytes, elapsedMs);
     if (!line) {
         return;
     }

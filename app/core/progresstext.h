@@ -5,29 +5,26 @@
 #include <QtGlobal>
 #include <optional>
 
-class QLocale;
-
 class ProgressText {
 public:
     // Whole per cent of `done` out of `total`, truncated and clamped to 0..100; none when
     // `total` is 0 or the share cannot be represented.
     static std::optional<int> percentage(qint64 done, qint64 total);
 
-    // `bytes` in KB, MB or GB, rounded to four significant digits and written with two
-    // decimals and the locale's separators, the unit right after the number: "12.35MB".
-    static QString sizeText(qint64 bytes, const QLocale& locale);
+    // The one way the program writes an amount of data: binary units with their IEC names and
+    // Japanese separators, "512 バイト", "12.35 MiB", "1,235.00 GiB" (`decimals` after the point).
+    static QString sizeText(qint64 bytes, int decimals = 2);
 
-    // A speed in KB/s, MB/s or GB/s with three significant digits: "312MB/s", "1.50GB/s".
-    static QString speedText(double bytesPerSecond, const QLocale& locale);
+    // A speed in the same units with one decimal: "312.0 MiB/s".
+    static QString speedText(double bytesPerSecond);
     // "残り3秒", "残り2分5秒", "残り1時間2分".
     static QString timeLeftText(qint64 seconds);
 
-    // The status line of a run: "ハッシュ計算中... 546.60MB / 1.50GB (35%) " and, once the
-    // run has gone on for a second, its speed and the time left: "312MB/s 残り3秒".
+    // The status line of a run: "ハッシュ計算中... 546.60 MiB / 1.50 GiB (35%) " and, once the
+    // run has gone on for a second, its speed and the time left: "312.0 MiB/s 残り3秒".
     struct Line {
         int percent;
         QString text;
     };
-    static std::optional<Line> statusLine(qint64 done, qint64 total, qint64 elapsedMs,
-                                          const QLocale& locale);
+    static std::optional<Line> statusLine(qint64 done, qint64 total, qint64 elapsedMs);
 };

@@ -113,8 +113,6 @@ public:
     static QString sizeColumn() { return tr("サイズ"); }
     static QString typeColumn() { return tr("種類"); }
     static QString modifiedColumn() { return tr("更新日時"); }
-    static QString bytes(const QString& count) { return tr("%1 バイト").arg(count); }
-    static QString kilobytes(const QString& count) { return tr("%1 KB").arg(count); }
 
     // The about box.
     static QString aboutTitle() { return tr("バージョン情報"); }

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "progresstext.h"
 #include "uifont.h"
 #include "uitext.h"
 
@@ -156,12 +157,7 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
 }
 
 QString ExplorerPanel::sizeText(qint64 bytes) {
-    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
-    if (bytes < 1024) {
-        return UiText::bytes(japanese.toString(bytes));
-    }
-    // Whole kilobytes, rounded up as file managers do, with thousands separators.
-    return UiText::kilobytes(japanese.toString((bytes + 1023) / 1024));
+    return ProgressText::sizeText(bytes);
 }
 
 QString ExplorerPanel::dateText(const QDateTime& time) {

@@ -56,35 +56,27 @@ void ProgressTextTest::percentage() {
 
 void ProgressTextTest::sizeText_data() {
     QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<QString>("localeName");
     QTest::addColumn<QString>("expected");
 
-    const QString us = QStringLiteral("en_US");
-    QTest::newRow("zero") << qint64(0) << us << QStringLiteral("0.00KB");
-    QTest::newRow("half a KB") << qint64(512) << us << QStringLiteral("0.50KB");
-    QTest::newRow("just under one KB") << qint64(1023) << us << QStringLiteral("1.00KB");
-    // Four significant digits, then two decimals: 123.456 KB shows 123.50.
-    QTest::newRow("four digits") << qint64(126'419) << us << QStringLiteral("123.50KB");
-    QTest::newRow("last KB") << qint64(921'600) << us << QStringLiteral("900.00KB");
-    QTest::newRow("first MB") << qint64(921'601) << us << QStringLiteral("0.88MB");
-    QTest::newRow("tens of MB") << qint64(12'950'000) << us << QStringLiteral("12.35MB");
-    QTest::newRow("last MB") << qint64(943'718'400) << us << QStringLiteral("900.00MB");
-    QTest::newRow("first GB") << qint64(943'718'401) << us << QStringLiteral("0.88GB");
-    QTest::newRow("five GB") << qint64(5'368'709'120) << us << QStringLiteral("5.00GB");
-    // 1234.56 GB: rounded to 1235, with the thousands separator of the locale.
-    QTest::newRow("thousands of GB")
-        << qint64(1'325'598'706'237) << us << QStringLiteral("1,235.00GB");
-    QTest::newRow("German separators")
-        << qint64(1'325'598'706'237) << QStringLiteral("de_DE") << QStringLiteral("1.235,00GB");
-    QTest::newRow("German decimals")
-        << qint64(12'950'000) << QStringLiteral("de_DE") << QStringLiteral("12,35MB");
+    // Binary units with their IEC names everywhere, Japanese separators whatever the system's
+    // locale: "59.80 MiB" is never written "59.8 MB" in one place and "61,236 KB" in another.
+    QTest::newRow("zero") << qint64(0) << QStringLiteral("0 バイト");
+    QTest::newRow("under a KiB") << qint64(1023) << QStringLiteral("1,023 バイト");
+    QTest::newRow("one KiB") << qint64(1024) << QStringLiteral("1.00 KiB");
+    QTest::newRow("a package") << qint64(62'705'664) << QStringLiteral("59.80 MiB");
+    QTest::newRow("1.5 GiB") << qint64(1'610'612'736) << QStringLiteral("1.50 GiB");
+    QTest::newRow("thousands of GiB")
+        << qint64(1'325'598'706'237) << QStringLiteral("1.21 TiB");
 }
 
 void ProgressTextTest::sizeText() {
     QFETCH(qint64, bytes);
-    QFETCH(QString, localeName);
     QFETCH(QString, expected);
-    QCOMPARE(ProgressText::sizeText(bytes, QLocale(localeName)), expected);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString text = ProgressText::sizeText(bytes);
+    QLocale::setDefault(before);
+    QCOMPARE(text, expected);
 }
 
 void ProgressTextTest::wrapString_data() {
@@ -131,25 +123,26 @@ void ProgressTextTest::statusLine_data() {
     QTest::addColumn<QString>("expected");  // empty: the notice is skipped
 
     constexpr qint64 kMiB = 1024 * 1024;
-    const qint64 total = 1536 * kMiB;  // 1.50GB
+    const qint64 total = 1536 * kMiB;  // 1.50 GiB
     QTest::newRow("first second: amount, total and share only")
         << 546 * kMiB << total << qint64(999)
-        << QStringLiteral("ハッシュ計算中... 546.00MB / 1.50GB (35%) ");
+        << QStringLiteral("ハッシュ計算中... 546.00 MiB / 1.50 GiB (35%) ");
     QTest::newRow("after a second: speed and seconds left")
         << 312 * kMiB << total << qint64(1000)
-        << QStringLiteral("ハッシュ計算中... 312.00MB / 1.50GB (20%) 312MB/s 残り4秒");
-    QTest::newRow("minutes left, speed with one decimal")
+        << QStringLiteral("ハッシュ計算中... 312.00 MiB / 1.50 GiB (20%) 312.0 MiB/s 残り4秒");
+    QTest::newRow("minutes left")
         << 25 * kMiB << 1024 * kMiB << qint64(2000)
-        << QStringLiteral("ハッシュ計算中... 25.00MB / 1.00GB (2%) 12.5MB/s 残り1分20秒");
-    QTest::newRow("hours left, speed in KB/s")
+        << QStringLiteral("ハッシュ計算中... 25.00 MiB / 1.00 GiB (2%) 12.5 MiB/s 残り1分20秒");
+    QTest::newRow("hours left, speed in KiB/s")
         << 600 * qint64(1024) << 8 * 1024 * kMiB << qint64(10'000)
-        << QStringLiteral("ハッシュ計算中... 600.00KB / 8.00GB (0%) 60.0KB/s 残り38時間50分");
-    QTest::newRow("fast: speed in GB/s, nothing left")
+        << QStringLiteral(
+               "ハッシュ計算中... 600.00 KiB / 8.00 GiB (0%) 60.0 KiB/s 残り38時間50分");
+    QTest::newRow("fast: speed in GiB/s, nothing left")
         << total << total << qint64(1000)
-        << QStringLiteral("ハッシュ計算中... 1.50GB / 1.50GB (100%) 1.50GB/s 残り0秒");
+        << QStringLiteral("ハッシュ計算中... 1.50 GiB / 1.50 GiB (100%) 1.5 GiB/s 残り0秒");
     QTest::newRow("nothing read after a second: no speed yet")
         << qint64(0) << total << qint64(1500)
-        << QStringLiteral("ハッシュ計算中... 0.00KB / 1.50GB (0%) ");
+        << QStringLiteral("ハッシュ計算中... 0 バイト / 1.50 GiB (0%) ");
     QTest::newRow("total unknown") << qint64(10) << qint64(0) << qint64(5000) << QString();
 }
 
@@ -158,8 +151,7 @@ void ProgressTextTest::statusLine() {
     QFETCH(qint64, total);
     QFETCH(qint64, elapsedMs);
     QFETCH(QString, expected);
-    const auto line = ProgressText::statusLine(done, total, elapsedMs,
-                                               QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto line = ProgressText::statusLine(done, total, elapsedMs);
     if (expected.isEmpty()) {
         QVERIFY(!line.has_value());
     } else {

@@ -239,8 +239,8 @@ void CalcRunTest::runningLookAndCancel() {
 
     // Progress: size in the locale's format, whole per cent, one blank at the end.
     const QRegularExpression progress(
-        QStringLiteral("^ハッシュ計算中\\.\\.\\. [0-9,]+\\.[0-9]{2}(KB|MB|GB) / 64\\.00GB "
-                       "\\([0-9]+%\\) ([0-9.]+(KB|MB|GB)/s 残り.*)?$"));
+        QStringLiteral("^ハッシュ計算中\\.\\.\\. ([0-9,]+\\.[0-9]{2} (KiB|MiB|GiB)|[0-9,]+ バイト) / "
+                       "64\\.00 GiB \\([0-9]+%\\) ([0-9.,]+ (バイト|KiB|MiB|GiB)/s 残り.*)?$"));
     QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kPatienceMs);
     QCOMPARE(window->tray().toolTip,
              QStringLiteral("タイプ：SHA-512") + UiText::lineBreak() + StatusText(*window));
@@ -367,16 +367,16 @@ void CalcRunTest::progressNotices_data() {
     QTest::addColumn<int>("bar");
 
     QTest::newRow("half") << qint64(2'000'000) << qint64(1'000'000) << qint64(500)
-                          << QStringLiteral("ハッシュ計算中... 0.95MB / 1.91MB (50%) ") << 50;
+                          << QStringLiteral("ハッシュ計算中... 976.56 KiB / 1.91 MiB (50%) ") << 50;
     QTest::newRow("truncated share")
         << qint64(100) << qint64(29) << qint64(0)
-        << QStringLiteral("ハッシュ計算中... 0.03KB / 0.10KB (28%) ") << 28;
+        << QStringLiteral("ハッシュ計算中... 29 バイト / 100 バイト (28%) ") << 28;
     QTest::newRow("more than the total")
         << qint64(100) << qint64(150) << qint64(0)
-        << QStringLiteral("ハッシュ計算中... 0.15KB / 0.10KB (100%) ") << 100;
+        << QStringLiteral("ハッシュ計算中... 150 バイト / 100 バイト (100%) ") << 100;
     QTest::newRow("after a second, with speed and time left")
         << qint64(3'221'225'472) << qint64(1'073'741'824) << qint64(2000)
-        << QStringLiteral("ハッシュ計算中... 1.00GB / 3.00GB (33%) 512MB/s 残り4秒") << 33;
+        << QStringLiteral("ハッシュ計算中... 1.00 GiB / 3.00 GiB (33%) 512.0 MiB/s 残り4秒") << 33;
     QTest::newRow("total unknown") << qint64(0) << qint64(10) << qint64(2000) << QString() << 0;
 }
 

@@ -800,9 +800,8 @@ void MainWindowTest::fileListSizesAndDates_data() {
     QTest::addColumn<QString>("size");
     QTest::newRow("empty") << qint64(0) << QStringLiteral("0 バイト");
     QTest::newRow("under a kilobyte") << qint64(1023) << QStringLiteral("1,023 バイト");
-    QTest::newRow("a kilobyte") << qint64(1024) << QStringLiteral("1 KB");
-    QTest::newRow("rounded up") << qint64(1025) << QStringLiteral("2 KB");
-    QTest::newRow("1.5 GiB") << qint64(1610612736) << QStringLiteral("1,572,864 KB");
+    QTest::newRow("a kibibyte") << qint64(1024) << QStringLiteral("1.00 KiB");
+    QTest::newRow("1.5 GiB") << qint64(1610612736) << QStringLiteral("1.50 GiB");
 }
 
 void MainWindowTest::fileListSizesAndDates() {
