@@ -51,6 +51,8 @@ public:
     CalcRun* calcRun() const { return calcRun_; }
     bool isRunning() const;
     const HashTask& hashTask() const { return hashTask_; }
+    // Where the result field's text came from: the file and method of the run that gave it.
+    const HashCompare::Source& resultSource() const { return resultSource_; }
     // The value of a checksum file that the comparison field holds, untouched since it was put
     // there for the named file; null when it holds anything else.
     const ListedValue* listedValue() const { return listed_ ? &*listed_ : nullptr; }

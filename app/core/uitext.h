@@ -40,6 +40,9 @@ public:
     static QString copyToCompareHint() { return tr("ハッシュを比較用にコピーします"); }
     static QString toClipboardHint() { return tr("クリップボードにハッシュをコピーします"); }
     static QString fromClipboardHint() { return tr("クリップボードからハッシュを貼り付けます"); }
+    // The result field's menu: the result as a checksum file's line.
+    static QString copyGnuLine() { return tr("チェックサム行としてコピー（GNU 形式）"); }
+    static QString copyBsdLine() { return tr("チェックサム行としてコピー（BSD 形式）"); }
     static QString explorerToggleHint() { return tr("エクスプローラーの表示・非表示"); }
 
     // The big buttons.

@@ -131,6 +131,7 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     list_->horizontalHeader()->setStretchLastSection(true);
     styleView(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(files_, &QFileSystemModel::directoryLoaded, this, &ExplorerPanel::selectPendingFile);
     connect(list_, &QTableView::clicked, this, &ExplorerPanel::fileClicked);
     // A double click names the file like a click does. It never opens the file: files are
     // checked here because they are not trusted yet.
@@ -176,11 +177,41 @@ void ExplorerPanel::showFolder(const QString& folder) {
     folderChosen(index);
 }
 
+void ExplorerPanel::showFile(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        return;
+    }
+    pendingFile_ = file.absoluteFilePath();
+    const QString folder = file.absolutePath();
+    if (files_->rootPath() != folder) {
+        showFolder(folder);
+    }
+    selectPendingFile();
+}
+
+void ExplorerPanel::selectPendingFile() {
+    if (pendingFile_.isEmpty()) {
+        return;
+    }
+    const QModelIndex index = files_->index(pendingFile_);
+    // The model lists a folder's files a while after it was asked to.
+    if (!index.isValid() || index.parent() != list_->rootIndex()) {
+        return;
+    }
+    pendingFile_.clear();
+    list_->selectRow(index.row());
+    list_->scrollTo(index);
+}
+
 void ExplorerPanel::folderChosen(const QModelIndex& index) {
     if (!index.isValid()) {
         return;
     }
     const QString folder = folders_->filePath(index);
+    if (folder != QFileInfo(pendingFile_).absolutePath()) {
+        pendingFile_.clear();
+    }
     list_->clearSelection();
     list_->setRootIndex(files_->setRootPath(folder));
 }

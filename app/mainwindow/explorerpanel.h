@@ -16,12 +16,15 @@ class ExplorerPanel : public QFrame {
 public:
     explicit ExplorerPanel(QWidget* parent = nullptr);
 
-    // The file list's size and date columns: "512 バイト", "1,235 KB", "2026/12/16 9:05".
+    // The file list's size and date columns: "512 バイト", "1.21 MiB", "2026/12/16 9:05".
     static QString sizeText(qint64 bytes);
     static QString dateText(const QDateTime& time);
 
     // Selects `folder` in the tree and lists its files.
     void showFolder(const QString& folder);
+    // Shows the folder of the file `path` (relative to the current folder) with the file
+    // selected, once the list has it; nothing happens when it is not an existing file.
+    void showFile(const QString& path);
     // The absolute path of the selected file, or empty when no file is selected.
     QString selectedFilePath() const;
     // The two views, for callers that drive them directly.
@@ -36,10 +39,13 @@ signals:
 
 private:
     void folderChosen(const QModelIndex& index);
+    void selectPendingFile();
 
     QFileSystemModel* folders_;
     QFileSystemModel* files_;
     QTreeView* tree_;
     QSplitter* splitter_;
     QTableView* list_;
+    // The file to select once its folder has been read.
+    QString pendingFile_;
 };

@@ -38,6 +38,7 @@
 #include "settings.h"
 #include "settingspanel.h"
 #include "statuscolours.h"
+#include "statusline.h"
 #include "storesettings.h"
 #include "trayannouncer.h"
 #include "uitext.h"
@@ -115,6 +116,10 @@ void MainWindow::connectControls() {
 
     connect(ui_.copyToCompare, &ImageButton::clicked, this, &MainWindow::copyResultToCompare);
     connect(ui_.resultToClipboard, &ImageButton::clicked, this, &MainWindow::copyResultToClipboard);
+    connect(ui_.hashResult, &QWidget::customContextMenuRequested, this,
+            &MainWindow::showResultMenu);
+    connect(ui_.copyResultLine, &QAction::triggered, this,
+            [this] { copyResultLine(ResultLine::Form::Gnu); });
     connect(ui_.resultFromClipboard, &ImageButton::clicked, this,
             &MainWindow::pasteResultFromClipboard);
     connect(ui_.compareToClipboard, &ImageButton::clicked, this,
@@ -232,6 +237,8 @@ void MainWindow::setCompareHint(const QString& hint) {
 
 void MainWindow::addToHistory(const QString& path) {
     ui_.fileNameBox->addToHistory(path);
+    // Whichever way the file was named, the explorer shows it among its neighbours.
+    ui_.explorer->showFile(path);
 }
 
 void MainWindow::setRunning(bool running) {
@@ -308,6 +315,36 @@ void MainWindow::copyResultToCompare() {
 
 void MainWindow::copyResultToClipboard() {
     QGuiApplication::clipboard()->setText(ui_.hashResult->toPlainText());
+}
+
+QString MainWindow::resultLine(ResultLine::Form form) const {
+    const HashCompare::Source& source = flow_->resultSource();
+    if (source.pasted) {
+        return {};
+    }
+    return ResultLine::of(ui_.hashResult->toPlainText(), source.filePath, source.method, form);
+}
+
+void MainWindow::copyResultLine(ResultLine::Form form) {
+    const QString line = resultLine(form);
+    if (!line.isEmpty()) {
+        QGuiApplication::clipboard()->setText(line);
+    }
+}
+
+void MainWindow::showResultMenu(const QPoint& pos) {
+    QMenu* menu = ui_.hashResult->createStandardContextMenu(pos);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    const auto addLineEntry = [this, menu](const QString& text, ResultLine::Form form) {
+        QAction* action = menu->addAction(text, this, [this, form] { copyResultLine(form); });
+        action->setEnabled(!resultLine(form).isEmpty());
+        return action;
+    };
+    addLineEntry(UiText::copyGnuLine(), ResultLine::Form::Gnu)
+        ->setShortcut(ui_.copyResultLine->shortcut());
+    addLineEntry(UiText::copyBsdLine(), ResultLine::Form::Bsd);
+    menu->popup(ui_.hashResult->viewport()->mapToGlobal(pos));
 }
 
 void MainWindow::pasteResultFromClipboard() {

@@ -14,6 +14,7 @@
 #include "checkflow.h"
 #include "checkview.h"
 #include "mainwindowui.h"
+#include "resultline.h"
 #include "settings.h"
 #include "startarguments.h"
 #include "trayannouncer.h"
@@ -67,6 +68,8 @@ public slots:
     void compareWithResult();
     void copyResultToCompare();
     void copyResultToClipboard();
+    // The result as a checksum file's line for the file and method of the run that gave it.
+    void copyResultLine(ResultLine::Form form);
     void pasteResultFromClipboard();
     void copyCompareToClipboard();
     void pasteCompareFromClipboard();
@@ -97,6 +100,9 @@ protected:
 
 private:
     void connectControls();
+    // The result as a line; empty when the result was not computed here.
+    QString resultLine(ResultLine::Form form) const;
+    void showResultMenu(const QPoint& pos);
     void dropFiles(const QList<QUrl>& urls);
     void loadSettings();
     // Puts the stored settings to work: balloons, the checksum-file look-up, the appearance.

@@ -19,6 +19,7 @@
 #include "imagebutton.h"
 #include "methodnames.h"
 #include "settingspanel.h"
+#include "statusline.h"
 #include "uifont.h"
 #include "uitext.h"
 #include "verifytext.h"
@@ -61,9 +62,9 @@ HashMemo* makeHashField(const QString& name, const QColor& text, const QRect& pl
     auto* field = new HashMemo(parent);
     field->setObjectName(name);
     field->setGeometry(place);
-    // Slightly tightened, so that a 128-digit value in capitals still fits in two lines.
-    QFont font = UiFont::make(12, true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    // Fixed width and slightly tightened, so that a 128-digit value fits in two lines.
+    QFont font = UiFont::fixedWidth(12, true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     field->setFont(font);
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, kFieldBackground);
@@ -192,8 +193,6 @@ void MainWindowUi::buildMainPanel() {
 
     resultLabel = makeFieldLabel(QStringLiteral("LBHashResult"), UiText::resultLabel(),
                                  UiText::resultHint(), {128, 50}, mainPanel);
-    resultLabel->setAutoFillBackground(true);
-    setColour(resultLabel, QPalette::Window, Qt::black);
     hashResult = makeHashField(QStringLiteral("HashResult"), QColor(0xFD, 0x51, 0x36),
                                QRect(128, 68, 475, 36), mainPanel);
     hashResult->setReadOnly(true);
@@ -201,6 +200,13 @@ void MainWindowUi::buildMainPanel() {
     hashResult->setFocusPolicy(Qt::StrongFocus);
     hashResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     hashResult->setAccessibleName(UiText::resultLabel());
+    hashResult->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Ctrl+Shift+C anywhere in the window copies the result as a checksum file's line.
+    copyResultLine = new QAction(UiText::copyGnuLine(), hashResult);
+    copyResultLine->setObjectName(QStringLiteral("CopyResultLine"));
+    copyResultLine->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyResultLine->setShortcutContext(Qt::WindowShortcut);
+    hashResult->addAction(copyResultLine);
 
     compareLabel = makeFieldLabel(QStringLiteral("Label4"), UiText::compareLabel(),
                                   UiText::compareHint(), {128, 112}, mainPanel);
@@ -235,7 +241,6 @@ void MainWindowUi::buildMainPanel() {
     {
         QPalette listPalette = hashSelect->palette();
         listPalette.setColor(QPalette::Base, kFieldBackground);
-        listPalette.setColor(QPalette::Text, QColor(0x3D, 0x51, 0xF6));
         hashSelect->setPalette(listPalette);
     }
     for (const QString& name : hashMethodNames()) {
@@ -294,7 +299,7 @@ void MainWindowUi::buildStatusBar() {
     makePicture(QStringLiteral("Status_Back"), Artwork::statusBackground(), QRect(0, 9, 714, 21),
                 status);
 
-    resultText = new QLabel(status);
+    resultText = new StatusLine(status);
     resultText->setObjectName(QStringLiteral("ResultText"));
     resultText->setFont(UiFont::make(13, true));
     resultText->setGeometry(8, 12, 418, 17);

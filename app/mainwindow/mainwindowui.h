@@ -22,6 +22,7 @@ class QProgressBar;
 class QSystemTrayIcon;
 class QWidget;
 class SettingsPanel;
+class StatusLine;
 
 class MainWindowUi {
 public:
@@ -60,7 +61,7 @@ public:
     BigButton* compareButton = nullptr;
     BigButton* configButton = nullptr;
 
-    QLabel* resultText = nullptr;  // the status line
+    StatusLine* resultText = nullptr;  // the status line
     QProgressBar* progressBar = nullptr;
 
     SettingsPanel* configPanel = nullptr;
@@ -69,6 +70,7 @@ public:
     ExplorerPanel* explorer = nullptr;
 
     QMenu* popupMenu = nullptr;
+    QAction* copyResultLine = nullptr;  // the result as a GNU line, Ctrl+Shift+C
     QAction* popupRun = nullptr;
     QList<QAction*> popupMethods;  // in the order of the method list
 

@@ -10,5 +10,6 @@ struct TextColours {
     QColor result, compare, select;
 };
 
-// The colour scheme of a FontColor index (0 WHITE .. 4 COMPLEX); WHITE for -1 or out of range.
+// The colour scheme of a FontColor index (0 white, 1 blue, 2 green, 3 red, 4 one colour per
+// box); white for -1 or out of range.
 TextColours textColoursFor(int fontColorIndex);

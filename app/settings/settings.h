@@ -12,7 +12,7 @@ struct Settings {
     bool stayOnTop = false;
     bool alphaBlend = false;
     int alphaBlendValue = 8;  // slider position, 5..10
-    int fontColor = 0;        // 0 WHITE, 1 BLUE, 2 GREEN, 3 RED, 4 COMPLEX
+    int fontColor = 0;        // 0 white, 1 blue, 2 green, 3 red, 4 one colour per box
     // A named file that a checksum file beside it lists gets the listed value to compare with.
     bool compareWithChecksumFiles = true;
 

@@ -122,8 +122,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     fontColor_->setEditable(false);
     // The style's own menu-like rows ignore the list's colours; plain item rows take them.
     fontColor_->setItemDelegate(new QStyledItemDelegate(fontColor_));
-    fontColor_->addItems({QStringLiteral("WHITE"), QStringLiteral("BLUE"), QStringLiteral("GREEN"),
-                          QStringLiteral("RED"), QStringLiteral("COMPLEX")});
+    // The stored value is the row: 0 white, 1 blue, 2 green, 3 red, 4 each box its own colour.
+    fontColor_->addItems({QStringLiteral("白"), QStringLiteral("青"), QStringLiteral("緑"),
+                          QStringLiteral("赤"), QStringLiteral("3色")});
     fontColor_->setCurrentIndex(0);
     trans_ = placeCheckBox(display, "Cfg_Trans", QRect(16, 65, 73, 17), QStringLiteral("透過する"),
                            QStringLiteral("半透明で表示します"));

@@ -20,6 +20,9 @@
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -32,6 +35,7 @@
 #include "filenamebox.h"
 #include "imagebutton.h"
 #include "mainwindow.h"
+#include "statusline.h"
 #include "uilanguage.h"
 #include "window_probe.h"
 
@@ -138,6 +142,8 @@ private slots:
     void bigButtonKeys_data();
     void bigButtonKeys();
     void qtTextsInJapanese();
+    void hashFieldsFitTheLongestValue();
+    void longStatusIsElidedInTheMiddle();
     void fileListSizesAndDates_data();
     void fileListSizesAndDates();
     void aboutBoxLinks_data();
@@ -410,7 +416,7 @@ void MainWindowTest::settingsAtStart_data() {
     QTest::addColumn<QColor>("selectColour");
 
     const QColor white(0xFF, 0xFF, 0xFF);
-    const QColor blue(0x3D, 0x51, 0xF9);
+    const QColor blue(0x7A, 0xA2, 0xFF);
     const QColor green(0x3D, 0xF9, 0x71);
     const QColor red(0xF9, 0x31, 0x21);
     QTest::newRow("no file: defaults") << QByteArray() << QStringLiteral("MD5") << true << true
@@ -793,6 +799,44 @@ void MainWindowTest::qtTextsInJapanese() {
     QVERIFY(UiLanguage::install(*QCoreApplication::instance()));
     QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("元に戻す(&U)"));
     QCOMPARE(QLocale().language(), QLocale::Japanese);
+}
+
+// Hashes in a fixed-width font, and the longest (128 digits) in two lines of the field.
+void MainWindowTest::hashFieldsFitTheLongestValue() {
+    auto window = ShownWindow();
+    for (const char* name : {"HashResult", "HashCompare"}) {
+        auto* field = Child<QPlainTextEdit>(*window, name);
+        QVERIFY2(QFontInfo(field->font()).fixedPitch(), name);
+        field->setPlainText(QStringLiteral("0123456789ABCDEF").repeated(8));
+        QTextLayout* layout = field->document()->firstBlock().layout();
+        QVERIFY(layout != nullptr);
+        QCOMPARE(layout->lineCount(), 2);
+    }
+}
+
+// A verdict too long for the line keeps its start and its end with an ellipsis between, and
+// the whole text is the tooltip; the label's text stays whole for screen readers.
+void MainWindowTest::longStatusIsElidedInTheMiddle() {
+    auto window = ShownWindow();
+    auto* status = Child<StatusLine>(*window, "ResultText");
+    const QString shortText = QStringLiteral("一致しました（SHA256SUMS）");
+    status->setText(shortText);
+    QCOMPARE(status->shownText(), shortText);
+
+    const QString longText = QStringLiteral("一致しました（debian-12.8.0-amd64-DVD-1.iso の SHA-256、"
+                                            "署名: Debian CD signing key <debian-cd@lists.debian.org>）");
+    status->setText(longText);
+    QCOMPARE(status->text(), longText);
+    const QString shown = status->shownText();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.startsWith(QStringLiteral("一致しました")));
+    QVERIFY(shown.endsWith(QStringLiteral("org>）")));
+    QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
+
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), status->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(status, &help);
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), longText, kPatienceMs);
+    QToolTip::hideText();
 }
 
 void MainWindowTest::fileListSizesAndDates_data() {

@@ -4,6 +4,8 @@
 // the window as it always was. The checksum files are read on a worker thread: a start waits
 // for them, and what they list for a file no longer named is never shown.
 #include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -158,6 +161,7 @@ private slots:
     void eachShapeIsComparedAtOnce();
     void eachWayOfNamingTheFile_data();
     void eachWayOfNamingTheFile();
+    void resultCopiedAsChecksumLine();
     void leftAlone_data();
     void leftAlone();
     void listedValueGivesWayToTheUser();
@@ -314,6 +318,35 @@ void OneStepTest::eachWayOfNamingTheFile() {
     QCOMPARE(SelectedMethod(window), QStringLiteral("SHA-256"));
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), QStringLiteral("一致しました（SHA256SUMS）"),
                               kPatienceMs);
+    // The explorer shows the file among its neighbours, whichever way it was named.
+    QTRY_COMPARE_WITH_TIMEOUT(Child<ExplorerPanel>(window, "PL_Shell")->selectedFilePath(), file,
+                              kPatienceMs);
+}
+
+void OneStepTest::resultCopiedAsChecksumLine() {
+    const QString file = FolderWith({});
+    auto window = ShownWindow();
+    window->checkFile(file);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"), kPatienceMs);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // Ctrl+Shift+C: the line sumwise-cli prints, with the file's name alone.
+    Child<QAction>(*window, "CopyResultLine")->trigger();
+    QCOMPARE(clipboard->text(), kMd5 + QStringLiteral("  x.iso"));
+    window->copyResultLine(ResultLine::Form::Bsd);
+    QCOMPARE(clipboard->text(), QStringLiteral("MD5 (x.iso) = ") + kMd5);
+
+    // The method chosen since is not the result's: the line keeps the run's method.
+    Child<QListWidget>(*window, "HashSelect")->setCurrentRow(4);
+    Child<QAction>(*window, "CopyResultLine")->trigger();
+    QCOMPARE(clipboard->text(), kMd5 + QStringLiteral("  x.iso"));
+
+    // A pasted result belongs to no file: no line, the clipboard keeps what it had.
+    clipboard->setText(kSha256);
+    QTest::mouseClick(Child<QWidget>(*window, "Btn_ResultFromClip"), Qt::LeftButton);
+    clipboard->setText(QStringLiteral("kept"));
+    Child<QAction>(*window, "CopyResultLine")->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("kept"));
 }
 
 void OneStepTest::leftAlone_data() {

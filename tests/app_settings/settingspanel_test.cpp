@@ -105,6 +105,7 @@ private slots:
     void opacityForPosition();
     void textColours_data();
     void textColours();
+    void blueIsReadableOnTheFields();
 
 private:
     QTemporaryDir directory_;
@@ -193,8 +194,8 @@ void SettingsPanelTest::designState() {
     for (int i = 0; i < colours->count(); ++i) {
         items << colours->itemText(i);
     }
-    QCOMPARE(items, (QStringList{"WHITE", "BLUE", "GREEN", "RED", "COMPLEX"}));
-    QCOMPARE(colours->currentText(), QStringLiteral("WHITE"));
+    QCOMPARE(items, (QStringList{"白", "青", "緑", "赤", "3色"}));
+    QCOMPARE(colours->currentText(), QStringLiteral("白"));
 
     const auto* slider = panel.findChild<QSlider*>(QStringLiteral("Cfg_TransRate"));
     QVERIFY(slider != nullptr);
@@ -295,7 +296,7 @@ void SettingsPanelTest::rendersPanelColours() {
 void SettingsPanelTest::textsStandOut_data() {
     QTest::addColumn<int>("row");  // of the open colour list; -1 for the label "文字色"
     QTest::newRow("文字色") << -1;
-    const char* const items[] = {"WHITE", "BLUE", "GREEN", "RED", "COMPLEX"};
+    const char* const items[] = {"白", "青", "緑", "赤", "3色"};
     for (int row = 0; row < 5; ++row) {
         QTest::newRow(items[row]) << row;
     }
@@ -400,7 +401,7 @@ void SettingsPanelTest::textColours_data() {
     QTest::addColumn<QColor>("compare");
     QTest::addColumn<QColor>("select");
 
-    const QColor white(0xFFFFFF), blue(0x3D51F9), green(0x3DF971), red(0xF93121);
+    const QColor white(0xFFFFFF), blue(0x7AA2FF), green(0x3DF971), red(0xF93121);
     QTest::newRow("WHITE") << 0 << white << white << white;
     QTest::newRow("BLUE") << 1 << blue << blue << blue;
     QTest::newRow("GREEN") << 2 << green << green << green;
@@ -420,6 +421,13 @@ void SettingsPanelTest::textColours() {
     QCOMPARE(colours.result, result);
     QCOMPARE(colours.compare, compare);
     QCOMPARE(colours.select, select);
+}
+
+// The blue scheme was once 2.4:1 on the hash fields' background (#2C2C31, the main window's).
+void SettingsPanelTest::blueIsReadableOnTheFields() {
+    const QColor fieldBackground(0x2C, 0x2C, 0x31);
+    const double contrast = ContrastRatio(textColoursFor(1).result, fieldBackground);
+    QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
 }
 
 QTEST_MAIN(SettingsPanelTest)
