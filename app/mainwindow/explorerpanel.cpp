@@ -1,11 +1,13 @@
 #include "explorerpanel.h"
 
 #include <QDateTime>
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeDatabase>
 #include <QLocale>
 #include <QSplitter>
 #include <QTableView>
@@ -17,6 +19,24 @@
 #include "uitext.h"
 
 namespace {
+
+// Icons and type names from the file's kind and name only. The model asks for them on the GUI
+// thread, and the stock provider reads the start of each file to guess its type: a file in
+// /proc or on a stalled network share would hold the window.
+class NameOnlyIconProvider : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return QAbstractFileIconProvider::type(info);
+        }
+        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension)
+            .comment();
+    }
+};
 
 // The file list's column titles in the program's language.
 class FileListModel : public QFileSystemModel {
@@ -75,11 +95,15 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("PL_Shell"));
     setAutoFillBackground(true);
 
+    // Stateless, shared by the models of every panel; they do not own it.
+    static NameOnlyIconProvider iconProvider;
     folders_ = new QFileSystemModel(this);
+    folders_->setIconProvider(&iconProvider);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders_->setRootPath(QDir::rootPath());
 
     files_ = new FileListModel(this);
+    files_->setIconProvider(&iconProvider);
     files_->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     // Names can be edited in place to rename a file, as in a file manager.
     files_->setReadOnly(false);
