@@ -14,14 +14,15 @@ void ListedValueLookUp::start(const QString& path) {
     currentPath_ = path;
     current_ = new Watcher(this);
     connect(current_, &Watcher::finished, this, [this, read = current_] { take(read); });
-    current_->setFuture(QtConcurrent::run(&ListedValue::find, path));
+    current_->setFuture(QtConcurrent::run(&ListedValue::find, path, options_));
 }
 
 void ListedValueLookUp::drop() {
     if (current_ == nullptr) {
         return;
     }
-    // The pool thread finishes its reading all the same; its answer is never reported.
+    // The pool thread finishes its reading (and gpg its check) all the same, without holding
+    // the caller; its answer is never reported.
     if (!held_ || held_->read != current_) {
         current_->disconnect(this);
         current_->deleteLater();
@@ -41,11 +42,11 @@ bool ListedValueLookUp::holdStart(const QString& startPath) {
 void ListedValueLookUp::take(Watcher* read) {
     read->deleteLater();
     if (read == current_) {
-        const std::optional<ListedValue> value = read->result();
+        const ListedValue value = read->result();
         const QString path = std::exchange(currentPath_, QString());
         current_ = nullptr;
-        if (value && value->filePath == path) {
-            emit found(*value);
+        if (value.filePath == path) {
+            emit found(value);
         }
     }
     if (held_ && held_->read == read) {

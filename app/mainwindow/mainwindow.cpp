@@ -249,6 +249,7 @@ void MainWindow::setStatus(const QString& text, Tone tone) {
     verdictShown_ = false;
     setColour(ui_.resultText, QPalette::WindowText, toneColour(tone));
     ui_.resultText->setText(text);
+    ui_.resultText->setToolTip(QString());
 }
 
 void MainWindow::setTrayTip(const QString& text) {
@@ -274,16 +275,18 @@ void MainWindow::clearResult() {
     ui_.resultLabel->setToolTip(QString());
 }
 
-void MainWindow::showVerdict(const QString& text, bool match) {
-    setStatus(text, match ? Tone::Match : Tone::Mismatch);
+void MainWindow::showVerdict(const QString& text, Tone tone, const QString& tip) {
+    setStatus(text, tone);
+    ui_.resultText->setToolTip(tip);
     verdictShown_ = true;
     // The verdict is also told where another window may cover this one, in the words of the
-    // status line and with the file named; a mismatch as a critical notice.
+    // status line and with the file named; a mismatch or bad signature as a critical notice.
     if (stored_.showBalloonHint) {
         announcer_->showBalloon(
             UiText::verdictTitle(),
             text + UiText::lineBreak() + UiText::fileLabel() + QFileInfo(fileName()).fileName(),
-            match ? TrayAnnouncer::Urgency::Normal : TrayAnnouncer::Urgency::Critical);
+            tone == Tone::Mismatch ? TrayAnnouncer::Urgency::Critical
+                                   : TrayAnnouncer::Urgency::Normal);
     }
 }
 
@@ -459,6 +462,7 @@ void MainWindow::closeSettings() {
 void MainWindow::applySettings() {
     const Settings& values = stored_;
     flow_->setCompareWithChecksumFiles(values.compareWithChecksumFiles);
+    flow_->setCheckSignatures(values.checkSignatures);
     setWindowOpacity(values.alphaBlend ? opacityForPosition(values.alphaBlendValue) / 255.0 : 1.0);
     applyStayOnTop(values.stayOnTop);
     const TextColours colours = textColoursFor(values.fontColor);

@@ -15,6 +15,9 @@ struct Settings {
     int fontColor = 0;        // 0 WHITE, 1 BLUE, 2 GREEN, 3 RED, 4 COMPLEX
     // A named file that a checksum file beside it lists gets the listed value to compare with.
     bool compareWithChecksumFiles = true;
+    // The OpenPGP signature of such a checksum file (or of the named file itself) is checked, and
+    // the verdict says what it is worth.
+    bool checkSignatures = true;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

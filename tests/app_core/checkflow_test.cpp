@@ -38,7 +38,9 @@ public:
     void setTrayTip(const QString&) override {}
     void showResult(const QString& text, const QString&) override { result = text; }
     void clearResult() override { result.clear(); }
-    void showVerdict(const QString& text, bool match) override { verdict = {text, match}; }
+    void showVerdict(const QString& text, Tone tone, const QString&) override {
+        verdict = {text, tone == Tone::Match};
+    }
 };
 
 const QByteArray kContent = "published download\n";
