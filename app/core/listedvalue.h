@@ -34,8 +34,10 @@ public:
     bool signatureOfFile = false;  // `signature` is the file's own, not the list's
 
     bool found() const { return outcome == Outcome::Found; }
-    // Clear-signed, and nobody checked the signature.
-    bool unverifiedSignature() const { return clearSigned && !signatureChecked; }
+    // Clear-signed, and no good signature was found: not checked, or checked and not good.
+    bool unverifiedSignature() const {
+        return clearSigned && signature.state != signatures::SignatureState::Good;
+    }
 
     // What the checksum files beside `filePath` (which may be relative to the current folder)
     // say of it, with the signatures checked when `options` say so. Reads up to 64 files and

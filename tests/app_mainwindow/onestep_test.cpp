@@ -36,6 +36,7 @@ const QByteArray kContent = "123456789";
 const QString kCrc32 = QStringLiteral("CBF43926");
 const QColor kGreen(0x33, 0xDD, 0x33);
 const QColor kRed(0xDC, 0x33, 0x33);
+const QColor kYellow(0xEE, 0xEE, 0x33);
 const QString kSignedHead = QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n");
 const QString kSignature = QStringLiteral(
     "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE0123456789abcdef+/=\n=AbCd\n"
@@ -214,10 +215,11 @@ void OneStepTest::eachShapeIsComparedAtOnce_data() {
     QTest::newRow("MD5SUMS, binary mark, upper-case value")
         << Files{{"MD5SUMS", kMd5.toUpper() + " *x.iso\n"}} << "MD5"
         << "一致しました（MD5SUMS）" << false;
+    // Its signature is checked and cannot be read: the match is qualified, in the warning tone.
     QTest::newRow("clear-signed CHECKSUM with tags")
         << Files{{"CHECKSUM", kSignedHead + "SHA1 (x.iso) = " + kSha1 + "\n" + kSignature}}
         << "SHA-1"
-        << "一致しました（CHECKSUM）" << true;
+        << "一致しました（CHECKSUM）— 署名を確認できません: " << true;
     QTest::newRow("release-CHECKSUM")
         << Files{{"release-CHECKSUM", "SHA512 (x.iso) = " + kSha512 + "\n"}} << "SHA-512"
         << "一致しました（release-CHECKSUM）" << false;
@@ -258,9 +260,14 @@ void OneStepTest::eachShapeIsComparedAtOnce() {
     MainWindow window(StartArguments::parse({file}));
     window.startCommandLineFile();
     window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), status, kPatienceMs);
-    QCOMPARE(StatusColour(window),
-             status.startsWith(QStringLiteral("一致しました")) ? kGreen : kRed);
+    // A verdict qualified by its signature goes on with the reason.
+    const bool qualified = status.endsWith(QStringLiteral(": "));
+    QTRY_VERIFY2_WITH_TIMEOUT(qualified ? StatusText(window).startsWith(status)
+                                        : StatusText(window) == status,
+                              qPrintable(StatusText(window)), kPatienceMs);
+    QCOMPARE(StatusColour(window), qualified ? kYellow
+                                   : status.startsWith(QStringLiteral("一致しました")) ? kGreen
+                                                                                  : kRed);
     QCOMPARE(window.hashTask().hashName, method);
     QCOMPARE(SelectedMethod(window), method);
     QVERIFY(!CompareField(window).isEmpty());
@@ -320,24 +327,29 @@ void OneStepTest::leftAlone_data() {
     QTest::addColumn<Files>("files");
     QTest::addColumn<QString>("config");  // settings file; empty: none; "panel": turned off there
     QTest::addColumn<QString>("typed");   // in the comparison field before the file is named
+    QTest::addColumn<QString>("status");  // after the run
 
     const Files listing = {{"SHA256SUMS", kSha256 + "  x.iso\n"}};
     QTest::newRow("no checksum file lists the file")
         << Files{{"SHA256SUMS", kSha256 + "  sub/x.iso\n"}, {"notes.txt", kSha256 + "  x.iso\n"}}
-        << QString() << QString();
+        << QString() << QString() << QStringLiteral("チェックサムファイルが見つかりません");
     QTest::newRow("setting off")
         << listing << "<Config><CompareWithChecksumFiles>False</CompareWithChecksumFiles></Config>"
-        << QString();
-    QTest::newRow("setting turned off in the panel") << listing << "panel" << QString();
-    QTest::newRow("a typed value is kept") << listing << QString() << QStringLiteral("0123abcd");
+        << QString() << QStringLiteral("ハッシュ計算完了");
+    QTest::newRow("setting turned off in the panel")
+        << listing << "panel" << QString() << QStringLiteral("ハッシュ計算完了");
+    QTest::newRow("a typed value is kept")
+        << listing << QString() << QStringLiteral("0123abcd") << QStringLiteral("ハッシュ計算完了");
 }
 
 // The window behaves as it did before checksum files were read: the field keeps what it held,
-// the method stays the default one, and the run ends without a verdict.
+// the method stays the default one, and the run ends without a verdict (the status line says so
+// when no checksum file lists the file).
 void OneStepTest::leftAlone() {
     QFETCH(Files, files);
     QFETCH(QString, config);
     QFETCH(QString, typed);
+    QFETCH(QString, status);
 
     const QString file = FolderWith(files);
     if (!config.isEmpty() && config != QStringLiteral("panel")) {
@@ -353,7 +365,7 @@ void OneStepTest::leftAlone() {
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(typed);
     Drop(*window, file);
     QCOMPARE(CompareField(*window), typed);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kPatienceMs);
     QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
     QCOMPARE(CompareField(*window), typed);
     QVERIFY(window->listedValue() == nullptr);
