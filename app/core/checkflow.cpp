@@ -39,9 +39,8 @@ ListVerdict listVerdict(bool match, const ListedValue& value) {
             }
             return {onList, hashTone, QString()};
         case SignatureState::Good: {
-            const QString signer = signature.userId.empty()
-                                       ? keyId
-                                       : QString::fromStdString(signature.userId);
+            const QString signer =
+                signature.userId.empty() ? keyId : QString::fromStdString(signature.userId);
             return {UiText::verdictSigned(verdict, value.checksumFile, signer), hashTone,
                     UiText::signerKey(signature)};
         }

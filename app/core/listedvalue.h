@@ -11,9 +11,9 @@
 class ListedValue {
 public:
     enum class Outcome {
-        Found,      // one value of the strongest method listed: `expected`
-        NotFound,   // no checksum file beside the file lists it
-        Disagree,   // the strongest method's listings give different values: no value at all
+        Found,     // one value of the strongest method listed: `expected`
+        NotFound,  // no checksum file beside the file lists it
+        Disagree,  // the strongest method's listings give different values: no value at all
     };
     struct Options {
         bool checkSignatures = true;
@@ -22,10 +22,10 @@ public:
 
     QString filePath;  // the file as it was named (the file box text)
     Outcome outcome = Outcome::NotFound;
-    QString checksumFile;  // the listing checksum file's name in the same folder
-    QString method;        // one of hashMethodNames()
-    QString expected;      // hexadecimal digits as the checksum file writes them
-    QStringList disagreeing;  // with Disagree: the checksum files whose values differ
+    QString checksumFile;      // the listing checksum file's name in the same folder
+    QString method;            // one of hashMethodNames()
+    QString expected;          // hexadecimal digits as the checksum file writes them
+    QStringList disagreeing;   // with Disagree: the checksum files whose values differ
     bool clearSigned = false;  // the checksum file is clear-signed
     // The list's signature, or when it has none the file's own (NAME.sig, NAME.asc); state None
     // when neither is there or signatures were not checked.

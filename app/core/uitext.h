@@ -112,8 +112,9 @@ public:
     // Checksum files beside the named file that give no value to compare with.
     static QString noListFound() { return tr("チェックサムファイルが見つかりません"); }
     static QString noListHint() {
-        return tr("ハッシュの比較用です。SHA256SUMS などのチェックサムファイルをファイルと同じ"
-                  "フォルダーに置くか、公開されている値を貼り付けてください。");
+        return tr(
+            "ハッシュの比較用です。SHA256SUMS などのチェックサムファイルをファイルと同じ"
+            "フォルダーに置くか、公開されている値を貼り付けてください。");
     }
     static QString listsDisagree(const QStringList& checksumFiles) {
         return tr("チェックサムファイルの値が食い違っています（%1）")
@@ -151,9 +152,10 @@ public:
     static QString signatureProblem(const signatures::SignatureReport& report);
     // Where the keys come from, for a key that is in none of them.
     static QString keySourcesHint() {
-        return tr("鍵は /usr/share/keyrings の鍵束ファイル（ディストリビューションの鍵束パッケージ）"
-                  "と GnuPG の鍵束から読みます。鍵束パッケージを入れるか、指紋を確かめてから "
-                  "gpg --import で鍵を取り込んでください。");
+        return tr(
+            "鍵は /usr/share/keyrings の鍵束ファイル（ディストリビューションの鍵束パッケージ）"
+            "と GnuPG の鍵束から読みます。鍵束パッケージを入れるか、指紋を確かめてから "
+            "gpg --import で鍵を取り込んでください。");
     }
     // The signer's key, for the tip of a good signature's verdict.
     static QString signerKey(const signatures::SignatureReport& report);

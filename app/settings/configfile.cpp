@@ -26,8 +26,8 @@ namespace {
 // The elements under the root, in the order of a created file. Elements added later stand
 // after the earlier ones, so that a file of an earlier version only gains elements at its end.
 constexpr std::array<const char*, 9> kElementNames = {
-    "DefaultHash", "InitialShowShell", "ShowBalloonHint", "StayOnTop",
-    "AlphaBlend",  "AlphaBlendValue",  "FontColor",       "CompareWithChecksumFiles",
+    "DefaultHash",     "InitialShowShell", "ShowBalloonHint", "StayOnTop",
+    "AlphaBlend",      "AlphaBlendValue",  "FontColor",       "CompareWithChecksumFiles",
     "CheckSignatures",
 };
 enum ElementIndex {

@@ -167,10 +167,11 @@ void CheckFlowTest::listsThatGiveNoValue_data() {
     QTest::newRow("two lines in one list")
         << QStringList{"SHA256SUMS=" + sha256 + "  image.iso\n" + other + "  image.iso\n"}
         << UiText::listsDisagree({QStringLiteral("SHA256SUMS")}) << CheckView::Tone::Warning;
-    QTest::newRow("two lists")
-        << QStringList{"SHA256SUMS=" + sha256 + "  image.iso\n", "image.iso.sha256=" + other}
-        << UiText::listsDisagree({QStringLiteral("SHA256SUMS"), QStringLiteral("image.iso.sha256")})
-        << CheckView::Tone::Warning;
+    QTest::newRow("two lists") << QStringList{"SHA256SUMS=" + sha256 + "  image.iso\n",
+                                              "image.iso.sha256=" + other}
+                               << UiText::listsDisagree({QStringLiteral("SHA256SUMS"),
+                                                         QStringLiteral("image.iso.sha256")})
+                               << CheckView::Tone::Warning;
 }
 
 void CheckFlowTest::listsThatGiveNoValue() {
@@ -292,25 +293,28 @@ void CheckFlowTest::signaturesQualifyTheVerdict_data() {
         << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.sig=trusted-other.bin"} << true
         << QString() << UiText::badSignature(QStringLiteral("SHA256SUMS.sig")) << Tone::Mismatch
         << onList;
-    QTest::newRow("unknown key")
-        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=stranger-list.bin"} << true
-        << QString() << UiText::verdictUnconfirmed(onList, UiText::unknownKey(keyIdOf("stranger")))
-        << Tone::Warning << QStringLiteral("gpg --import");
+    QTest::newRow("unknown key") << QStringList{"SHA256SUMS=list.txt",
+                                                "SHA256SUMS.gpg=stranger-list.bin"}
+                                 << true << QString()
+                                 << UiText::verdictUnconfirmed(
+                                        onList, UiText::unknownKey(keyIdOf("stranger")))
+                                 << Tone::Warning << QStringLiteral("gpg --import");
     QTest::newRow("expired key")
         << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=expired-list.bin"} << true
         << QString() << UiText::verdictUnconfirmed(onList, UiText::expiredKey(keyIdOf("expired")))
         << Tone::Warning << QString::fromStdString(Material::Get().Fingerprint("expired"));
-    QTest::newRow("revoked key")
-        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=revoked-list.bin"} << true
-        << QString() << UiText::verdictUnconfirmed(onList, UiText::revokedKey(keyIdOf("revoked")))
-        << Tone::Warning << QString();
+    QTest::newRow("revoked key") << QStringList{"SHA256SUMS=list.txt",
+                                                "SHA256SUMS.gpg=revoked-list.bin"}
+                                 << true << QString()
+                                 << UiText::verdictUnconfirmed(
+                                        onList, UiText::revokedKey(keyIdOf("revoked")))
+                                 << Tone::Warning << QString();
     QTest::newRow("signature over the file itself")
-        << QStringList{"SHA256SUMS=list.txt", "disk.iso.sig=trusted-disk.bin"} << true
-        << QString() << UiText::verdictSigned(match, list, uid) << Tone::Match << fingerprint;
+        << QStringList{"SHA256SUMS=list.txt", "disk.iso.sig=trusted-disk.bin"} << true << QString()
+        << UiText::verdictSigned(match, list, uid) << Tone::Match << fingerprint;
     QTest::newRow("the file's own signature over other data")
-        << QStringList{"SHA256SUMS=list.txt", "disk.iso.asc=trusted-list.asc"} << true
-        << QString() << UiText::badDownloadSignature(QStringLiteral("disk.iso.asc"))
-        << Tone::Mismatch << onList;
+        << QStringList{"SHA256SUMS=list.txt", "disk.iso.asc=trusted-list.asc"} << true << QString()
+        << UiText::badDownloadSignature(QStringLiteral("disk.iso.asc")) << Tone::Mismatch << onList;
     QTest::newRow("setting off, clear-signed list")
         << QStringList{"SHA256SUMS=trusted-list.clear"} << false << QString()
         << UiText::verdictSignatureUnchecked(match, list) << Tone::Warning << QString();
@@ -362,10 +366,10 @@ void CheckFlowTest::signaturesQualifyTheVerdict() {
         QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
         QCOMPARE(flow.hashTask().hashName, QStringLiteral("SHA-256"));
         if (verdict.isEmpty()) {
-            QVERIFY2(view.verdict->first.startsWith(UiText::verdictUnconfirmed(
-                         UiText::verdictOn(UiText::match(), QStringLiteral("SHA256SUMS")),
-                         QString())),
-                     qPrintable(view.verdict->first));
+            QVERIFY2(
+                view.verdict->first.startsWith(UiText::verdictUnconfirmed(
+                    UiText::verdictOn(UiText::match(), QStringLiteral("SHA256SUMS")), QString())),
+                qPrintable(view.verdict->first));
         } else {
             QCOMPARE(view.verdict->first, verdict);
         }

@@ -28,6 +28,7 @@
 #include "explorerpanel.h"
 #include "mainwindow.h"
 #include "sumworks.h"
+#include "uitext.h"
 #include "window_probe.h"
 
 namespace {
@@ -219,7 +220,7 @@ void OneStepTest::eachShapeIsComparedAtOnce_data() {
     QTest::newRow("clear-signed CHECKSUM with tags")
         << Files{{"CHECKSUM", kSignedHead + "SHA1 (x.iso) = " + kSha1 + "\n" + kSignature}}
         << "SHA-1"
-        << "一致しました（CHECKSUM）— 署名を確認できません: " << true;
+        << "一致しました（CHECKSUM） — 署名を確認できません: " << true;
     QTest::newRow("release-CHECKSUM")
         << Files{{"release-CHECKSUM", "SHA512 (x.iso) = " + kSha512 + "\n"}} << "SHA-512"
         << "一致しました（release-CHECKSUM）" << false;
@@ -262,12 +263,12 @@ void OneStepTest::eachShapeIsComparedAtOnce() {
     window.show();
     // A verdict qualified by its signature goes on with the reason.
     const bool qualified = status.endsWith(QStringLiteral(": "));
-    QTRY_VERIFY2_WITH_TIMEOUT(qualified ? StatusText(window).startsWith(status)
-                                        : StatusText(window) == status,
-                              qPrintable(StatusText(window)), kPatienceMs);
-    QCOMPARE(StatusColour(window), qualified ? kYellow
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        qualified ? StatusText(window).startsWith(status) : StatusText(window) == status,
+        qPrintable(StatusText(window)), kPatienceMs);
+    QCOMPARE(StatusColour(window), qualified                                           ? kYellow
                                    : status.startsWith(QStringLiteral("一致しました")) ? kGreen
-                                                                                  : kRed);
+                                                                                       : kRed);
     QCOMPARE(window.hashTask().hashName, method);
     QCOMPARE(SelectedMethod(window), method);
     QVERIFY(!CompareField(window).isEmpty());
@@ -476,7 +477,9 @@ void OneStepTest::readingForAFileNoLongerNamedIsDropped() {
     QCOMPARE(field->toPlainText(), typed);
     QVERIFY(window->listedValue() == nullptr);
     QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
-    QCOMPARE(CompareHint(*window), plainHint);
+    // The file named last has no list: the hint says where one could be put.
+    QCOMPARE(CompareHint(*window),
+             change == QStringLiteral("file") ? UiText::noListHint() : plainHint);
 
     // Named again with the field empty, the file gets its listed value.
     field->clear();

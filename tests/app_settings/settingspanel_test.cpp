@@ -29,8 +29,8 @@ using testsupport::kPatienceMs;
 
 Settings Make(QString hash, bool shell, bool balloon, bool top, bool alpha, int position,
               int colour, bool checksumFiles = true, bool signatures = true) {
-    return Settings{std::move(hash), shell,  balloon,       top,
-                    alpha,           position, colour, checksumFiles, signatures};
+    return Settings{std::move(hash), shell,  balloon,       top,       alpha,
+                    position,        colour, checksumFiles, signatures};
 }
 
 // Contrast ratio of two colours as used for legibility, 1 (none) to 21 (black on white).
