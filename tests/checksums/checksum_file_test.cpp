@@ -547,8 +547,8 @@ TEST(ListingsBesideRefused, LinksFifosFoldersAndBadFilesArePassedOver) {
     EXPECT_EQ(ListingsOf(file), expected);
 }
 
-// 64 large look-alikes that sort before it neither hide a SHA256SUMS nor get read whole: the
-// bytes read stay within the budget, which the search shows by finding nothing more.
+// 64 look-alikes at the size limit that sort before it by name do not hide a SHA256SUMS: the
+// standard names are read first.
 TEST(ListingsBesideBudget, JunkListsDoNotHideTheStandardOne) {
     const ScratchFolder folder;
     const std::string file = folder.Write("x.iso", "");
