@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <utility>
 
 #include "calcrun.h"
 #include "listedvaluelookup.h"
@@ -83,6 +84,7 @@ CheckFlow::CheckFlow(CheckView& view, QObject* parent)
     connect(calcRun_, &CalcRun::cancelled, this, &CheckFlow::showCancelled);
 
     connect(lookUp_, &ListedValueLookUp::found, this, &CheckFlow::takeAnswer);
+    connect(lookUp_, &ListedValueLookUp::fileSignatureChecked, this, &CheckFlow::takeFileSignature);
     connect(lookUp_, &ListedValueLookUp::readEnded, this,
             [this](const QString& path) { beginRun(path, true); });
 }
@@ -242,6 +244,7 @@ void CheckFlow::showReadFailure(ReadFailure reason) {
 }
 
 void CheckFlow::clearResult() {
+    waitingVerdict_.reset();
     view_.clearResult();
     resultSource_ = {};
 }
@@ -294,6 +297,12 @@ void CheckFlow::showVerdict(const HashCompare::Decision& decision) {
     // says what its signature is worth.
     if (decision.comparedOn.isEmpty() && listed_ && decision.compare == listed_->expected &&
         view_.fileName() == listed_->filePath) {
+        if (listed_->fileSignaturePending) {
+            // Told once gpg has read the file: a verdict without its signature could be green.
+            waitingVerdict_ = decision;
+            view_.setStatus(UiText::checkingSignature(), Tone::Normal);
+            return;
+        }
         const ListVerdict verdict = listVerdict(decision.match, *listed_);
         view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
         return;
@@ -403,7 +412,21 @@ void CheckFlow::showListedValue(const ListedValue& value) {
     view_.setCompareHint(hint);
 }
 
+void CheckFlow::takeFileSignature(const QString& path, const signatures::SignatureReport& report) {
+    if (answer_ && answer_->filePath == path) {
+        answer_->takeFileSignature(report);
+    }
+    if (listed_ && listed_->filePath == path) {
+        listed_->takeFileSignature(report);
+        if (const std::optional<HashCompare::Decision> waiting =
+                std::exchange(waitingVerdict_, {})) {
+            showVerdict(*waiting);
+        }
+    }
+}
+
 void CheckFlow::forgetListedValue() {
+    waitingVerdict_.reset();
     listed_.reset();
     view_.setCompareHint(UiText::compareHint());
 }

@@ -76,6 +76,7 @@ private:
     // Reads the checksum files beside `path` unless the answer for it is kept.
     void lookUpFor(const QString& path);
     void takeAnswer(const ListedValue& value);
+    void takeFileSignature(const QString& path, const signatures::SignatureReport& report);
     // What the answer means for the named file when it gives no value: status and hint.
     void showNoValue(bool afterRun);
     void showListedValue(const ListedValue& value);
@@ -108,6 +109,8 @@ private:
     TriedMethods tried_;
     std::optional<ListedValue> listed_;
     std::optional<ListedValue> answer_;
+    // A verdict on the listed value that waits for the check of the file's own signature.
+    std::optional<HashCompare::Decision> waitingVerdict_;
     bool checkSignatures_ = true;
     signatures::Settings signatureSettings_;
 };

@@ -58,8 +58,8 @@ void checkSignatures(const std::string& filePath, const ListedValue::Options& op
         signatures::CheckListSignature(listPath, std::move(*text), options.signatureSettings);
     value.signature = std::move(check.report);
     if (value.signature.state == signatures::SignatureState::None) {
-        value.signature = signatures::CheckDownloadSignature(filePath, options.signatureSettings);
-        value.signatureOfFile = value.signature.state != signatures::SignatureState::None;
+        value.fileSignaturePending =
+            !signatures::FindSignatureFiles(filePath, signatures::Signed::Download).empty();
         return;
     }
     if (value.signature.clearSigned && !check.text.empty()) {
@@ -83,4 +83,16 @@ ListedValue ListedValue::find(const QString& filePath, const Options& options) {
         checkSignatures(path, options, value);
     }
     return value;
+}
+
+signatures::SignatureReport ListedValue::checkFileSignature(const QString& filePath,
+                                                            const Options& options) {
+    return signatures::CheckDownloadSignature(QFile::encodeName(filePath).toStdString(),
+                                              options.signatureSettings);
+}
+
+void ListedValue::takeFileSignature(const signatures::SignatureReport& report) {
+    fileSignaturePending = false;
+    signature = report;
+    signatureOfFile = report.state != signatures::SignatureState::None;
 }

@@ -32,6 +32,9 @@ public:
     signatures::SignatureReport signature;
     bool signatureChecked = false;
     bool signatureOfFile = false;  // `signature` is the file's own, not the list's
+    // The list has no signature and the file has one of its own, which gpg checks by reading the
+    // whole file: checkFileSignature() gives it, apart, so that hashing need not wait for it.
+    bool fileSignaturePending = false;
 
     bool found() const { return outcome == Outcome::Found; }
     // Clear-signed, and no good signature was found: not checked, or checked and not good.
@@ -44,4 +47,10 @@ public:
     // may run gpg over the whole file, which can take long: it shares no state, so it may run
     // on any thread, and must not run on the GUI thread.
     static ListedValue find(const QString& filePath, const Options& options);
+    // The signature of the file itself (NAME.sig, NAME.asc), when find() left it pending. May
+    // take as long as reading the whole file; any thread but the GUI thread.
+    static signatures::SignatureReport checkFileSignature(const QString& filePath,
+                                                          const Options& options);
+    // `value` with the file's own signature in place of the pending one.
+    void takeFileSignature(const signatures::SignatureReport& report);
 };

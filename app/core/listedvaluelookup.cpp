@@ -18,6 +18,7 @@ void ListedValueLookUp::start(const QString& path) {
 }
 
 void ListedValueLookUp::drop() {
+    dropFileCheck();
     if (current_ == nullptr) {
         return;
     }
@@ -46,10 +47,30 @@ void ListedValueLookUp::take(Watcher* read) {
         const QString path = std::exchange(currentPath_, QString());
         current_ = nullptr;
         if (value.filePath == path) {
+            if (value.fileSignaturePending) {
+                // gpg reads the whole file: the run goes on meanwhile, and dropping the check
+                // leaves it to end on its pool thread.
+                fileCheck_ = new FileCheck(this);
+                connect(fileCheck_, &FileCheck::finished, this, [this, check = fileCheck_, path] {
+                    check->deleteLater();
+                    fileCheck_ = nullptr;
+                    emit fileSignatureChecked(path, check->result());
+                });
+                fileCheck_->setFuture(
+                    QtConcurrent::run(&ListedValue::checkFileSignature, path, options_));
+            }
             emit found(value);
         }
     }
     if (held_ && held_->read == read) {
         emit readEnded(std::exchange(held_, std::nullopt)->path);
+    }
+}
+
+void ListedValueLookUp::dropFileCheck() {
+    if (fileCheck_ != nullptr) {
+        fileCheck_->disconnect(this);
+        fileCheck_->deleteLater();
+        fileCheck_ = nullptr;
     }
 }

@@ -41,6 +41,9 @@ signals:
     void found(const ListedValue& value);
     // The read a held start waited for has ended (after found(), when it found a value).
     void readEnded(const QString& startPath);
+    // The signature of the file itself that found() left pending, checked after the read on a
+    // pool thread of its own: a held start does not wait for it.
+    void fileSignatureChecked(const QString& path, const signatures::SignatureReport& report);
 
 private:
     using Watcher = QFutureWatcher<ListedValue>;
@@ -50,6 +53,10 @@ private:
     };
 
     void take(Watcher* read);
+    void dropFileCheck();
+
+    using FileCheck = QFutureWatcher<signatures::SignatureReport>;
+    FileCheck* fileCheck_ = nullptr;
 
     Watcher* current_ = nullptr;
     QString currentPath_;

@@ -122,6 +122,7 @@ public:
     }
 
     // Verdicts on a checksum file's value, with what its signature says.
+    static QString checkingSignature() { return tr("署名を確認中..."); }
     static QString verdictSigned(const QString& verdict, const QString& checksumFile,
                                  const QString& signer) {
         return tr("%1（%2、署名: %3）").arg(verdict, checksumFile, signer);
