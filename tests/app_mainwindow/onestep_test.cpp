@@ -29,6 +29,10 @@
 #include "mainwindow.h"
 #include "sumworks.h"
 #include "uitext.h"
+
+#ifdef SUMWISE_SIGNATURE_TESTS
+#include "test_material.h"
+#endif
 #include "window_probe.h"
 
 namespace {
@@ -169,6 +173,10 @@ private slots:
     void readingForAFileNoLongerNamedIsDropped();
     void startWaitsForTheReading_data();
     void startWaitsForTheReading();
+#ifdef SUMWISE_SIGNATURE_TESTS
+    void signedListColoursTheVerdict_data();
+    void signedListColoursTheVerdict();
+#endif
 
 private:
     // A fresh folder holding the file "x.iso" and `files`; returns the file's path.
@@ -180,6 +188,12 @@ private:
 
 void OneStepTest::initTestCase() {
     QVERIFY(WorkIn(directory_));
+    // The user's GnuPG keyring is one the tests choose: empty unless a test puts keys in it.
+    QVERIFY(QDir().mkpath(QStringLiteral("gnupg")));
+    QVERIFY(QFile::setPermissions(QStringLiteral("gnupg"), QFileDevice::ReadOwner |
+                                                               QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+    qputenv("GNUPGHOME", QFile::encodeName(directory_.filePath(QStringLiteral("gnupg"))));
 }
 
 void OneStepTest::init() {
@@ -525,6 +539,60 @@ void OneStepTest::startWaitsForTheReading() {
     QCOMPARE(window->hashTask().hashName, QStringLiteral("SHA-256"));
     QCOMPARE(CompareField(*window), kSha256);
 }
+
+#ifdef SUMWISE_SIGNATURE_TESTS
+
+void OneStepTest::signedListColoursTheVerdict_data() {
+    QTest::addColumn<QString>("signature");  // the material's signature, as SHA256SUMS.gpg
+    QTest::addColumn<QString>("status");     // the start of the status line
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("tip");  // a part of the status line's tooltip
+
+    const auto& material = testmaterial::Material::Get();
+    QTest::newRow("good signature")
+        << "trusted-list.bin"
+        << QString::fromUtf8("一致しました（SHA256SUMS、署名: %1）").arg(testmaterial::kTrustedUid)
+        << kGreen << QString::fromStdString(material.Fingerprint("trusted"));
+    QTest::newRow("signature over other data")
+        << "trusted-other.bin" << QStringLiteral("チェックサムファイルの署名が正しくありません")
+        << kRed << QStringLiteral("一致しました（SHA256SUMS）");
+    QTest::newRow("key in no keyring")
+        << "stranger-list.bin"
+        << QStringLiteral("一致しました（SHA256SUMS） — 署名を確認できません: 鍵 ID ") << kYellow
+        << QStringLiteral("gpg --import");
+}
+
+// The window's colours for a list whose signature is checked with the user's keyring.
+void OneStepTest::signedListColoursTheVerdict() {
+    QFETCH(QString, signature);
+    QFETCH(QString, status);
+    QFETCH(QColor, colour);
+    QFETCH(QString, tip);
+
+    const auto& material = testmaterial::Material::Get();
+    write(QStringLiteral("gnupg/pubring.gpg"),
+          QByteArray::fromStdString(material.Bytes("package.gpg")));
+    const QString file = FolderWith({});
+    const QString folder = QFileInfo(file).path();
+    write(folder + QStringLiteral("/disk.iso"),
+          QByteArray::fromStdString(material.Bytes("disk.iso")));
+    write(folder + QStringLiteral("/SHA256SUMS"),
+          QByteArray::fromStdString(material.Bytes("list.txt")));
+    write(folder + QStringLiteral("/SHA256SUMS.gpg"),
+          QByteArray::fromStdString(material.Bytes(signature.toStdString())));
+
+    MainWindow window(StartArguments::parse({folder + QStringLiteral("/disk.iso")}));
+    window.startCommandLineFile();
+    window.show();
+    QTRY_VERIFY2_WITH_TIMEOUT(StatusText(window).startsWith(status), qPrintable(StatusText(window)),
+                              kPatienceMs);
+    QCOMPARE(StatusColour(window), colour);
+    const QString statusTip = Child<QLabel>(window, "ResultText")->toolTip();
+    QVERIFY2(statusTip.contains(tip), qPrintable(statusTip));
+    QFile::remove(QStringLiteral("gnupg/pubring.gpg"));
+}
+
+#endif
 
 QTEST_MAIN(OneStepTest)
 #include "onestep_test.moc"
