@@ -40,8 +40,10 @@ ListVerdict listVerdict(bool match, const ListedValue& value) {
             }
             return {onList, hashTone, QString()};
         case SignatureState::Good: {
-            const QString signer =
-                signature.userId.empty() ? keyId : QString::fromStdString(signature.userId);
+            // The name of "Name <mail>" fits the status line; the tip gives the whole user ID.
+            const QString userId = QString::fromStdString(signature.userId);
+            const qsizetype mail = userId.indexOf(QStringLiteral(" <"));
+            const QString signer = userId.isEmpty() ? keyId : mail > 0 ? userId.left(mail) : userId;
             return {UiText::verdictSigned(verdict, value.checksumFile, signer), hashTone,
                     UiText::signerKey(signature)};
         }

@@ -277,7 +277,8 @@ void MainWindow::clearResult() {
 
 void MainWindow::showVerdict(const QString& text, Tone tone, const QString& tip) {
     setStatus(text, tone);
-    ui_.resultText->setToolTip(tip);
+    // The status line may be too narrow for the whole verdict: the tip starts with it.
+    ui_.resultText->setToolTip(tip.isEmpty() ? text : text + UiText::lineBreak() + tip);
     verdictShown_ = true;
     // The verdict is also told where another window may cover this one, in the words of the
     // status line and with the file named; a mismatch or bad signature as a critical notice.

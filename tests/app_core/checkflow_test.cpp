@@ -269,7 +269,7 @@ void CheckFlowTest::signaturesQualifyTheVerdict_data() {
     QTest::addColumn<QString>("tip");  // a part of the verdict's tip
 
     const QString list = QStringLiteral("SHA256SUMS");
-    const QString uid = QString::fromUtf8(testmaterial::kTrustedUid);
+    const QString uid = QStringLiteral("Sumwise Test Signer");  // kTrustedUid without the mail
     const QString fingerprint = QString::fromStdString(Material::Get().Fingerprint("trusted"));
     const QString match = UiText::match();
     const QString onList = UiText::verdictOn(match, list);

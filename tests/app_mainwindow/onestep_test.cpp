@@ -551,8 +551,8 @@ void OneStepTest::signedListColoursTheVerdict_data() {
     const auto& material = testmaterial::Material::Get();
     QTest::newRow("good signature")
         << "trusted-list.bin"
-        << QString::fromUtf8("一致しました（SHA256SUMS、署名: %1）").arg(testmaterial::kTrustedUid)
-        << kGreen << QString::fromStdString(material.Fingerprint("trusted"));
+        << QStringLiteral("一致しました（SHA256SUMS、署名: Sumwise Test Signer）") << kGreen
+        << QString::fromStdString(material.Fingerprint("trusted"));
     QTest::newRow("signature over other data")
         << "trusted-other.bin" << QStringLiteral("チェックサムファイルの署名が正しくありません")
         << kRed << QStringLiteral("一致しました（SHA256SUMS）");
