@@ -393,7 +393,7 @@ void CheckFlow::showNoValue(bool afterRun) {
     }
     view_.setCompareHint(UiText::noListHint());
     if (afterRun) {
-        view_.setStatus(UiText::noListFound(), Tone::Normal);
+        view_.setStatus(UiText::doneWithoutList(), Tone::Normal);
     }
 }
 

@@ -110,7 +110,10 @@ public:
     }
 
     // Checksum files beside the named file that give no value to compare with.
-    static QString noListFound() { return tr("チェックサムファイルが見つかりません"); }
+    // The status after a run of a file that no checksum file beside it lists.
+    static QString doneWithoutList() {
+        return tr("ハッシュ計算完了（チェックサムファイルが見つかりません）");
+    }
     static QString noListHint() {
         return tr(
             "ハッシュの比較用です。SHA256SUMS などのチェックサムファイルをファイルと同じ"

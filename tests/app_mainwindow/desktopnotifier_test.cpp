@@ -96,7 +96,8 @@ void RunCheckFile(MainWindow& window) {
     window.startOrCancelRun();
     QVERIFY(window.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kPatienceMs);
-    QCOMPARE(StatusText(window), QStringLiteral("ハッシュ計算完了"));
+    QCOMPARE(StatusText(window),
+             QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）"));
 }
 
 void Compare(MainWindow& window, const QString& value) {

@@ -347,7 +347,8 @@ void OneStepTest::leftAlone_data() {
     const Files listing = {{"SHA256SUMS", kSha256 + "  x.iso\n"}};
     QTest::newRow("no checksum file lists the file")
         << Files{{"SHA256SUMS", kSha256 + "  sub/x.iso\n"}, {"notes.txt", kSha256 + "  x.iso\n"}}
-        << QString() << QString() << QStringLiteral("チェックサムファイルが見つかりません");
+        << QString() << QString()
+        << QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）");
     QTest::newRow("setting off")
         << listing << "<Config><CompareWithChecksumFiles>False</CompareWithChecksumFiles></Config>"
         << QString() << QStringLiteral("ハッシュ計算完了");
