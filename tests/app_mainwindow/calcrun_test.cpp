@@ -294,15 +294,13 @@ void CalcRunTest::startWhileEngineEndsRun() {
     QVERIFY(window->calcRun()->request() > cancelledRequest);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
-    QCOMPARE(StatusText(*window),
-             QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）"));
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
 
     // The cancelled run's end, however late it comes, is not shown over the new result.
     emit window->calcRun()->lane()->notice(0, cancelledRequest, EngineLane::Cancelled, 0,
                                            QString());
     QCOMPARE(confirmed.count(), 0);
-    QCOMPARE(StatusText(*window),
-             QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）"));
+    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
     QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
 }
 
