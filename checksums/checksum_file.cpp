@@ -44,21 +44,44 @@ std::pair<const MethodInfo*, std::string_view> MethodSuffix(std::string_view nam
     return {method, method == nullptr ? std::string_view{} : name.substr(0, dot)};
 }
 
-// The method a checksum file's base name `name` (`lower` in lower case) implies: "sha256sums",
-// "b2sums.txt", "x.iso.sha256" and the like; null for any other name.
-const MethodInfo* MethodOfName(std::string_view name, const std::string& lower) {
+// The method a "*SUMS" name implies, with its ".txt" forms ("b2sums.txt", "sha256sum.txt") and,
+// when `armoured`, "*SUMS.asc"; null for any other name. `lower` is the name in lower case.
+const MethodInfo* MethodOfSumsName(std::string_view lower, bool armoured) {
     std::string_view sums = lower;
-    if (sums.ends_with("sums.txt")) {
+    if (armoured) {
+        if (!sums.ends_with(".asc")) {
+            return nullptr;
+        }
         sums.remove_suffix(4);
     }
+    const bool txt = !armoured && sums.ends_with(".txt");
+    if (txt) {
+        sums.remove_suffix(4);
+    }
+    std::string_view stem;
     if (sums.size() > 4 && sums.ends_with("sums")) {
-        const std::string_view stem = sums.substr(0, sums.size() - 4);
-        // "SHA-256SUMS" is no name lists are published under; "BLAKE2B-512SUMS" is.
-        if (!stem.starts_with("sha") || stem.find('-') == std::string_view::npos) {
-            if (const MethodInfo* method = MethodByName(stem)) {
-                return method;
-            }
-        }
+        stem = sums.substr(0, sums.size() - 4);
+    } else if (txt && sums.size() > 3 && sums.ends_with("sum")) {
+        stem = sums.substr(0, sums.size() - 3);  // "sha256sum.txt"
+    } else {
+        return nullptr;
+    }
+    // "SHA-256SUMS" is no name lists are published under; "BLAKE2B-512SUMS" is.
+    if (stem.find('.') != std::string_view::npos ||
+        (stem.starts_with("sha") && stem.find('-') != std::string_view::npos)) {
+        return nullptr;
+    }
+    return MethodByName(stem);
+}
+
+// The method a checksum file's base name `name` (`lower` in lower case) implies: "sha256sums",
+// "b2sums.txt", "x.iso.sha256", "SHA256SUMS.asc" and the like; null for any other name.
+const MethodInfo* MethodOfName(std::string_view name, const std::string& lower) {
+    if (const MethodInfo* method = MethodOfSumsName(lower, false)) {
+        return method;
+    }
+    if (const MethodInfo* method = MethodOfSumsName(lower, true)) {
+        return method;
     }
     return MethodSuffix(name, lower).first;
 }
@@ -140,10 +163,10 @@ bool IsHashOnly(std::string_view line, const MethodInfo& method) {
     return hash.size() == method.hexLength && std::all_of(hash.begin(), hash.end(), IsHexDigit);
 }
 
-// Reads the checksum file open on `fd`, whose name in its folder is `name`. The type and size
-// are checked on the open file, so that a name swapped after it was looked at changes nothing,
-// and reading stops once the file has grown past `maxBytes`.
-LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
+// Reads the checksum file open on `fd` into `text`. The type and size are checked on the open
+// file, so that a name swapped after it was looked at changes nothing, and reading stops once
+// the file has grown past `maxBytes`.
+LoadResult ReadOpen(int fd, std::size_t maxBytes, std::string& text) {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         return Failure(LoadError::ReadError, errno);
@@ -154,7 +177,6 @@ LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
     if (info.st_size < 0 || static_cast<std::size_t>(info.st_size) > maxBytes) {
         return Failure(LoadError::TooLarge);
     }
-    std::string text;
     text.reserve(static_cast<std::size_t>(info.st_size));
     int readErrno = 0;
     switch (ReadToEnd(fd, maxBytes, text, readErrno)) {
@@ -165,6 +187,11 @@ LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
         case ReadEnd::Failed:
             return Failure(LoadError::ReadError, readErrno);
     }
+    return {};
+}
+
+// Reads the lines of `text`, the content of the checksum file `name`.
+LoadResult ParseText(std::string text, std::string_view name) {
     if (text.find('\0') != std::string::npos) {
         return Failure(LoadError::Binary);
     }
@@ -203,6 +230,12 @@ LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
     return result;
 }
 
+LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
+    std::string text;
+    LoadResult read = ReadOpen(fd, maxBytes, text);
+    return read.error != LoadError::None ? read : ParseText(std::move(text), name);
+}
+
 // Checksum files read beside one file at most.
 constexpr std::size_t kMaxCandidates = 64;
 
@@ -229,21 +262,61 @@ bool ListsFile(const std::string& listed, std::string_view base) {
     return name == base;
 }
 
+// Where a checksum file's name puts it in the order of reading: the names lists are published
+// under first ("*SUMS", then a file's own "NAME.<method>" and "NAME.<method>sum", then the other
+// names that imply a method), then the generic ones ("*.sfv", "checksums.txt", "*.DIGESTS",
+// "CHECKSUM*"), whose many look-alikes must not crowd out a SHA256SUMS.
+int LookUpRank(std::string_view name) {
+    const std::string lower = Lower(name);
+    if (lower.ends_with("sums") && MethodOfSumsName(lower, false) != nullptr) {
+        return 0;
+    }
+    if (MethodOfSumsName(lower, false) != nullptr || MethodOfSumsName(lower, true) != nullptr) {
+        return 3;
+    }
+    if (MethodSuffix(name, lower).first != nullptr) {
+        return lower.ends_with("sum") ? 2 : 1;
+    }
+    return 4;
+}
+
+// The listings of the file `base` in the checksum file text `loaded`, whose name is `name`.
+void CollectListings(ChecksumFile& loaded, const std::string& name, std::string_view base,
+                     std::vector<Listing>& listings) {
+    for (ChecksumEntry& entry : loaded.entries) {
+        if (ListsFile(entry.name, base)) {
+            listings.push_back(
+                Listing{name, entry.method, std::move(entry.expected), loaded.clearSigned});
+        }
+    }
+}
+
+// Strongest method first; for one method, in the order the files were given.
+void SortByMethod(std::vector<Listing>& listings) {
+    std::stable_sort(listings.begin(), listings.end(), [](const Listing& a, const Listing& b) {
+        return a.method->id > b.method->id;
+    });
+}
+
 }  // namespace
 
 bool IsChecksumFileName(std::string_view name) {
     name = BaseNameOf(name);
     const std::string lower = Lower(name);
-    if (lower == "checksum" || lower == "checksums") {
+    if (lower == "checksum" || lower == "checksums" || lower == "checksums.txt") {
         return true;
     }
-    constexpr std::string_view kSuffixes[] = {"-checksum", ".sfv", ".digests"};
+    constexpr std::string_view kSuffixes[] = {"-checksum", ".sfv", ".digest", ".digests"};
     for (const std::string_view suffix : kSuffixes) {
         if (lower.size() > suffix.size() && lower.ends_with(suffix)) {
             return true;
         }
     }
-    return MethodOfName(name, lower) != nullptr;
+    return MethodOfSumsName(lower, false) != nullptr || MethodSuffix(name, lower).first != nullptr;
+}
+
+bool IsClearSignedListName(std::string_view name) {
+    return MethodOfSumsName(Lower(BaseNameOf(name)), true) != nullptr;
 }
 
 const MethodInfo* MethodOfChecksumFileName(std::string_view name) {
@@ -290,11 +363,12 @@ std::vector<Listing> FindListings(const std::string& filePath) {
         close(listFd);
         return listings;
     }
-    std::vector<std::string> candidates;
+    std::vector<std::pair<int, std::string>> candidates;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name != base && IsChecksumFileName(name) && MayList(name, base)) {
-            candidates.emplace_back(name);
+        if (name != base && (IsChecksumFileName(name) || IsClearSignedListName(name)) &&
+            MayList(name, base)) {
+            candidates.emplace_back(LookUpRank(name), name);
         }
     }
     closedir(dir);
@@ -304,29 +378,76 @@ std::vector<Listing> FindListings(const std::string& filePath) {
         candidates.resize(kMaxCandidates);
     }
 
-    for (const std::string& name : candidates) {
+    std::size_t budget = kListingBudgetBytes;
+    for (const auto& [rank, name] : candidates) {
         const UniqueFd fd(OpenRegularInFolder(folderFd.get(), name));
         if (fd.get() < 0) {
             continue;
         }
-        LoadResult loaded = LoadOpen(fd.get(), name, kMaxChecksumFileBytes);
-        if (loaded.error != LoadError::None) {
+        std::string text;
+        if (ReadOpen(fd.get(), std::min(budget, kMaxChecksumFileBytes), text).error !=
+            LoadError::None) {
+            continue;  // a file over what is left of the budget is not read at all
+        }
+        budget -= text.size();
+        LoadResult loaded = ParseText(std::move(text), name);
+        // "SHA256SUMS.asc" is a list only when it is clear-signed; else it is the detached
+        // signature of SHA256SUMS.
+        if (loaded.error != LoadError::None ||
+            (IsClearSignedListName(name) && !loaded.file.clearSigned)) {
             continue;
         }
-        for (ChecksumEntry& entry : loaded.file.entries) {
-            if (ListsFile(entry.name, base)) {
-                listings.push_back(Listing{name, entry.method, std::move(entry.expected),
-                                           loaded.file.clearSigned});
-            }
+        CollectListings(loaded.file, name, base, listings);
+    }
+    SortByMethod(listings);
+    return listings;
+}
+
+std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,
+                                                  const std::string& listName) {
+    const UniqueFd folderFd(open(FolderOf(filePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() < 0) {
+        return std::nullopt;
+    }
+    const UniqueFd fd(OpenRegularInFolder(folderFd.get(), listName));
+    std::string text;
+    if (fd.get() < 0 || ReadOpen(fd.get(), kMaxChecksumFileBytes, text).error != LoadError::None) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::vector<Listing> ListingsInText(const std::string& listName, std::string text,
+                                    std::string_view fileName) {
+    std::vector<Listing> listings;
+    LoadResult loaded = ParseText(std::move(text), listName);
+    if (loaded.error == LoadError::None) {
+        CollectListings(loaded.file, listName, BaseNameOf(fileName), listings);
+    }
+    SortByMethod(listings);
+    return listings;
+}
+
+std::vector<std::string> DisagreeingLists(const std::vector<Listing>& listings) {
+    std::vector<std::string> names;
+    if (listings.empty()) {
+        return names;
+    }
+    const Listing& first = listings.front();
+    bool disagree = false;
+    for (const Listing& listing : listings) {
+        if (listing.method != first.method) {
+            break;  // only the strongest method's values are compared with the file
+        }
+        disagree = disagree || Lower(listing.expected) != Lower(first.expected);
+        if (std::find(names.begin(), names.end(), listing.checksumFileName) == names.end()) {
+            names.push_back(listing.checksumFileName);
         }
     }
-    std::stable_sort(listings.begin(), listings.end(), [](const Listing& a, const Listing& b) {
-        if (a.method->id != b.method->id) {
-            return a.method->id > b.method->id;
-        }
-        return a.checksumFileName < b.checksumFileName;
-    });
-    return listings;
+    if (!disagree) {
+        names.clear();
+    }
+    return names;
 }
 
 }  // namespace checksums

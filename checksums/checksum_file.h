@@ -16,17 +16,25 @@ namespace checksums {
 
 // Checksum files larger than this are refused: a real one lists thousands of files in far less.
 inline constexpr std::size_t kMaxChecksumFileBytes = 4u << 20;
+// What FindListings reads at most over all checksum files beside one file, so that naming a
+// file in a folder full of large look-alikes stays quick.
+inline constexpr std::size_t kListingBudgetBytes = 8u << 20;
 
 // True for names that checksum files are published under, in any letter case: "SHA256SUMS",
 // "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "B2SUMS", "BLAKE2B*SUMS", any of these with ".txt"
-// ("b2sums.txt"), "CHECKSUM", "CHECKSUMS", "*-CHECKSUM", "*.sfv", "*.DIGESTS", "*.<method>" and
-// "*.<method>sum" (md5, sha1, sha256, sha512, b2, blake2b, crc32, ...).
+// ("b2sums.txt"), "*sum.txt" ("sha256sum.txt"), "CHECKSUM", "CHECKSUMS", "checksums.txt",
+// "*-CHECKSUM", "*.sfv", "*.DIGEST", "*.DIGESTS", "*.<method>" and "*.<method>sum" (md5, sha1,
+// sha256, sha512, b2, blake2b, crc32, ...).
 // Detached signatures beside them ("*.asc", "*.gpg", "*.sig", "*.sign") are not.
 bool IsChecksumFileName(std::string_view name);
 
-// The method a checksum file's name implies ("SHA256SUMS", "b2sums.txt", "x.iso.sha256"); null
-// when the name implies none ("CHECKSUM", "*.DIGESTS", "*.sfv" and other names read lines of
-// every method by tag or length).
+// True for "*SUMS.asc" ("SHA256SUMS.asc"): a list when its text is clear-signed, else the
+// detached signature of the list without ".asc"; only its content tells.
+bool IsClearSignedListName(std::string_view name);
+
+// The method a checksum file's name implies ("SHA256SUMS", "b2sums.txt", "sha256sum.txt",
+// "x.iso.sha256", "SHA256SUMS.asc"); null when the name implies none ("CHECKSUM", "*.DIGESTS",
+// "*.sfv" and other names read lines of every method by tag or length).
 const MethodInfo* MethodOfChecksumFileName(std::string_view name);
 
 struct ChecksumEntry {
@@ -71,13 +79,32 @@ struct Listing {
     bool clearSigned = false;  // the checksum file is clear-signed and unverified
 };
 
-// Looks in the folder of `filePath` for checksum files (by IsChecksumFileName) that list the
-// file by its name, as "NAME" or "./NAME" (with a binary-mode "*" before it, "HASH *NAME"; in
-// "HASH  *NAME" the star is part of the name); names with another folder never match. Only
-// regular files (no symbolic links) up to kMaxChecksumFileBytes are read; unreadable ones are
-// passed over. A "NAME.<method>" file is read only when NAME is the file's name with or without
-// its last extension, and at most 64 checksum files are read, first by name. Returns every listing
-// found, strongest method first, then by checksum file name; empty when none lists the file.
+// Looks in the folder of `filePath` for checksum files (by IsChecksumFileName, and clear-signed
+// "*SUMS.asc") that list the file by its name, as "NAME" or "./NAME" (with a binary-mode "*"
+// before it, "HASH *NAME"; in "HASH  *NAME" the star is part of the name); names with another
+// folder never match. Only regular files (no symbolic links) up to kMaxChecksumFileBytes are
+// read; unreadable ones are passed over. A "NAME.<method>" file is read only when NAME is the
+// file's name with or without its last extension. At most 64 checksum files are read, in this
+// order: "*SUMS", "NAME.<method>", "NAME.<method>sum", the other names that imply a method, then
+// the generic names ("*.sfv", "checksums.txt", "*.DIGESTS", "CHECKSUM*"), each by name; a file
+// that would take the bytes read past kListingBudgetBytes is passed over. Returns every listing
+// found, strongest method first, then in that order; empty when none lists the file.
 std::vector<Listing> FindListings(const std::string& filePath);
+
+// The content of the checksum file `listName` in the folder of `filePath`, read by the rules of
+// FindListings; nullopt when it cannot be read.
+std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,
+                                                  const std::string& listName);
+
+// The listings of the file `filePath` (its name only counts) in `text`, the content of the
+// checksum file `listName`, strongest method first: FindListings' reading of one file's text
+// (a list's signed text once its signature has been checked).
+std::vector<Listing> ListingsInText(const std::string& listName, std::string text,
+                                    std::string_view filePath);
+
+// The checksum files whose listings of the strongest method (the first in `listings`, as
+// FindListings orders them) do not all give the same value, in their order; empty when they
+// agree. Listings of weaker methods never disagree with them.
+std::vector<std::string> DisagreeingLists(const std::vector<Listing>& listings);
 
 }  // namespace checksums

@@ -1,7 +1,9 @@
 #include "checkflow.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <utility>
 
 #include "calcrun.h"
 #include "listedvaluelookup.h"
@@ -10,6 +12,67 @@
 #include "uitext.h"
 
 using Tone = CheckView::Tone;
+
+namespace {
+
+struct ListVerdict {
+    QString text;
+    Tone tone;
+    QString tip;
+};
+
+// The verdict on a checksum file's value: green only when the hash matches and the list (or the
+// file) has no signature or a good one; red for a mismatch or a bad signature, whatever the
+// hash says; a match whose signature cannot be confirmed is a warning that says why.
+ListVerdict listVerdict(bool match, const ListedValue& value) {
+    using signatures::SignatureState;
+    const signatures::SignatureReport& signature = value.signature;
+    const QString verdict = match ? UiText::match() : UiText::mismatch();
+    const QString onList = UiText::verdictOn(verdict, value.checksumFile);
+    const Tone hashTone = match ? Tone::Match : Tone::Mismatch;
+    const Tone unconfirmedTone = match ? Tone::Warning : Tone::Mismatch;
+    const QString keyId = QString::fromStdString(signature.keyId);
+    switch (signature.state) {
+        case SignatureState::None:
+            if (value.clearSigned) {
+                return {UiText::verdictSignatureUnchecked(verdict, value.checksumFile),
+                        unconfirmedTone, UiText::unverifiedSignature(value.checksumFile)};
+            }
+            return {onList, hashTone, QString()};
+        case SignatureState::Good: {
+            // The name of "Name <mail>" fits the status line; the tip gives the whole user ID.
+            const QString userId = QString::fromStdString(signature.userId);
+            const qsizetype mail = userId.indexOf(QStringLiteral(" <"));
+            const QString signer = userId.isEmpty() ? keyId : mail > 0 ? userId.left(mail) : userId;
+            return {UiText::verdictSigned(verdict, value.checksumFile, signer), hashTone,
+                    UiText::signerKey(signature)};
+        }
+        case SignatureState::Bad: {
+            const QString signatureFile =
+                signature.clearSigned
+                    ? value.checksumFile
+                    : QFileInfo(QFile::decodeName(signature.signatureFile.c_str())).fileName();
+            return {value.signatureOfFile ? UiText::badDownloadSignature(signatureFile)
+                                          : UiText::badSignature(signatureFile),
+                    Tone::Mismatch, onList};
+        }
+        case SignatureState::UnknownKey:
+            return {UiText::verdictUnconfirmed(onList, UiText::unknownKey(keyId)), unconfirmedTone,
+                    UiText::keySourcesHint()};
+        case SignatureState::ExpiredKey:
+            return {UiText::verdictUnconfirmed(onList, UiText::expiredKey(keyId)), unconfirmedTone,
+                    UiText::signerKey(signature)};
+        case SignatureState::RevokedKey:
+            return {UiText::verdictUnconfirmed(onList, UiText::revokedKey(keyId)), unconfirmedTone,
+                    UiText::signerKey(signature)};
+        case SignatureState::Unreadable:
+            break;
+    }
+    return {UiText::verdictUnconfirmed(onList, UiText::signatureProblem(signature)),
+            unconfirmedTone, QString()};
+}
+
+}  // namespace
 
 CheckFlow::CheckFlow(CheckView& view, QObject* parent)
     : QObject(parent),
@@ -22,14 +85,8 @@ CheckFlow::CheckFlow(CheckView& view, QObject* parent)
     connect(calcRun_, &CalcRun::failed, this, &CheckFlow::showReadFailure);
     connect(calcRun_, &CalcRun::cancelled, this, &CheckFlow::showCancelled);
 
-    // Only for the file still named, into a field still empty: a file named since, or a value
-    // the user gave meanwhile, wins over what was found.
-    connect(lookUp_, &ListedValueLookUp::found, this, [this](const ListedValue& value) {
-        if (view_.fileName() == value.filePath && compareWithChecksumFiles_ &&
-            HashCompare::trimmed(view_.compareText()).isEmpty()) {
-            showListedValue(value);
-        }
-    });
+    connect(lookUp_, &ListedValueLookUp::found, this, &CheckFlow::takeAnswer);
+    connect(lookUp_, &ListedValueLookUp::fileSignatureChecked, this, &CheckFlow::takeFileSignature);
     connect(lookUp_, &ListedValueLookUp::readEnded, this,
             [this](const QString& path) { beginRun(path, true); });
 }
@@ -40,6 +97,23 @@ bool CheckFlow::isRunning() const {
 
 void CheckFlow::setCompareWithChecksumFiles(bool compare) {
     compareWithChecksumFiles_ = compare;
+    answer_.reset();
+}
+
+void CheckFlow::setCheckSignatures(bool check) {
+    checkSignatures_ = check;
+    updateLookUpOptions();
+}
+
+void CheckFlow::setSignatureSettings(const signatures::Settings& settings) {
+    signatureSettings_ = settings;
+    updateLookUpOptions();
+}
+
+void CheckFlow::updateLookUpOptions() {
+    lookUp_->setOptions({checkSignatures_, signatureSettings_});
+    // Read with other options, the answer kept may say otherwise now.
+    answer_.reset();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -62,6 +136,7 @@ void CheckFlow::checkNamedFile() {
         }
         cancelRun();
     }
+    namedAgain();
     startRun();
 }
 
@@ -74,7 +149,7 @@ void CheckFlow::startRun() {
         view_.setStatus(UiText::noFileName(), Tone::Warning);
         return;
     }
-    fileNamed(path);
+    lookUpFor(path);
     if (lookUp_->holdStart(path)) {
         // The checksum files beside the file may name the method to run: the run begins when
         // they have been read. The window looks busy meanwhile, and the button cancels.
@@ -156,6 +231,8 @@ void CheckFlow::showResult(const QString& result) {
     if (compareWhenDone_) {
         compareWhenDone_ = false;
         compare();
+    } else {
+        showNoValue(true);
     }
 }
 
@@ -169,6 +246,7 @@ void CheckFlow::showReadFailure(ReadFailure reason) {
 }
 
 void CheckFlow::clearResult() {
+    waitingVerdict_.reset();
     view_.clearResult();
     resultSource_ = {};
 }
@@ -217,21 +295,44 @@ void CheckFlow::compare() {
 }
 
 void CheckFlow::showVerdict(const HashCompare::Decision& decision) {
-    const QString verdict = decision.match ? UiText::match() : UiText::mismatch();
-    QString comparedOn = decision.comparedOn;
-    // A verdict on the named file against a checksum file's value names that checksum file.
-    if (comparedOn.isEmpty() && listed_ && decision.compare == listed_->expected &&
+    // A verdict on the named file against a checksum file's value names that checksum file and
+    // says what its signature is worth.
+    if (decision.comparedOn.isEmpty() && listed_ && decision.compare == listed_->expected &&
         view_.fileName() == listed_->filePath) {
-        comparedOn = listed_->checksumFile;
+        if (listed_->fileSignaturePending) {
+            // Told once gpg has read the file: a verdict without its signature could be green.
+            waitingVerdict_ = decision;
+            view_.setStatus(UiText::checkingSignature(), Tone::Normal);
+            return;
+        }
+        const ListVerdict verdict = listVerdict(decision.match, *listed_);
+        view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
+        return;
     }
-    view_.showVerdict(comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, comparedOn),
-                      decision.match);
+    const QString verdict = decision.match ? UiText::match() : UiText::mismatch();
+    view_.showVerdict(
+        decision.comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, decision.comparedOn),
+        decision.match ? Tone::Match : Tone::Mismatch, QString());
 }
 
 // ---------------------------------------------------------------------------------------
 // Values from checksum files
 
 void CheckFlow::fileNamed(const QString& path) {
+    namedAgain();
+    lookUpFor(path);
+}
+
+void CheckFlow::namedAgain() {
+    // Named anew, a file's checksum files are read again: they may have changed meanwhile.
+    if (listed_ && view_.compareText() == listed_->expected) {
+        forgetListedValue();
+        view_.setCompareText(QString());
+    }
+    forgetAnswer();
+}
+
+void CheckFlow::lookUpFor(const QString& path) {
     if (listed_) {
         if (listed_->filePath == path) {
             return;
@@ -243,12 +344,57 @@ void CheckFlow::fileNamed(const QString& path) {
             view_.setCompareText(QString());
         }
     }
+    if (answer_ && answer_->filePath != path) {
+        forgetAnswer();
+    }
     if (!compareWithChecksumFiles_ || path.isEmpty() ||
         !HashCompare::trimmed(view_.compareText()).isEmpty()) {
         lookUp_->drop();  // nothing it finds could be shown
         return;
     }
+    if (answer_) {
+        // Read already for this file: naming it and then pressing 実行 reads its lists once.
+        if (answer_->found()) {
+            showListedValue(*answer_);
+        }
+        return;
+    }
     lookUp_->start(path);
+}
+
+void CheckFlow::takeAnswer(const ListedValue& value) {
+    // Only for the file still named: a file named since wins over what was found.
+    if (view_.fileName() != value.filePath || !compareWithChecksumFiles_) {
+        return;
+    }
+    answer_ = value;
+    // A value the user gave meanwhile wins over a checksum file's.
+    if (!HashCompare::trimmed(view_.compareText()).isEmpty()) {
+        return;
+    }
+    if (answer_->found()) {
+        showListedValue(*answer_);
+    } else {
+        showNoValue(false);
+    }
+}
+
+void CheckFlow::showNoValue(bool afterRun) {
+    if (!answer_ || answer_->found() || answer_->filePath != view_.fileName() ||
+        !compareWithChecksumFiles_ || !HashCompare::trimmed(view_.compareText()).isEmpty()) {
+        return;
+    }
+    if (answer_->outcome == ListedValue::Outcome::Disagree) {
+        // No value to compare with: neither a match nor a mismatch can be told.
+        if (afterRun || !isRunning()) {
+            view_.setStatus(UiText::listsDisagree(answer_->disagreeing), Tone::Warning);
+        }
+        return;
+    }
+    view_.setCompareHint(UiText::noListHint());
+    if (afterRun) {
+        view_.setStatus(UiText::doneWithoutList(), Tone::Normal);
+    }
 }
 
 void CheckFlow::compareTextChanged() {
@@ -262,13 +408,34 @@ void CheckFlow::showListedValue(const ListedValue& value) {
     view_.setCompareText(listed_->expected);
     view_.selectMethod(listed_->method);
     QString hint = UiText::listedValueHint(listed_->checksumFile);
-    if (listed_->unverifiedSignature) {
+    if (listed_->unverifiedSignature()) {
         hint += UiText::lineBreak() + UiText::unverifiedSignature(listed_->checksumFile);
     }
     view_.setCompareHint(hint);
 }
 
+void CheckFlow::takeFileSignature(const QString& path, const signatures::SignatureReport& report) {
+    if (answer_ && answer_->filePath == path) {
+        answer_->takeFileSignature(report);
+    }
+    if (listed_ && listed_->filePath == path) {
+        listed_->takeFileSignature(report);
+        if (const std::optional<HashCompare::Decision> waiting =
+                std::exchange(waitingVerdict_, {})) {
+            showVerdict(*waiting);
+        }
+    }
+}
+
 void CheckFlow::forgetListedValue() {
+    waitingVerdict_.reset();
     listed_.reset();
     view_.setCompareHint(UiText::compareHint());
+}
+
+void CheckFlow::forgetAnswer() {
+    if (answer_ && !answer_->found()) {
+        view_.setCompareHint(UiText::compareHint());
+    }
+    answer_.reset();
 }

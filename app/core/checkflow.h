@@ -39,7 +39,8 @@ public:
     // cancelled for it; a run or start of the same file goes on.
     void checkNamedFile();
 
-    // A file was named: its checksum files are read when the comparison field is empty.
+    // A file was named: its checksum files are read when the comparison field is empty. Their
+    // answer is kept for the file until another file is named or this one is named again.
     void fileNamed(const QString& path);
     // The comparison field changed: a value the user gives always wins over a checksum file's.
     void compareTextChanged();
@@ -47,6 +48,10 @@ public:
     void resultPasted() { resultSource_ = {}; }
 
     void setCompareWithChecksumFiles(bool compare);
+    // Whether the signatures of checksum files (and of the named file itself) are checked, and
+    // with which keys; checked with the library's default key sources unless told otherwise.
+    void setCheckSignatures(bool check);
+    void setSignatureSettings(const signatures::Settings& settings);
 
     CalcRun* calcRun() const { return calcRun_; }
     bool isRunning() const;
@@ -56,6 +61,9 @@ public:
     // The value of a checksum file that the comparison field holds, untouched since it was put
     // there for the named file; null when it holds anything else.
     const ListedValue* listedValue() const { return listed_ ? &*listed_ : nullptr; }
+    // What the checksum files beside the named file said, kept until another file is named or
+    // the same one is named again; null before they have been read.
+    const ListedValue* answer() const { return answer_ ? &*answer_ : nullptr; }
 
 private:
     // Starts the run of `path` with the method chosen now; startRun's second half, once the
@@ -67,8 +75,18 @@ private:
     void showReadFailure(ReadFailure reason);
     void clearResult();
     void showVerdict(const HashCompare::Decision& decision);
+    // Reads the checksum files beside `path` unless the answer for it is kept.
+    void lookUpFor(const QString& path);
+    void takeAnswer(const ListedValue& value);
+    void takeFileSignature(const QString& path, const signatures::SignatureReport& report);
+    // What the answer means for the named file when it gives no value: status and hint.
+    void showNoValue(bool afterRun);
     void showListedValue(const ListedValue& value);
     void forgetListedValue();
+    void forgetAnswer();
+    // Drops what was read for the file named before, and the value it put in the field.
+    void namedAgain();
+    void updateLookUpOptions();
 
     CheckView& view_;
     CalcRun* calcRun_ = nullptr;
@@ -92,4 +110,9 @@ private:
     };
     TriedMethods tried_;
     std::optional<ListedValue> listed_;
+    std::optional<ListedValue> answer_;
+    // A verdict on the listed value that waits for the check of the file's own signature.
+    std::optional<HashCompare::Decision> waitingVerdict_;
+    bool checkSignatures_ = true;
+    signatures::Settings signatureSettings_;
 };

@@ -29,6 +29,9 @@ public:
     // A run's result with what it describes ("ファイル：…", "タイプ：…").
     virtual void showResult(const QString& result, const QString& description) = 0;
     virtual void clearResult() = 0;
-    // A verdict, in the match or mismatch tone, which may also be told outside the window.
-    virtual void showVerdict(const QString& text, bool match) = 0;
+    // A verdict, which may also be told outside the window: Match (green) only for a match with
+    // nothing to qualify it, Mismatch (red) for a mismatch or a bad signature, Warning for a
+    // match whose signature could not be confirmed. `tip` says more (the signer's key) or is
+    // empty.
+    virtual void showVerdict(const QString& text, Tone tone, const QString& tip) = 0;
 };

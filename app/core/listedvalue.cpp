@@ -1,25 +1,98 @@
 #include "listedvalue.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 
 #include "checksum_file.h"
 #include "methodnames.h"
 
-std::optional<ListedValue> ListedValue::find(const QString& filePath) {
-    if (filePath.isEmpty()) {
-        return std::nullopt;
-    }
-    const std::vector<checksums::Listing> listings =
-        checksums::FindListings(QFile::encodeName(filePath).toStdString());
+namespace {
+
+QString decoded(const std::string& name) {
+    return QFile::decodeName(name.c_str());
+}
+
+// The value of the strongest listing into `value`; Disagree when that method's values differ.
+void takeListings(const std::vector<checksums::Listing>& listings, ListedValue& value) {
     if (listings.empty()) {
-        return std::nullopt;
+        value.outcome = ListedValue::Outcome::NotFound;
+        return;
     }
-    const checksums::Listing& best = listings.front();  // the strongest method
-    ListedValue value;
-    value.filePath = filePath;
-    value.checksumFile = QFile::decodeName(best.checksumFileName.c_str());
+    const std::vector<std::string> disagreeing = checksums::DisagreeingLists(listings);
+    if (!disagreeing.empty()) {
+        value.outcome = ListedValue::Outcome::Disagree;
+        value.disagreeing.clear();
+        for (const std::string& name : disagreeing) {
+            value.disagreeing << decoded(name);
+        }
+        return;
+    }
+    const checksums::Listing& best = listings.front();
+    value.outcome = ListedValue::Outcome::Found;
+    value.checksumFile = decoded(best.checksumFileName);
     value.method = hashMethodName(best.method->engineNumber);
     value.expected = QString::fromStdString(best.expected);
-    value.unverifiedSignature = best.clearSigned;
+    value.clearSigned = best.clearSigned;
+}
+
+// Checks the signature of the list `value` came from, and reads the value again from the text
+// the signature covers; when the list has no signature, the file's own is checked.
+void checkSignatures(const std::string& filePath, const ListedValue::Options& options,
+                     ListedValue& value) {
+    const std::string listName = QFile::encodeName(value.checksumFile).toStdString();
+    value.signatureChecked = true;
+    std::optional<std::string> text = checksums::ReadChecksumFileBeside(filePath, listName);
+    if (!text) {
+        // Gone or changed into something else since it was read: nothing vouches for it.
+        value.signature.state = signatures::SignatureState::Unreadable;
+        value.signature.problem = signatures::Problem::ReadError;
+        value.signature.error = ENOENT;
+        return;
+    }
+    const std::string listPath =
+        QFile::encodeName(QFileInfo(value.filePath).dir().filePath(value.checksumFile))
+            .toStdString();
+    signatures::ListCheck check =
+        signatures::CheckListSignature(listPath, std::move(*text), options.signatureSettings);
+    value.signature = std::move(check.report);
+    if (value.signature.state == signatures::SignatureState::None) {
+        value.fileSignaturePending =
+            !signatures::FindSignatureFiles(filePath, signatures::Signed::Download).empty();
+        return;
+    }
+    if (value.signature.clearSigned && !check.text.empty()) {
+        // Only the signed text gives values: lines around it may have been added by anyone.
+        takeListings(checksums::ListingsInText(listName, std::move(check.text), filePath), value);
+        value.clearSigned = true;
+    }
+}
+
+}  // namespace
+
+ListedValue ListedValue::find(const QString& filePath, const Options& options) {
+    ListedValue value;
+    value.filePath = filePath;
+    if (filePath.isEmpty()) {
+        return value;
+    }
+    const std::string path = QFile::encodeName(filePath).toStdString();
+    takeListings(checksums::FindListings(path), value);
+    if (value.found() && options.checkSignatures) {
+        checkSignatures(path, options, value);
+    }
     return value;
+}
+
+signatures::SignatureReport ListedValue::checkFileSignature(const QString& filePath,
+                                                            const Options& options) {
+    return signatures::CheckDownloadSignature(QFile::encodeName(filePath).toStdString(),
+                                              options.signatureSettings);
+}
+
+void ListedValue::takeFileSignature(const signatures::SignatureReport& report) {
+    fileSignaturePending = false;
+    signature = report;
+    signatureOfFile = report.state != signatures::SignatureState::None;
 }

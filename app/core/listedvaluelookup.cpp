@@ -14,14 +14,16 @@ void ListedValueLookUp::start(const QString& path) {
     currentPath_ = path;
     current_ = new Watcher(this);
     connect(current_, &Watcher::finished, this, [this, read = current_] { take(read); });
-    current_->setFuture(QtConcurrent::run(&ListedValue::find, path));
+    current_->setFuture(QtConcurrent::run(&ListedValue::find, path, options_));
 }
 
 void ListedValueLookUp::drop() {
+    dropFileCheck();
     if (current_ == nullptr) {
         return;
     }
-    // The pool thread finishes its reading all the same; its answer is never reported.
+    // The pool thread finishes its reading (and gpg its check) all the same, without holding
+    // the caller; its answer is never reported.
     if (!held_ || held_->read != current_) {
         current_->disconnect(this);
         current_->deleteLater();
@@ -41,14 +43,34 @@ bool ListedValueLookUp::holdStart(const QString& startPath) {
 void ListedValueLookUp::take(Watcher* read) {
     read->deleteLater();
     if (read == current_) {
-        const std::optional<ListedValue> value = read->result();
+        const ListedValue value = read->result();
         const QString path = std::exchange(currentPath_, QString());
         current_ = nullptr;
-        if (value && value->filePath == path) {
-            emit found(*value);
+        if (value.filePath == path) {
+            if (value.fileSignaturePending) {
+                // gpg reads the whole file: the run goes on meanwhile, and dropping the check
+                // leaves it to end on its pool thread.
+                fileCheck_ = new FileCheck(this);
+                connect(fileCheck_, &FileCheck::finished, this, [this, check = fileCheck_, path] {
+                    check->deleteLater();
+                    fileCheck_ = nullptr;
+                    emit fileSignatureChecked(path, check->result());
+                });
+                fileCheck_->setFuture(
+                    QtConcurrent::run(&ListedValue::checkFileSignature, path, options_));
+            }
+            emit found(value);
         }
     }
     if (held_ && held_->read == read) {
         emit readEnded(std::exchange(held_, std::nullopt)->path);
+    }
+}
+
+void ListedValueLookUp::dropFileCheck() {
+    if (fileCheck_ != nullptr) {
+        fileCheck_->disconnect(this);
+        fileCheck_->deleteLater();
+        fileCheck_ = nullptr;
     }
 }

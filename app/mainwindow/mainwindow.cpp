@@ -256,6 +256,7 @@ void MainWindow::setStatus(const QString& text, Tone tone) {
     verdictShown_ = false;
     setColour(ui_.resultText, QPalette::WindowText, toneColour(tone));
     ui_.resultText->setText(text);
+    ui_.resultText->setToolTip(QString());
 }
 
 void MainWindow::setTrayTip(const QString& text) {
@@ -281,16 +282,19 @@ void MainWindow::clearResult() {
     ui_.resultLabel->setToolTip(QString());
 }
 
-void MainWindow::showVerdict(const QString& text, bool match) {
-    setStatus(text, match ? Tone::Match : Tone::Mismatch);
+void MainWindow::showVerdict(const QString& text, Tone tone, const QString& tip) {
+    setStatus(text, tone);
+    // The status line may be too narrow for the whole verdict: the tip starts with it.
+    ui_.resultText->setToolTip(tip.isEmpty() ? text : text + UiText::lineBreak() + tip);
     verdictShown_ = true;
     // The verdict is also told where another window may cover this one, in the words of the
-    // status line and with the file named; a mismatch as a critical notice.
+    // status line and with the file named; a mismatch or bad signature as a critical notice.
     if (stored_.showBalloonHint) {
         announcer_->showBalloon(
             UiText::verdictTitle(),
             text + UiText::lineBreak() + UiText::fileLabel() + QFileInfo(fileName()).fileName(),
-            match ? TrayAnnouncer::Urgency::Normal : TrayAnnouncer::Urgency::Critical);
+            tone == Tone::Mismatch ? TrayAnnouncer::Urgency::Critical
+                                   : TrayAnnouncer::Urgency::Normal);
     }
 }
 
@@ -496,6 +500,7 @@ void MainWindow::closeSettings() {
 void MainWindow::applySettings() {
     const Settings& values = stored_;
     flow_->setCompareWithChecksumFiles(values.compareWithChecksumFiles);
+    flow_->setCheckSignatures(values.checkSignatures);
     setWindowOpacity(values.alphaBlend ? opacityForPosition(values.alphaBlendValue) / 255.0 : 1.0);
     applyStayOnTop(values.stayOnTop);
     const TextColours colours = textColoursFor(values.fontColor);

@@ -125,7 +125,7 @@ private:
     void setTrayTip(const QString& text) override;
     void showResult(const QString& result, const QString& description) override;
     void clearResult() override;
-    void showVerdict(const QString& text, bool match) override;
+    void showVerdict(const QString& text, Tone tone, const QString& tip) override;
 
     MainWindowUi ui_;
     CheckFlow* flow_ = nullptr;

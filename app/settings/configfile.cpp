@@ -25,9 +25,10 @@ namespace {
 
 // The elements under the root, in the order of a created file. Elements added later stand
 // after the earlier ones, so that a file of an earlier version only gains elements at its end.
-constexpr std::array<const char*, 8> kElementNames = {
-    "DefaultHash", "InitialShowShell", "ShowBalloonHint", "StayOnTop",
-    "AlphaBlend",  "AlphaBlendValue",  "FontColor",       "CompareWithChecksumFiles",
+constexpr std::array<const char*, 9> kElementNames = {
+    "DefaultHash",     "InitialShowShell", "ShowBalloonHint", "StayOnTop",
+    "AlphaBlend",      "AlphaBlendValue",  "FontColor",       "CompareWithChecksumFiles",
+    "CheckSignatures",
 };
 enum ElementIndex {
     kDefaultHash,
@@ -38,6 +39,7 @@ enum ElementIndex {
     kAlphaBlendValue,
     kFontColor,
     kCompareWithChecksumFiles,
+    kCheckSignatures,
 };
 
 constexpr int kIndent = 2;
@@ -64,6 +66,7 @@ std::array<QString, kElementNames.size()> ElementTexts(const Settings& settings)
         QString::number(settings.alphaBlendValue),
         QString::number(settings.fontColor),
         booleanText(settings.compareWithChecksumFiles),
+        booleanText(settings.checkSignatures),
     };
 }
 
@@ -298,6 +301,7 @@ Settings ConfigFile::load() {
     readBoolean(kStayOnTop, settings.stayOnTop);
     readBoolean(kAlphaBlend, settings.alphaBlend);
     readBoolean(kCompareWithChecksumFiles, settings.compareWithChecksumFiles);
+    readBoolean(kCheckSignatures, settings.checkSignatures);
     // The stored range 4..10 and the slider's range 5..10 together leave 5..10.
     if (const std::optional<qint64> position = parseInteger(text(kAlphaBlendValue))) {
         settings.alphaBlendValue = static_cast<int>(std::clamp<qint64>(*position, 5, 10));

@@ -138,13 +138,17 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     transRate_->setValue(8);
 
     QGroupBox* compare =
-        placeGroup(this, "GRP_Compare", QRect(452, 6, 250, 45), QStringLiteral("比較"));
+        placeGroup(this, "GRP_Compare", QRect(452, 6, 250, 68), QStringLiteral("比較"));
     compareWithChecksumFiles_ =
         placeCheckBox(compare, "Cfg_CompareChecksumFiles", QRect(16, 18, 228, 17),
                       QStringLiteral("チェックサムファイルと自動で比較する"),
                       QStringLiteral("ファイルを指定したとき、同じフォルダーのチェックサムファイル"
                                      "（SHA256SUMS など）に\nそのファイルの値があれば比較用に入れ、"
                                      "計算が終わるとすぐに比較します"));
+    checkSignatures_ = placeCheckBox(
+        compare, "Cfg_CheckSignatures", QRect(16, 41, 228, 17), QStringLiteral("署名を確認する"),
+        QStringLiteral("チェックサムファイル（またはファイル自身）に OpenPGP 署名があれば、\n"
+                       "/usr/share/keyrings の鍵束と GnuPG の鍵束の鍵で確認します"));
 
     auto* ok = place<QPushButton>(this, "BT_OK", QRect(488, 174, 97, 25));
     ok->setText(QStringLiteral("OK"));
@@ -176,6 +180,7 @@ void SettingsPanel::setValues(const Settings& settings) {
     const bool knownScheme = settings.fontColor >= 0 && settings.fontColor < fontColor_->count();
     fontColor_->setCurrentIndex(knownScheme ? settings.fontColor : 0);
     compareWithChecksumFiles_->setChecked(settings.compareWithChecksumFiles);
+    checkSignatures_->setChecked(settings.checkSignatures);
 }
 
 void SettingsPanel::keyPressEvent(QKeyEvent* event) {
@@ -198,6 +203,7 @@ Settings SettingsPanel::values() const {
     settings.alphaBlendValue = transRate_->value();
     settings.fontColor = fontColor_->currentIndex();
     settings.compareWithChecksumFiles = compareWithChecksumFiles_->isChecked();
+    settings.checkSignatures = checkSignatures_->isChecked();
     return settings;
 }
 

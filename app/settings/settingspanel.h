@@ -40,4 +40,5 @@ private:
     QCheckBox* trans_;
     QSlider* transRate_;
     QCheckBox* compareWithChecksumFiles_;
+    QCheckBox* checkSignatures_;
 };

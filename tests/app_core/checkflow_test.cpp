@@ -10,6 +10,10 @@
 #include "patience.h"
 #include "uitext.h"
 
+#ifdef SUMWISE_SIGNATURE_TESTS
+#include "test_material.h"
+#endif
+
 using testsupport::kPatienceMs;
 
 namespace {
@@ -21,7 +25,10 @@ public:
     QString result;
     QString method;
     QStringList statuses;
+    QList<Tone> tones;
     std::optional<std::pair<QString, bool>> verdict;
+    Tone verdictTone = Tone::Normal;
+    QString verdictTip;
     bool running = false;
 
     QString fileName() const override { return file; }
@@ -34,12 +41,25 @@ public:
     void addToHistory(const QString&) override {}
     void setRunning(bool isRunning) override { running = isRunning; }
     void setProgress(int) override {}
-    void setStatus(const QString& text, Tone) override { statuses << text; }
+    void setStatus(const QString& text, Tone tone) override {
+        statuses << text;
+        tones << tone;
+    }
     void setTrayTip(const QString&) override {}
     void showResult(const QString& text, const QString&) override { result = text; }
     void clearResult() override { result.clear(); }
-    void showVerdict(const QString& text, bool match) override { verdict = {text, match}; }
+    void showVerdict(const QString& text, Tone tone, const QString& tip) override {
+        verdict = {text, tone == Tone::Match};
+        verdictTone = tone;
+        verdictTip = tip;
+    }
 };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CheckView::Tone)
+
+namespace {
 
 const QByteArray kContent = "published download\n";
 
@@ -55,6 +75,13 @@ private slots:
     void init();
     void namedFileEndsInAVerdict_data();
     void namedFileEndsInAVerdict();
+    void listsThatGiveNoValue_data();
+    void listsThatGiveNoValue();
+    void answerIsKeptUntilTheFileIsNamedAgain();
+#ifdef SUMWISE_SIGNATURE_TESTS
+    void signaturesQualifyTheVerdict_data();
+    void signaturesQualifyTheVerdict();
+#endif
 
 private:
     QTemporaryDir folder_;
@@ -127,6 +154,234 @@ void CheckFlowTest::namedFileEndsInAVerdict() {
     QCOMPARE(view.verdict->second, match);
     QVERIFY(!view.running);
 }
+
+// Checksum files that give no value: nothing is compared, and the status says why.
+void CheckFlowTest::listsThatGiveNoValue_data() {
+    QTest::addColumn<QStringList>("lists");  // "NAME=CONTENT" beside image.iso
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<CheckView::Tone>("tone");
+
+    const QString sha256 = hexOf(QCryptographicHash::Sha256);
+    const QString other = QString(64, QLatin1Char('a'));
+    QTest::newRow("no list") << QStringList() << UiText::doneWithoutList() << CheckView::Tone::Normal;
+    QTest::newRow("two lines in one list")
+        << QStringList{"SHA256SUMS=" + sha256 + "  image.iso\n" + other + "  image.iso\n"}
+        << UiText::listsDisagree({QStringLiteral("SHA256SUMS")}) << CheckView::Tone::Warning;
+    QTest::newRow("two lists") << QStringList{"SHA256SUMS=" + sha256 + "  image.iso\n",
+                                              "image.iso.sha256=" + other}
+                               << UiText::listsDisagree({QStringLiteral("SHA256SUMS"),
+                                                         QStringLiteral("image.iso.sha256")})
+                               << CheckView::Tone::Warning;
+}
+
+void CheckFlowTest::listsThatGiveNoValue() {
+    QFETCH(QStringList, lists);
+    QFETCH(QString, status);
+    QFETCH(CheckView::Tone, tone);
+    for (const QString& list : lists) {
+        const qsizetype equals = list.indexOf(QLatin1Char('='));
+        QFile file(folder_.filePath(list.left(equals)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(list.mid(equals + 1).toLatin1());
+    }
+
+    StandInView view;
+    view.file = file_;
+    view.method = QStringLiteral("SHA-256");
+    CheckFlow flow(view);
+    flow.fileNamed(file_);
+    flow.startRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!flow.isRunning(), kPatienceMs);
+    QVERIFY(!view.result.isEmpty());
+    QVERIFY(!view.verdict);
+    QCOMPARE(view.compare, QString());
+    QCOMPARE(view.statuses.last(), status);
+    QCOMPARE(view.tones.last(), tone);
+    for (const QString& list : lists) {
+        QFile::remove(folder_.filePath(list.left(list.indexOf(QLatin1Char('=')))));
+    }
+}
+
+// Naming a file and then pressing 実行 reads its checksum files once: a list put beside it in
+// between is seen only once the file is named again.
+void CheckFlowTest::answerIsKeptUntilTheFileIsNamedAgain() {
+    StandInView view;
+    view.file = file_;
+    view.method = QStringLiteral("MD5");
+    CheckFlow flow(view);
+    flow.fileNamed(file_);
+    QTRY_VERIFY_WITH_TIMEOUT(flow.answer() != nullptr, kPatienceMs);
+    QCOMPARE(flow.answer()->outcome, ListedValue::Outcome::NotFound);
+
+    QFile list(folder_.filePath(QStringLiteral("SHA256SUMS")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write((hexOf(QCryptographicHash::Sha256) + QStringLiteral("  image.iso\n")).toLatin1());
+    list.close();
+    flow.startRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!flow.isRunning(), kPatienceMs);
+    QCOMPARE(flow.hashTask().hashName, QStringLiteral("MD5"));
+    QVERIFY(!view.verdict);
+
+    flow.fileNamed(file_);
+    QTRY_COMPARE_WITH_TIMEOUT(view.method, QStringLiteral("SHA-256"), kPatienceMs);
+    flow.startRun();
+    QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+    QCOMPARE(view.verdict->first, UiText::verdictOn(UiText::match(), QStringLiteral("SHA256SUMS")));
+}
+
+#ifdef SUMWISE_SIGNATURE_TESTS
+
+namespace {
+
+using testmaterial::Material;
+
+// The material's data and signatures under the names a download folder has them, with the key
+// sources the checks are told to use.
+struct SignedFolder : testmaterial::ScratchTree {
+    SignedFolder() : ScratchTree({"keyrings", "dpkg", "gnupg", "download", "tmp"}) {
+        testmaterial::WriteFile(Path("keyrings/sumwise-test.gpg"),
+                                Material::Get().Bytes("package.gpg"));
+        settings.keyringFolder = Path("keyrings");
+        settings.userGnupgHome = Path("gnupg");
+        settings.packageListFolder = Path("dpkg");
+    }
+    QString file(const std::string& name) const {
+        return QString::fromStdString(Path("download/" + name));
+    }
+    signatures::Settings settings;
+};
+
+QString keyIdOf(const char* signer) {
+    const std::string fingerprint = Material::Get().Fingerprint(signer);
+    return QString::fromStdString(fingerprint.substr(fingerprint.size() - 16));
+}
+
+}  // namespace
+
+// Each row: files in the download folder ("NAME=MATERIAL", or "NAME=+MATERIAL" for the material
+// with one byte of its second line changed), whether signatures are checked, and the verdict.
+void CheckFlowTest::signaturesQualifyTheVerdict_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<QString>("gpg");  // the gpg program; empty for GPGME's
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<CheckView::Tone>("tone");
+    QTest::addColumn<QString>("tip");  // a part of the verdict's tip
+
+    const QString list = QStringLiteral("SHA256SUMS");
+    const QString uid = QStringLiteral("Sumwise Test Signer");  // kTrustedUid without the mail
+    const QString fingerprint = QString::fromStdString(Material::Get().Fingerprint("trusted"));
+    const QString match = UiText::match();
+    const QString onList = UiText::verdictOn(match, list);
+    using Tone = CheckView::Tone;
+
+    QTest::newRow("good detached signature of the list")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=trusted-list.bin"} << true
+        << QString() << UiText::verdictSigned(match, list, uid) << Tone::Match << fingerprint;
+    QTest::newRow("good clear-signed list")
+        << QStringList{"SHA256SUMS=trusted-list.clear"} << true << QString()
+        << UiText::verdictSigned(match, list, uid) << Tone::Match << fingerprint;
+    QTest::newRow("good clear-signed SHA256SUMS.asc")
+        << QStringList{"SHA256SUMS.asc=trusted-list.clear"} << true << QString()
+        << UiText::verdictSigned(match, QStringLiteral("SHA256SUMS.asc"), uid) << Tone::Match
+        << fingerprint;
+    QTest::newRow("list changed after signing")
+        << QStringList{"SHA256SUMS=+list.txt", "SHA256SUMS.sig=trusted-list.bin"} << true
+        << QString() << UiText::badSignature(QStringLiteral("SHA256SUMS.sig")) << Tone::Mismatch
+        << onList;
+    QTest::newRow("signature over other data")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.sig=trusted-other.bin"} << true
+        << QString() << UiText::badSignature(QStringLiteral("SHA256SUMS.sig")) << Tone::Mismatch
+        << onList;
+    QTest::newRow("unknown key") << QStringList{"SHA256SUMS=list.txt",
+                                                "SHA256SUMS.gpg=stranger-list.bin"}
+                                 << true << QString()
+                                 << UiText::verdictUnconfirmed(
+                                        onList, UiText::unknownKey(keyIdOf("stranger")))
+                                 << Tone::Warning << QStringLiteral("gpg --import");
+    QTest::newRow("expired key")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=expired-list.bin"} << true
+        << QString() << UiText::verdictUnconfirmed(onList, UiText::expiredKey(keyIdOf("expired")))
+        << Tone::Warning << QString::fromStdString(Material::Get().Fingerprint("expired"));
+    QTest::newRow("revoked key") << QStringList{"SHA256SUMS=list.txt",
+                                                "SHA256SUMS.gpg=revoked-list.bin"}
+                                 << true << QString()
+                                 << UiText::verdictUnconfirmed(
+                                        onList, UiText::revokedKey(keyIdOf("revoked")))
+                                 << Tone::Warning << QString();
+    QTest::newRow("signature over the file itself")
+        << QStringList{"SHA256SUMS=list.txt", "disk.iso.sig=trusted-disk.bin"} << true << QString()
+        << UiText::verdictSigned(match, list, uid) << Tone::Match << fingerprint;
+    QTest::newRow("the file's own signature over other data")
+        << QStringList{"SHA256SUMS=list.txt", "disk.iso.asc=trusted-list.asc"} << true << QString()
+        << UiText::badDownloadSignature(QStringLiteral("disk.iso.asc")) << Tone::Mismatch << onList;
+    QTest::newRow("setting off, clear-signed list")
+        << QStringList{"SHA256SUMS=trusted-list.clear"} << false << QString()
+        << UiText::verdictSignatureUnchecked(match, list) << Tone::Warning << QString();
+    QTest::newRow("setting off, bad signature not read")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.sig=trusted-other.bin"} << false
+        << QString() << onList << Tone::Match << QString();
+    QTest::newRow("no signature") << QStringList{"SHA256SUMS=list.txt"} << true << QString()
+                                  << onList << Tone::Match << QString();
+    QTest::newRow("gpg missing")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=trusted-list.bin"} << true
+        << QStringLiteral("/nonexistent/gpg")
+        << QString() /* starts with the qualified verdict */ << Tone::Warning << QString();
+}
+
+void CheckFlowTest::signaturesQualifyTheVerdict() {
+    QFETCH(QStringList, files);
+    QFETCH(bool, check);
+    QFETCH(QString, gpg);
+    QFETCH(QString, verdict);
+    QFETCH(CheckView::Tone, tone);
+    QFETCH(QString, tip);
+
+    SignedFolder folder;
+    const testmaterial::ScopedVariable tmpdir("TMPDIR", folder.Path("tmp"));
+    testmaterial::WriteFile(folder.Path("download/disk.iso"), Material::Get().Bytes("disk.iso"));
+    for (const QString& file : files) {
+        const QStringList parts = file.split(QLatin1Char('='));
+        const bool changed = parts[1].startsWith(QLatin1Char('+'));
+        std::string bytes = Material::Get().Bytes(parts[1].mid(changed ? 1 : 0).toStdString());
+        if (changed) {
+            // A digit of the second line, which lists another file: the named file's line still
+            // matches, only the signature can tell.
+            const std::size_t at = bytes.find('\n') + 1;
+            bytes[at] = bytes[at] == '0' ? '1' : '0';
+        }
+        testmaterial::WriteFile(folder.Path("download/" + parts[0].toStdString()), bytes);
+    }
+    folder.settings.gpgProgram = gpg.toStdString();
+
+    {
+        StandInView view;
+        view.file = folder.file("disk.iso");
+        view.method = QStringLiteral("MD5");
+        CheckFlow flow(view);
+        flow.setSignatureSettings(folder.settings);
+        flow.setCheckSignatures(check);
+        flow.fileNamed(view.file);
+        flow.startRun();
+        QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+        QCOMPARE(flow.hashTask().hashName, QStringLiteral("SHA-256"));
+        if (verdict.isEmpty()) {
+            QVERIFY2(
+                view.verdict->first.startsWith(UiText::verdictUnconfirmed(
+                    UiText::verdictOn(UiText::match(), QStringLiteral("SHA256SUMS")), QString())),
+                qPrintable(view.verdict->first));
+        } else {
+            QCOMPARE(view.verdict->first, verdict);
+        }
+        QCOMPARE(view.verdictTone, tone);
+        QVERIFY2(view.verdictTip.contains(tip), qPrintable(view.verdictTip));
+    }
+    // Every check stopped what it started and removed its GnuPG home.
+    QVERIFY(testmaterial::ProcessesLeftUnder(folder.root()).empty());
+    QVERIFY(QDir(QString::fromStdString(folder.Path("tmp"))).isEmpty());
+}
+
+#endif
 
 QTEST_GUILESS_MAIN(CheckFlowTest)
 #include "checkflow_test.moc"

@@ -198,7 +198,8 @@ void CalcRunTest::completedRun() {
 
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(ResultField(*window), expected);
-    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
+    QCOMPARE(StatusText(*window),
+             QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）"));
     QCOMPARE(StatusColour(*window), kWhite);
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
     QVERIFY(Child<QLabel>(*window, "HashCalcIcon")->isVisible());
@@ -453,7 +454,8 @@ void CalcRunTest::startUp_data() {
     QTest::newRow("no argument") << QStringList() << QString() << QString() << QString();
     QTest::newRow("a file, further arguments ignored")
         << QStringList{QStringLiteral("check.txt"), QStringLiteral("other.txt")}
-        << QStringLiteral("check.txt") << QStringLiteral("ハッシュ計算完了")
+        << QStringLiteral("check.txt")
+        << QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）")
         << Expected(QCryptographicHash::Md5, kCheckText.toLatin1());
     QTest::newRow("a file that does not exist")
         << QStringList{QStringLiteral("missing.txt")} << QStringLiteral("missing.txt")

@@ -96,7 +96,9 @@ void RunCheckFile(MainWindow& window) {
     window.startOrCancelRun();
     QVERIFY(window.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kPatienceMs);
-    QCOMPARE(StatusText(window), QStringLiteral("ハッシュ計算完了"));
+    // Followed by why nothing was compared when the comparison field was empty.
+    QVERIFY2(StatusText(window).startsWith(QStringLiteral("ハッシュ計算完了")),
+             qPrintable(StatusText(window)));
 }
 
 void Compare(MainWindow& window, const QString& value) {

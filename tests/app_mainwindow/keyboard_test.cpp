@@ -100,7 +100,8 @@ void KeyboardTest::checkAFileByKeyboardOnly() {
     press(Qt::Key_Return);
     QVERIFY(window->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
-    QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
+    QCOMPARE(StatusText(*window),
+             QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）"));
 
     // Paste the published SHA-256 value, copied elsewhere, into the comparison field and
     // press 比較: the value names its method, so the file is hashed with it and compared.

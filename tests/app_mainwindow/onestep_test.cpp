@@ -31,6 +31,11 @@
 #include "explorerpanel.h"
 #include "mainwindow.h"
 #include "sumworks.h"
+#include "uitext.h"
+
+#ifdef SUMWISE_SIGNATURE_TESTS
+#include "test_material.h"
+#endif
 #include "window_probe.h"
 
 namespace {
@@ -39,6 +44,7 @@ const QByteArray kContent = "123456789";
 const QString kCrc32 = QStringLiteral("CBF43926");
 const QColor kGreen(0x33, 0xDD, 0x33);
 const QColor kRed(0xDC, 0x33, 0x33);
+const QColor kYellow(0xEE, 0xEE, 0x33);
 const QString kSignedHead = QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n");
 const QString kSignature = QStringLiteral(
     "-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEE0123456789abcdef+/=\n=AbCd\n"
@@ -171,6 +177,10 @@ private slots:
     void readingForAFileNoLongerNamedIsDropped();
     void startWaitsForTheReading_data();
     void startWaitsForTheReading();
+#ifdef SUMWISE_SIGNATURE_TESTS
+    void signedListColoursTheVerdict_data();
+    void signedListColoursTheVerdict();
+#endif
 
 private:
     // A fresh folder holding the file "x.iso" and `files`; returns the file's path.
@@ -182,6 +192,12 @@ private:
 
 void OneStepTest::initTestCase() {
     QVERIFY(WorkIn(directory_));
+    // The user's GnuPG keyring is one the tests choose: empty unless a test puts keys in it.
+    QVERIFY(QDir().mkpath(QStringLiteral("gnupg")));
+    QVERIFY(QFile::setPermissions(QStringLiteral("gnupg"), QFileDevice::ReadOwner |
+                                                               QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+    qputenv("GNUPGHOME", QFile::encodeName(directory_.filePath(QStringLiteral("gnupg"))));
 }
 
 void OneStepTest::init() {
@@ -218,10 +234,11 @@ void OneStepTest::eachShapeIsComparedAtOnce_data() {
     QTest::newRow("MD5SUMS, binary mark, upper-case value")
         << Files{{"MD5SUMS", kMd5.toUpper() + " *x.iso\n"}} << "MD5"
         << "一致しました（MD5SUMS）" << false;
+    // Its signature is checked and cannot be read: the match is qualified, in the warning tone.
     QTest::newRow("clear-signed CHECKSUM with tags")
         << Files{{"CHECKSUM", kSignedHead + "SHA1 (x.iso) = " + kSha1 + "\n" + kSignature}}
         << "SHA-1"
-        << "一致しました（CHECKSUM）" << true;
+        << "一致しました（CHECKSUM） — 署名を確認できません: " << true;
     QTest::newRow("release-CHECKSUM")
         << Files{{"release-CHECKSUM", "SHA512 (x.iso) = " + kSha512 + "\n"}} << "SHA-512"
         << "一致しました（release-CHECKSUM）" << false;
@@ -262,9 +279,14 @@ void OneStepTest::eachShapeIsComparedAtOnce() {
     MainWindow window(StartArguments::parse({file}));
     window.startCommandLineFile();
     window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), status, kPatienceMs);
-    QCOMPARE(StatusColour(window),
-             status.startsWith(QStringLiteral("一致しました")) ? kGreen : kRed);
+    // A verdict qualified by its signature goes on with the reason.
+    const bool qualified = status.endsWith(QStringLiteral(": "));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        qualified ? StatusText(window).startsWith(status) : StatusText(window) == status,
+        qPrintable(StatusText(window)), kPatienceMs);
+    QCOMPARE(StatusColour(window), qualified                                           ? kYellow
+                                   : status.startsWith(QStringLiteral("一致しました")) ? kGreen
+                                                                                       : kRed);
     QCOMPARE(window.hashTask().hashName, method);
     QCOMPARE(SelectedMethod(window), method);
     QVERIFY(!CompareField(window).isEmpty());
@@ -353,24 +375,30 @@ void OneStepTest::leftAlone_data() {
     QTest::addColumn<Files>("files");
     QTest::addColumn<QString>("config");  // settings file; empty: none; "panel": turned off there
     QTest::addColumn<QString>("typed");   // in the comparison field before the file is named
+    QTest::addColumn<QString>("status");  // after the run
 
     const Files listing = {{"SHA256SUMS", kSha256 + "  x.iso\n"}};
     QTest::newRow("no checksum file lists the file")
         << Files{{"SHA256SUMS", kSha256 + "  sub/x.iso\n"}, {"notes.txt", kSha256 + "  x.iso\n"}}
-        << QString() << QString();
+        << QString() << QString()
+        << QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）");
     QTest::newRow("setting off")
         << listing << "<Config><CompareWithChecksumFiles>False</CompareWithChecksumFiles></Config>"
-        << QString();
-    QTest::newRow("setting turned off in the panel") << listing << "panel" << QString();
-    QTest::newRow("a typed value is kept") << listing << QString() << QStringLiteral("0123abcd");
+        << QString() << QStringLiteral("ハッシュ計算完了");
+    QTest::newRow("setting turned off in the panel")
+        << listing << "panel" << QString() << QStringLiteral("ハッシュ計算完了");
+    QTest::newRow("a typed value is kept")
+        << listing << QString() << QStringLiteral("0123abcd") << QStringLiteral("ハッシュ計算完了");
 }
 
 // The window behaves as it did before checksum files were read: the field keeps what it held,
-// the method stays the default one, and the run ends without a verdict.
+// the method stays the default one, and the run ends without a verdict (the status line says so
+// when no checksum file lists the file).
 void OneStepTest::leftAlone() {
     QFETCH(Files, files);
     QFETCH(QString, config);
     QFETCH(QString, typed);
+    QFETCH(QString, status);
 
     const QString file = FolderWith(files);
     if (!config.isEmpty() && config != QStringLiteral("panel")) {
@@ -386,7 +414,7 @@ void OneStepTest::leftAlone() {
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(typed);
     Drop(*window, file);
     QCOMPARE(CompareField(*window), typed);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kPatienceMs);
     QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
     QCOMPARE(CompareField(*window), typed);
     QVERIFY(window->listedValue() == nullptr);
@@ -497,7 +525,9 @@ void OneStepTest::readingForAFileNoLongerNamedIsDropped() {
     QCOMPARE(field->toPlainText(), typed);
     QVERIFY(window->listedValue() == nullptr);
     QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
-    QCOMPARE(CompareHint(*window), plainHint);
+    // The file named last has no list: the hint says where one could be put.
+    QCOMPARE(CompareHint(*window),
+             change == QStringLiteral("file") ? UiText::noListHint() : plainHint);
 
     // Named again with the field empty, the file gets its listed value.
     field->clear();
@@ -543,6 +573,60 @@ void OneStepTest::startWaitsForTheReading() {
     QCOMPARE(window->hashTask().hashName, QStringLiteral("SHA-256"));
     QCOMPARE(CompareField(*window), kSha256);
 }
+
+#ifdef SUMWISE_SIGNATURE_TESTS
+
+void OneStepTest::signedListColoursTheVerdict_data() {
+    QTest::addColumn<QString>("signature");  // the material's signature, as SHA256SUMS.gpg
+    QTest::addColumn<QString>("status");     // the start of the status line
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("tip");  // a part of the status line's tooltip
+
+    const auto& material = testmaterial::Material::Get();
+    QTest::newRow("good signature")
+        << "trusted-list.bin"
+        << QStringLiteral("一致しました（SHA256SUMS、署名: Sumwise Test Signer）") << kGreen
+        << QString::fromStdString(material.Fingerprint("trusted"));
+    QTest::newRow("signature over other data")
+        << "trusted-other.bin" << QStringLiteral("チェックサムファイルの署名が正しくありません")
+        << kRed << QStringLiteral("一致しました（SHA256SUMS）");
+    QTest::newRow("key in no keyring")
+        << "stranger-list.bin"
+        << QStringLiteral("一致しました（SHA256SUMS） — 署名を確認できません: 鍵 ID ") << kYellow
+        << QStringLiteral("gpg --import");
+}
+
+// The window's colours for a list whose signature is checked with the user's keyring.
+void OneStepTest::signedListColoursTheVerdict() {
+    QFETCH(QString, signature);
+    QFETCH(QString, status);
+    QFETCH(QColor, colour);
+    QFETCH(QString, tip);
+
+    const auto& material = testmaterial::Material::Get();
+    write(QStringLiteral("gnupg/pubring.gpg"),
+          QByteArray::fromStdString(material.Bytes("package.gpg")));
+    const QString file = FolderWith({});
+    const QString folder = QFileInfo(file).path();
+    write(folder + QStringLiteral("/disk.iso"),
+          QByteArray::fromStdString(material.Bytes("disk.iso")));
+    write(folder + QStringLiteral("/SHA256SUMS"),
+          QByteArray::fromStdString(material.Bytes("list.txt")));
+    write(folder + QStringLiteral("/SHA256SUMS.gpg"),
+          QByteArray::fromStdString(material.Bytes(signature.toStdString())));
+
+    MainWindow window(StartArguments::parse({folder + QStringLiteral("/disk.iso")}));
+    window.startCommandLineFile();
+    window.show();
+    QTRY_VERIFY2_WITH_TIMEOUT(StatusText(window).startsWith(status), qPrintable(StatusText(window)),
+                              kPatienceMs);
+    QCOMPARE(StatusColour(window), colour);
+    const QString statusTip = Child<QLabel>(window, "ResultText")->toolTip();
+    QVERIFY2(statusTip.contains(tip), qPrintable(statusTip));
+    QFile::remove(QStringLiteral("gnupg/pubring.gpg"));
+}
+
+#endif
 
 QTEST_MAIN(OneStepTest)
 #include "onestep_test.moc"

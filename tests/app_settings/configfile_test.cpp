@@ -28,11 +28,12 @@ const QStringList kElementOrder = {
     QStringLiteral("ShowBalloonHint"), QStringLiteral("StayOnTop"),
     QStringLiteral("AlphaBlend"),      QStringLiteral("AlphaBlendValue"),
     QStringLiteral("FontColor"),       QStringLiteral("CompareWithChecksumFiles"),
+    QStringLiteral("CheckSignatures"),
 };
 const QStringList kDefaultTexts = {
     QStringLiteral("MD5"),   QStringLiteral("True"),  QStringLiteral("True"),
     QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("8"),
-    QStringLiteral("0"),     QStringLiteral("True"),
+    QStringLiteral("0"),     QStringLiteral("True"),  QStringLiteral("True"),
 };
 
 QByteArray ReadBytes(const QString& name) {
@@ -258,6 +259,8 @@ void ConfigFileTest::readsAndWritesBackValues_data() {
         Changed([](Settings& s) { s.stayOnTop = true; }), "True");
     row("checksum files off", "CompareWithChecksumFiles", "False",
         Changed([](Settings& s) { s.compareWithChecksumFiles = false; }), "False");
+    row("signatures not checked", "CheckSignatures", "false",
+        Changed([](Settings& s) { s.checkSignatures = false; }), "False");
 }
 
 // Values read from the file come back as the Write of the same values stores them.
@@ -311,8 +314,9 @@ void ConfigFileTest::appendsMissingElementsInOrder_data() {
            })
         << QStringList{
                "FontColor",        "AlphaBlend",  "AlphaBlendValue", "ShowBalloonHint",
-               "InitialShowShell", "DefaultHash", "StayOnTop",       "CompareWithChecksumFiles"};
-    // Files of earlier versions know nothing of checksum files: they are compared by default.
+               "InitialShowShell", "DefaultHash", "StayOnTop",       "CompareWithChecksumFiles",
+               "CheckSignatures"};
+    // Files of earlier versions know nothing of checksum files or signatures: both are on.
     QTest::newRow("earlier version, without CompareWithChecksumFiles")
         << QByteArray(
                "<Config version=\"1.0\"><DefaultHash>SHA-512</DefaultHash>"

@@ -28,8 +28,9 @@ namespace {
 using testsupport::kPatienceMs;
 
 Settings Make(QString hash, bool shell, bool balloon, bool top, bool alpha, int position,
-              int colour, bool checksumFiles = true) {
-    return Settings{std::move(hash), shell, balloon, top, alpha, position, colour, checksumFiles};
+              int colour, bool checksumFiles = true, bool signatures = true) {
+    return Settings{std::move(hash), shell,  balloon,       top,       alpha,
+                    position,        colour, checksumFiles, signatures};
 }
 
 // Contrast ratio of two colours as used for legibility, 1 (none) to 21 (black on white).
@@ -210,7 +211,7 @@ void SettingsPanelTest::roundTrip_data() {
     QTest::addColumn<Settings>("expected");
 
     QTest::newRow("defaults") << Settings{} << Settings{};
-    const Settings flipped = Make("SHA-512", false, false, true, true, 5, 4, false);
+    const Settings flipped = Make("SHA-512", false, false, true, true, 5, 4, false, false);
     QTest::newRow("every value changed") << flipped << flipped;
     const Settings others = Make("CRC16", true, false, false, true, 10, 3);
     QTest::newRow("other values") << others << others;

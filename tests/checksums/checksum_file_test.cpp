@@ -39,7 +39,8 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
     struct Case {
         const char* name;
         bool checksumFile;
-        const char* tag;  // implied method, null for none
+        const char* tag;               // implied method, null for none
+        bool clearSignedList = false;  // a list when clear-signed, else a signature
     };
     const Case cases[] = {
         {"SHA256SUMS", true, "SHA256"},
@@ -70,8 +71,23 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
         {"x.iso.b2", true, "BLAKE2b"},
         {"x.iso.blake2b", true, "BLAKE2b"},
         {"SHA256SUMS.txt", true, "SHA256"},
+        {"checksums.txt", true, nullptr},
+        {"CHECKSUMS.TXT", true, nullptr},
+        {"SHA512SUMS.txt", true, "SHA512"},
+        {"sha256sum.txt", true, "SHA256"},
+        {"sha256sums.txt", true, "SHA256"},
+        {"MD5SUM.TXT", true, "MD5"},
+        {"x.iso.DIGEST", true, nullptr},
+        {"x.iso.digests", true, nullptr},
+        {"SHA256SUMS.asc", false, "SHA256", true},
+        {"sha512sums.ASC", false, "SHA512", true},
         // Signatures beside checksum files, and near misses.
-        {"SHA256SUMS.asc", false, nullptr},
+        {"SHA256SUMS.txt.asc", false, nullptr},
+        {"x.iso.sha256.asc", false, nullptr},
+        {"CHECKSUM.asc", false, nullptr},
+        {"sum.txt", false, nullptr},
+        {"x.sha256sum.txt", false, nullptr},
+        {".digest", false, nullptr},
         {"SHA256SUMS.gpg", false, nullptr},
         {"x.iso.sha256.sig", false, nullptr},
         {"CHECKSUM.sign", false, nullptr},
@@ -91,6 +107,7 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsChecksumFileName(c.name), c.checksumFile);
+        EXPECT_EQ(IsClearSignedListName(c.name), c.clearSignedList);
         const MethodInfo* method = MethodOfChecksumFileName(c.name);
         if (c.tag == nullptr) {
             EXPECT_EQ(method, nullptr);
@@ -457,6 +474,37 @@ std::vector<BesideCase> BesideCases() {
          {{"x.sha1", kSha1 + "  x.iso\n"}},
          {{"x.sha1", "SHA1", kSha1, false}}},
         {"NothingBeside", {}, {}},
+        {"ChecksumsTxt",
+         {{"checksums.txt", kSha256 + "  x.iso\n"}},
+         {{"checksums.txt", "SHA256", kSha256, false}}},
+        {"MethodSumTxt",
+         {{"sha1sum.txt", kSha1 + "  x.iso\n"}},
+         {{"sha1sum.txt", "SHA1", kSha1, false}}},
+        {"OwnDigest",
+         {{"x.iso.DIGEST", "MD5 (x.iso) = " + kMd5 + "\n"}},
+         {{"x.iso.DIGEST", "MD5", kMd5, false}}},
+        {"ClearSignedAsc",
+         {{"SHA256SUMS.asc", kSignedHead + kSha256 + "  x.iso\n" + kSignature}},
+         {{"SHA256SUMS.asc", "SHA256", kSha256, true}}},
+        // A detached armoured signature is never read as a list, whatever it holds.
+        {"DetachedAscBesideItsList",
+         {{"SHA256SUMS", kSha256 + "  x.iso\n"},
+          {"SHA256SUMS.asc", kSha256 + "  x.iso\n" + kSignature}},
+         {{"SHA256SUMS", "SHA256", kSha256, false}}},
+        // One method's lists in the order of reading: "*SUMS", the file's own, then generic.
+        {"ReadingOrderWithinAMethod",
+         {{"a.sfv", "x.iso " + kCrc32 + "\n"},
+          {"CHECKSUM", "SHA256 (x.iso) = " + kSha256 + "\n"},
+          {"x.iso.sha256sum", kSha256 + "\n"},
+          {"x.iso.sha256", kSha256 + "\n"},
+          {"sha256sums.txt", kSha256 + "  x.iso\n"},
+          {"SHA256SUMS", kSha256 + "  x.iso\n"}},
+         {{"SHA256SUMS", "SHA256", kSha256, false},
+          {"x.iso.sha256", "SHA256", kSha256, false},
+          {"x.iso.sha256sum", "SHA256", kSha256, false},
+          {"sha256sums.txt", "SHA256", kSha256, false},
+          {"CHECKSUM", "SHA256", kSha256, false},
+          {"a.sfv", "CRC32", kCrc32, false}}},
     };
 }
 
@@ -497,6 +545,107 @@ TEST(ListingsBesideRefused, LinksFifosFoldersAndBadFilesArePassedOver) {
 
     const std::vector<Found> expected = {{"SHA1SUMS", "SHA1", kSha1, false}};
     EXPECT_EQ(ListingsOf(file), expected);
+}
+
+// 64 look-alikes at the size limit that sort before it by name do not hide a SHA256SUMS: the
+// standard names are read first.
+TEST(ListingsBesideBudget, JunkListsDoNotHideTheStandardOne) {
+    const ScratchFolder folder;
+    const std::string file = folder.Write("x.iso", "");
+    // Each lists the file once, then pads up to the size limit.
+    const std::string junk = "x.iso " + kCrc32 + "\n";
+    for (int i = 0; i < 64; ++i) {
+        const std::string name = "A" + std::to_string(100 + i) + ".sfv";
+        const std::string path = folder.Write(name, junk);
+        fs::resize_file(path, kMaxChecksumFileBytes);  // NUL padding: Binary, refused when read
+    }
+    folder.Write("SHA256SUMS", kSha256 + "  x.iso\n");
+    const std::vector<Found> expected = {{"SHA256SUMS", "SHA256", kSha256, false}};
+    EXPECT_EQ(ListingsOf(file), expected);
+}
+
+TEST(ListingsBesideBudget, ListsPastTheBudgetAreNotRead) {
+    const ScratchFolder folder;
+    const std::string file = folder.Write("x.iso", "");
+    // Three generic lists of 3 MiB each: the third would take the bytes read past 8 MiB.
+    const std::string line = "x.iso " + kCrc32 + "\n";
+    std::string padding;
+    while (padding.size() < (3u << 20)) {
+        padding += "; padding of a large list\n";
+    }
+    folder.Write("a.sfv", padding + line);
+    folder.Write("b.sfv", padding + line);
+    folder.Write("c.sfv", padding + line);
+    const std::vector<Found> expected = {{"a.sfv", "CRC32", kCrc32, false},
+                                         {"b.sfv", "CRC32", kCrc32, false}};
+    EXPECT_EQ(ListingsOf(file), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists that disagree
+
+struct DisagreeCase {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> files;  // checksum files beside "x.iso"
+    std::vector<std::string> disagreeing;
+};
+
+void PrintTo(const DisagreeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+std::vector<DisagreeCase> DisagreeCases() {
+    const std::string otherSha256(64, 'a');
+    std::string upper = kSha256;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return {
+        {"TwoLinesInOneFile",
+         {{"SHA256SUMS", kSha256 + "  x.iso\n" + otherSha256 + "  x.iso\n"}},
+         {"SHA256SUMS"}},
+        {"TwoFiles",
+         {{"SHA256SUMS", kSha256 + "  x.iso\n"}, {"x.iso.sha256", otherSha256 + "\n"}},
+         {"SHA256SUMS", "x.iso.sha256"}},
+        {"SameValueTwice",
+         {{"SHA256SUMS", kSha256 + "  x.iso\n"}, {"x.iso.sha256", upper + "\n"}},
+         {}},
+        // A wrong MD5 beside a SHA-256: only the strongest method's listings count.
+        {"OtherMethodsNeverDisagree",
+         {{"SHA256SUMS", kSha256 + "  x.iso\n"},
+          {"MD5SUMS", kMd5 + "  x.iso\n"},
+          {"x.iso.md5", std::string(32, 'b') + "\n"}},
+         {}},
+        {"WeakerMethodDisagreesAlone",
+         {{"SHA512SUMS", kSha512 + "  x.iso\n"},
+          {"MD5SUMS", kMd5 + "  x.iso\n" + std::string(32, 'b') + "  x.iso\n"}},
+         {}},
+    };
+}
+
+class ListingsThatDisagree : public testing::TestWithParam<DisagreeCase> {};
+
+TEST_P(ListingsThatDisagree, NameTheirFiles) {
+    const DisagreeCase& c = GetParam();
+    const ScratchFolder folder;
+    const std::string file = folder.Write("x.iso", "");
+    for (const auto& [name, content] : c.files) {
+        folder.Write(name, content);
+    }
+    EXPECT_EQ(DisagreeingLists(FindListings(file)), c.disagreeing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, ListingsThatDisagree, testing::ValuesIn(DisagreeCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The signed text of a clear-signed list, read alone: lines outside it are not there.
+TEST(ListingsInText, ReadsTheGivenTextOfAList) {
+    const std::string text = kSha256 + "  x.iso\n" + kMd5 + "  x.iso\n";
+    const std::vector<Listing> listings = ListingsInText("SHA256SUMS.asc", text, "/dl/x.iso");
+    ASSERT_EQ(listings.size(), 1u);  // the name implies SHA-256: the MD5 line is no line of it
+    EXPECT_EQ(listings[0].expected, kSha256);
+    EXPECT_EQ(listings[0].checksumFileName, "SHA256SUMS.asc");
+    EXPECT_TRUE(ListingsInText("SHA256SUMS", std::string(1, '\0') + text, "x.iso").empty());
 }
 
 TEST(ListingsBesideRefused, FileNamesWithoutAFileFindNothing) {
