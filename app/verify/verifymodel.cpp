@@ -17,7 +17,7 @@ constexpr size_t kChangeRanges = 8;
 // `bytes` as text: UTF-8 as it stands, any byte that is not part of valid UTF-8 as \xNN, so that
 // names of a list written in another encoding stay told apart.
 QString readableName(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (!decoder.hasError()) {
         return text;
@@ -34,7 +34,7 @@ QString readableName(QByteArrayView bytes) {
             if (end + length > bytes.size()) {
                 break;
             }
-            QStringDecoder one(QStringDecoder::Utf8);
+            QStringDecoder one(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString piece = one.decode(bytes.sliced(end, length));
             if (one.hasError() || (lead >= 0x80 && lead < 0xC2)) {
                 break;

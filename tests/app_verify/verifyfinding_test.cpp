@@ -423,7 +423,7 @@ void VerifyFindingTest::namesInAnotherEncoding() {
     }
     const QString list =
         WriteFile(folder + QStringLiteral("/SHA256SUMS"),
-                  Sha256("cafe\n") + "  " + name + "\n" + Sha256("x") + "  na\xEFve.txt\n");
+                  Sha256("cafe\n") + "  " + name + "\n" + Sha256("x") + "  caf\xE9\n");
     auto window = Verified(list);
     QVERIFY(!Child<QLabel>(*window, "VerifyMessage")->isVisible());
     const QAbstractItemModel* model = List(*window)->model();
@@ -431,10 +431,13 @@ void VerifyFindingTest::namesInAnotherEncoding() {
     // Shown with the byte that is no UTF-8 written out; opened by its own bytes.
     QCOMPARE(model->index(0, VerifyWindow::NameColumn).data().toString(),
              QStringLiteral("caf\\xe9.txt"));
+    // Also where the name ends in the middle of what would be a character.
+    QCOMPARE(model->index(1, VerifyWindow::NameColumn).data().toString(),
+             QStringLiteral("caf\\xe9"));
     QCOMPARE(window->run()->state(0), VerifyRun::State::Ok);
     QCOMPARE(window->run()->state(1), VerifyRun::State::Missing);
     // The report keeps the names' bytes, as the tools print them.
-    QCOMPARE(window->report(), QByteArray("caf\xE9.txt: OK\nna\xEFve.txt: FAILED open or read\n"
+    QCOMPARE(window->report(), QByteArray("caf\xE9.txt: OK\ncaf\xE9: FAILED open or read\n"
                                           "sumwise-cli: WARNING: 1 listed file could not be read\n"));
 }
 
