@@ -380,10 +380,7 @@ void VerifyRun::takeLooks() {
                 continue;  // a run has it, or has decided it
             }
             if (const std::optional<ReadFailure> refusal = refusalOf(look)) {
-                decide(index, *refusal == ReadFailure::NotFound && look == kMissingLook
-                                  ? State::Missing
-                                  : State::Unreadable,
-                       *refusal);
+                decide(index, look == kMissingLook ? State::Missing : State::Unreadable, *refusal);
                 if (dropped()) {
                     return;
                 }

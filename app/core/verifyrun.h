@@ -6,8 +6,8 @@
 // Before the runs, a pass on a pool thread looks at every entry's file once: it finds the sizes
 // and decides the entries whose file does not exist or is no regular file (a folder, device,
 // FIFO or socket is never opened), so that a list of many missing files is decided without a
-// run for each. An entry is hashed only once the pass has looked at it. Its findings are taken in on this object's thread a few
-// thousand entries per turn of the event loop.
+// run for each. An entry is hashed only once the pass has looked at it. Its findings are taken in
+// on this object's thread a few thousand entries per turn of the event loop.
 //
 // Every run carries a request number of its own, never reused in the process: notices of a run
 // that belongs to a cancelled or replaced list no longer match a slot and are dropped.

@@ -14,13 +14,13 @@ VerifyAlone::VerifyAlone(const QString& checksumFile, bool showBalloons)
     if (showBalloons) {
         trayIcon_ = std::make_unique<QSystemTrayIcon>(Artwork::programIcon());
         announcer_ = std::make_unique<TrayAnnouncer>(trayIcon_.get(), nullptr);
-        QObject::connect(window_.get(), &VerifyWindow::checkEnded, announcer_.get(),
-                         [announcer = announcer_.get()](const QString& title, const QString& text,
-                                                        bool failed) {
-                             announcer->showBalloon(title, text,
-                                                    failed ? TrayAnnouncer::Urgency::Critical
-                                                           : TrayAnnouncer::Urgency::Normal);
-                         });
+        QObject::connect(
+            window_.get(), &VerifyWindow::checkEnded, announcer_.get(),
+            [announcer = announcer_.get()](const QString& title, const QString& text, bool failed) {
+                announcer->showBalloon(
+                    title, text,
+                    failed ? TrayAnnouncer::Urgency::Critical : TrayAnnouncer::Urgency::Normal);
+            });
     }
     window_->open(checksumFile);
     window_->show();

@@ -72,9 +72,7 @@ bool VerifyFilter::lessThan(const QModelIndex& left, const QModelIndex& right) c
         return a < b;
     }
     // Equal keys keep the list's order, so that rows do not swap places as results arrive.
-    const auto byKey = [a, b](auto keyA, auto keyB) {
-        return keyA != keyB ? keyA < keyB : a < b;
-    };
+    const auto byKey = [a, b](auto keyA, auto keyB) { return keyA != keyB ? keyA < keyB : a < b; };
     switch (left.column()) {
         case VerifyModel::NameColumn: {
             const int order = model_->nameBytes(a).compare(model_->nameBytes(b));

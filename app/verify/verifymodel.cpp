@@ -45,7 +45,7 @@ QString readableName(QByteArrayView bytes) {
         text += QString::fromUtf8(bytes.sliced(i, good - i));
         if (good < bytes.size()) {
             text += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(bytes[good]), 2, 16,
-                                                 QLatin1Char('0'));
+                                                QLatin1Char('0'));
             i = good + 1;
         } else {
             i = good;

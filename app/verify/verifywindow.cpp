@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -86,8 +86,7 @@ QString whyRefused(checksums::LoadError error) {
 }  // namespace
 
 VerifyWindow::Loaded VerifyWindow::load(const QByteArray& checksumFile, const QByteArray& folder,
-                                        bool checkSignature,
-                                        const signatures::Settings& settings) {
+                                        bool checkSignature, const signatures::Settings& settings) {
     Loaded loaded;
     const std::string path = checksumFile.toStdString();
     std::string text;
@@ -397,8 +396,7 @@ void VerifyWindow::showSummary() {
     const VerifyRun::Summary summary = run_->summary();
     summary_->setText(VerifyText::summary(summary, run_->isRunning(), hideMissing_->isChecked()));
     QColor colour = kTextColour;
-    const auto signatureState =
-        signature_ ? signature_->state : signatures::SignatureState::None;
+    const auto signatureState = signature_ ? signature_->state : signatures::SignatureState::None;
     if (!run_->isRunning() && summary.cancelled == 0) {
         const bool missingCounts = summary.missing > 0 && !hideMissing_->isChecked();
         if (summary.mismatch > 0 || signatureState == signatures::SignatureState::Bad) {
@@ -553,8 +551,8 @@ QByteArray VerifyWindow::report() const {
     for (int row = 0; row < rows; ++row) {
         if (const auto verdict = verdictOf(run_->state(row))) {
             const QByteArrayView name = model_->nameBytes(row);
-            text += checksums::CheckResultLine(std::string_view(name.data(), name.size()),
-                                               *verdict);
+            text +=
+                checksums::CheckResultLine(std::string_view(name.data(), name.size()), *verdict);
             text += '\n';
         }
     }
@@ -614,7 +612,8 @@ QString VerifyWindow::selectedRowsText() const {
         const VerifyRun::State state = run_->state(row);
         const QString name = model_->name(row);
         if (const auto verdict = verdictOf(state)) {
-            lines << QString::fromStdString(checksums::CheckResultLine(name.toStdString(), *verdict));
+            lines << QString::fromStdString(
+                checksums::CheckResultLine(name.toStdString(), *verdict));
         } else {
             const QString shown = VerifyText::state(state);
             lines << (shown.isEmpty() ? name : name + QStringLiteral(": ") + shown);

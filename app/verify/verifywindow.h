@@ -61,7 +61,9 @@ public:
     // Whether lists opened from now on have their signature checked (on by default).
     void setCheckSignatures(bool check) { checkSignatures_ = check; }
     // Where keys are looked for; the defaults but in tests.
-    void setSignatureSettings(const signatures::Settings& settings) { signatureSettings_ = settings; }
+    void setSignatureSettings(const signatures::Settings& settings) {
+        signatureSettings_ = settings;
+    }
     // The signature of the list shown, when one was checked.
     const std::optional<signatures::SignatureReport>& signature() const { return signature_; }
 

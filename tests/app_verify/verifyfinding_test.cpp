@@ -14,16 +14,17 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
-#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
 #include "uitext.h"
+#include "verify_probe.h"
 #include "verifyalone.h"
 #include "verifywindow.h"
 #include "window_probe.h"
@@ -34,24 +35,15 @@
 
 namespace {
 
-const QColor kGreen(0x33, 0xDD, 0x33);
-const QColor kRed(0xDC, 0x33, 0x33);
-const QColor kYellow(0xEE, 0xEE, 0x33);
-
-QByteArray Sha256(const QByteArray& data) {
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-}
+using verifyprobe::kGreen;
+using verifyprobe::kRed;
+using verifyprobe::kYellow;
+using verifyprobe::LabelColour;
+using verifyprobe::List;
+using verifyprobe::Sha256;
 
 QByteArray Md5(const QByteArray& data) {
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
-}
-
-QTreeView* List(const VerifyWindow& window) {
-    return Child<QTreeView>(window, "VerifyList");
-}
-
-QColor LabelColour(const VerifyWindow& window, const char* name) {
-    return Child<QLabel>(window, name)->palette().color(QPalette::WindowText);
 }
 
 // The names of the rows shown, top to bottom.
@@ -122,11 +114,11 @@ void VerifyFindingTest::initTestCase() {
     QVERIFY(QDir().mkpath(Scratch(QStringLiteral("five/charlie"))));
     // In the list's order: OK, mismatch, missing, a folder, OK by MD5 in a tagged line.
     five_ = WriteFile(Scratch(QStringLiteral("five/CHECKSUMS")),
-                      Sha256("delta") + "  delta.txt\n" +       // 0
-                          Sha256("other") + "  alpha.txt\n" +   // 1
-                          "not a checksum line\n" +             //
-                          Sha256("gone") + "  echo\n" +         // 2
-                          Sha256("none") + "  charlie\n" +      // 3
+                      Sha256("delta") + "  delta.txt\n" +           // 0
+                          Sha256("other") + "  alpha.txt\n" +       // 1
+                          "not a checksum line\n" +                 //
+                          Sha256("gone") + "  echo\n" +             // 2
+                          Sha256("none") + "  charlie\n" +          // 3
                           "MD5 (bravo.txt) = " + Md5("b") + "\n");  // 4
 }
 
@@ -196,11 +188,9 @@ void VerifyFindingTest::problemsOnly_data() {
                                                "bravo.txt"};
     QTest::newRow("problems, worst first")
         << true << false << QStringList{"alpha.txt", "echo", "charlie"};
-    QTest::newRow("problems but missing") << true << true
-                                          << QStringList{"alpha.txt", "charlie"};
-    QTest::newRow("all but missing") << false << true
-                                     << QStringList{"delta.txt", "alpha.txt", "charlie",
-                                                    "bravo.txt"};
+    QTest::newRow("problems but missing") << true << true << QStringList{"alpha.txt", "charlie"};
+    QTest::newRow("all but missing")
+        << false << true << QStringList{"delta.txt", "alpha.txt", "charlie", "bravo.txt"};
 }
 
 void VerifyFindingTest::problemsOnly() {
@@ -231,8 +221,8 @@ void VerifyFindingTest::copySelectedRows() {
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    const QString expected = QStringLiteral(
-        "alpha.txt: FAILED\ncharlie: FAILED open or read\ndelta.txt: OK\n");
+    const QString expected =
+        QStringLiteral("alpha.txt: FAILED\ncharlie: FAILED open or read\ndelta.txt: OK\n");
     QCOMPARE(window->selectedRowsText(), expected);
 
     QApplication::clipboard()->clear();
@@ -274,8 +264,8 @@ void VerifyFindingTest::savedReportEqualsTheCommandLine() {
 
 void VerifyFindingTest::savingReplacesAWholeFile() {
     auto window = Verified(five_);
-    const QString saved = WriteFile(Scratch(QStringLiteral("old-report.txt")),
-                                    QByteArray(100000, 'x'));
+    const QString saved =
+        WriteFile(Scratch(QStringLiteral("old-report.txt")), QByteArray(100000, 'x'));
     QString error;
     QVERIFY2(window->saveReport(saved, &error), qPrintable(error));
     QFile file(saved);
@@ -305,8 +295,8 @@ void VerifyFindingTest::noticeAfterALongCheck() {
     QFETCH(int, notices);
     QFETCH(bool, critical);
 
-    const QString good = WriteFile(Scratch(QStringLiteral("five/good.sha256")),
-                                   Sha256("delta") + "  delta.txt\n");
+    const QString good =
+        WriteFile(Scratch(QStringLiteral("five/good.sha256")), Sha256("delta") + "  delta.txt\n");
     auto window = Shown();
     window->setLongCheckMs(longMs);
     QSignalSpy ended(window.get(), &VerifyWindow::checkEnded);
@@ -319,10 +309,10 @@ void VerifyFindingTest::noticeAfterALongCheck() {
         const QList<QVariant> notice = ended.takeFirst();
         QVERIFY2(notice.at(0).toString().contains(QFileInfo(window->checksumFile()).fileName()),
                  qPrintable(notice.at(0).toString()));
-        QCOMPARE(notice.at(1).toString(), failing ? QStringLiteral(
-                                                        "5 件中 OK 2、不一致 1、見つかりません 1、"
-                                                        "読めません 1")
-                                                  : QStringLiteral("1 件中 OK 1"));
+        QCOMPARE(notice.at(1).toString(),
+                 failing ? QStringLiteral("5 件中 OK 2、不一致 1、見つかりません 1、"
+                                          "読めません 1")
+                         : QStringLiteral("1 件中 OK 1"));
         QCOMPARE(notice.at(2).toBool(), critical);
     }
 }
@@ -371,8 +361,8 @@ void VerifyFindingTest::entriesThatAreNoRegularFile() {
                  0);
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero-link")));
     }
-    const QString list = WriteFile(folder + QStringLiteral("/SHA256SUMS"),
-                                   Sha256("") + "  " + name + "\n");
+    const QString list =
+        WriteFile(folder + QStringLiteral("/SHA256SUMS"), Sha256("") + "  " + name + "\n");
     auto window = Shown();
     QSignalSpy started(window->run(), &VerifyRun::entryStarted);
     window->open(list);
@@ -437,8 +427,9 @@ void VerifyFindingTest::namesInAnotherEncoding() {
     QCOMPARE(window->run()->state(0), VerifyRun::State::Ok);
     QCOMPARE(window->run()->state(1), VerifyRun::State::Missing);
     // The report keeps the names' bytes, as the tools print them.
-    QCOMPARE(window->report(), QByteArray("caf\xE9.txt: OK\ncaf\xE9: FAILED open or read\n"
-                                          "sumwise-cli: WARNING: 1 listed file could not be read\n"));
+    QCOMPARE(window->report(),
+             QByteArray("caf\xE9.txt: OK\ncaf\xE9: FAILED open or read\n"
+                        "sumwise-cli: WARNING: 1 listed file could not be read\n"));
 }
 
 void VerifyFindingTest::signatureLine_data() {
@@ -449,11 +440,14 @@ void VerifyFindingTest::signatureLine_data() {
     QTest::newRow("good") << "trusted-list.bin"
                           << "署名: Sumwise Test Signer <signer@example.org>" << kGreen << kGreen;
     QTest::newRow("good, clear-signed")
-        << "clear" << "署名: Sumwise Test Signer <signer@example.org>" << kGreen << kGreen;
-    QTest::newRow("bad") << "trusted-other.bin" << "署名が正しくありません" << kRed << kRed;
-    QTest::newRow("unknown key") << "stranger-list.bin" << "署名の鍵 " << kYellow << kYellow;
-    QTest::newRow("expired key") << "expired-list.bin" << "署名の鍵または署名が期限切れです"
-                                 << kYellow << kYellow;
+        << "clear"
+        << "署名: Sumwise Test Signer <signer@example.org>" << kGreen << kGreen;
+    QTest::newRow("bad") << "trusted-other.bin"
+                         << "署名が正しくありません" << kRed << kRed;
+    QTest::newRow("unknown key") << "stranger-list.bin"
+                                 << "署名の鍵 " << kYellow << kYellow;
+    QTest::newRow("expired key") << "expired-list.bin"
+                                 << "署名の鍵または署名が期限切れです" << kYellow << kYellow;
 }
 
 void VerifyFindingTest::signatureLine() {
@@ -472,7 +466,8 @@ void VerifyFindingTest::signatureLine() {
               QByteArray::fromStdString(material.Bytes("package.gpg")));
     // The files the material's list names, beside it.
     const QString folder = tree.filePath(QStringLiteral("download"));
-    WriteFile(folder + QStringLiteral("/disk.iso"), QByteArray::fromStdString(material.Bytes("disk.iso")));
+    WriteFile(folder + QStringLiteral("/disk.iso"),
+              QByteArray::fromStdString(material.Bytes("disk.iso")));
     WriteFile(folder + QStringLiteral("/readme.txt"),
               QByteArray::fromStdString(material.Bytes("readme.txt")));
     const QString list = folder + QStringLiteral("/SHA256SUMS");
@@ -500,8 +495,7 @@ void VerifyFindingTest::signatureLine() {
     QCOMPARE(ShownNames(*window), (QStringList{"disk.iso", "readme.txt"}));
     QCOMPARE(LabelColour(*window, "VerifySummary"), summary);
     if (colour == kGreen) {
-        QVERIFY(line->toolTip().contains(
-            QString::fromStdString(material.Fingerprint("trusted"))));
+        QVERIFY(line->toolTip().contains(QString::fromStdString(material.Fingerprint("trusted"))));
         // The signed text alone gave the entries: no hint about an unchecked signature.
         QVERIFY(!Child<QLabel>(*window, "VerifyMessage")->isVisible());
     } else if (colour == kYellow) {

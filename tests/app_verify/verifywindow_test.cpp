@@ -27,18 +27,18 @@
 #include <utility>
 
 #include "enginelane.h"
+#include "verify_probe.h"
 #include "verifywindow.h"
 #include "window_probe.h"
 
 namespace {
 
-const QColor kGreen(0x33, 0xDD, 0x33);
-const QColor kRed(0xDC, 0x33, 0x33);
-const QColor kYellow(0xEE, 0xEE, 0x33);
-
-QByteArray Sha256(const QByteArray& data) {
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-}
+using verifyprobe::kGreen;
+using verifyprobe::kRed;
+using verifyprobe::kYellow;
+using verifyprobe::LabelColour;
+using verifyprobe::List;
+using verifyprobe::Sha256;
 
 // A folder of `count` small files and the SHA256SUMS that lists them all correctly.
 QString WriteMatchingList(const QString& folder, int count) {
@@ -88,18 +88,10 @@ private:
     int count_ = 0;
 };
 
-QTreeView* List(const VerifyWindow& window) {
-    return Child<QTreeView>(window, "VerifyList");
-}
-
 // The text of a shown row's cell.
 QString Cell(const VerifyWindow& window, int row, int column, int role = Qt::DisplayRole) {
     const QAbstractItemModel* model = List(window)->model();
     return model->index(row, column).data(role).toString();
-}
-
-QColor LabelColour(const VerifyWindow& window, const char* name) {
-    return Child<QLabel>(window, name)->palette().color(QPalette::WindowText);
 }
 
 QStringList Results(const VerifyWindow& window) {
