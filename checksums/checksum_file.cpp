@@ -164,38 +164,37 @@ bool IsHashOnly(std::string_view line, const MethodInfo& method) {
 }
 
 // Reads the checksum file open on `fd` into `text`. The type and size are checked on the open
-// file, so that a name swapped after it was looked at changes nothing, and reading stops once
-// the file has grown past `maxBytes`.
-LoadResult ReadOpen(int fd, std::size_t maxBytes, std::string& text) {
+// file, so that a name swapped after it was looked at changes nothing, and reading stops once the
+// file has grown past `maxBytes`.
+LoadError ReadOpen(int fd, std::size_t maxBytes, std::string& text, int& errnoValue) {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
-        return Failure(LoadError::ReadError, errno);
+        errnoValue = errno;
+        return LoadError::ReadError;
     }
     if (!S_ISREG(info.st_mode)) {
-        return Failure(LoadError::NotRegular);
+        return LoadError::NotRegular;
     }
     if (info.st_size < 0 || static_cast<std::size_t>(info.st_size) > maxBytes) {
-        return Failure(LoadError::TooLarge);
+        return LoadError::TooLarge;
     }
     text.reserve(static_cast<std::size_t>(info.st_size));
-    int readErrno = 0;
-    switch (ReadToEnd(fd, maxBytes, text, readErrno)) {
+    switch (ReadToEnd(fd, maxBytes, text, errnoValue)) {
         case ReadEnd::Whole:
-            break;
+            return LoadError::None;
         case ReadEnd::TooLarge:
-            return Failure(LoadError::TooLarge);
+            return LoadError::TooLarge;
         case ReadEnd::Failed:
-            return Failure(LoadError::ReadError, readErrno);
+            return LoadError::ReadError;
     }
-    return {};
+    return LoadError::ReadError;
 }
 
-// Reads the lines of `text`, the content of the checksum file `name`.
-LoadResult ParseText(std::string text, std::string_view name) {
+LoadResult Parse(std::string text, std::string_view name, TextRule rule) {
     if (text.find('\0') != std::string::npos) {
         return Failure(LoadError::Binary);
     }
-    if (!IsUtf8(text)) {
+    if (rule == TextRule::Utf8 && !IsUtf8(text)) {
         return Failure(LoadError::NotUtf8);
     }
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -230,10 +229,15 @@ LoadResult ParseText(std::string text, std::string_view name) {
     return result;
 }
 
-LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes) {
+LoadResult LoadOpen(int fd, std::string_view name, std::size_t maxBytes,
+                    TextRule rule = TextRule::Utf8) {
     std::string text;
-    LoadResult read = ReadOpen(fd, maxBytes, text);
-    return read.error != LoadError::None ? read : ParseText(std::move(text), name);
+    int errnoValue = 0;
+    const LoadError error = ReadOpen(fd, maxBytes, text, errnoValue);
+    if (error != LoadError::None) {
+        return Failure(error, errnoValue);
+    }
+    return Parse(std::move(text), name, rule);
 }
 
 // Checksum files read beside one file at most.
@@ -324,21 +328,54 @@ const MethodInfo* MethodOfChecksumFileName(std::string_view name) {
     return MethodOfName(name, Lower(name));
 }
 
-LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes) {
+namespace {
+
+// Opens `path` for ReadOpen into `fd` (-1 on failure), or says why not.
+LoadError OpenChecksumFile(const std::string& path, int& fd, int& errnoValue) {
     // Looked at before opening, so that a device is never opened (opening some has effects)
     // and a socket gives NotRegular rather than an error of open.
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
-        return Failure(ErrorOfErrno(errno), errno);
+        errnoValue = errno;
+        return ErrorOfErrno(errnoValue);
     }
     if (!S_ISREG(info.st_mode)) {
-        return Failure(LoadError::NotRegular);
+        return LoadError::NotRegular;
     }
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return Failure(ErrorOfErrno(errno), errno);
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        errnoValue = errno;
+        return ErrorOfErrno(errnoValue);
     }
-    return LoadOpen(fd.get(), BaseNameOf(path), maxBytes);
+    return LoadError::None;
+}
+
+}  // namespace
+
+LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes, TextRule rule) {
+    int raw = -1;
+    int errnoValue = 0;
+    const LoadError error = OpenChecksumFile(path, raw, errnoValue);
+    const UniqueFd fd(raw);
+    if (error != LoadError::None) {
+        return Failure(error, errnoValue);
+    }
+    return LoadOpen(fd.get(), BaseNameOf(path), maxBytes, rule);
+}
+
+LoadError ReadChecksumFile(const std::string& path, std::string& text, int& errnoValue,
+                           std::size_t maxBytes) {
+    int raw = -1;
+    const LoadError error = OpenChecksumFile(path, raw, errnoValue);
+    const UniqueFd fd(raw);
+    if (error != LoadError::None) {
+        return error;
+    }
+    return ReadOpen(fd.get(), maxBytes, text, errnoValue);
+}
+
+LoadResult ParseChecksumFile(std::string text, std::string_view name, TextRule rule) {
+    return Parse(std::move(text), BaseNameOf(name), rule);
 }
 
 std::vector<Listing> FindListings(const std::string& filePath) {
@@ -385,12 +422,13 @@ std::vector<Listing> FindListings(const std::string& filePath) {
             continue;
         }
         std::string text;
-        if (ReadOpen(fd.get(), std::min(budget, kMaxChecksumFileBytes), text).error !=
+        int errnoValue = 0;
+        if (ReadOpen(fd.get(), std::min(budget, kMaxChecksumFileBytes), text, errnoValue) !=
             LoadError::None) {
             continue;  // a file over what is left of the budget is not read at all
         }
         budget -= text.size();
-        LoadResult loaded = ParseText(std::move(text), name);
+        LoadResult loaded = Parse(std::move(text), name, TextRule::Utf8);
         // "SHA256SUMS.asc" is a list only when it is clear-signed; else it is the detached
         // signature of SHA256SUMS.
         if (loaded.error != LoadError::None ||
@@ -411,7 +449,9 @@ std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,
     }
     const UniqueFd fd(OpenRegularInFolder(folderFd.get(), listName));
     std::string text;
-    if (fd.get() < 0 || ReadOpen(fd.get(), kMaxChecksumFileBytes, text).error != LoadError::None) {
+    int errnoValue = 0;
+    if (fd.get() < 0 ||
+        ReadOpen(fd.get(), kMaxChecksumFileBytes, text, errnoValue) != LoadError::None) {
         return std::nullopt;
     }
     return text;
@@ -420,7 +460,7 @@ std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,
 std::vector<Listing> ListingsInText(const std::string& listName, std::string text,
                                     std::string_view fileName) {
     std::vector<Listing> listings;
-    LoadResult loaded = ParseText(std::move(text), listName);
+    LoadResult loaded = Parse(std::move(text), listName, TextRule::Utf8);
     if (loaded.error == LoadError::None) {
         CollectListings(loaded.file, listName, BaseNameOf(fileName), listings);
     }

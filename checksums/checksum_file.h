@@ -67,9 +67,22 @@ struct LoadResult {
     ChecksumFile file;   // empty unless error is None
 };
 
+// What a checksum file's text may hold: UTF-8 only, or names of any bytes but NUL (a list
+// written on a system whose file names are in another encoding).
+enum class TextRule { Utf8, AnyBytes };
+
 // Loads the checksum file `path`, which may be a symbolic link to a regular file (opening it is
 // the caller's wish). Opens without blocking on FIFOs, checks type and size on the open file.
-LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes = kMaxChecksumFileBytes);
+LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes = kMaxChecksumFileBytes,
+                            TextRule rule = TextRule::Utf8);
+
+// The two halves of LoadChecksumFile, for a caller that looks at the bytes in between (a
+// signature over them): reads the file whole into `text` by the same rules, and takes apart the
+// `text` of a checksum file named `name`.
+LoadError ReadChecksumFile(const std::string& path, std::string& text, int& errnoValue,
+                           std::size_t maxBytes = kMaxChecksumFileBytes);
+LoadResult ParseChecksumFile(std::string text, std::string_view name,
+                             TextRule rule = TextRule::Utf8);
 
 // A checksum file beside a file that lists it.
 struct Listing {

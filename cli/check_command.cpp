@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "check_report.h"
 #include "checksum_file.h"
 #include "checksum_lines.h"
 #include "command_line.h"
@@ -52,12 +53,8 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-// "NAME: VERDICT", the name escaped after a backslash when it holds a line feed; written in
-// pieces, so that a long name is not copied.
-bool WriteResult(const std::string& name, std::string_view verdict) {
-    const bool escape = name.find('\n') != std::string::npos;
-    return (escape ? WriteText("\\") && WriteText(checksums::EscapeName(name)) : WriteText(name)) &&
-           WriteText(": ") && WriteLine(verdict);
+bool WriteResult(const std::string& name, checksums::CheckVerdict verdict) {
+    return WriteLine(checksums::CheckResultLine(name, verdict));
 }
 
 struct CheckCounts {
@@ -215,18 +212,18 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
             ++counts.unreadable;
             ComplainAbout(item.name, outcome.text);
             if (!options.status) {
-                written = WriteResult(item.name, "FAILED open or read");
+                written = WriteResult(item.name, checksums::CheckVerdict::Unreadable);
             }
         } else {
             ++counts.verified;
             if (EqualIgnoringCase(outcome.text, item.expected)) {
                 if (!options.status && !options.quiet) {
-                    written = WriteResult(item.name, "OK");
+                    written = WriteResult(item.name, checksums::CheckVerdict::Ok);
                 }
             } else {
                 ++counts.mismatched;
                 if (!options.status) {
-                    written = WriteResult(item.name, "FAILED");
+                    written = WriteResult(item.name, checksums::CheckVerdict::Failed);
                 }
             }
         }
@@ -248,17 +245,9 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
         return end;
     }
     if (!options.status) {
-        if (counts.misformatted > 0) {
-            Complain("WARNING: " + Plural(counts.misformatted, "line is improperly formatted",
-                                          "lines are improperly formatted"));
-        }
-        if (counts.unreadable > 0) {
-            Complain("WARNING: " + Plural(counts.unreadable, "listed file could not be read",
-                                          "listed files could not be read"));
-        }
-        if (counts.mismatched > 0) {
-            Complain("WARNING: " + Plural(counts.mismatched, "computed checksum did NOT match",
-                                          "computed checksums did NOT match"));
+        for (const std::string& warning : checksums::CheckWarnings(
+                 {counts.misformatted, counts.unreadable, counts.mismatched})) {
+            Complain(warning);
         }
         if (options.ignoreMissing && counts.verified == 0 && counts.entries > 0) {
             ComplainAbout(shownFile, "no file was verified");

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "enginelane.h"
 
@@ -15,8 +16,10 @@ namespace {
 
 // What the look pass reports beside sizes and VerifyRun::kNoSize (kUnknownSize: the file is
 // there but could not be looked at; a run finds out why).
-constexpr qint64 kMissingLook = -3;  // no such file
-constexpr qint64 kTooLongLook = -4;  // a name the engine cannot take
+constexpr qint64 kMissingLook = -3;   // no such file
+constexpr qint64 kTooLongLook = -4;   // a name the engine cannot take
+constexpr qint64 kFolderLook = -5;    // a folder
+constexpr qint64 kNotAFileLook = -6;  // a device, FIFO or socket: never opened
 
 // The look pass hands over what it found at least this often, and after this many entries.
 constexpr qint64 kLookReportMs = 100;
@@ -32,6 +35,21 @@ quint64 nextRequest() {
 // The engine takes at most 1,023 bytes of path; a longer one is refused, never cut.
 bool unusablePath(const QByteArray& path) {
     return path.size() > VerifyRun::kMaxPathBytes || path.isEmpty() || path.contains('\0');
+}
+
+// Why a look decides its entry without a run, if it does.
+std::optional<ReadFailure> refusalOf(qint64 look) {
+    switch (look) {
+        case kMissingLook:
+        case kTooLongLook:
+            return ReadFailure::NotFound;
+        case kFolderLook:
+            return ReadFailure::Folder;
+        case kNotAFileLook:
+            return ReadFailure::NotAFile;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -71,6 +89,7 @@ void VerifyRun::reset() {
     percents_.clear();
     summary_ = Summary{};
     next_ = 0;
+    looked_ = 0;
     running_ = false;
     cancelling_ = false;
 }
@@ -163,7 +182,9 @@ bool VerifyRun::decide(int index, State state, ReadFailure failure) {
 
 void VerifyRun::feed(int slot) {
     const quint64 list = list_;
-    while (running_ && !cancelling_ && slots_[slot].entry < 0 && next_ < count()) {
+    // Only entries the look pass has seen are hashed: it keeps devices and FIFOs from the engine,
+    // which would read a block device whole.
+    while (running_ && !cancelling_ && slots_[slot].entry < 0 && next_ < looked_) {
         const int index = next_++;
         if (states_[static_cast<size_t>(index)] != State::Waiting) {
             continue;  // decided by the look pass
@@ -276,7 +297,10 @@ qint64 VerifyRun::lookAt(const QByteArray& path) {
     }
     struct stat info {};
     if (::stat(path.constData(), &info) == 0) {
-        return S_ISREG(info.st_mode) ? static_cast<qint64>(info.st_size) : kNoSize;
+        if (S_ISREG(info.st_mode)) {
+            return static_cast<qint64>(info.st_size);
+        }
+        return S_ISDIR(info.st_mode) ? kFolderLook : kNotAFileLook;
     }
     return ReadFailures::fromErrno(errno) == ReadFailure::NotFound ? kMissingLook : kUnknownSize;
 }
@@ -355,14 +379,14 @@ void VerifyRun::takeLooks() {
             if (states_[at] != State::Waiting || cancelling_) {
                 continue;  // a run has it, or has decided it
             }
-            if (look == kMissingLook || look == kTooLongLook) {
-                decide(index, look == kMissingLook ? State::Missing : State::Unreadable,
-                       ReadFailure::NotFound);
+            if (const std::optional<ReadFailure> refusal = refusalOf(look)) {
+                decide(index, look == kMissingLook ? State::Missing : State::Unreadable, *refusal);
                 if (dropped()) {
                     return;
                 }
             }
         }
+        looked_ = std::max(looked_, first + taken);
         looksTaken_ += static_cast<size_t>(taken);
         budget -= taken;
         if (looksTaken_ == looks.values.size()) {
@@ -373,6 +397,12 @@ void VerifyRun::takeLooks() {
         if (dropped()) {
             return;
         }
+    }
+    for (int slot = 0; slot < kSlots && !dropped(); ++slot) {
+        feed(slot);
+    }
+    if (dropped()) {
+        return;
     }
     finishIfDone();
     if (list == list_ && !looks_.empty()) {

@@ -3,10 +3,11 @@
 // entry and takes the next as soon as its run's closing notice arrives. Every call to the engine,
 // opening the files included, is made on the lane's thread, so nothing here waits for a disk.
 //
-// Beside the runs, a pass on a pool thread looks at every entry's file once: it finds the sizes
-// and decides the entries whose file does not exist, so that a list of many missing files is
-// decided without a run for each. Its findings are taken in on this object's thread a few
-// thousand entries per turn of the event loop.
+// Before the runs, a pass on a pool thread looks at every entry's file once: it finds the sizes
+// and decides the entries whose file does not exist or is no regular file (a folder, device,
+// FIFO or socket is never opened), so that a list of many missing files is decided without a
+// run for each. An entry is hashed only once the pass has looked at it. Its findings are taken in
+// on this object's thread a few thousand entries per turn of the event loop.
 //
 // Every run carries a request number of its own, never reused in the process: notices of a run
 // that belongs to a cancelled or replaced list no longer match a slot and are dropped.
@@ -141,6 +142,7 @@ private:
     Summary summary_;
     std::array<Slot, kSlots> slots_{};
     int next_ = 0;      // no entry before it waits
+    int looked_ = 0;    // the entries before it have been looked at and may be hashed
     quint64 list_ = 0;  // counts the lists started and dropped
     bool running_ = false;
     bool cancelling_ = false;

@@ -4,10 +4,12 @@
 
 #include "aboutbox.h"
 #include "buildinfo.h"
+#include "configfile.h"
 #include "mainwindow.h"
 #include "startarguments.h"
 #include "uilanguage.h"
 #include "uitext.h"
+#include "verifyalone.h"
 
 namespace {
 
@@ -57,6 +59,11 @@ int main(int argc, char* argv[]) {
     const StartArguments start = StartArguments::parse(QApplication::arguments().mid(1));
     if (const int status = answerInText(start, argv[0]); status >= 0) {
         return status;
+    }
+    if (start.verify) {
+        // A file manager's action: the verify window alone, and the program ends with it.
+        const VerifyAlone alone(start.file, ConfigFile().load().showBalloonHint);
+        return QApplication::exec();
     }
     MainWindow window(start);
     AboutBox aboutBox(&window);

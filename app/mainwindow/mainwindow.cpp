@@ -415,6 +415,14 @@ void MainWindow::showVerifyWindow(const QString& checksumFile) {
     if (verifyWindow_ == nullptr) {
         verifyWindow_ = new VerifyWindow(this);
         verifyWindow_->move(frameGeometry().center() - verifyWindow_->rect().center());
+        connect(verifyWindow_, &VerifyWindow::checkEnded, this,
+                [this](const QString& title, const QString& text, bool failed) {
+                    if (stored_.showBalloonHint) {
+                        announcer_->showBalloon(title, text,
+                                                failed ? TrayAnnouncer::Urgency::Critical
+                                                       : TrayAnnouncer::Urgency::Normal);
+                    }
+                });
     }
     verifyWindow_->open(checksumFile);
     verifyWindow_->show();

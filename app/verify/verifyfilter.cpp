@@ -1,5 +1,7 @@
 #include "verifyfilter.h"
 
+#include <QByteArrayView>
+
 #include "verifymodel.h"
 
 VerifyFilter::VerifyFilter(VerifyModel* model, QObject* parent)
@@ -14,6 +16,77 @@ void VerifyFilter::setHideMissing(bool hide) {
     }
 }
 
+void VerifyFilter::setProblemsOnly(bool only) {
+    if (only != problemsOnly_) {
+        problemsOnly_ = only;
+        invalidateRowsFilter();
+    }
+}
+
+int VerifyFilter::severity(VerifyRun::State state) {
+    switch (state) {
+        case VerifyRun::State::Mismatch:
+            return 0;
+        case VerifyRun::State::Missing:
+            return 1;
+        case VerifyRun::State::Unreadable:
+            return 2;
+        case VerifyRun::State::Cancelled:
+            return 3;
+        case VerifyRun::State::Running:
+            return 4;
+        case VerifyRun::State::Waiting:
+            return 5;
+        case VerifyRun::State::Ok:
+            return 6;
+    }
+    return 7;
+}
+
+bool VerifyFilter::isProblem(VerifyRun::State state) {
+    return state == VerifyRun::State::Mismatch || state == VerifyRun::State::Missing ||
+           state == VerifyRun::State::Unreadable;
+}
+
 bool VerifyFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    return !hideMissing_ || !model_->isMissing(sourceRow);
+    if (!hideMissing_ && !problemsOnly_) {
+        return true;
+    }
+    const VerifyRun* run = model_->run();
+    // The run may hold another list already while this one is still shown.
+    if (sourceRow >= run->count()) {
+        return true;
+    }
+    const VerifyRun::State state = run->state(sourceRow);
+    if (hideMissing_ && state == VerifyRun::State::Missing) {
+        return false;
+    }
+    return !problemsOnly_ || isProblem(state);
+}
+
+bool VerifyFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const int a = left.row();
+    const int b = right.row();
+    const VerifyRun* run = model_->run();
+    if (a >= run->count() || b >= run->count()) {
+        return a < b;
+    }
+    // Equal keys keep the list's order, so that rows do not swap places as results arrive.
+    const auto byKey = [a, b](auto keyA, auto keyB) { return keyA != keyB ? keyA < keyB : a < b; };
+    switch (left.column()) {
+        case VerifyModel::NameColumn: {
+            const int order = model_->nameBytes(a).compare(model_->nameBytes(b));
+            return order != 0 ? order < 0 : a < b;
+        }
+        case VerifyModel::MethodColumn:
+            return byKey(run->entry(a).method, run->entry(b).method);
+        case VerifyModel::SizeColumn:
+            return byKey(run->size(a), run->size(b));
+        case VerifyModel::ProgressColumn:
+            return byKey(model_->percentOf(a), model_->percentOf(b));
+        case VerifyModel::ResultColumn:
+            return byKey(severity(run->state(a)), severity(run->state(b)));
+        default:
+            return a < b;
+    }
 }

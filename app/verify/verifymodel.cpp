@@ -1,6 +1,6 @@
 #include "verifymodel.h"
 
-#include <QFile>
+#include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
 
@@ -13,6 +13,46 @@ namespace {
 
 // Changed ranges kept apart; more are joined across their smallest gaps.
 constexpr size_t kChangeRanges = 8;
+
+// `bytes` as text: UTF-8 as it stands, any byte that is not part of valid UTF-8 as \xNN, so that
+// names of a list written in another encoding stay told apart.
+QString readableName(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (!decoder.hasError()) {
+        return text;
+    }
+    text.clear();
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        // The longest stretch that decodes cleanly, then one byte escaped.
+        qsizetype end = i;
+        qsizetype good = i;
+        while (end < bytes.size()) {
+            const auto lead = static_cast<unsigned char>(bytes[end]);
+            const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            if (end + length > bytes.size()) {
+                break;
+            }
+            QStringDecoder one(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString piece = one.decode(bytes.sliced(end, length));
+            if (one.hasError() || (lead >= 0x80 && lead < 0xC2)) {
+                break;
+            }
+            end += length;
+            good = end;
+        }
+        text += QString::fromUtf8(bytes.sliced(i, good - i));
+        if (good < bytes.size()) {
+            text += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(bytes[good]), 2, 16,
+                                                QLatin1Char('0'));
+            i = good + 1;
+        } else {
+            i = good;
+        }
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -127,11 +167,22 @@ int VerifyModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString VerifyModel::name(int row) const {
+QByteArrayView VerifyModel::nameBytes(int row) const {
     const QByteArray& path = run_->entry(row).path;
     const int start = nameStarts_.at(row);
-    // The name's bytes are the checksum file's own, which is UTF-8 text.
-    return QString::fromUtf8(path.constData() + start, path.size() - start);
+    return QByteArrayView(path.constData() + start, path.size() - start);
+}
+
+QString VerifyModel::name(int row) const {
+    return readableName(nameBytes(row));
+}
+
+int VerifyModel::percentOf(int row) const {
+    const VerifyRun::State state = run_->state(row);
+    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch) {
+        return 100;
+    }
+    return run_->percent(row);
 }
 
 QVariant VerifyModel::data(const QModelIndex& index, int role) const {
@@ -158,10 +209,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
                                      : VerifyText::noSize();
                 }
                 case ProgressColumn: {
-                    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch) {
-                        return QStringLiteral("100%");
-                    }
-                    const int percent = run_->percent(row);
+                    const int percent = percentOf(row);
                     return percent >= 0 ? QStringLiteral("%1%").arg(percent) : QString();
                 }
                 case ResultColumn:
@@ -176,7 +224,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::ToolTipRole:
             if (index.column() == NameColumn) {
-                return QFile::decodeName(run_->entry(row).path);
+                return readableName(run_->entry(row).path);
             }
             if (index.column() == ResultColumn && state == VerifyRun::State::Unreadable) {
                 return UiText::readFailed(run_->failure(row));

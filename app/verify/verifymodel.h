@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArrayView>
 #include <QColor>
 #include <QList>
 #include <QLocale>
@@ -39,6 +40,13 @@ public:
     void flush();
 
     bool isMissing(int row) const;
+    const VerifyRun* run() const { return run_; }
+    // The name of `row` as the checksum file writes it, in its own bytes.
+    QByteArrayView nameBytes(int row) const;
+    // The name as shown: invalid UTF-8 bytes are written as \xNN.
+    QString name(int row) const;
+    // How much of `row` is hashed as the progress column shows it; -1 before its run began.
+    int percentOf(int row) const;
 
     // The colour of a result: the main window's status colours for verdicts.
     static QColor colourOf(VerifyRun::State state);
@@ -52,7 +60,6 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    QString name(int row) const;
     // Sorts and joins the changed ranges, and keeps a few of them.
     void mergeChanges();
 

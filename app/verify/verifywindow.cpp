@@ -1,23 +1,34 @@
 #include "verifywindow.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
+#include "check_report.h"
 #include "checksum_file.h"
+#include "readfailure.h"
 #include "statuscolours.h"
 #include "uifont.h"
 #include "uitext.h"
@@ -32,6 +43,7 @@ struct VerifyWindow::Loaded {
     QString improperLines;
     QList<VerifyRun::Entry> entries;
     QList<int> nameStarts;  // where the name as written begins in each entry's path
+    std::optional<signatures::SignatureReport> signature;  // when one was checked
 };
 
 namespace {
@@ -73,9 +85,29 @@ QString whyRefused(checksums::LoadError error) {
 
 }  // namespace
 
-VerifyWindow::Loaded VerifyWindow::load(const QByteArray& checksumFile, const QByteArray& folder) {
-    checksums::LoadResult result = checksums::LoadChecksumFile(checksumFile.toStdString());
+VerifyWindow::Loaded VerifyWindow::load(const QByteArray& checksumFile, const QByteArray& folder,
+                                        bool checkSignature, const signatures::Settings& settings) {
     Loaded loaded;
+    const std::string path = checksumFile.toStdString();
+    std::string text;
+    int errnoValue = 0;
+    loaded.error = checksums::ReadChecksumFile(path, text, errnoValue);
+    if (loaded.error != checksums::LoadError::None) {
+        return loaded;
+    }
+    if (checkSignature &&
+        (signatures::IsClearSigned(text) ||
+         !signatures::FindSignatureFiles(path, signatures::Signed::List).empty())) {
+        signatures::ListCheck check = signatures::CheckListSignature(path, text, settings);
+        // Of a clear-signed list whose signature is good, only the signed text counts.
+        if (check.report.state == signatures::SignatureState::Good) {
+            text = std::move(check.text);
+        }
+        loaded.signature = std::move(check.report);
+    }
+    // Names are kept as bytes to open the files, whatever their encoding.
+    checksums::LoadResult result =
+        checksums::ParseChecksumFile(std::move(text), path, checksums::TextRule::AnyBytes);
     loaded.error = result.error;
     if (result.error != checksums::LoadError::None) {
         return loaded;
@@ -134,8 +166,10 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
     connect(run_, &VerifyRun::allDone, this, [this] {
         cancelButton_->setEnabled(false);
+        saveButton_->setEnabled(true);
         model_->flush();
         showSummary();
+        announceEnd();
     });
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
         // Nothing more to cancel: the runs going end when the engine hears of it.
@@ -145,7 +179,10 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
-    connect(hideMissing_, &QCheckBox::toggled, this, &VerifyWindow::applyHideMissing);
+    connect(hideMissing_, &QCheckBox::toggled, this, &VerifyWindow::applyFilters);
+    connect(problemsOnly_, &QCheckBox::toggled, this, &VerifyWindow::applyFilters);
+    connect(saveButton_, &QPushButton::clicked, this, &VerifyWindow::askToSave);
+    connect(copyAction_, &QAction::triggered, this, &VerifyWindow::copySelectedRows);
     connect(improperButton_, &QPushButton::toggled, improperLines_, &QWidget::setVisible);
 }
 
@@ -179,6 +216,12 @@ void VerifyWindow::buildUi() {
     message_->setWordWrap(true);
     setTextColour(message_, kWarningColour);
     message_->hide();
+    signatureLine_ = new QLabel(this);
+    signatureLine_->setObjectName(QStringLiteral("SignatureLine"));
+    signatureLine_->setFont(UiFont::make(12, true));
+    signatureLine_->setWordWrap(true);
+    signatureLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    signatureLine_->hide();
 
     list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("VerifyList"));
@@ -189,6 +232,15 @@ void VerifyWindow::buildUi() {
     list_->setAlternatingRowColors(true);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setModel(filter_);
+    // Rows stay in the list's order until a header is clicked.
+    list_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    list_->setSortingEnabled(true);
+    copyAction_ = new QAction(VerifyText::copyRows(), list_);
+    copyAction_->setObjectName(QStringLiteral("CopyRows"));
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    list_->addAction(copyAction_);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     QHeaderView* header = list_->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
@@ -218,6 +270,13 @@ void VerifyWindow::buildUi() {
     QPalette boxPalette = hideMissing_->palette();
     boxPalette.setColor(QPalette::Base, kBackColour.lighter(160));
     hideMissing_->setPalette(boxPalette);
+    problemsOnly_ = new QCheckBox(VerifyText::problemsOnly(), this);
+    problemsOnly_->setObjectName(QStringLiteral("ProblemsOnly"));
+    problemsOnly_->setToolTip(VerifyText::problemsOnlyHint());
+    problemsOnly_->setPalette(boxPalette);
+    saveButton_ = new QPushButton(VerifyText::saveButton(), this);
+    saveButton_->setObjectName(QStringLiteral("VerifySave"));
+    saveButton_->setEnabled(false);
     cancelButton_ = new QPushButton(VerifyText::cancelButton(), this);
     cancelButton_->setObjectName(QStringLiteral("VerifyCancel"));
     cancelButton_->setEnabled(false);
@@ -225,15 +284,18 @@ void VerifyWindow::buildUi() {
     closeButton_->setObjectName(QStringLiteral("VerifyClose"));
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(problemsOnly_);
     buttons->addWidget(hideMissing_);
     buttons->addWidget(improperButton_);
     buttons->addStretch(1);
+    buttons->addWidget(saveButton_);
     buttons->addWidget(cancelButton_);
     buttons->addWidget(closeButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fileLabel_);
     layout->addWidget(message_);
+    layout->addWidget(signatureLine_);
     layout->addWidget(list_, 1);
     layout->addWidget(summary_);
     layout->addWidget(improperLines_);
@@ -260,7 +322,13 @@ void VerifyWindow::clear() {
     improperButton_->setChecked(false);
     improperButton_->hide();
     improperLines_->clear();
+    improperCount_ = 0;
+    signature_.reset();
+    signatureLine_->clear();
+    signatureLine_->setToolTip(QString());
+    signatureLine_->hide();
     cancelButton_->setEnabled(false);
+    saveButton_->setEnabled(false);
 }
 
 void VerifyWindow::showMessage(const QString& text) {
@@ -291,8 +359,8 @@ void VerifyWindow::open(const QString& checksumFile) {
         loader->deleteLater();
         showLoaded(loader->result());
     });
-    loader_->setFuture(
-        QtConcurrent::run(&VerifyWindow::load, QFile::encodeName(checksumFile), folder));
+    loader_->setFuture(QtConcurrent::run(&VerifyWindow::load, QFile::encodeName(checksumFile),
+                                         folder, checkSignatures_, signatureSettings_));
 }
 
 void VerifyWindow::showLoaded(const Loaded& loaded) {
@@ -300,9 +368,12 @@ void VerifyWindow::showLoaded(const Loaded& loaded) {
         showMessage(VerifyText::refused(whyRefused(loaded.error)));
         return;
     }
-    if (loaded.clearSigned) {
+    signature_ = loaded.signature;
+    showSignature();
+    if (loaded.clearSigned && !signature_) {
         showMessage(VerifyText::signatureNotVerified());
     }
+    improperCount_ = loaded.improperCount;
     if (loaded.improperCount > 0) {
         improperButton_->setText(VerifyText::improperButton(loaded.improperCount));
         improperButton_->show();
@@ -315,6 +386,7 @@ void VerifyWindow::showLoaded(const Loaded& loaded) {
     // The rows first: the run reports on them as soon as it starts.
     model_->setList(loaded.nameStarts);
     cancelButton_->setEnabled(true);
+    checkClock_.start();
     run_->start(loaded.entries);
     showSummary();
 }
@@ -324,11 +396,14 @@ void VerifyWindow::showSummary() {
     const VerifyRun::Summary summary = run_->summary();
     summary_->setText(VerifyText::summary(summary, run_->isRunning(), hideMissing_->isChecked()));
     QColor colour = kTextColour;
+    const auto signatureState = signature_ ? signature_->state : signatures::SignatureState::None;
     if (!run_->isRunning() && summary.cancelled == 0) {
         const bool missingCounts = summary.missing > 0 && !hideMissing_->isChecked();
-        if (summary.mismatch > 0) {
+        if (summary.mismatch > 0 || signatureState == signatures::SignatureState::Bad) {
             colour = kMismatchColour;
-        } else if (summary.unreadable > 0 || missingCounts) {
+        } else if (summary.unreadable > 0 || missingCounts ||
+                   (signatureState != signatures::SignatureState::None &&
+                    signatureState != signatures::SignatureState::Good)) {
             colour = kWarningColour;
         } else if (summary.ok > 0) {
             colour = kMatchColour;
@@ -337,9 +412,221 @@ void VerifyWindow::showSummary() {
     setTextColour(summary_, colour);
 }
 
-void VerifyWindow::applyHideMissing() {
+void VerifyWindow::applyFilters() {
+    const bool problemsOnly = problemsOnly_->isChecked();
+    if (problemsOnly != filter_->showsProblemsOnly()) {
+        QHeaderView* header = list_->header();
+        // The problems come in order of weight; the user's own sort returns afterwards.
+        if (problemsOnly) {
+            sortBeforeProblems_ = header->sortIndicatorSection();
+            orderBeforeProblems_ = header->sortIndicatorOrder();
+            list_->sortByColumn(ResultColumn, Qt::AscendingOrder);
+        } else {
+            list_->sortByColumn(sortBeforeProblems_, orderBeforeProblems_);
+        }
+    }
+    filter_->setProblemsOnly(problemsOnly);
     filter_->setHideMissing(hideMissing_->isChecked());
     showSummary();
+}
+
+namespace {
+
+QString signerOf(const signatures::SignatureReport& report) {
+    if (!report.userId.empty()) {
+        return QString::fromStdString(report.userId);
+    }
+    return QString::fromStdString(report.fingerprint.empty() ? report.keyId : report.fingerprint);
+}
+
+QString problemOf(const signatures::SignatureReport& report) {
+    switch (report.problem) {
+        case signatures::Problem::TooLarge:
+            return VerifyText::signatureTooLarge();
+        case signatures::Problem::ReadError:
+            return UiText::readFailureReason(ReadFailures::fromErrno(report.error));
+        case signatures::Problem::NoSignature:
+            return VerifyText::signatureMissing();
+        case signatures::Problem::TooManySignatures:
+            return VerifyText::signatureTooMany();
+        case signatures::Problem::UnsupportedAlgorithm:
+            return VerifyText::signatureUnsupported();
+        case signatures::Problem::UnusableKey:
+            return VerifyText::signatureUnusableKey();
+        case signatures::Problem::TimedOut:
+            return VerifyText::signatureTimedOut();
+        case signatures::Problem::Malformed:
+        case signatures::Problem::NotAvailable:
+        case signatures::Problem::None:
+            break;
+    }
+    return QString::fromStdString(report.detail);
+}
+
+}  // namespace
+
+void VerifyWindow::showSignature() {
+    if (!signature_ || signature_->state == signatures::SignatureState::None) {
+        signatureLine_->hide();
+        return;
+    }
+    const signatures::SignatureReport& report = *signature_;
+    const QString keyId = QString::fromStdString(report.keyId);
+    const QString keySources =
+        VerifyText::keySources(QString::fromStdString(signatureSettings_.keyringFolder));
+    QString text;
+    QString tip;
+    QColor colour = kWarningColour;
+    switch (report.state) {
+        case signatures::SignatureState::Good:
+            text = VerifyText::signatureGood(signerOf(report));
+            tip = VerifyText::signatureFingerprint(QString::fromStdString(report.fingerprint));
+            colour = kMatchColour;
+            break;
+        case signatures::SignatureState::Bad:
+            text = VerifyText::signatureBad(signerOf(report));
+            tip = VerifyText::signatureFingerprint(QString::fromStdString(report.fingerprint));
+            colour = kMismatchColour;
+            break;
+        case signatures::SignatureState::UnknownKey:
+            text = VerifyText::signatureUnknownKey(keyId) + QLatin1Char('\n') + keySources;
+            break;
+        case signatures::SignatureState::ExpiredKey:
+            text = VerifyText::signatureExpired(keyId) + QLatin1Char('\n') + keySources;
+            break;
+        case signatures::SignatureState::RevokedKey:
+            text = VerifyText::signatureRevoked(keyId) + QLatin1Char('\n') + keySources;
+            break;
+        case signatures::SignatureState::Unreadable:
+            text = VerifyText::signatureUnreadable(problemOf(report));
+            break;
+        case signatures::SignatureState::None:
+            break;
+    }
+    signatureLine_->setText(text);
+    signatureLine_->setToolTip(tip);
+    setTextColour(signatureLine_, colour);
+    signatureLine_->show();
+}
+
+void VerifyWindow::announceEnd() {
+    if (!checkClock_.isValid() || checkClock_.elapsed() < longCheckMs_) {
+        return;
+    }
+    const VerifyRun::Summary summary = run_->summary();
+    const bool failed = summary.mismatch > 0 || summary.missing > 0 || summary.unreadable > 0 ||
+                        (signature_ && signature_->state == signatures::SignatureState::Bad);
+    emit checkEnded(VerifyText::checkEndedTitle(QFileInfo(checksumFile_).fileName()),
+                    VerifyText::summary(summary, false, false), failed);
+}
+
+namespace {
+
+// The verdict a report gives a decided entry; none for one that was not checked.
+std::optional<checksums::CheckVerdict> verdictOf(VerifyRun::State state) {
+    switch (state) {
+        case VerifyRun::State::Ok:
+            return checksums::CheckVerdict::Ok;
+        case VerifyRun::State::Mismatch:
+            return checksums::CheckVerdict::Failed;
+        case VerifyRun::State::Missing:
+        case VerifyRun::State::Unreadable:
+            return checksums::CheckVerdict::Unreadable;
+        case VerifyRun::State::Waiting:
+        case VerifyRun::State::Running:
+        case VerifyRun::State::Cancelled:
+            break;
+    }
+    return std::nullopt;
+}
+
+// The program whose report the saved one reads like, as it names itself in its warnings.
+constexpr std::string_view kReportProgram = "sumwise-cli: ";
+
+}  // namespace
+
+QByteArray VerifyWindow::report() const {
+    QByteArray text;
+    const int rows = std::min(model_->rowCount(), run_->count());
+    for (int row = 0; row < rows; ++row) {
+        if (const auto verdict = verdictOf(run_->state(row))) {
+            const QByteArrayView name = model_->nameBytes(row);
+            text +=
+                checksums::CheckResultLine(std::string_view(name.data(), name.size()), *verdict);
+            text += '\n';
+        }
+    }
+    const VerifyRun::Summary summary = run_->summary();
+    const checksums::CheckTotals totals{static_cast<size_t>(improperCount_),
+                                        static_cast<size_t>(summary.missing + summary.unreadable),
+                                        static_cast<size_t>(summary.mismatch)};
+    for (const std::string& warning : checksums::CheckWarnings(totals)) {
+        text += QByteArrayView(kReportProgram.data(), kReportProgram.size());
+        text += warning;
+        text += '\n';
+    }
+    return text;
+}
+
+bool VerifyWindow::saveReport(const QString& file, QString* error) const {
+    // The old file, if any, stays whole until the new one is complete.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    const QByteArray text = report();
+    if (out.write(text) != text.size() || !out.commit()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+void VerifyWindow::askToSave() {
+    // The dialog asks before a file is replaced.
+    const QFileInfo list(checksumFile_);
+    const QString suggested =
+        list.absoluteDir().filePath(list.completeBaseName() + QStringLiteral("-report.txt"));
+    const QString file = QFileDialog::getSaveFileName(this, VerifyText::saveTitle(), suggested,
+                                                      VerifyText::saveFilter());
+    if (file.isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!saveReport(file, &error)) {
+        QMessageBox::warning(this, VerifyText::saveTitle(), VerifyText::saveFailed(file, error));
+    }
+}
+
+QString VerifyWindow::selectedRowsText() const {
+    QModelIndexList rows = list_->selectionModel()->selectedRows(NameColumn);
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList lines;
+    for (const QModelIndex& index : rows) {
+        const int row = filter_->mapToSource(index).row();
+        if (row < 0 || row >= run_->count()) {
+            continue;
+        }
+        const VerifyRun::State state = run_->state(row);
+        const QString name = model_->name(row);
+        if (const auto verdict = verdictOf(state)) {
+            lines << QString::fromStdString(
+                checksums::CheckResultLine(name.toStdString(), *verdict));
+        } else {
+            const QString shown = VerifyText::state(state);
+            lines << (shown.isEmpty() ? name : name + QStringLiteral(": ") + shown);
+        }
+    }
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void VerifyWindow::copySelectedRows() const {
+    const QString text = selectedRowsText();
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    }
 }
 
 void VerifyWindow::closeEvent(QCloseEvent* event) {

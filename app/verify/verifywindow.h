@@ -1,17 +1,25 @@
 // A window that checks every file a checksum file lists: one row per entry with its name as
-// written, method, size, progress and result in the verdict colours, a summary line, the
-// improper lines on request, and a switch that hides missing files. Names are taken relative
-// to the checksum file's folder. The checksum file is read on a pool thread and the files are
-// hashed on the run's engine lane, so the window never waits for a disk. Closing the window
-// cancels what is still going.
+// written, method, size, progress and result in the verdict colours, sortable by any column, a
+// summary line, the improper lines on request, switches that show only the problems or hide
+// missing files, a line about the list's OpenPGP signature, copying of the selected rows and
+// saving of the report in the words of `sha256sum -c`. Names are taken relative to the checksum
+// file's folder. The checksum file is read (and its signature checked) on a pool thread and the
+// files are hashed on the run's engine lane, so the window never waits for a disk or for gpg.
+// A check that took long is announced when it ends. Closing the window cancels what is still
+// going.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
+#include <optional>
+
+#include "signature_check.h"
 
 #include "verifymodel.h"
 #include "verifyrun.h"
 
+class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QLabel;
@@ -50,6 +58,35 @@ public:
     // True while the checksum file is read or its list checked.
     bool isBusy() const { return loader_ != nullptr || run_->isRunning(); }
 
+    // Whether lists opened from now on have their signature checked (on by default).
+    void setCheckSignatures(bool check) { checkSignatures_ = check; }
+    // Where keys are looked for; the defaults but in tests.
+    void setSignatureSettings(const signatures::Settings& settings) {
+        signatureSettings_ = settings;
+    }
+    // The signature of the list shown, when one was checked.
+    const std::optional<signatures::SignatureReport>& signature() const { return signature_; }
+
+    // Checks that take at least this long are announced through checkEnded when they end.
+    static constexpr qint64 kLongCheckMs = 5000;
+    void setLongCheckMs(qint64 ms) { longCheckMs_ = ms; }
+
+    // The report of the list as `sumwise-cli -c` writes it, run in the checksum file's folder:
+    // a line per decided entry in the list's order (names in their own bytes), then the closing
+    // warnings. Entries not checked (cancelled) are left out.
+    QByteArray report() const;
+    // Writes report() to `file` through a temporary file renamed over it; false with the reason
+    // in `error` when it cannot.
+    bool saveReport(const QString& file, QString* error) const;
+    // The selected rows as report lines, in the order shown, names as shown.
+    QString selectedRowsText() const;
+    void copySelectedRows() const;
+
+signals:
+    // A check that took kLongCheckMs or more has ended: what to tell the user, and whether
+    // something failed (critical).
+    void checkEnded(const QString& title, const QString& text, bool failed);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -57,14 +94,18 @@ private:
     struct Loaded;
 
     // Reads the checksum file and makes the run's list of it; called on a pool thread.
-    static Loaded load(const QByteArray& checksumFile, const QByteArray& folder);
+    static Loaded load(const QByteArray& checksumFile, const QByteArray& folder,
+                       bool checkSignature, const signatures::Settings& settings);
     void buildUi();
     void clear();
     void dropLoad();
     void showLoaded(const Loaded& loaded);
     void showMessage(const QString& text);
     void showSummary();
-    void applyHideMissing();
+    void applyFilters();
+    void showSignature();
+    void announceEnd();
+    void askToSave();
 
     VerifyRun* run_ = nullptr;
     VerifyModel* model_ = nullptr;
@@ -79,6 +120,19 @@ private:
     QPushButton* improperButton_ = nullptr;
     QPlainTextEdit* improperLines_ = nullptr;
     QCheckBox* hideMissing_ = nullptr;
+    QCheckBox* problemsOnly_ = nullptr;
+    QLabel* signatureLine_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    int improperCount_ = 0;
+    bool checkSignatures_ = true;
+    signatures::Settings signatureSettings_;
+    std::optional<signatures::SignatureReport> signature_;
+    qint64 longCheckMs_ = kLongCheckMs;
+    QElapsedTimer checkClock_;
+    // The sort the user chose before showing only the problems, which sorts by result.
+    int sortBeforeProblems_ = -1;
+    Qt::SortOrder orderBeforeProblems_ = Qt::AscendingOrder;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
 };

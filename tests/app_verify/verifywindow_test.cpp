@@ -24,20 +24,21 @@
 #include <QUrl>
 #include <QtTest>
 #include <memory>
+#include <utility>
 
 #include "enginelane.h"
+#include "verify_probe.h"
 #include "verifywindow.h"
 #include "window_probe.h"
 
 namespace {
 
-const QColor kGreen(0x33, 0xDD, 0x33);
-const QColor kRed(0xDC, 0x33, 0x33);
-const QColor kYellow(0xEE, 0xEE, 0x33);
-
-QByteArray Sha256(const QByteArray& data) {
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-}
+using verifyprobe::kGreen;
+using verifyprobe::kRed;
+using verifyprobe::kYellow;
+using verifyprobe::LabelColour;
+using verifyprobe::List;
+using verifyprobe::Sha256;
 
 // A folder of `count` small files and the SHA256SUMS that lists them all correctly.
 QString WriteMatchingList(const QString& folder, int count) {
@@ -87,18 +88,10 @@ private:
     int count_ = 0;
 };
 
-QTreeView* List(const VerifyWindow& window) {
-    return Child<QTreeView>(window, "VerifyList");
-}
-
 // The text of a shown row's cell.
 QString Cell(const VerifyWindow& window, int row, int column, int role = Qt::DisplayRole) {
     const QAbstractItemModel* model = List(window)->model();
     return model->index(row, column).data(role).toString();
-}
-
-QColor LabelColour(const VerifyWindow& window, const char* name) {
-    return Child<QLabel>(window, name)->palette().color(QPalette::WindowText);
 }
 
 QStringList Results(const VerifyWindow& window) {
@@ -120,7 +113,7 @@ std::unique_ptr<VerifyWindow> Verified(const QString& checksumFile) {
     return window;
 }
 
-enum class Refused { Binary, NotUtf8, Fifo, Folder, Missing };
+enum class Refused { Binary, Fifo, Folder, Missing };
 
 }  // namespace
 
@@ -303,12 +296,26 @@ void VerifyWindowTest::clearSignedHint() {
                             "-----BEGIN PGP SIGNATURE-----\n\nabcd\n-----END PGP SIGNATURE-----\n";
     WriteFile(Scratch(QStringLiteral("sums/signed/SHA256SUMS")), sums);
     WriteFile(Scratch(QStringLiteral("sums/signed/ok.txt")), "hello\n");
-    auto window = Verified(Scratch(QStringLiteral("sums/signed/SHA256SUMS")));
+    // With signatures not checked, the window says so.
+    auto window = std::make_unique<VerifyWindow>();
+    window->setCheckSignatures(false);
+    window->show();
+    window->open(Scratch(QStringLiteral("sums/signed/SHA256SUMS")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), kPatienceMs);
     QCOMPARE(Results(*window), QStringList{QStringLiteral("OK")});
     auto* message = Child<QLabel>(*window, "VerifyMessage");
     QVERIFY(message->isVisible());
     QVERIFY2(message->text().contains(QStringLiteral("署名は検証していません")),
              qPrintable(message->text()));
+    // Checked, a signature that cannot be read is named in the signature line instead.
+    auto checked = Verified(Scratch(QStringLiteral("sums/signed/SHA256SUMS")));
+    QVERIFY(!Child<QLabel>(*checked, "VerifyMessage")->isVisible());
+    auto* signature = Child<QLabel>(*checked, "SignatureLine");
+    QVERIFY(signature->isVisible());
+    QVERIFY2(signature->text().startsWith(QStringLiteral("署名を確認できません")),
+             qPrintable(signature->text()));
+    QCOMPARE(LabelColour(*checked, "SignatureLine"), kYellow);
+    QCOMPARE(LabelColour(*checked, "VerifySummary"), kYellow);
 
     auto plain = Verified(Scratch(QStringLiteral("sums/partial.sha256")));
     QVERIFY(!Child<QLabel>(*plain, "VerifyMessage")->isVisible());
@@ -510,11 +517,14 @@ void VerifyWindowTest::replacedListReportsNothing() {
     QSignalSpy started(&run, &VerifyRun::entryStarted);
     QSignalSpy decided(&run, &VerifyRun::entryDone);
     QSignalSpy done(&run, &VerifyRun::allDone);
+    // Replaced as its second run starts, before anything of the first list has come back: all
+    // that it reports arrives while the second list's runs hold the slots.
+    connect(&run, &VerifyRun::entryStarted, this, [&] {
+        if (started.count() == 2 && secondEntries.size() == 2) {
+            run.start(std::exchange(secondEntries, {}));
+        }
+    });
     run.start(firstEntries);
-    QCOMPARE(started.count(), 2);
-    // Replaced before anything of the first list has come back: all that it reports arrives
-    // while the second list's runs hold the slots.
-    run.start(secondEntries);
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QCOMPARE(run.state(0), VerifyRun::State::Ok);
     QCOMPARE(run.state(1), VerifyRun::State::Ok);
@@ -563,7 +573,6 @@ void VerifyWindowTest::refusedChecksumFile_data() {
     QTest::addColumn<Refused>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("binary") << Refused::Binary << "テキストファイルではありません";
-    QTest::newRow("not utf-8") << Refused::NotUtf8 << "UTF-8 のテキストではありません";
     QTest::newRow("fifo") << Refused::Fifo << "通常のファイルではありません";
     QTest::newRow("folder") << Refused::Folder << "通常のファイルではありません";
     QTest::newRow("missing") << Refused::Missing << "ファイルが見つかりません";
@@ -580,9 +589,6 @@ void VerifyWindowTest::refusedChecksumFile() {
     switch (kind) {
         case Refused::Binary:
             WriteFile(path, line + QByteArray("\0\1\2", 3));
-            break;
-        case Refused::NotUtf8:
-            WriteFile(path, line + "caf\xE9\n");
             break;
         case Refused::Fifo:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);

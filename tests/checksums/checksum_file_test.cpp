@@ -351,6 +351,31 @@ TEST(ChecksumFileLoad, TheLimitItselfIsAllowed) {
     EXPECT_EQ(loaded.file.entries.size(), 1u);
 }
 
+// A list written where names are in another encoding: its names are kept byte for byte when
+// asked for, and NUL bytes are refused all the same.
+TEST(ChecksumFileLoad, AnyBytesKeepsNamesOfAnotherEncoding) {
+    const ScratchFolder folder;
+    const std::string latin1 = folder.Write("SHA256SUMS", kSha256 + "  caf\xE9.iso\n");
+    const LoadResult loaded = LoadChecksumFile(latin1, kMaxChecksumFileBytes, TextRule::AnyBytes);
+    ASSERT_EQ(loaded.error, LoadError::None);
+    ASSERT_EQ(loaded.file.entries.size(), 1u);
+    EXPECT_EQ(loaded.file.entries[0].name, "caf\xE9.iso");
+    EXPECT_EQ(LoadChecksumFile(latin1).error, LoadError::NotUtf8);
+
+    const std::string nul = folder.Write("MD5SUMS", std::string("a\0b\xE9\n", 5));
+    EXPECT_EQ(LoadChecksumFile(nul, kMaxChecksumFileBytes, TextRule::AnyBytes).error,
+              LoadError::Binary);
+
+    // The two halves give what the whole load gives.
+    std::string text;
+    int errnoValue = 0;
+    ASSERT_EQ(ReadChecksumFile(latin1, text, errnoValue), LoadError::None);
+    const LoadResult parsed = ParseChecksumFile(text, latin1, TextRule::AnyBytes);
+    ASSERT_EQ(parsed.file.entries.size(), 1u);
+    EXPECT_EQ(parsed.file.entries[0].name, loaded.file.entries[0].name);
+    EXPECT_EQ(ReadChecksumFile(folder / "none", text, errnoValue), LoadError::NotFound);
+}
+
 // The superuser reads every file, so then the load runs in a child process as "nobody".
 TEST(ChecksumFileLoad, UnreadableFileSaysNoPermission) {
     const ScratchFolder folder;
