@@ -69,6 +69,8 @@ void VerifyRun::reset() {
     failures_.clear();
     sizes_.clear();
     percents_.clear();
+    results_.clear();
+    adding_ = false;
     summary_ = Summary{};
     next_ = 0;
     running_ = false;
@@ -83,6 +85,7 @@ void VerifyRun::start(QList<Entry> entries) {
     failures_.assign(count, ReadFailure::ReadError);
     sizes_.assign(count, kUnknownSize);
     percents_.assign(count, -1);
+    results_.assign(count, QByteArray());
     summary_.total = static_cast<int>(count);
     running_ = true;
     startLooking();
@@ -100,6 +103,7 @@ void VerifyRun::cancel() {
         return;
     }
     cancelling_ = true;
+    adding_ = false;
     stopLooking();
     const quint64 list = list_;
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -132,6 +136,10 @@ void VerifyRun::setState(int index, State state) {
                 return &summary_.unreadable;
             case State::Cancelled:
                 return &summary_.cancelled;
+            case State::Hashed:
+                return &summary_.hashed;
+            case State::Skipped:
+                return &summary_.skipped;
             case State::Waiting:
             case State::Running:
                 break;
@@ -155,6 +163,9 @@ bool VerifyRun::decide(int index, State state, ReadFailure failure) {
     }
     if (state == State::Missing) {
         sizes_[static_cast<size_t>(index)] = kNoSize;
+    }
+    if (state == State::Hashed) {
+        summary_.hashedBytes += std::max<qint64>(sizes_[static_cast<size_t>(index)], 0);
     }
     setState(index, state);
     emit entryDone(index, state);
@@ -187,7 +198,7 @@ void VerifyRun::feed(int slot) {
 }
 
 void VerifyRun::finishIfDone() {
-    if (!running_ || summary_.decided() < summary_.total) {
+    if (!running_ || adding_ || summary_.decided() < summary_.total) {
         return;
     }
     // Every entry is decided, so no slot still holds one.
@@ -222,6 +233,15 @@ void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
             // The engine hashed what it read: a file that changed meanwhile gives another value,
             // never the expected one by accident of timing.
             const QByteArray& expected = entries_.at(current.entry).expected;
+            if (expected.isEmpty()) {
+                // Only hashed: the result is kept, unless the list is cancelled meanwhile.
+                if (!cancelling_) {
+                    results_[index] = result.toLatin1();
+                }
+                percents_[index] = 100;
+                closeSlot(slot, State::Hashed);
+                return;
+            }
             const bool match = !result.isEmpty() &&
                                QLatin1String(expected).compare(result, Qt::CaseInsensitive) == 0;
             percents_[index] = 100;
@@ -378,4 +398,51 @@ void VerifyRun::takeLooks() {
     if (list == list_ && !looks_.empty()) {
         lookTurn_->start();
     }
+}
+
+void VerifyRun::startOpen() {
+    reset();
+    running_ = true;
+    adding_ = true;
+}
+
+void VerifyRun::append(QList<Entry> entries) {
+    if (!running_ || !adding_ || entries.isEmpty()) {
+        return;
+    }
+    const int first = count();
+    const size_t total = static_cast<size_t>(first + entries.size());
+    states_.resize(total, State::Waiting);
+    failures_.resize(total, ReadFailure::ReadError);
+    sizes_.resize(total, kUnknownSize);
+    percents_.resize(total, -1);
+    results_.resize(total);
+    summary_.total = static_cast<int>(total);
+    entries_.append(std::move(entries));
+    for (int index = first; index < count(); ++index) {
+        const Entry& entry = entries_.at(index);
+        if (entry.skip == Skip::None) {
+            continue;
+        }
+        const auto at = static_cast<size_t>(index);
+        sizes_[at] = kNoSize;
+        if (entry.skip == Skip::Unreadable) {
+            failures_[at] = entry.failure;
+            setState(index, State::Unreadable);
+        } else {
+            setState(index, State::Skipped);
+        }
+    }
+    const quint64 list = list_;
+    for (int slot = 0; slot < kSlots && list == list_; ++slot) {
+        feed(slot);
+    }
+}
+
+void VerifyRun::finishAdding() {
+    if (!adding_) {
+        return;
+    }
+    adding_ = false;
+    finishIfDone();
 }

@@ -49,12 +49,20 @@ public:
         Missing,     // no such file
         Unreadable,  // a folder, a device or pipe, no permission, a read error, a name too long
         Cancelled,   // the list was cancelled before this entry was done
+        Hashed,      // an entry without an expected value: hashed, its result() kept
+        Skipped,     // listed but never read: a link or a special file (see Entry::skip)
     };
+
+    // Why an entry is listed without being read. Unreadable stands for a folder that could not
+    // be read: the entry is decided Unreadable with its Entry::failure.
+    enum class Skip : quint8 { None, Link, Fifo, Socket, CharacterDevice, BlockDevice, Loop, Unreadable };
 
     struct Entry {
         QByteArray path;      // to open, in the file system's encoding
         int method = 0;       // 1 CRC16 ... 6 SHA-512
-        QByteArray expected;  // hexadecimal digits, in either letter case
+        QByteArray expected;  // hexadecimal digits, in either letter case; empty: only hash
+        Skip skip = Skip::None;
+        ReadFailure failure = ReadFailure::ReadError;  // of Skip::Unreadable
     };
 
     // Kept up to date as entries are decided, never counted afresh.
@@ -65,8 +73,13 @@ public:
         int missing = 0;
         int unreadable = 0;
         int cancelled = 0;
+        int hashed = 0;
+        int skipped = 0;
+        qint64 hashedBytes = 0;  // the sizes of the Hashed entries
 
-        int decided() const { return ok + mismatch + missing + unreadable + cancelled; }
+        int decided() const {
+            return ok + mismatch + missing + unreadable + cancelled + hashed + skipped;
+        }
     };
 
     explicit VerifyRun(QObject* parent = nullptr);
@@ -93,6 +106,19 @@ public:
     // How much of the entry is hashed, 0 to 100; -1 before its run began.
     int percent(int index) const { return percents_.at(static_cast<size_t>(index)); }
     Summary summary() const { return summary_; }
+
+    // A list that grows while it goes: starts empty and takes entries through append() until
+    // finishAdding(); allDone comes only after that. Entries appended are not looked at by the
+    // look pass, so their sizes are known once their runs start.
+    void startOpen();
+    // Adds entries to the list begun with startOpen(); those with a skip are decided at once,
+    // without entryDone. Ignored once the list is cancelled or finished.
+    void append(QList<Entry> entries);
+    void finishAdding();
+    // True from startOpen() until finishAdding() or cancel().
+    bool isAdding() const { return adding_; }
+    // The hash of a Hashed entry, lower-case hexadecimal as the engine gives it; empty for others.
+    QByteArray result(int index) const { return results_.at(static_cast<size_t>(index)); }
 
 signals:
     void entryStarted(int index);
@@ -150,6 +176,9 @@ private:
     size_t looksTaken_ = 0;                    // of looks_.front()
     quint64 looking_ = 0;                      // counts the passes stopped
     QTimer* lookTurn_ = nullptr;
+
+    std::vector<QByteArray> results_;  // of Hashed entries
+    bool adding_ = false;
 };
 
 Q_DECLARE_METATYPE(VerifyRun::State)

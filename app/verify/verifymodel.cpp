@@ -34,7 +34,9 @@ QColor VerifyModel::colourOf(VerifyRun::State state) {
             return StatusColours::warning();
         case VerifyRun::State::Waiting:
         case VerifyRun::State::Cancelled:
+        case VerifyRun::State::Skipped:
             return quietColour();
+        case VerifyRun::State::Hashed:
         case VerifyRun::State::Running:
             break;
     }
@@ -52,6 +54,16 @@ void VerifyModel::setList(QList<int> nameStarts) {
 
 void VerifyModel::clear() {
     setList({});
+}
+
+void VerifyModel::appendList(const QList<int>& nameStarts) {
+    if (nameStarts.isEmpty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(nameStarts.size()) - 1);
+    nameStarts_.append(nameStarts);
+    endInsertRows();
 }
 
 void VerifyModel::touch(int first, int last) {
@@ -158,13 +170,20 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
                                      : VerifyText::noSize();
                 }
                 case ProgressColumn: {
-                    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch) {
+                    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch ||
+                        state == VerifyRun::State::Hashed) {
                         return QStringLiteral("100%");
                     }
                     const int percent = run_->percent(row);
                     return percent >= 0 ? QStringLiteral("%1%").arg(percent) : QString();
                 }
                 case ResultColumn:
+                    if (state == VerifyRun::State::Hashed) {
+                        return QString::fromLatin1(run_->result(row));
+                    }
+                    if (state == VerifyRun::State::Skipped) {
+                        return VerifyText::skipped(run_->entry(row).skip);
+                    }
                     return VerifyText::state(state);
                 default:
                     return {};
