@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <stdio.h>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <cerrno>
@@ -45,7 +46,7 @@ HashListText hashListText(const VerifyRun& run, const QList<int>& nameStarts,
     HashListText text;
     const checksums::MethodInfo* method = nullptr;
     if (form == checksums::ListForm::Sfv) {
-        text.bytes = QByteArray::fromStdString(checksums::SfvHeader());
+        text.bytes = QByteArray::fromStdString(checksums::SfvHeader()) + '\n';
     }
     const int count = std::min(run.count(), static_cast<int>(nameStarts.size()));
     for (int index = 0; index < count; ++index) {
@@ -134,12 +135,20 @@ SaveOutcome saveHashList(const QByteArray& path, const QByteArray& bytes, bool r
         removeTemporary.dismiss();
         return SaveOutcome::Saved;
     }
-    // A second name made only where none exists: a file that appeared meanwhile stays.
-    if (::link(temporary.constData(), path.constData()) != 0) {
-        if (errno == EEXIST) {
-            return SaveOutcome::Exists;
-        }
-        return failed(reason, errno);
+    // The name is taken only where none exists: a file that appeared meanwhile stays. File
+    // systems that cannot rename so are given a second name for the file instead.
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, path.constData(),
+                    RENAME_NOREPLACE) == 0) {
+        removeTemporary.dismiss();
+        return SaveOutcome::Saved;
     }
-    return SaveOutcome::Saved;  // the temporary name goes with the guard
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::link(temporary.constData(), path.constData()) == 0) {
+            return SaveOutcome::Saved;  // the temporary name goes with the guard
+        }
+    }
+    if (errno == EEXIST) {
+        return SaveOutcome::Exists;
+    }
+    return failed(reason, errno);
 }

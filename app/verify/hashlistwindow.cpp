@@ -391,7 +391,9 @@ void HashListWindow::writeList(const QByteArray& path, const HashListText& text,
         }
     });
     saver_->setFuture(QtConcurrent::run([path, text, replace] {
-        Saving saving{path, text};
+        Saving saving;
+        saving.path = path;
+        saving.text = text;
         saving.outcome = saveHashList(path, text.bytes, replace, &saving.reason);
         return saving;
     }));
