@@ -96,6 +96,7 @@ HashListWindow::HashListWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         showLater();
     });
     connect(run_, &VerifyRun::allDone, this, [this] {
+        tookMs_ = clock_.elapsed();
         model_->flush();
         showSummary();
         updateButtons();
@@ -224,6 +225,7 @@ void HashListWindow::restart() {
     folderLabel_->setText(VerifyText::walking());
     setWindowTitle(VerifyText::hashWindowTitle(paths_.value(0)));
     clock_.start();
+    tookMs_ = -1;
     run_->startOpen();
     feed_->start(paths_, method());
     showSummary();
@@ -257,9 +259,10 @@ void HashListWindow::takeBatch(const HashListFeed::Batch& batch) {
 void HashListWindow::showSummary() {
     summaryTimer_->stop();
     const VerifyRun::Summary summary = run_->summary();
-    const qint64 elapsed = clock_.isValid() ? clock_.elapsed() : 0;
+    // The speed of the whole list once it is done, else so far.
+    const qint64 elapsed = tookMs_ >= 0 ? tookMs_ : clock_.isValid() ? clock_.elapsed() : 0;
     QString speed;
-    if (run_->isRunning() && elapsed > 500 && summary.hashedBytes > 0) {
+    if (elapsed > 500 && summary.hashedBytes > 0) {
         speed = formattedSize(summary.hashedBytes * 1000 / elapsed);
     }
     summary_->setText(VerifyText::hashSummary(summary, run_->isRunning(),
@@ -319,6 +322,7 @@ void HashListWindow::chooseSave() {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("HashListSaveDialog"));
     dialog.setWindowTitle(VerifyText::saveTitle());
+    dialog.setMinimumWidth(480);
     auto* folder = new QLabel(VerifyText::saveFolder(commonFolder_), &dialog);
     auto* name = new QLineEdit(defaultListName(formFor(false)), &dialog);
     name->setObjectName(QStringLiteral("SaveName"));

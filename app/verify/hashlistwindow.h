@@ -97,7 +97,8 @@ private:
     HashListFeed* feed_ = nullptr;
     QFutureWatcher<Saving>* saver_ = nullptr;
     QTimer* summaryTimer_ = nullptr;
-    QElapsedTimer clock_;
+    QElapsedTimer clock_;  // since the list started
+    qint64 tookMs_ = -1;   // how long the whole list took, once it is done
     QStringList paths_;
     QString commonFolder_;
     OverwriteQuestion askOverwrite_;
