@@ -13,7 +13,6 @@
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -27,6 +26,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "listwindowlook.h"
 #include "methodnames.h"
 #include "methods.h"
 #include "statuscolours.h"
@@ -43,14 +43,7 @@ struct HashListWindow::Saving {
 
 namespace {
 
-const QColor kBackColour(0x35, 0x35, 0x35);
-const QColor kFieldColour(0x2C, 0x2C, 0x31);
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
+using ListWindowLook::setTextColour;
 
 const checksums::MethodInfo* methodInfo(int method) {
     return checksums::MethodByEngineNumber(method);
@@ -123,20 +116,8 @@ HashListWindow::~HashListWindow() {
 }
 
 void HashListWindow::buildUi() {
-    setFont(UiFont::make(12));
     resize(900, 560);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kBackColour);
-    palette.setColor(QPalette::Base, kFieldColour);
-    palette.setColor(QPalette::AlternateBase, kFieldColour.lighter(112));
-    palette.setColor(QPalette::Button, kBackColour.lighter(115));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(role, StatusColours::normal());
-    }
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText,
-                     VerifyModel::quietColour().darker(140));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    ListWindowLook::apply(this);
 
     folderLabel_ = new QLabel(this);
     folderLabel_->setObjectName(QStringLiteral("HashListFolder"));
@@ -149,20 +130,9 @@ void HashListWindow::buildUi() {
 
     list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("HashList"));
-    list_->setRootIsDecorated(false);
-    list_->setItemsExpandable(false);
-    // Rows of one height let the view place any row without measuring the others.
-    list_->setUniformRowHeights(true);
-    list_->setAlternatingRowColors(true);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setModel(model_);
-    QHeaderView* header = list_->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    header->resizeSection(MethodColumn, 80);
-    header->resizeSection(SizeColumn, 90);
-    header->resizeSection(ProgressColumn, 60);
-    header->resizeSection(ResultColumn, 330);
+    // Wide enough for a SHA-256 result.
+    ListWindowLook::setUpList(list_, 330);
 
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("HashListSummary"));

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -20,6 +19,7 @@
 #include "checksum_file.h"
 #include "statuscolours.h"
 #include "uifont.h"
+#include "listwindowlook.h"
 #include "uitext.h"
 #include "verifyfilter.h"
 #include "verifytext.h"
@@ -38,7 +38,6 @@ namespace {
 
 // The main window's look: dark panels, white text, and its status colours for verdicts.
 const QColor kBackColour(0x35, 0x35, 0x35);
-const QColor kFieldColour(0x2C, 0x2C, 0x31);
 const QColor kTextColour = StatusColours::normal();
 const QColor kWarningColour = StatusColours::warning();
 const QColor kMatchColour = StatusColours::match();
@@ -154,20 +153,8 @@ VerifyWindow::~VerifyWindow() {
 }
 
 void VerifyWindow::buildUi() {
-    setFont(UiFont::make(12));
     resize(820, 520);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kBackColour);
-    palette.setColor(QPalette::Base, kFieldColour);
-    palette.setColor(QPalette::AlternateBase, kFieldColour.lighter(112));
-    palette.setColor(QPalette::Button, kBackColour.lighter(115));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(role, kTextColour);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText,
-                     VerifyModel::quietColour().darker(140));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    ListWindowLook::apply(this);
 
     fileLabel_ = new QLabel(this);
     fileLabel_->setObjectName(QStringLiteral("VerifyFile"));
@@ -182,20 +169,8 @@ void VerifyWindow::buildUi() {
 
     list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("VerifyList"));
-    list_->setRootIsDecorated(false);
-    list_->setItemsExpandable(false);
-    // Rows of one height let the view place any row without measuring the others.
-    list_->setUniformRowHeights(true);
-    list_->setAlternatingRowColors(true);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setModel(filter_);
-    QHeaderView* header = list_->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    header->resizeSection(MethodColumn, 80);
-    header->resizeSection(SizeColumn, 90);
-    header->resizeSection(ProgressColumn, 60);
-    header->resizeSection(ResultColumn, 120);
+    ListWindowLook::setUpList(list_, 120);
 
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("VerifySummary"));
