@@ -28,13 +28,6 @@ class QFutureWatcher;
 class HashListWindow : public QWidget {
     Q_OBJECT
 public:
-    enum Column {
-        NameColumn = VerifyModel::NameColumn,
-        MethodColumn = VerifyModel::MethodColumn,
-        SizeColumn = VerifyModel::SizeColumn,
-        ProgressColumn = VerifyModel::ProgressColumn,
-        ResultColumn = VerifyModel::ResultColumn
-    };
     static constexpr int kSummaryMs = 250;
 
     // Asked before an existing file is replaced; true replaces it.

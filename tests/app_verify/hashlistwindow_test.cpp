@@ -67,8 +67,8 @@ QStringList Rows(const HashListWindow& window) {
     const QAbstractItemModel* model = Child<QTreeView>(window, "HashList")->model();
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row) {
-        rows << model->index(row, HashListWindow::NameColumn).data().toString() + u'|' +
-                    model->index(row, HashListWindow::ResultColumn).data().toString();
+        rows << model->index(row, VerifyModel::NameColumn).data().toString() + u'|' +
+                    model->index(row, VerifyModel::ResultColumn).data().toString();
     }
     return rows;
 }
