@@ -1,6 +1,7 @@
 #include "verifymodel.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
 
@@ -13,6 +14,26 @@ namespace {
 
 // Changed ranges kept apart; more are joined across their smallest gaps.
 constexpr size_t kChangeRanges = 8;
+
+// UTF-8 as it stands; other bytes as the escape "\xFF", so that names that differ only there
+// still look different.
+QString readableName(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString name = decoder.decode(bytes);
+    if (!decoder.hasError()) {
+        return name;
+    }
+    name.clear();
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x80) {
+            name += QLatin1Char(byte);
+        } else {
+            name += QStringLiteral("\\x") + QString::number(code, 16).toUpper();
+        }
+    }
+    return name;
+}
 
 }  // namespace
 
@@ -142,8 +163,9 @@ int VerifyModel::columnCount(const QModelIndex& parent) const {
 QString VerifyModel::name(int row) const {
     const QByteArray& path = run_->entry(row).path;
     const int start = nameStarts_.at(row);
-    // The name's bytes are the checksum file's own, which is UTF-8 text.
-    return QString::fromUtf8(path.constData() + start, path.size() - start);
+    // The name's bytes are the checksum file's own, which is UTF-8 text; a walked file's name
+    // may be any bytes, shown readably.
+    return readableName(QByteArrayView(path).sliced(start));
 }
 
 QVariant VerifyModel::data(const QModelIndex& index, int role) const {

@@ -173,6 +173,14 @@ void HashListWindowTest::walkGivesEntries_data() {
         << QStringList{QStringLiteral("a/sub"), QStringLiteral("b/back\\slash")} << ""
         << QStringList{QStringLiteral("a/sub/deep/y.bin|") + y,
                        QStringLiteral("b/back\\slash|") + QString::fromLatin1(Sha256("b\n"))};
+    // Names as they are, also one that is not UTF-8, shown with its bytes escaped.
+    QTest::newRow("names that need care")
+        << QStringList{QStringLiteral("b")} << "b"
+        << QStringList{
+               QStringLiteral("back\\slash|") + QString::fromLatin1(Sha256("b\n")),
+               QStringLiteral("new\nline|") + QString::fromLatin1(Sha256("n\n")),
+               QStringLiteral("up|対象外（シンボリックリンク）"),
+               QStringLiteral("\\xFF\\xFE.bin|") + QString::fromLatin1(Sha256("not UTF-8\n"))};
     QTest::newRow("a missing file")
         << QStringList{QStringLiteral("a/gone")} << "a" << QStringList{u"gone|見つかりません"_qs};
 }
