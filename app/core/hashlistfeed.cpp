@@ -87,7 +87,8 @@ void HashListFeed::stop() {
     if (walker_ != nullptr) {
         walker_->disconnect(this);
         walker_->future().cancel();
-        delete walker_;
+        // Later: this may be called from one of its own signals.
+        walker_->deleteLater();
         walker_ = nullptr;
     }
 }

@@ -1,9 +1,9 @@
 #include "hashlistsave.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <stdio.h>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <cerrno>

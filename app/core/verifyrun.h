@@ -55,7 +55,16 @@ public:
 
     // Why an entry is listed without being read. Unreadable stands for a folder that could not
     // be read: the entry is decided Unreadable with its Entry::failure.
-    enum class Skip : quint8 { None, Link, Fifo, Socket, CharacterDevice, BlockDevice, Loop, Unreadable };
+    enum class Skip : quint8 {
+        None,
+        Link,
+        Fifo,
+        Socket,
+        CharacterDevice,
+        BlockDevice,
+        Loop,
+        Unreadable
+    };
 
     struct Entry {
         QByteArray path;      // to open, in the file system's encoding

@@ -59,6 +59,7 @@ public:
     static QString createMenuHint() {
         return tr("ファイルやフォルダーのハッシュを計算し、チェックサムファイルに保存します");
     }
+    static QString createTitle() { return tr("チェックサムファイルの作成"); }
     static QString createQuestion() { return tr("何のチェックサムファイルを作成しますか？"); }
     static QString chooseFilesButton() { return tr("ファイルを選ぶ..."); }
     static QString chooseFolderButton() { return tr("フォルダーを選ぶ..."); }

@@ -416,16 +416,19 @@ void MainWindow::showHashList(const QStringList& paths) {
 }
 
 void MainWindow::chooseFilesToList() {
-    QMessageBox question(QMessageBox::Question, VerifyText::createMenuEntry(),
+    QMessageBox question(QMessageBox::Question, VerifyText::createTitle(),
                          VerifyText::createQuestion(), QMessageBox::Cancel, this);
-    QPushButton* files = question.addButton(VerifyText::chooseFilesButton(), QMessageBox::AcceptRole);
-    QPushButton* folder = question.addButton(VerifyText::chooseFolderButton(), QMessageBox::AcceptRole);
+    QPushButton* files =
+        question.addButton(VerifyText::chooseFilesButton(), QMessageBox::AcceptRole);
+    QPushButton* folder =
+        question.addButton(VerifyText::chooseFolderButton(), QMessageBox::AcceptRole);
     question.exec();
     QStringList paths;
     if (question.clickedButton() == files) {
         paths = QFileDialog::getOpenFileNames(this, VerifyText::chooseFilesTitle());
     } else if (question.clickedButton() == folder) {
-        const QString path = QFileDialog::getExistingDirectory(this, VerifyText::chooseFolderTitle());
+        const QString path =
+            QFileDialog::getExistingDirectory(this, VerifyText::chooseFolderTitle());
         if (!path.isEmpty()) {
             paths << path;
         }

@@ -109,9 +109,8 @@ HashListWindow::HashListWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 HashListWindow::~HashListWindow() {
     if (saver_ != nullptr) {
-        // The write ends on its own; its outcome goes nowhere.
+        // The write holds its own copies and ends on its own; its outcome goes nowhere.
         saver_->disconnect(this);
-        saver_->waitForFinished();
     }
 }
 

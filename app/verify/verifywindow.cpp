@@ -17,9 +17,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "checksum_file.h"
+#include "listwindowlook.h"
 #include "statuscolours.h"
 #include "uifont.h"
-#include "listwindowlook.h"
 #include "uitext.h"
 #include "verifyfilter.h"
 #include "verifytext.h"
