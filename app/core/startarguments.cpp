@@ -38,6 +38,7 @@ StartArguments StartArguments::parse(const QStringList& arguments) {
         start.file = parser.value(verify);
     } else if (!parser.positionalArguments().isEmpty()) {
         start.file = parser.positionalArguments().first();
+        start.files = parser.positionalArguments();
     }
     return start;
 }

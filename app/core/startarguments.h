@@ -15,6 +15,7 @@ struct StartArguments {
     Action action = Action::Start;
     QString text;
     QString file;         // a file to hash, or a checksum file to check; empty for none
+    QStringList files;    // every file and folder named: several, or a folder, make a list
     bool verify = false;  // --verify: check `file` as a checksum file whatever its name
 
     // Reads the arguments that follow the program's name. `--` ends the options, so that a file

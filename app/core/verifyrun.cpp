@@ -87,6 +87,8 @@ void VerifyRun::reset() {
     failures_.clear();
     sizes_.clear();
     percents_.clear();
+    results_.clear();
+    adding_ = false;
     summary_ = Summary{};
     next_ = 0;
     looked_ = 0;
@@ -102,6 +104,7 @@ void VerifyRun::start(QList<Entry> entries) {
     failures_.assign(count, ReadFailure::ReadError);
     sizes_.assign(count, kUnknownSize);
     percents_.assign(count, -1);
+    results_.assign(count, QByteArray());
     summary_.total = static_cast<int>(count);
     running_ = true;
     startLooking();
@@ -119,6 +122,7 @@ void VerifyRun::cancel() {
         return;
     }
     cancelling_ = true;
+    adding_ = false;
     stopLooking();
     const quint64 list = list_;
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -151,6 +155,10 @@ void VerifyRun::setState(int index, State state) {
                 return &summary_.unreadable;
             case State::Cancelled:
                 return &summary_.cancelled;
+            case State::Hashed:
+                return &summary_.hashed;
+            case State::Skipped:
+                return &summary_.skipped;
             case State::Waiting:
             case State::Running:
                 break;
@@ -174,6 +182,9 @@ bool VerifyRun::decide(int index, State state, ReadFailure failure) {
     }
     if (state == State::Missing) {
         sizes_[static_cast<size_t>(index)] = kNoSize;
+    }
+    if (state == State::Hashed) {
+        summary_.hashedBytes += std::max<qint64>(sizes_[static_cast<size_t>(index)], 0);
     }
     setState(index, state);
     emit entryDone(index, state);
@@ -208,7 +219,7 @@ void VerifyRun::feed(int slot) {
 }
 
 void VerifyRun::finishIfDone() {
-    if (!running_ || summary_.decided() < summary_.total) {
+    if (!running_ || adding_ || summary_.decided() < summary_.total) {
         return;
     }
     // Every entry is decided, so no slot still holds one.
@@ -243,6 +254,15 @@ void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
             // The engine hashed what it read: a file that changed meanwhile gives another value,
             // never the expected one by accident of timing.
             const QByteArray& expected = entries_.at(current.entry).expected;
+            if (expected.isEmpty()) {
+                // Only hashed: the result is kept, unless the list is cancelled meanwhile.
+                if (!cancelling_) {
+                    results_[index] = result.toLatin1();
+                }
+                percents_[index] = 100;
+                closeSlot(slot, State::Hashed);
+                return;
+            }
             const bool match = !result.isEmpty() &&
                                QLatin1String(expected).compare(result, Qt::CaseInsensitive) == 0;
             percents_[index] = 100;
@@ -408,4 +428,65 @@ void VerifyRun::takeLooks() {
     if (list == list_ && !looks_.empty()) {
         lookTurn_->start();
     }
+}
+
+void VerifyRun::startOpen() {
+    reset();
+    running_ = true;
+    adding_ = true;
+}
+
+void VerifyRun::append(QList<Entry> entries) {
+    if (!running_ || !adding_ || entries.isEmpty()) {
+        return;
+    }
+    const int first = count();
+    const size_t total = static_cast<size_t>(first + entries.size());
+    states_.resize(total, State::Waiting);
+    failures_.resize(total, ReadFailure::ReadError);
+    sizes_.resize(total, kUnknownSize);
+    percents_.resize(total, -1);
+    results_.resize(total);
+    summary_.total = static_cast<int>(total);
+    entries_.append(std::move(entries));
+    const quint64 list = list_;
+    for (int index = first; index < count(); ++index) {
+        const Entry& entry = entries_.at(index);
+        const auto at = static_cast<size_t>(index);
+        if (entry.skip == Skip::None) {
+            // As the look pass does: what is no regular file never reaches the engine; a path
+            // that could not be looked at goes to a run, which finds out why.
+            sizes_[at] = entry.look >= 0 ? entry.look : kUnknownSize;
+            if (const std::optional<ReadFailure> refusal = refusalOf(entry.look)) {
+                sizes_[at] = kNoSize;
+                if (!decide(index, entry.look == kMissingLook ? State::Missing : State::Unreadable,
+                            *refusal)) {
+                    return;
+                }
+            }
+            continue;
+        }
+        sizes_[at] = kNoSize;
+        if (entry.skip == Skip::Unreadable) {
+            failures_[at] = entry.failure;
+            setState(index, State::Unreadable);
+        } else {
+            setState(index, State::Skipped);
+        }
+    }
+    looked_ = count();
+    if (list != list_) {
+        return;
+    }
+    for (int slot = 0; slot < kSlots && list == list_; ++slot) {
+        feed(slot);
+    }
+}
+
+void VerifyRun::finishAdding() {
+    if (!adding_) {
+        return;
+    }
+    adding_ = false;
+    finishIfDone();
 }

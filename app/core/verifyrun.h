@@ -50,12 +50,31 @@ public:
         Missing,     // no such file
         Unreadable,  // a folder, a device or pipe, no permission, a read error, a name too long
         Cancelled,   // the list was cancelled before this entry was done
+        Hashed,      // an entry without an expected value: hashed, its result() kept
+        Skipped,     // listed but never read: a link or a special file (see Entry::skip)
+    };
+
+    // Why an entry is listed without being read. Unreadable stands for a folder that could not
+    // be read: the entry is decided Unreadable with its Entry::failure.
+    enum class Skip : quint8 {
+        None,
+        Link,
+        Fifo,
+        Socket,
+        CharacterDevice,
+        BlockDevice,
+        Loop,
+        Unreadable
     };
 
     struct Entry {
         QByteArray path;      // to open, in the file system's encoding
         int method = 0;       // 1 CRC16 ... 6 SHA-512
-        QByteArray expected;  // hexadecimal digits, in either letter case
+        QByteArray expected;  // hexadecimal digits, in either letter case; empty: only hash
+        Skip skip = Skip::None;
+        ReadFailure failure = ReadFailure::ReadError;  // of Skip::Unreadable
+        // For append(): what lookAt() found for the path, on the caller's worker thread.
+        qint64 look = kUnknownSize;
     };
 
     // Kept up to date as entries are decided, never counted afresh.
@@ -66,8 +85,13 @@ public:
         int missing = 0;
         int unreadable = 0;
         int cancelled = 0;
+        int hashed = 0;
+        int skipped = 0;
+        qint64 hashedBytes = 0;  // the sizes of the Hashed entries
 
-        int decided() const { return ok + mismatch + missing + unreadable + cancelled; }
+        int decided() const {
+            return ok + mismatch + missing + unreadable + cancelled + hashed + skipped;
+        }
     };
 
     explicit VerifyRun(QObject* parent = nullptr);
@@ -95,6 +119,23 @@ public:
     int percent(int index) const { return percents_.at(static_cast<size_t>(index)); }
     Summary summary() const { return summary_; }
 
+    // A list that grows while it goes: starts empty and takes entries through append() until
+    // finishAdding(); allDone comes only after that. Entries appended are not looked at by the
+    // look pass: they bring their look with them (Entry::look).
+    void startOpen();
+    // Adds entries to the list begun with startOpen(); those with a skip are decided at once,
+    // without entryDone, and those whose look finds no regular file are decided as the look
+    // pass decides them; the others are hashed. Ignored once the list is cancelled or finished.
+    void append(QList<Entry> entries);
+    // The size of the file at `path`, or a code for what stands in its place (missing, a folder,
+    // not a regular file). It may wait for a disk: call it on a worker thread.
+    static qint64 lookAt(const QByteArray& path);
+    void finishAdding();
+    // True from startOpen() until finishAdding() or cancel().
+    bool isAdding() const { return adding_; }
+    // The hash of a Hashed entry, lower-case hexadecimal as the engine gives it; empty for others.
+    QByteArray result(int index) const { return results_.at(static_cast<size_t>(index)); }
+
 signals:
     void entryStarted(int index);
     void entryProgress(int index, qint64 bytesDone, qint64 totalBytes);
@@ -115,9 +156,6 @@ private:
         quint64 request = 0;    // carried by the notices of its current run
         qint64 totalBytes = 0;  // as its start notice gave it
     };
-
-    // The size of the file at `path`, or what stands in for it; called on a pool thread.
-    static qint64 lookAt(const QByteArray& path);
 
     void handleNotice(int slot, quint64 request, int kind, qint64 value, const QString& result);
     void handleRefused(int slot, quint64 request, ReadFailure reason);
@@ -152,6 +190,9 @@ private:
     size_t looksTaken_ = 0;                    // of looks_.front()
     quint64 looking_ = 0;                      // counts the passes stopped
     QTimer* lookTurn_ = nullptr;
+
+    std::vector<QByteArray> results_;  // of Hashed entries
+    bool adding_ = false;
 };
 
 Q_DECLARE_METATYPE(VerifyRun::State)

@@ -1,5 +1,8 @@
 #include "verifytext.h"
 
+#include <cerrno>
+#include <cstring>
+
 QString VerifyText::state(VerifyRun::State state) {
     switch (state) {
         case VerifyRun::State::Waiting:
@@ -16,6 +19,10 @@ QString VerifyText::state(VerifyRun::State state) {
             return tr("読めません");
         case VerifyRun::State::Cancelled:
             return tr("中止");
+        case VerifyRun::State::Hashed:
+            return tr("計算済み");
+        case VerifyRun::State::Skipped:
+            return tr("対象外");
     }
     return QString();
 }
@@ -38,4 +45,78 @@ QString VerifyText::summary(const VerifyRun::Summary& summary, bool running, boo
         text = tr("検証中... %1").arg(text);
     }
     return text;
+}
+
+QString VerifyText::skipped(VerifyRun::Skip skip) {
+    switch (skip) {
+        case VerifyRun::Skip::Link:
+            return tr("対象外（シンボリックリンク）");
+        case VerifyRun::Skip::Fifo:
+            return tr("対象外（名前付きパイプ）");
+        case VerifyRun::Skip::Socket:
+            return tr("対象外（ソケット）");
+        case VerifyRun::Skip::CharacterDevice:
+            return tr("対象外（キャラクターデバイス）");
+        case VerifyRun::Skip::BlockDevice:
+            return tr("対象外（ブロックデバイス）");
+        case VerifyRun::Skip::Loop:
+            return tr("対象外（フォルダーの循環）");
+        case VerifyRun::Skip::Unreadable:
+        case VerifyRun::Skip::None:
+            break;
+    }
+    return tr("対象外");
+}
+
+QString VerifyText::hashSummary(const VerifyRun::Summary& summary, bool running,
+                                const QString& bytes, const QString& speed) {
+    QString text = tr("ファイル %1 件（%2）").arg(summary.hashed).arg(bytes);
+    const auto add = [&text](int count, const QString& label) {
+        if (count > 0) {
+            text += tr("、%1 %2").arg(label).arg(count);
+        }
+    };
+    add(summary.skipped, tr("対象外"));
+    add(summary.unreadable, state(VerifyRun::State::Unreadable));
+    add(summary.missing, state(VerifyRun::State::Missing));
+    add(summary.cancelled, state(VerifyRun::State::Cancelled));
+    if (running) {
+        text = tr("計算中... %1 / %2 件").arg(text).arg(summary.total);
+    }
+    if (!speed.isEmpty()) {
+        text += tr(" — %1").arg(speed);
+    }
+    return text;
+}
+
+QString VerifyText::leftOut(int notHashed, int unwritable) {
+    QString text;
+    if (notHashed > 0) {
+        text += tr("（計算していない %1 件は書いていません）").arg(notHashed);
+    }
+    if (unwritable > 0) {
+        text += tr("（この形式で書けない名前 %1 件は書いていません）").arg(unwritable);
+    }
+    return text;
+}
+
+QString VerifyText::saveFailure(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return tr("このフォルダーには書き込めません");
+        case EROFS:
+            return tr("読み取り専用のファイルシステムです");
+        case ENOSPC:
+        case EDQUOT:
+            return tr("ディスクの空き容量が足りません");
+        case ENOENT:
+            return tr("フォルダーがありません");
+        case EISDIR:
+            return tr("同じ名前のフォルダーがあります");
+        case EIO:
+            return tr("入出力エラーが発生しました");
+        default:
+            return QString::fromLocal8Bit(std::strerror(error));
+    }
 }

@@ -59,7 +59,7 @@ public:
     // Copying rows and saving the report.
     static QString copyRows() { return tr("選択した行をコピー"); }
     static QString saveButton() { return tr("保存..."); }
-    static QString saveTitle() { return tr("検証結果の保存"); }
+    static QString saveReportTitle() { return tr("検証結果の保存"); }
     static QString saveFilter() { return tr("テキストファイル (*.txt);;すべてのファイル (*)"); }
     static QString saveFailed(const QString& file, const QString& why) {
         return tr("%1 に保存できません（%2）").arg(file, why);
@@ -107,4 +107,45 @@ public:
     static QString signatureTimedOut() { return tr("gpg が応答しません"); }
     static QString cancelButton() { return tr("中止"); }
     static QString closeButton() { return tr("閉じる"); }
+
+    // The window that hashes files and folders and saves their checksum file.
+    static QString createMenuEntry() { return tr("チェックサムファイルを作成..."); }
+    static QString createMenuHint() {
+        return tr("ファイルやフォルダーのハッシュを計算し、チェックサムファイルに保存します");
+    }
+    static QString createTitle() { return tr("チェックサムファイルの作成"); }
+    static QString createQuestion() { return tr("何のチェックサムファイルを作成しますか？"); }
+    static QString chooseFilesButton() { return tr("ファイルを選ぶ..."); }
+    static QString chooseFolderButton() { return tr("フォルダーを選ぶ..."); }
+    static QString chooseFilesTitle() { return tr("ハッシュを計算するファイル"); }
+    static QString chooseFolderTitle() { return tr("ハッシュを計算するフォルダー"); }
+    static QString hashWindowTitle(const QString& folder) {
+        return tr("%1 のチェックサム").arg(folder);
+    }
+    static QString methodLabel() { return tr("方式:"); }
+    static QString walking() { return tr("フォルダーを調べています..."); }
+    // Why an entry is listed without being hashed.
+    static QString skipped(VerifyRun::Skip skip);
+    // "ファイル 120 件（1.20 GiB）、対象外 2、読めません 1 — 85.0 MiB/s"
+    static QString hashSummary(const VerifyRun::Summary& summary, bool running,
+                               const QString& bytes, const QString& speed);
+    static QString copyButton() { return tr("コピー"); }
+    static QString saveListTitle() { return tr("チェックサムファイルの保存"); }
+    static QString saveFolder(const QString& folder) { return tr("保存先: %1").arg(folder); }
+    static QString saveName() { return tr("ファイル名:"); }
+    static QString bsdForm() { return tr("BSD 形式（方式名付き）の行で書く"); }
+    static QString overwriteQuestion(const QString& name) {
+        return tr("%1 はすでにあります。置き換えますか？").arg(name);
+    }
+    static QString saved(const QString& path, int count) {
+        return tr("%1 に %2 件を保存しました").arg(path).arg(count);
+    }
+    static QString copied(int count) { return tr("%1 件の行をコピーしました").arg(count); }
+    // Entries left out of a saved or copied list, said after saved() or copied().
+    static QString leftOut(int notHashed, int unwritable);
+    static QString saveFailed(const QString& why) {
+        return tr("保存できませんでした（%1）。結果はこのウィンドウに残っています").arg(why);
+    }
+    static QString saveFailure(int error);
+    static QString nothingToSave() { return tr("保存できる結果がありません"); }
 };

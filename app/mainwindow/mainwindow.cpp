@@ -13,9 +13,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -32,6 +34,7 @@
 #include "explorerpanel.h"
 #include "explorerslide.h"
 #include "filenamebox.h"
+#include "hashlistwindow.h"
 #include "hashmemo.h"
 #include "imagebutton.h"
 #include "methodnames.h"
@@ -65,6 +68,11 @@ bool isChecksumFile(const QString& path) {
     return checksums::IsChecksumFileName(QFileInfo(path).fileName().toStdString());
 }
 
+// Several names, or a folder, are hashed into a list; one file goes the one-file way.
+bool makesList(const QStringList& paths) {
+    return paths.size() > 1 || (paths.size() == 1 && QFileInfo(paths.first()).isDir());
+}
+
 void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
@@ -84,7 +92,9 @@ MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
 
     loadSettings();
     setAcceptDrops(true);
-    if (start.verify || (!start.file.isEmpty() && isChecksumFile(start.file))) {
+    if (!start.verify && makesList(start.files)) {
+        listAtStart_ = start.files;
+    } else if (start.verify || (!start.file.isEmpty() && isChecksumFile(start.file))) {
         verifyAtStart_ = start.file;
         startWithVerify_ = true;
     } else if (!start.file.isEmpty()) {
@@ -105,6 +115,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::connectControls() {
     connect(ui_.fileOpen, &QAction::triggered, this, &MainWindow::chooseFileName);
     connect(ui_.fileVerify, &QAction::triggered, this, &MainWindow::chooseChecksumFile);
+    connect(ui_.fileCreateList, &QAction::triggered, this, &MainWindow::chooseFilesToList);
     connect(ui_.fileExit, &QAction::triggered, this, &QWidget::close);
     connect(ui_.config, &QAction::triggered, this, &MainWindow::showSettings);
     connect(ui_.version, &QAction::triggered, this, &MainWindow::showAboutBox);
@@ -187,6 +198,9 @@ void MainWindow::startCommandLineFile() {
         startWithVerify_ = false;
         // Once the main window has shown, so that the verify window stands in front of it.
         QTimer::singleShot(0, this, [this] { showVerifyWindow(verifyAtStart_); });
+    }
+    if (!listAtStart_.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { showHashList(std::exchange(listAtStart_, {})); });
     }
     if (startWithFile_) {
         flow_->checkNamedFile();
@@ -369,9 +383,11 @@ void MainWindow::pasteCompareFromClipboard() {
 // File selection and the explorer panel
 
 void MainWindow::chooseExistingFile() {
-    const QString path = QFileDialog::getOpenFileName(this);
-    if (!path.isEmpty()) {
-        checkFile(path);
+    const QStringList paths = QFileDialog::getOpenFileNames(this);
+    if (paths.size() > 1) {
+        showHashList(paths);
+    } else if (!paths.isEmpty()) {
+        checkFile(paths.first());
     }
 }
 
@@ -396,14 +412,21 @@ void MainWindow::checkFile(const QString& path) {
 }
 
 void MainWindow::dropFiles(const QList<QUrl>& urls) {
-    // Only the first item counts, and only a local file names something to hash.
-    if (urls.isEmpty() || !urls.first().isLocalFile()) {
+    // Only local files name something to hash.
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            paths << url.toLocalFile();
+        }
+    }
+    if (makesList(paths)) {
+        showHashList(paths);
         return;
     }
-    const QString path = urls.first().toLocalFile();
-    if (path.isEmpty()) {
+    if (paths.isEmpty()) {
         return;
     }
+    const QString path = paths.first();
     if (isChecksumFile(path)) {
         showVerifyWindow(path);
         return;
@@ -428,6 +451,40 @@ void MainWindow::showVerifyWindow(const QString& checksumFile) {
     verifyWindow_->show();
     verifyWindow_->raise();
     verifyWindow_->activateWindow();
+}
+
+void MainWindow::showHashList(const QStringList& paths) {
+    if (hashListWindow_ == nullptr) {
+        hashListWindow_ = new HashListWindow(this);
+        hashListWindow_->move(frameGeometry().center() - hashListWindow_->rect().center());
+    }
+    hashListWindow_->open(paths, hashMethodNumber(selectedMethod()));
+    hashListWindow_->show();
+    hashListWindow_->raise();
+    hashListWindow_->activateWindow();
+}
+
+void MainWindow::chooseFilesToList() {
+    QMessageBox question(QMessageBox::Question, VerifyText::createTitle(),
+                         VerifyText::createQuestion(), QMessageBox::Cancel, this);
+    QPushButton* files =
+        question.addButton(VerifyText::chooseFilesButton(), QMessageBox::AcceptRole);
+    QPushButton* folder =
+        question.addButton(VerifyText::chooseFolderButton(), QMessageBox::AcceptRole);
+    question.exec();
+    QStringList paths;
+    if (question.clickedButton() == files) {
+        paths = QFileDialog::getOpenFileNames(this, VerifyText::chooseFilesTitle());
+    } else if (question.clickedButton() == folder) {
+        const QString path =
+            QFileDialog::getExistingDirectory(this, VerifyText::chooseFolderTitle());
+        if (!path.isEmpty()) {
+            paths << path;
+        }
+    }
+    if (!paths.isEmpty()) {
+        showHashList(paths);
+    }
 }
 
 void MainWindow::chooseChecksumFile() {

@@ -25,6 +25,7 @@ class ConfigFile;
 class QUrl;
 class ExplorerSlide;
 class VerifyWindow;
+class HashListWindow;
 
 class MainWindow : public QMainWindow, private CheckView {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     bool startsWithFile() const { return startWithFile_; }
     // Null until a checksum file is first verified.
     VerifyWindow* verifyWindow() const { return verifyWindow_; }
+    // Null until files are first hashed into a list.
+    HashListWindow* hashListWindow() const { return hashListWindow_; }
     bool isExplorerShown() const;
     bool isExplorerSliding() const;
     // The confirmed balloon setting.
@@ -62,6 +65,10 @@ public slots:
     void showVerifyWindow(const QString& checksumFile);
     // Asks for a checksum file to verify.
     void chooseChecksumFile();
+    // Shows the hash list window hashing `paths` (files and folders) with the selected method.
+    void showHashList(const QStringList& paths);
+    // Asks for files or a folder to hash into a checksum file.
+    void chooseFilesToList();
     // Starts a run, or cancels the one that is going.
     void startOrCancelRun();
 
@@ -132,6 +139,8 @@ private:
     std::unique_ptr<ConfigFile> configFile_;
     QPointer<AboutBox> aboutBox_;
     VerifyWindow* verifyWindow_ = nullptr;  // a child, made on first use
+    HashListWindow* hashListWindow_ = nullptr;  // the same
+    QStringList listAtStart_;  // several files, or a folder, named on the command line
     ExplorerSlide* explorerSlide_ = nullptr;
     TrayAnnouncer* announcer_ = nullptr;
 

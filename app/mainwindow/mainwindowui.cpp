@@ -145,6 +145,9 @@ void MainWindowUi::buildMenu(QMainWindow* window) {
     fileVerify = fileMenu->addAction(VerifyText::menuEntry());
     fileVerify->setObjectName(QStringLiteral("FileVerify"));
     fileVerify->setStatusTip(VerifyText::menuHint());
+    fileCreateList = fileMenu->addAction(VerifyText::createMenuEntry());
+    fileCreateList->setObjectName(QStringLiteral("FileCreateList"));
+    fileCreateList->setStatusTip(VerifyText::createMenuHint());
 
     fileExit = fileMenu->addAction(UiText::exitMenuEntry());
     fileExit->setObjectName(QStringLiteral("FileExit1"));

@@ -37,6 +37,7 @@ public:
     QMenuBar* menuBar = nullptr;
     QAction* fileOpen = nullptr;    // "開く(&Z)...", Ctrl+O
     QAction* fileVerify = nullptr;  // "チェックサムファイルを検証..."
+    QAction* fileCreateList = nullptr;  // "チェックサムファイルを作成..."
     QAction* fileExit = nullptr;
     QAction* config = nullptr;
     QAction* version = nullptr;

@@ -31,16 +31,19 @@ int VerifyFilter::severity(VerifyRun::State state) {
             return 1;
         case VerifyRun::State::Unreadable:
             return 2;
-        case VerifyRun::State::Cancelled:
+        case VerifyRun::State::Skipped:
             return 3;
-        case VerifyRun::State::Running:
+        case VerifyRun::State::Cancelled:
             return 4;
-        case VerifyRun::State::Waiting:
+        case VerifyRun::State::Running:
             return 5;
-        case VerifyRun::State::Ok:
+        case VerifyRun::State::Waiting:
             return 6;
+        case VerifyRun::State::Ok:
+        case VerifyRun::State::Hashed:
+            return 7;
     }
-    return 7;
+    return 8;
 }
 
 bool VerifyFilter::isProblem(VerifyRun::State state) {

@@ -1,10 +1,12 @@
 #include "verifymodel.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
 
 #include "methodnames.h"
+#include "progresstext.h"
 #include "statuscolours.h"
 #include "uitext.h"
 #include "verifytext.h"
@@ -74,7 +76,9 @@ QColor VerifyModel::colourOf(VerifyRun::State state) {
             return StatusColours::warning();
         case VerifyRun::State::Waiting:
         case VerifyRun::State::Cancelled:
+        case VerifyRun::State::Skipped:
             return quietColour();
+        case VerifyRun::State::Hashed:
         case VerifyRun::State::Running:
             break;
     }
@@ -92,6 +96,16 @@ void VerifyModel::setList(QList<int> nameStarts) {
 
 void VerifyModel::clear() {
     setList({});
+}
+
+void VerifyModel::appendList(const QList<int>& nameStarts) {
+    if (nameStarts.isEmpty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(nameStarts.size()) - 1);
+    nameStarts_.append(nameStarts);
+    endInsertRows();
 }
 
 void VerifyModel::touch(int first, int last) {
@@ -179,7 +193,8 @@ QString VerifyModel::name(int row) const {
 
 int VerifyModel::percentOf(int row) const {
     const VerifyRun::State state = run_->state(row);
-    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch) {
+    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch ||
+        state == VerifyRun::State::Hashed) {
         return 100;
     }
     return run_->percent(row);
@@ -204,15 +219,19 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
                     if (size == VerifyRun::kUnknownSize) {
                         return QString();
                     }
-                    return size >= 0 ? locale_.formattedDataSize(size, 1,
-                                                                 QLocale::DataSizeTraditionalFormat)
-                                     : VerifyText::noSize();
+                    return size >= 0 ? ProgressText::sizeText(size) : VerifyText::noSize();
                 }
                 case ProgressColumn: {
                     const int percent = percentOf(row);
                     return percent >= 0 ? QStringLiteral("%1%").arg(percent) : QString();
                 }
                 case ResultColumn:
+                    if (state == VerifyRun::State::Hashed) {
+                        return QString::fromLatin1(run_->result(row));
+                    }
+                    if (state == VerifyRun::State::Skipped) {
+                        return VerifyText::skipped(run_->entry(row).skip);
+                    }
                     return VerifyText::state(state);
                 default:
                     return {};

@@ -33,6 +33,9 @@ public:
     // checksum file writes it begins in the entry's path.
     void setList(QList<int> nameStarts);
     void clear();
+    // Adds rows for entries the run took in after the others (a list that grows while it goes).
+    void appendList(const QList<int>& nameStarts);
+    const QList<int>& nameStarts() const { return nameStarts_; }
     // Rows `first` to `last` changed; the views hear of it within kRefreshMs.
     void touch(int first, int last);
     void touch(int row) { touch(row, row); }

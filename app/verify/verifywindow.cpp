@@ -29,6 +29,7 @@
 #include "check_report.h"
 #include "checksum_file.h"
 #include "readfailure.h"
+#include "listwindowlook.h"
 #include "statuscolours.h"
 #include "uifont.h"
 #include "uitext.h"
@@ -50,7 +51,6 @@ namespace {
 
 // The main window's look: dark panels, white text, and its status colours for verdicts.
 const QColor kBackColour(0x35, 0x35, 0x35);
-const QColor kFieldColour(0x2C, 0x2C, 0x31);
 const QColor kTextColour = StatusColours::normal();
 const QColor kWarningColour = StatusColours::warning();
 const QColor kMatchColour = StatusColours::match();
@@ -191,20 +191,8 @@ VerifyWindow::~VerifyWindow() {
 }
 
 void VerifyWindow::buildUi() {
-    setFont(UiFont::make(12));
     resize(820, 520);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kBackColour);
-    palette.setColor(QPalette::Base, kFieldColour);
-    palette.setColor(QPalette::AlternateBase, kFieldColour.lighter(112));
-    palette.setColor(QPalette::Button, kBackColour.lighter(115));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(role, kTextColour);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText,
-                     VerifyModel::quietColour().darker(140));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    ListWindowLook::apply(this);
 
     fileLabel_ = new QLabel(this);
     fileLabel_->setObjectName(QStringLiteral("VerifyFile"));
@@ -225,13 +213,8 @@ void VerifyWindow::buildUi() {
 
     list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("VerifyList"));
-    list_->setRootIsDecorated(false);
-    list_->setItemsExpandable(false);
-    // Rows of one height let the view place any row without measuring the others.
-    list_->setUniformRowHeights(true);
-    list_->setAlternatingRowColors(true);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setModel(filter_);
+    ListWindowLook::setUpList(list_, 120);
     // Rows stay in the list's order until a header is clicked.
     list_->header()->setSortIndicator(-1, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
@@ -241,13 +224,6 @@ void VerifyWindow::buildUi() {
     copyAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     list_->addAction(copyAction_);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QHeaderView* header = list_->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    header->resizeSection(MethodColumn, 80);
-    header->resizeSection(SizeColumn, 90);
-    header->resizeSection(ProgressColumn, 60);
-    header->resizeSection(ResultColumn, 120);
 
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("VerifySummary"));
@@ -535,6 +511,8 @@ std::optional<checksums::CheckVerdict> verdictOf(VerifyRun::State state) {
         case VerifyRun::State::Waiting:
         case VerifyRun::State::Running:
         case VerifyRun::State::Cancelled:
+        case VerifyRun::State::Hashed:  // of a hash list, which has nothing to check against
+        case VerifyRun::State::Skipped:
             break;
     }
     return std::nullopt;
@@ -588,14 +566,14 @@ void VerifyWindow::askToSave() {
     const QFileInfo list(checksumFile_);
     const QString suggested =
         list.absoluteDir().filePath(list.completeBaseName() + QStringLiteral("-report.txt"));
-    const QString file = QFileDialog::getSaveFileName(this, VerifyText::saveTitle(), suggested,
+    const QString file = QFileDialog::getSaveFileName(this, VerifyText::saveReportTitle(), suggested,
                                                       VerifyText::saveFilter());
     if (file.isEmpty()) {
         return;
     }
     QString error;
     if (!saveReport(file, &error)) {
-        QMessageBox::warning(this, VerifyText::saveTitle(), VerifyText::saveFailed(file, error));
+        QMessageBox::warning(this, VerifyText::saveReportTitle(), VerifyText::saveFailed(file, error));
     }
 }
 

@@ -452,11 +452,10 @@ void CalcRunTest::startUp_data() {
     QTest::addColumn<QString>("result");
 
     QTest::newRow("no argument") << QStringList() << QString() << QString() << QString();
-    QTest::newRow("a file, further arguments ignored")
-        << QStringList{QStringLiteral("check.txt"), QStringLiteral("other.txt")}
-        << QStringLiteral("check.txt")
-        << QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）")
-        << Expected(QCryptographicHash::Md5, kCheckText.toLatin1());
+    QTest::newRow("a file") << QStringList{QStringLiteral("check.txt")}
+                            << QStringLiteral("check.txt")
+                            << QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）")
+                            << Expected(QCryptographicHash::Md5, kCheckText.toLatin1());
     QTest::newRow("a file that does not exist")
         << QStringList{QStringLiteral("missing.txt")} << QStringLiteral("missing.txt")
         << QStringLiteral("ファイルの読み込みに失敗しました（ファイルが見つかりません）")
@@ -573,8 +572,14 @@ void CalcRunTest::droppedFiles() {
     QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/file.iso"))}));
     QVERIFY(box->currentText().isEmpty());
 
-    // Two files: only the first is named and hashed.
+    // Two files are hashed into a list in a window of their own, not named here.
     QVERIFY(drop({QUrl::fromLocalFile(checkFile_), QUrl::fromLocalFile(second)}));
+    QVERIFY(window->hashListWindow() != nullptr);
+    QVERIFY(box->currentText().isEmpty());
+    QVERIFY(!window->isRunning());
+
+    // One file is named and hashed.
+    QVERIFY(drop({QUrl::fromLocalFile(checkFile_)}));
     QCOMPARE(box->currentText(), checkFile_);
     QVERIFY(window->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);

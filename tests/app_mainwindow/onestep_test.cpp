@@ -349,7 +349,9 @@ void OneStepTest::resultCopiedAsChecksumLine() {
     const QString file = FolderWith({});
     auto window = ShownWindow();
     window->checkFile(file);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !window->isRunning() && !Child<QPlainTextEdit>(*window, "HashResult")->toPlainText().isEmpty(),
+        kPatienceMs);
     QClipboard* clipboard = QGuiApplication::clipboard();
 
     // Ctrl+Shift+C: the line sumwise-cli prints, with the file's name alone.

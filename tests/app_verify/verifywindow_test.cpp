@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "enginelane.h"
+#include "progresstext.h"
 #include "verify_probe.h"
 #include "verifywindow.h"
 #include "window_probe.h"
@@ -240,8 +241,7 @@ void VerifyWindowTest::entries() {
              result == QStringLiteral("読めません"));
     // Sizes come from a look at the files beside the runs, which may still be under way.
     const QString sizeText =
-        size < 0 ? QStringLiteral("—")
-                 : QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat);
+        size < 0 ? QStringLiteral("—") : ProgressText::sizeText(size);
     QTRY_COMPARE_WITH_TIMEOUT(Cell(window, row, VerifyWindow::SizeColumn), sizeText, kPatienceMs);
 }
 

@@ -49,6 +49,7 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
         {"SHA1SUMS", true, "SHA1"},
         {"MD5SUMS", true, "MD5"},
         {"CRC16SUMS", true, "CRC16"},
+        {"CRC32SUMS", true, "CRC32"},
         {"CHECKSUM", true, nullptr},
         {"checksums", true, nullptr},
         {"Fedora-Workstation-40-x86_64-CHECKSUM", true, nullptr},

@@ -1,0 +1,164 @@
+// A VerifyRun whose list grows while it goes, as the hash list feeds it: entries without an
+// expected value are hashed and their result kept, skipped entries are decided without a run,
+// hashing begins with the first entries given, and the list ends only once nothing more is
+// to come.
+#include <QCryptographicHash>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "patience.h"
+#include "verifyrun.h"
+
+using testsupport::kPatienceMs;
+
+Q_DECLARE_METATYPE(VerifyRun::Entry)
+
+namespace {
+
+constexpr int kSha256 = 5;
+
+QByteArray Sha256(const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// An entry to hash, with the look its feed takes on a worker thread.
+VerifyRun::Entry ToHash(const QString& path) {
+    VerifyRun::Entry entry{QFile::encodeName(path), kSha256, {}};
+    entry.look = VerifyRun::lookAt(entry.path);
+    return entry;
+}
+
+VerifyRun::Entry Skipped(VerifyRun::Skip skip, ReadFailure failure = ReadFailure::ReadError) {
+    VerifyRun::Entry entry{"/nowhere", kSha256, {}};
+    entry.skip = skip;
+    entry.failure = failure;
+    return entry;
+}
+
+}  // namespace
+
+class VerifyRunOpenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void hashesAsEntriesCome();
+    void decidesWithoutRun_data();
+    void decidesWithoutRun();
+    void cancelEndsTheList();
+
+private:
+    QString write(const QString& name, const QByteArray& data);
+    QTemporaryDir folder_;
+};
+
+void VerifyRunOpenTest::initTestCase() {
+    QVERIFY(folder_.isValid());
+}
+
+QString VerifyRunOpenTest::write(const QString& name, const QByteArray& data) {
+    QFile file(folder_.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        qWarning("cannot write %s", qPrintable(name));
+    }
+    return file.fileName();
+}
+
+void VerifyRunOpenTest::hashesAsEntriesCome() {
+    VerifyRun run;
+    QSignalSpy started(&run, &VerifyRun::entryStarted);
+    QSignalSpy done(&run, &VerifyRun::entryDone);
+    QSignalSpy allDone(&run, &VerifyRun::allDone);
+    run.startOpen();
+    QVERIFY(run.isRunning());
+    QVERIFY(run.isAdding());
+
+    // The first entry starts at once, before anything else is given.
+    run.append({ToHash(write(QStringLiteral("one"), "one\n"))});
+    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kPatienceMs);
+    QCOMPARE(run.state(0), VerifyRun::State::Hashed);
+    QCOMPARE(run.result(0), Sha256("one\n"));
+    // Every entry given is done, but more may come: the list goes on.
+    QVERIFY(run.isRunning());
+    QCOMPARE(allDone.count(), 0);
+
+    run.append({ToHash(write(QStringLiteral("two"), "second\n")),
+                ToHash(folder_.filePath(QStringLiteral("gone")))});
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, kPatienceMs);
+    run.finishAdding();
+    QCOMPARE(allDone.count(), 1);
+    QVERIFY(!run.isRunning());
+    QCOMPARE(run.result(1), Sha256("second\n"));
+    QCOMPARE(run.state(2), VerifyRun::State::Missing);
+    QCOMPARE(run.result(2), QByteArray());
+    const VerifyRun::Summary summary = run.summary();
+    QCOMPARE(summary.total, 3);
+    QCOMPARE(summary.hashed, 2);
+    QCOMPARE(summary.missing, 1);
+    QCOMPARE(summary.hashedBytes, qint64(4 + 7));
+}
+
+void VerifyRunOpenTest::decidesWithoutRun_data() {
+    QTest::addColumn<VerifyRun::Entry>("entry");
+    QTest::addColumn<VerifyRun::State>("state");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("link") << Skipped(VerifyRun::Skip::Link) << VerifyRun::State::Skipped << -1;
+    QTest::newRow("fifo") << Skipped(VerifyRun::Skip::Fifo) << VerifyRun::State::Skipped << -1;
+    QTest::newRow("loop") << Skipped(VerifyRun::Skip::Loop) << VerifyRun::State::Skipped << -1;
+    QTest::newRow("unreadable folder")
+        << Skipped(VerifyRun::Skip::Unreadable, ReadFailure::NoPermission)
+        << VerifyRun::State::Unreadable << static_cast<int>(ReadFailure::NoPermission);
+    // What the walk gave as a file but its look finds otherwise never reaches the engine.
+    QTest::newRow("device given") << ToHash(QStringLiteral("/dev/null"))
+                                  << VerifyRun::State::Unreadable
+                                  << static_cast<int>(ReadFailure::NotAFile);
+    QTest::newRow("folder given") << ToHash(QStringLiteral("/"))
+                                  << VerifyRun::State::Unreadable
+                                  << static_cast<int>(ReadFailure::Folder);
+    QTest::newRow("gone since the walk") << ToHash(QStringLiteral("/nowhere/at/all"))
+                                         << VerifyRun::State::Missing
+                                         << static_cast<int>(ReadFailure::NotFound);
+}
+
+void VerifyRunOpenTest::decidesWithoutRun() {
+    QFETCH(VerifyRun::Entry, entry);
+    QFETCH(VerifyRun::State, state);
+    QFETCH(int, failure);
+    VerifyRun run;
+    QSignalSpy started(&run, &VerifyRun::entryStarted);
+    QSignalSpy allDone(&run, &VerifyRun::allDone);
+    run.startOpen();
+    run.append({entry});
+    run.finishAdding();
+    // Decided on the spot: no run was asked for, and the list is over.
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(allDone.count(), 1);
+    QCOMPARE(run.state(0), state);
+    QCOMPARE(run.size(0), VerifyRun::kNoSize);
+    if (failure >= 0) {
+        QCOMPARE(static_cast<int>(run.failure(0)), failure);
+    }
+}
+
+void VerifyRunOpenTest::cancelEndsTheList() {
+    VerifyRun run;
+    QSignalSpy allDone(&run, &VerifyRun::allDone);
+    run.startOpen();
+    run.append({ToHash(write(QStringLiteral("a"), "a\n")),
+                ToHash(write(QStringLiteral("b"), "b\n")),
+                ToHash(write(QStringLiteral("c"), "c\n"))});
+    run.cancel();
+    QVERIFY(!run.isAdding());
+    // What comes after the cancel is not taken.
+    run.append({ToHash(write(QStringLiteral("d"), "d\n"))});
+    QCOMPARE(run.count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(allDone.count(), 1, kPatienceMs);
+    const VerifyRun::Summary summary = run.summary();
+    QCOMPARE(summary.decided(), 3);
+    QCOMPARE(summary.hashed, 0);
+    QCOMPARE(summary.cancelled, 3);
+}
+
+QTEST_MAIN(VerifyRunOpenTest)
+#include "verifyrun_open_test.moc"
