@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 
 #include "checksum_file.h"
@@ -35,6 +36,26 @@ void takeListings(const std::vector<checksums::Listing>& listings, ListedValue& 
     value.method = hashMethodName(best.method->engineNumber);
     value.expected = QString::fromStdString(best.expected);
     value.clearSigned = best.clearSigned;
+}
+
+// Drops the listings of unsigned lists when a list that lists the file carries a signature (a
+// detached one beside it, or its own clear signature): anyone who can put a file beside the
+// download can add an unsigned list of a stronger method, and it must not outweigh the signed one.
+void keepSignedLists(const std::string& filePath, std::vector<checksums::Listing>& listings) {
+    const std::string folder = QFile::encodeName(
+        QFileInfo(QFile::decodeName(filePath.c_str())).dir().path() + QLatin1Char('/')).toStdString();
+    const auto isSigned = [&folder](const checksums::Listing& listing) {
+        return listing.clearSigned ||
+               !signatures::FindSignatureFiles(folder + listing.checksumFileName,
+                                               signatures::Signed::List)
+                    .empty();
+    };
+    if (std::none_of(listings.begin(), listings.end(), isSigned)) {
+        return;
+    }
+    std::erase_if(listings, [&isSigned](const checksums::Listing& listing) {
+        return !isSigned(listing);
+    });
 }
 
 // Checks the signature of the list `value` came from, and reads the value again from the text
@@ -78,7 +99,11 @@ ListedValue ListedValue::find(const QString& filePath, const Options& options) {
         return value;
     }
     const std::string path = QFile::encodeName(filePath).toStdString();
-    takeListings(checksums::FindListings(path), value);
+    std::vector<checksums::Listing> listings = checksums::FindListings(path);
+    if (options.checkSignatures) {
+        keepSignedLists(path, listings);
+    }
+    takeListings(listings, value);
     if (value.found() && options.checkSignatures) {
         checkSignatures(path, options, value);
     }

@@ -258,8 +258,9 @@ QString keyIdOf(const char* signer) {
 
 }  // namespace
 
-// Each row: files in the download folder ("NAME=MATERIAL", or "NAME=+MATERIAL" for the material
-// with one byte of its second line changed), whether signatures are checked, and the verdict.
+// Each row: files in the download folder ("NAME=MATERIAL", "NAME=+MATERIAL" for the material
+// with one byte of its second line changed, "NAME=:TEXT" for the text itself), whether
+// signatures are checked, and the verdict.
 void CheckFlowTest::signaturesQualifyTheVerdict_data() {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("check");
@@ -321,6 +322,13 @@ void CheckFlowTest::signaturesQualifyTheVerdict_data() {
     QTest::newRow("setting off, bad signature not read")
         << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.sig=trusted-other.bin"} << false
         << QString() << onList << Tone::Match << QString();
+    // Anyone who can put a file beside the download can add an unsigned list of a stronger
+    // method: the signed list is the one that counts.
+    QTest::newRow("a stronger unsigned list beside a signed one")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=trusted-list.bin",
+                       "SHA512SUMS=:" + QString(128, u'0') + "  disk.iso\n"}
+        << true << QString() << UiText::verdictSigned(match, list, uid) << Tone::Match
+        << fingerprint;
     QTest::newRow("no signature") << QStringList{"SHA256SUMS=list.txt"} << true << QString()
                                   << onList << Tone::Match << QString();
     QTest::newRow("gpg missing")
@@ -343,7 +351,10 @@ void CheckFlowTest::signaturesQualifyTheVerdict() {
     for (const QString& file : files) {
         const QStringList parts = file.split(QLatin1Char('='));
         const bool changed = parts[1].startsWith(QLatin1Char('+'));
-        std::string bytes = Material::Get().Bytes(parts[1].mid(changed ? 1 : 0).toStdString());
+        const bool literal = parts[1].startsWith(QLatin1Char(':'));
+        std::string bytes =
+            literal ? parts[1].mid(1).toStdString()
+                    : Material::Get().Bytes(parts[1].mid(changed ? 1 : 0).toStdString());
         if (changed) {
             // A digit of the second line, which lists another file: the named file's line still
             // matches, only the signature can tell.
