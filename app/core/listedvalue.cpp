@@ -42,8 +42,10 @@ void takeListings(const std::vector<checksums::Listing>& listings, ListedValue& 
 // detached one beside it, or its own clear signature): anyone who can put a file beside the
 // download can add an unsigned list of a stronger method, and it must not outweigh the signed one.
 void keepSignedLists(const std::string& filePath, std::vector<checksums::Listing>& listings) {
-    const std::string folder = QFile::encodeName(
-        QFileInfo(QFile::decodeName(filePath.c_str())).dir().path() + QLatin1Char('/')).toStdString();
+    const std::string folder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(filePath.c_str())).dir().path() +
+                          QLatin1Char('/'))
+            .toStdString();
     const auto isSigned = [&folder](const checksums::Listing& listing) {
         return listing.clearSigned ||
                !signatures::FindSignatureFiles(folder + listing.checksumFileName,
@@ -53,9 +55,8 @@ void keepSignedLists(const std::string& filePath, std::vector<checksums::Listing
     if (std::none_of(listings.begin(), listings.end(), isSigned)) {
         return;
     }
-    std::erase_if(listings, [&isSigned](const checksums::Listing& listing) {
-        return !isSigned(listing);
-    });
+    std::erase_if(listings,
+                  [&isSigned](const checksums::Listing& listing) { return !isSigned(listing); });
 }
 
 // Checks the signature of the list `value` came from, and reads the value again from the text

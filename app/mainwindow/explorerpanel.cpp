@@ -1,14 +1,14 @@
 #include "explorerpanel.h"
 
-#include <QDateTime>
 #include <QAbstractFileIconProvider>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QMimeDatabase>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeView>
@@ -26,14 +26,13 @@ namespace {
 class NameOnlyIconProvider : public QAbstractFileIconProvider {
 public:
     QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
-    QIcon icon(const QFileInfo& info) const override {
-        return icon(info.isDir() ? Folder : File);
-    }
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
     QString type(const QFileInfo& info) const override {
         if (info.isDir()) {
             return QAbstractFileIconProvider::type(info);
         }
-        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension)
+        return QMimeDatabase()
+            .mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension)
             .comment();
     }
 };

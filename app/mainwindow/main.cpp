@@ -62,7 +62,8 @@ int main(int argc, char* argv[]) {
     }
     if (start.verify) {
         // A file manager's action: the verify window alone, and the program ends with it.
-        const VerifyAlone alone(start.file, ConfigFile().load().showBalloonHint);
+        const Settings settings = ConfigFile().load();
+        const VerifyAlone alone(start.file, settings.showBalloonHint, settings.checkSignatures);
         return QApplication::exec();
     }
     MainWindow window(start);

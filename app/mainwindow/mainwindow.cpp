@@ -447,6 +447,7 @@ void MainWindow::showVerifyWindow(const QString& checksumFile) {
                     }
                 });
     }
+    verifyWindow_->setCheckSignatures(stored_.checkSignatures);
     verifyWindow_->open(checksumFile);
     verifyWindow_->show();
     verifyWindow_->raise();

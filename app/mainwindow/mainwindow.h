@@ -138,7 +138,7 @@ private:
     CheckFlow* flow_ = nullptr;
     std::unique_ptr<ConfigFile> configFile_;
     QPointer<AboutBox> aboutBox_;
-    VerifyWindow* verifyWindow_ = nullptr;  // a child, made on first use
+    VerifyWindow* verifyWindow_ = nullptr;      // a child, made on first use
     HashListWindow* hashListWindow_ = nullptr;  // the same
     QStringList listAtStart_;  // several files, or a folder, named on the command line
     ExplorerSlide* explorerSlide_ = nullptr;

@@ -35,8 +35,8 @@ public:
 
     QWidget* client = nullptr;
     QMenuBar* menuBar = nullptr;
-    QAction* fileOpen = nullptr;    // "開く(&Z)...", Ctrl+O
-    QAction* fileVerify = nullptr;  // "チェックサムファイルを検証..."
+    QAction* fileOpen = nullptr;        // "開く(&Z)...", Ctrl+O
+    QAction* fileVerify = nullptr;      // "チェックサムファイルを検証..."
     QAction* fileCreateList = nullptr;  // "チェックサムファイルを作成..."
     QAction* fileExit = nullptr;
     QAction* config = nullptr;

@@ -28,8 +28,8 @@
 
 #include "listwindowlook.h"
 #include "methodnames.h"
-#include "progresstext.h"
 #include "methods.h"
+#include "progresstext.h"
 #include "statuscolours.h"
 #include "uifont.h"
 #include "verifytext.h"
@@ -229,7 +229,8 @@ void HashListWindow::showSummary() {
     const qint64 elapsed = tookMs_ >= 0 ? tookMs_ : clock_.isValid() ? clock_.elapsed() : 0;
     QString speed;
     if (elapsed > 500 && summary.hashedBytes > 0) {
-        speed = ProgressText::speedText(static_cast<double>(summary.hashedBytes) * 1000.0 / elapsed);
+        speed =
+            ProgressText::speedText(static_cast<double>(summary.hashedBytes) * 1000.0 / elapsed);
     }
     summary_->setText(VerifyText::hashSummary(summary, run_->isRunning(),
                                               ProgressText::sizeText(summary.hashedBytes), speed));

@@ -6,8 +6,9 @@
 #include "trayannouncer.h"
 #include "verifywindow.h"
 
-VerifyAlone::VerifyAlone(const QString& checksumFile, bool showBalloons)
+VerifyAlone::VerifyAlone(const QString& checksumFile, bool showBalloons, bool checkSignatures)
     : window_(std::make_unique<VerifyWindow>()) {
+    window_->setCheckSignatures(checkSignatures);
     window_->setWindowIcon(Artwork::programIcon());
     // A window without a parent ends the program when it closes, as the last one.
     window_->setAttribute(Qt::WA_QuitOnClose, true);

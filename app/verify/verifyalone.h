@@ -12,8 +12,8 @@ class VerifyWindow;
 
 class VerifyAlone {
 public:
-    // Shows the window checking `checksumFile`.
-    VerifyAlone(const QString& checksumFile, bool showBalloons);
+    // Shows the window checking `checksumFile`, with its signature checked when `checkSignatures`.
+    VerifyAlone(const QString& checksumFile, bool showBalloons, bool checkSignatures = true);
     ~VerifyAlone();
     VerifyAlone(const VerifyAlone&) = delete;
     VerifyAlone& operator=(const VerifyAlone&) = delete;

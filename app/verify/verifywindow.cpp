@@ -28,8 +28,8 @@
 
 #include "check_report.h"
 #include "checksum_file.h"
-#include "readfailure.h"
 #include "listwindowlook.h"
+#include "readfailure.h"
 #include "statuscolours.h"
 #include "uifont.h"
 #include "uitext.h"
@@ -566,14 +566,15 @@ void VerifyWindow::askToSave() {
     const QFileInfo list(checksumFile_);
     const QString suggested =
         list.absoluteDir().filePath(list.completeBaseName() + QStringLiteral("-report.txt"));
-    const QString file = QFileDialog::getSaveFileName(this, VerifyText::saveReportTitle(), suggested,
-                                                      VerifyText::saveFilter());
+    const QString file = QFileDialog::getSaveFileName(this, VerifyText::saveReportTitle(),
+                                                      suggested, VerifyText::saveFilter());
     if (file.isEmpty()) {
         return;
     }
     QString error;
     if (!saveReport(file, &error)) {
-        QMessageBox::warning(this, VerifyText::saveReportTitle(), VerifyText::saveFailed(file, error));
+        QMessageBox::warning(this, VerifyText::saveReportTitle(),
+                             VerifyText::saveFailed(file, error));
     }
 }
 

@@ -22,9 +22,10 @@ void StatusLine::paintEvent(QPaintEvent*) {
 bool StatusLine::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && isElided()) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        QString tip = text();
-        if (!toolTip().isEmpty()) {
-            tip += QLatin1Char('\n') + toolTip();
+        // The label's own tooltip may begin with the whole text already.
+        QString tip = toolTip();
+        if (!tip.startsWith(text())) {
+            tip = tip.isEmpty() ? text() : text() + QLatin1Char('\n') + tip;
         }
         QToolTip::showText(help->globalPos(), tip, this);
         return true;

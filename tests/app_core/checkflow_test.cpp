@@ -163,7 +163,8 @@ void CheckFlowTest::listsThatGiveNoValue_data() {
 
     const QString sha256 = hexOf(QCryptographicHash::Sha256);
     const QString other = QString(64, QLatin1Char('a'));
-    QTest::newRow("no list") << QStringList() << UiText::doneWithoutList() << CheckView::Tone::Normal;
+    QTest::newRow("no list") << QStringList() << UiText::doneWithoutList()
+                             << CheckView::Tone::Normal;
     QTest::newRow("two lines in one list")
         << QStringList{"SHA256SUMS=" + sha256 + "  image.iso\n" + other + "  image.iso\n"}
         << UiText::listsDisagree({QStringLiteral("SHA256SUMS")}) << CheckView::Tone::Warning;

@@ -65,8 +65,7 @@ void ProgressTextTest::sizeText_data() {
     QTest::newRow("one KiB") << qint64(1024) << QStringLiteral("1.00 KiB");
     QTest::newRow("a package") << qint64(62'705'664) << QStringLiteral("59.80 MiB");
     QTest::newRow("1.5 GiB") << qint64(1'610'612'736) << QStringLiteral("1.50 GiB");
-    QTest::newRow("thousands of GiB")
-        << qint64(1'325'598'706'237) << QStringLiteral("1.21 TiB");
+    QTest::newRow("thousands of GiB") << qint64(1'325'598'706'237) << QStringLiteral("1.21 TiB");
 }
 
 void ProgressTextTest::sizeText() {
@@ -135,8 +134,7 @@ void ProgressTextTest::statusLine_data() {
         << QStringLiteral("ハッシュ計算中... 25.00 MiB / 1.00 GiB (2%) 12.5 MiB/s 残り1分20秒");
     QTest::newRow("hours left, speed in KiB/s")
         << 600 * qint64(1024) << 8 * 1024 * kMiB << qint64(10'000)
-        << QStringLiteral(
-               "ハッシュ計算中... 600.00 KiB / 8.00 GiB (0%) 60.0 KiB/s 残り38時間50分");
+        << QStringLiteral("ハッシュ計算中... 600.00 KiB / 8.00 GiB (0%) 60.0 KiB/s 残り38時間50分");
     QTest::newRow("fast: speed in GiB/s, nothing left")
         << total << total << qint64(1000)
         << QStringLiteral("ハッシュ計算中... 1.50 GiB / 1.50 GiB (100%) 1.5 GiB/s 残り0秒");

@@ -113,12 +113,11 @@ void VerifyRunOpenTest::decidesWithoutRun_data() {
     QTest::newRow("device given") << ToHash(QStringLiteral("/dev/null"))
                                   << VerifyRun::State::Unreadable
                                   << static_cast<int>(ReadFailure::NotAFile);
-    QTest::newRow("folder given") << ToHash(QStringLiteral("/"))
-                                  << VerifyRun::State::Unreadable
+    QTest::newRow("folder given") << ToHash(QStringLiteral("/")) << VerifyRun::State::Unreadable
                                   << static_cast<int>(ReadFailure::Folder);
-    QTest::newRow("gone since the walk") << ToHash(QStringLiteral("/nowhere/at/all"))
-                                         << VerifyRun::State::Missing
-                                         << static_cast<int>(ReadFailure::NotFound);
+    QTest::newRow("gone since the walk")
+        << ToHash(QStringLiteral("/nowhere/at/all")) << VerifyRun::State::Missing
+        << static_cast<int>(ReadFailure::NotFound);
 }
 
 void VerifyRunOpenTest::decidesWithoutRun() {

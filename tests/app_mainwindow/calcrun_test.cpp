@@ -239,9 +239,9 @@ void CalcRunTest::runningLookAndCancel() {
     QVERIFY(ResultField(*window).isEmpty());
 
     // Progress: size in the locale's format, whole per cent, one blank at the end.
-    const QRegularExpression progress(
-        QStringLiteral("^ハッシュ計算中\\.\\.\\. ([0-9,]+\\.[0-9]{2} (KiB|MiB|GiB)|[0-9,]+ バイト) / "
-                       "64\\.00 GiB \\([0-9]+%\\) ([0-9.,]+ (バイト|KiB|MiB|GiB)/s 残り.*)?$"));
+    const QRegularExpression progress(QStringLiteral(
+        "^ハッシュ計算中\\.\\.\\. ([0-9,]+\\.[0-9]{2} (KiB|MiB|GiB)|[0-9,]+ バイト) / "
+        "64\\.00 GiB \\([0-9]+%\\) ([0-9.,]+ (バイト|KiB|MiB|GiB)/s 残り.*)?$"));
     QTRY_VERIFY_WITH_TIMEOUT(progress.match(StatusText(*window)).hasMatch(), kPatienceMs);
     QCOMPARE(window->tray().toolTip,
              QStringLiteral("タイプ：SHA-512") + UiText::lineBreak() + StatusText(*window));
@@ -454,7 +454,8 @@ void CalcRunTest::startUp_data() {
     QTest::newRow("no argument") << QStringList() << QString() << QString() << QString();
     QTest::newRow("a file") << QStringList{QStringLiteral("check.txt")}
                             << QStringLiteral("check.txt")
-                            << QStringLiteral("ハッシュ計算完了（チェックサムファイルが見つかりません）")
+                            << QStringLiteral(
+                                   "ハッシュ計算完了（チェックサムファイルが見つかりません）")
                             << Expected(QCryptographicHash::Md5, kCheckText.toLatin1());
     QTest::newRow("a file that does not exist")
         << QStringList{QStringLiteral("missing.txt")} << QStringLiteral("missing.txt")

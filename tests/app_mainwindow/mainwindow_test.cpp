@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QToolTip>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -823,8 +823,9 @@ void MainWindowTest::longStatusIsElidedInTheMiddle() {
     status->setText(shortText);
     QCOMPARE(status->shownText(), shortText);
 
-    const QString longText = QStringLiteral("一致しました（debian-12.8.0-amd64-DVD-1.iso の SHA-256、"
-                                            "署名: Debian CD signing key <debian-cd@lists.debian.org>）");
+    const QString longText = QStringLiteral(
+        "一致しました（debian-12.8.0-amd64-DVD-1.iso の SHA-256、"
+        "署名: Debian CD signing key <debian-cd@lists.debian.org>）");
     status->setText(longText);
     QCOMPARE(status->text(), longText);
     const QString shown = status->shownText();
@@ -836,6 +837,12 @@ void MainWindowTest::longStatusIsElidedInTheMiddle() {
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), status->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(status, &help);
     QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), longText, kPatienceMs);
+    QToolTip::hideText();
+    // A verdict's tip that starts with the whole verdict is shown once, not twice.
+    const QString tip = longText + QStringLiteral("\n指紋: 0123 4567");
+    status->setToolTip(tip);
+    QApplication::sendEvent(status, &help);
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), tip, kPatienceMs);
     QToolTip::hideText();
 }
 

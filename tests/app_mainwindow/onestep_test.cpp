@@ -350,7 +350,8 @@ void OneStepTest::resultCopiedAsChecksumLine() {
     auto window = ShownWindow();
     window->checkFile(file);
     QTRY_VERIFY_WITH_TIMEOUT(
-        !window->isRunning() && !Child<QPlainTextEdit>(*window, "HashResult")->toPlainText().isEmpty(),
+        !window->isRunning() &&
+            !Child<QPlainTextEdit>(*window, "HashResult")->toPlainText().isEmpty(),
         kPatienceMs);
     QClipboard* clipboard = QGuiApplication::clipboard();
 

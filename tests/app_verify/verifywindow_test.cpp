@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
@@ -130,6 +131,7 @@ private slots:
     void summaryAndImproperLines();
     void hideMissing();
     void clearSignedHint();
+    void mainWindowPassesTheSignatureSetting();
     void cancelPartWay_data();
     void cancelPartWay();
     void cancelShowsRunningEntriesUntilTheEngineConfirms();
@@ -240,8 +242,7 @@ void VerifyWindowTest::entries() {
     QCOMPARE(!Cell(window, row, VerifyWindow::ResultColumn, Qt::ToolTipRole).isEmpty(),
              result == QStringLiteral("読めません"));
     // Sizes come from a look at the files beside the runs, which may still be under way.
-    const QString sizeText =
-        size < 0 ? QStringLiteral("—") : ProgressText::sizeText(size);
+    const QString sizeText = size < 0 ? QStringLiteral("—") : ProgressText::sizeText(size);
     QTRY_COMPARE_WITH_TIMEOUT(Cell(window, row, VerifyWindow::SizeColumn), sizeText, kPatienceMs);
 }
 
@@ -319,6 +320,31 @@ void VerifyWindowTest::clearSignedHint() {
 
     auto plain = Verified(Scratch(QStringLiteral("sums/partial.sha256")));
     QVERIFY(!Child<QLabel>(*plain, "VerifyMessage")->isVisible());
+}
+
+// With 署名を確認する off, the verify window opened from the main window reads no signature
+// either: it says the signature is not verified, as without a check.
+void VerifyWindowTest::mainWindowPassesTheSignatureSetting() {
+    const QByteArray sums = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" +
+                            Sha256("hello\n") + "  ok.txt\n" +
+                            "-----BEGIN PGP SIGNATURE-----\n\nabcd\n-----END PGP SIGNATURE-----\n";
+    const QString list = Scratch(QStringLiteral("sums/setting/SHA256SUMS"));
+    WriteFile(list, sums);
+    WriteFile(Scratch(QStringLiteral("sums/setting/ok.txt")), "hello\n");
+    const QString config = QStringLiteral("xdg/sumwise/Sumwise.config");
+    WriteFile(config, "<Config><CheckSignatures>False</CheckSignatures></Config>");
+    const auto removeConfig = qScopeGuard([&config] { QFile::remove(config); });
+
+    MainWindow window;
+    window.showVerifyWindow(list);
+    VerifyWindow* verify = window.verifyWindow();
+    QVERIFY(verify != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!verify->isBusy(), kPatienceMs);
+    QVERIFY(!Child<QLabel>(*verify, "SignatureLine")->isVisible());
+    QVERIFY2(Child<QLabel>(*verify, "VerifyMessage")
+                 ->text()
+                 .contains(QStringLiteral("署名は検証していません")),
+             qPrintable(Child<QLabel>(*verify, "VerifyMessage")->text()));
 }
 
 void VerifyWindowTest::cancelPartWay_data() {
