@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
 #include "checksum_file.h"
+#include "file_reading.h"
 #include "methodnames.h"
 
 namespace {
@@ -42,21 +44,24 @@ void takeListings(const std::vector<checksums::Listing>& listings, ListedValue& 
 // detached one beside it, or its own clear signature): anyone who can put a file beside the
 // download can add an unsigned list of a stronger method, and it must not outweigh the signed one.
 void keepSignedLists(const std::string& filePath, std::vector<checksums::Listing>& listings) {
-    const std::string folder =
-        QFile::encodeName(QFileInfo(QFile::decodeName(filePath.c_str())).dir().path() +
-                          QLatin1Char('/'))
-            .toStdString();
-    const auto isSigned = [&folder](const checksums::Listing& listing) {
-        return listing.clearSigned ||
-               !signatures::FindSignatureFiles(folder + listing.checksumFileName,
-                                               signatures::Signed::List)
-                    .empty();
-    };
-    if (std::none_of(listings.begin(), listings.end(), isSigned)) {
-        return;
+    const std::string folder = checksums::FolderOf(filePath) + '/';
+    // Each list's signature files are looked for once, though it may list the file several times.
+    std::map<std::string, bool> signedLists;
+    for (const checksums::Listing& listing : listings) {
+        if (!signedLists.contains(listing.checksumFileName)) {
+            signedLists[listing.checksumFileName] =
+                listing.clearSigned ||
+                !signatures::FindSignatureFiles(folder + listing.checksumFileName,
+                                                signatures::Signed::List)
+                     .empty();
+        }
     }
-    std::erase_if(listings,
-                  [&isSigned](const checksums::Listing& listing) { return !isSigned(listing); });
+    const auto isUnsigned = [&signedLists](const checksums::Listing& listing) {
+        return !signedLists.at(listing.checksumFileName);
+    };
+    if (!std::all_of(listings.begin(), listings.end(), isUnsigned)) {
+        std::erase_if(listings, isUnsigned);
+    }
 }
 
 // Checks the signature of the list `value` came from, and reads the value again from the text

@@ -378,6 +378,22 @@ void VerifyRun::stopLooking() {
     lookTurn_->stop();
 }
 
+bool VerifyRun::takeLook(int index, qint64 look) {
+    const auto at = static_cast<size_t>(index);
+    if (sizes_[at] == kUnknownSize && look != kUnknownSize) {
+        sizes_[at] = look >= 0 ? look : kNoSize;
+    }
+    if (states_[at] != State::Waiting || cancelling_) {
+        return true;  // a run has it, or has decided it
+    }
+    // What is no regular file never reaches the engine; a path that could not be looked at goes
+    // to a run, which finds out why.
+    if (const std::optional<ReadFailure> refusal = refusalOf(look)) {
+        return decide(index, look == kMissingLook ? State::Missing : State::Unreadable, *refusal);
+    }
+    return true;
+}
+
 void VerifyRun::takeLooks() {
     // A receiver of entryDone may drop or cancel the list, which drops the looks too.
     const quint64 list = list_;
@@ -390,20 +406,9 @@ void VerifyRun::takeLooks() {
         const int taken = static_cast<int>(
             std::min(looks.values.size() - looksTaken_, static_cast<size_t>(budget)));
         for (int offset = 0; offset < taken; ++offset) {
-            const qint64 look = looks.values[looksTaken_ + static_cast<size_t>(offset)];
-            const int index = first + offset;
-            const auto at = static_cast<size_t>(index);
-            if (sizes_[at] == kUnknownSize && look != kUnknownSize) {
-                sizes_[at] = look >= 0 ? look : kNoSize;
-            }
-            if (states_[at] != State::Waiting || cancelling_) {
-                continue;  // a run has it, or has decided it
-            }
-            if (const std::optional<ReadFailure> refusal = refusalOf(look)) {
-                decide(index, look == kMissingLook ? State::Missing : State::Unreadable, *refusal);
-                if (dropped()) {
-                    return;
-                }
+            takeLook(first + offset, looks.values[looksTaken_ + static_cast<size_t>(offset)]);
+            if (dropped()) {
+                return;
             }
         }
         looked_ = std::max(looked_, first + taken);
@@ -454,15 +459,8 @@ void VerifyRun::append(QList<Entry> entries) {
         const Entry& entry = entries_.at(index);
         const auto at = static_cast<size_t>(index);
         if (entry.skip == Skip::None) {
-            // As the look pass does: what is no regular file never reaches the engine; a path
-            // that could not be looked at goes to a run, which finds out why.
-            sizes_[at] = entry.look >= 0 ? entry.look : kUnknownSize;
-            if (const std::optional<ReadFailure> refusal = refusalOf(entry.look)) {
-                sizes_[at] = kNoSize;
-                if (!decide(index, entry.look == kMissingLook ? State::Missing : State::Unreadable,
-                            *refusal)) {
-                    return;
-                }
+            if (!takeLook(index, entry.look)) {
+                return;
             }
             continue;
         }

@@ -167,6 +167,9 @@ private:
     void startLooking();
     void stopLooking();
     void takeLooks();
+    // Takes in what a look found for entry `index`: its size, or its decision without a run.
+    // False when the receivers of entryDone dropped the list.
+    bool takeLook(int index, qint64 look);
     // Starts the next waiting entry on an idle slot.
     void feed(int slot);
     void finishIfDone();

@@ -298,8 +298,8 @@ void MainWindow::clearResult() {
 
 void MainWindow::showVerdict(const QString& text, Tone tone, const QString& tip) {
     setStatus(text, tone);
-    // The status line may be too narrow for the whole verdict: the tip starts with it.
-    ui_.resultText->setToolTip(tip.isEmpty() ? text : text + UiText::lineBreak() + tip);
+    // A verdict too long for the status line is shown whole in its tooltip by the line itself.
+    ui_.resultText->setToolTip(tip);
     verdictShown_ = true;
     // The verdict is also told where another window may cover this one, in the words of the
     // status line and with the file named; a mismatch or bad signature as a critical notice.
