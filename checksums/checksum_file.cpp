@@ -139,6 +139,8 @@ LoadError ErrorOfErrno(int error) {
         case ReadFailure::NotAFile:
             return LoadError::NotRegular;
         case ReadFailure::ReadError:
+        case ReadFailure::ChangedWhileRead:
+        case ReadFailure::RemovedWhileRead:
             break;
     }
     return LoadError::ReadError;

@@ -10,6 +10,10 @@ enum class ReadFailure {
     NoPermission,  // the user may not read it
     NotAFile,      // a device, pipe or socket
     ReadError,     // opened, but reading failed, or any other error
+    // Found after a run, never from an errno: the file was written, truncated or replaced while
+    // it was read, or is gone once reading ended, so the value computed stands for no version.
+    ChangedWhileRead,
+    RemovedWhileRead,
 };
 
 ReadFailure ReadFailureOfErrno(int error);

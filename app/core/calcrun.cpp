@@ -91,6 +91,13 @@ void CalcRun::takeNotice(int slot, quint64 request, int kind, qint64 value, cons
             end();
             emit failed(ReadFailure::ReadError);
             break;
+        case EngineLane::Changed:
+        case EngineLane::Removed:
+            // A value of bytes from no single version of the file is no result to show.
+            end();
+            emit failed(kind == EngineLane::Changed ? ReadFailure::ChangedWhileRead
+                                                    : ReadFailure::RemovedWhileRead);
+            break;
         case EngineLane::Cancelled:
             end();
             emit cancelled();

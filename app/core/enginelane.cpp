@@ -1,12 +1,57 @@
 #include "enginelane.h"
 
+#include <sys/stat.h>
 #include <QMetaObject>
 #include <QThread>
+#include <cerrno>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "sumworks.hpp"
+
+namespace {
+
+// What tells one version of a file from another: a write or truncation moves the times and
+// usually the size, a replacement by rename brings another inode. Access times are left out,
+// since reading the file moves them.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    // No stamp when the file cannot be looked at; `error` then holds why.
+    static std::optional<FileStamp> of(const QByteArray& nativePath, int* error = nullptr) {
+        struct stat info {};
+        if (::stat(nativePath.constData(), &info) != 0) {
+            if (error != nullptr) {
+                *error = errno;
+            }
+            return std::nullopt;
+        }
+        return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+
+    bool operator==(const FileStamp& other) const {
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && size == other.size &&
+               same(modified, other.modified) && same(changed, other.changed);
+    }
+};
+
+// The stamp a slot's latest start took, before the engine opened the file.
+struct StartStamp {
+    quint64 request = 0;
+    QByteArray path;
+    std::optional<FileStamp> before;
+};
+
+}  // namespace
 
 // Where engine threads and the lane's thread post what they have for the lane. Cleared when the
 // lane goes; the lock keeps the lane alive while an event is posted to it.
@@ -36,19 +81,27 @@ public:
     static constexpr int kBusyTries = 3;
 
     EngineLaneWorker(const QList<int32_t>& keys, std::shared_ptr<EngineLaneMailbox> mailbox)
-        : mailbox_(std::move(mailbox)) {
+        : mailbox_(std::move(mailbox)), stamps_(static_cast<size_t>(keys.size())) {
         for (qsizetype slot = 0; slot < keys.size(); ++slot) {
             jobs_.push_back(std::make_unique<sumworks::EngineJob>(
-                keys[slot], [mailbox = mailbox_,
-                             slot = static_cast<int>(slot)](const sumworks::Notice& notice) {
-                    mailbox->post(
-                        &EngineLane::notice, slot, static_cast<quint64>(notice.tag),
-                        static_cast<int>(notice.kind), static_cast<qint64>(notice.value),
-                        QString::fromLatin1(notice.result.data(),
-                                            static_cast<qsizetype>(notice.result.size())));
+                keys[slot], [this, slot = static_cast<int>(slot)](const sumworks::Notice& notice) {
+                    if (notice.kind == sumworks::Notice::Done ||
+                        notice.kind == sumworks::Notice::Failed) {
+                        // The file is looked at again on the lane's thread: the engine's
+                        // thread holds the job's notice lock here and must not wait for a disk.
+                        QMetaObject::invokeMethod(
+                            this, [this, slot, notice] { close(slot, notice); },
+                            Qt::QueuedConnection);
+                        return;
+                    }
+                    post(slot, notice, notice.kind);
                 }));
         }
     }
+
+    // The jobs go first: once they are gone no listener can reach this object any more, and
+    // what a listener posted to it before is dropped with it.
+    ~EngineLaneWorker() override { jobs_.clear(); }
 
     void start(int slot, quint64 request, const QByteArray& nativePath, int method) {
         sumworks::EngineJob& job = *jobs_.at(static_cast<size_t>(slot));
@@ -56,6 +109,9 @@ public:
             mailbox_->post(&EngineLane::refused, slot, request, ReadFailure::NotFound);
             return;
         }
+        // Taken before the engine opens the file, so that a replacement in between counts too.
+        stamps_[static_cast<size_t>(slot)] =
+            StartStamp{request, nativePath, FileStamp::of(nativePath)};
         sumworks::EngineJob::StartResult result;
         for (int attempt = 0; attempt < kBusyTries; ++attempt) {
             result = job.start(nativePath.constData(), method, request);
@@ -81,7 +137,35 @@ public:
     void cancel(int slot) { jobs_.at(static_cast<size_t>(slot))->cancel(false); }
 
 private:
+    void post(int slot, const sumworks::Notice& notice, int kind) {
+        mailbox_->post(&EngineLane::notice, slot, static_cast<quint64>(notice.tag), kind,
+                       static_cast<qint64>(notice.value),
+                       QString::fromLatin1(notice.result.data(),
+                                           static_cast<qsizetype>(notice.result.size())));
+    }
+
+    // Passes on the end of a run, or Changed/Removed when the file is no longer the one the
+    // run began on. An end of a run that a later start of the slot has replaced goes as it is:
+    // its owner has moved on.
+    void close(int slot, const sumworks::Notice& notice) {
+        StartStamp& stamp = stamps_[static_cast<size_t>(slot)];
+        int kind = notice.kind;
+        if (stamp.request == notice.tag) {
+            int error = 0;
+            const std::optional<FileStamp> after = FileStamp::of(stamp.path, &error);
+            if (!after) {
+                kind =
+                    error == ENOENT || error == ENOTDIR ? EngineLane::Removed : EngineLane::Changed;
+            } else if (!stamp.before || !(*after == *stamp.before)) {
+                kind = EngineLane::Changed;
+            }
+            stamp = StartStamp{};
+        }
+        post(slot, notice, kind);
+    }
+
     std::shared_ptr<EngineLaneMailbox> mailbox_;
+    std::vector<StartStamp> stamps_;  // by slot; used on the lane's thread only
     std::vector<std::unique_ptr<sumworks::EngineJob>> jobs_;
 };
 

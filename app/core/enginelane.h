@@ -6,7 +6,12 @@
 // number so that the caller can drop what belongs to a request it has moved on from.
 //
 // For every start the lane sends exactly one of: `refused` (the run never began), or a series
-// of `notice`s ending with exactly one closing one (Done, Cancelled or Failed).
+// of `notice`s ending with exactly one closing one (Done, Cancelled, Failed, Changed or Removed).
+//
+// A run's value is only worth having if it stands for one version of the file, so the lane
+// looks at the file (identity, size, modification and change times) before the engine opens it
+// and again on its own thread once the engine has ended the run: a file written, truncated or
+// replaced meanwhile ends in Changed, one gone by then in Removed, in place of Done or Failed.
 #pragma once
 
 #include <QByteArray>
@@ -25,8 +30,16 @@ struct EngineLaneMailbox;
 class EngineLane : public QObject {
     Q_OBJECT
 public:
-    // Kinds of `notice`, as the engine numbers them.
-    enum Kind { Start = 1, Update = 2, Done = 3, Cancelled = 4, Failed = 5 };
+    // Kinds of `notice`: the first five as the engine numbers them, the last two the lane's own.
+    enum Kind {
+        Start = 1,
+        Update = 2,
+        Done = 3,
+        Cancelled = 4,
+        Failed = 5,
+        Changed = 6,
+        Removed = 7
+    };
 
     // `keys`: the engine job key of each slot; no two lanes may share a key.
     explicit EngineLane(const QList<int32_t>& keys, QObject* parent = nullptr);
@@ -44,14 +57,15 @@ public:
     // or Done/Failed when it ended first).
     void cancel(int slot);
 
-    static bool isClosing(int kind) { return kind == Done || kind == Cancelled || kind == Failed; }
+    static bool isClosing(int kind) { return kind >= Done && kind <= Removed; }
 
 signals:
     // The run of `request` did not begin: the file could not be opened (with the reason), or
     // the engine refused it (ReadError).
     void refused(int slot, quint64 request, ReadFailure reason);
-    // A notice of the run of `request`: its size (Start), bytes hashed (Update, Failed), the
-    // result text (Done).
+    // A notice of the run of `request`: its size (Start), bytes hashed (Update, Failed, Changed,
+    // Removed), the result text (Done; with Changed or Removed, what the engine made of the bytes
+    // it read, if it finished).
     void notice(int slot, quint64 request, int kind, qint64 value, const QString& result);
 
 private:

@@ -12,6 +12,10 @@ QString UiText::readFailureReason(ReadFailure reason) {
             return tr("読み取る権限がありません");
         case ReadFailure::NotAFile:
             return tr("通常のファイルではありません");
+        case ReadFailure::ChangedWhileRead:
+            return tr("読み込み中にファイルが変更されました");
+        case ReadFailure::RemovedWhileRead:
+            return tr("読み込み中にファイルが削除されました");
         case ReadFailure::ReadError:
             break;
     }

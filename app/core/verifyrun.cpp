@@ -251,8 +251,6 @@ void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
             emit entryProgress(current.entry, value, current.totalBytes);
             return;
         case EngineLane::Done: {
-            // The engine hashed what it read: a file that changed meanwhile gives another value,
-            // never the expected one by accident of timing.
             const QByteArray& expected = entries_.at(current.entry).expected;
             if (expected.isEmpty()) {
                 // Only hashed: the result is kept, unless the list is cancelled meanwhile.
@@ -271,6 +269,14 @@ void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
         }
         case EngineLane::Failed:
             failures_[index] = ReadFailure::ReadError;
+            closeSlot(slot, State::Unreadable);
+            return;
+        case EngineLane::Changed:
+        case EngineLane::Removed:
+            // What was read stands for no one version of the file: neither a verdict nor a
+            // value for a list, whatever the engine made of it.
+            failures_[index] = kind == EngineLane::Changed ? ReadFailure::ChangedWhileRead
+                                                           : ReadFailure::RemovedWhileRead;
             closeSlot(slot, State::Unreadable);
             return;
         case EngineLane::Cancelled:

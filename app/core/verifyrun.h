@@ -46,9 +46,9 @@ public:
         Waiting,     // not started yet
         Running,     // being hashed
         Ok,          // the result equals the expected value
-        Mismatch,    // it differs (also when the file changed while it was read)
+        Mismatch,    // it differs
         Missing,     // no such file
-        Unreadable,  // a folder, a device or pipe, no permission, a read error, a name too long
+        Unreadable,  // no regular file, no permission, read error, long name, changed while read
         Cancelled,   // the list was cancelled before this entry was done
         Hashed,      // an entry without an expected value: hashed, its result() kept
         Skipped,     // listed but never read: a link or a special file (see Entry::skip)

@@ -27,6 +27,17 @@ QString VerifyText::state(VerifyRun::State state) {
     return QString();
 }
 
+QString VerifyText::unreadable(ReadFailure failure) {
+    switch (failure) {
+        case ReadFailure::ChangedWhileRead:
+            return tr("読み込み中に変更されました");
+        case ReadFailure::RemovedWhileRead:
+            return tr("読み込み中に削除されました");
+        default:
+            return state(VerifyRun::State::Unreadable);
+    }
+}
+
 QString VerifyText::summary(const VerifyRun::Summary& summary, bool running, bool missingHidden) {
     QString text = tr("%1 件中 OK %2").arg(summary.total).arg(summary.ok);
     const auto add = [&text](int count, const QString& label) {

@@ -26,6 +26,9 @@ public:
 
     // An entry's result; empty while it waits.
     static QString state(VerifyRun::State state);
+    // An Unreadable entry's result: what happened when the file changed under the run, else
+    // the state's own text (the reason goes in the tooltip).
+    static QString unreadable(ReadFailure failure);
     static QString running() { return tr("計算中"); }
     static QString noSize() { return tr("—"); }
 

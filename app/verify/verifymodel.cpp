@@ -232,6 +232,9 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
                     if (state == VerifyRun::State::Skipped) {
                         return VerifyText::skipped(run_->entry(row).skip);
                     }
+                    if (state == VerifyRun::State::Unreadable) {
+                        return VerifyText::unreadable(run_->failure(row));
+                    }
                     return VerifyText::state(state);
                 default:
                     return {};

@@ -1,7 +1,9 @@
 // A VerifyRun whose list grows while it goes, as the hash list feeds it: entries without an
 // expected value are hashed and their result kept, skipped entries are decided without a run,
-// hashing begins with the first entries given, and the list ends only once nothing more is
-// to come.
+// hashing begins with the first entries given, the list ends only once nothing more is to
+// come, and a file changed or removed while it is read gives no value.
+#include <stdio.h>
+#include <unistd.h>
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 using testsupport::kPatienceMs;
 
 Q_DECLARE_METATYPE(VerifyRun::Entry)
+Q_DECLARE_METATYPE(ReadFailure)
 
 namespace {
 
@@ -46,6 +49,8 @@ private slots:
     void decidesWithoutRun_data();
     void decidesWithoutRun();
     void cancelEndsTheList();
+    void changedWhileRead_data();
+    void changedWhileRead();
 
 private:
     QString write(const QString& name, const QByteArray& data);
@@ -157,6 +162,53 @@ void VerifyRunOpenTest::cancelEndsTheList() {
     QCOMPARE(summary.decided(), 3);
     QCOMPARE(summary.hashed, 0);
     QCOMPARE(summary.cancelled, 3);
+}
+
+void VerifyRunOpenTest::changedWhileRead_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<ReadFailure>("failure");
+    QTest::newRow("truncated") << QStringLiteral("truncated") << ReadFailure::ChangedWhileRead;
+    QTest::newRow("replaced by rename")
+        << QStringLiteral("replaced") << ReadFailure::ChangedWhileRead;
+    QTest::newRow("removed") << QStringLiteral("removed") << ReadFailure::RemovedWhileRead;
+}
+
+void VerifyRunOpenTest::changedWhileRead() {
+    QFETCH(QString, change);
+    QFETCH(ReadFailure, failure);
+    // Too big for any run to end before the change: sparse, so it takes no disk space. The
+    // file stays open here, so that the old version can be cut short once it is replaced or
+    // removed, and the engine's read ends.
+    const QString path = folder_.filePath(QStringLiteral("held-") + change);
+    QFile held(path);
+    QVERIFY(held.open(QIODevice::ReadWrite));
+    QVERIFY(held.resize(64LL << 30));
+
+    VerifyRun run;
+    QSignalSpy progress(&run, &VerifyRun::entryProgress);
+    QSignalSpy done(&run, &VerifyRun::entryDone);
+    run.startOpen();
+    run.append({ToHash(path)});
+    run.finishAdding();
+    // The first progress comes from the engine's start notice: it has opened the file.
+    QVERIFY(progress.wait(kPatienceMs));
+    QCOMPARE(done.count(), 0);
+
+    const QByteArray native = QFile::encodeName(path);
+    if (change == QLatin1String("replaced")) {
+        const QString other = write(QStringLiteral("other-") + change, "new\n");
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), native.constData()), 0);
+    } else if (change == QLatin1String("removed")) {
+        QCOMPARE(::unlink(native.constData()), 0);
+    }
+    QVERIFY(held.resize(1024));
+
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kPatienceMs);
+    QCOMPARE(run.state(0), VerifyRun::State::Unreadable);
+    QCOMPARE(run.failure(0), failure);
+    QCOMPARE(run.result(0), QByteArray());
+    QCOMPARE(run.summary().hashed, 0);
+    QVERIFY(!run.isRunning());
 }
 
 QTEST_MAIN(VerifyRunOpenTest)

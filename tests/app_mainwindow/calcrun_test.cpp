@@ -97,6 +97,7 @@ private slots:
     void runningLookAndCancel();
     void startWhileEngineEndsRun();
     void readFailurePartWay();
+    void fileChangedWhileRead();
     void noticesOfOtherRequestsIgnored_data();
     void noticesOfOtherRequestsIgnored();
     void progressNotices_data();
@@ -323,6 +324,23 @@ void CalcRunTest::readFailurePartWay() {
     QCOMPARE(RunTitle(*window), QStringLiteral("実行"));
     QCOMPARE(window->tray().balloonsShown, 0);
     QCOMPARE(window->tray().toolTip, readError);
+}
+
+void CalcRunTest::fileChangedWhileRead() {
+    QFile held(QStringLiteral("held.bin"));
+    QVERIFY(held.open(QIODevice::ReadWrite));
+    QVERIFY(held.resize(kBigFileSize));
+    auto window = ShownWindow();
+    QSignalSpy begun(window->calcRun(), &CalcRun::begun);
+    Start(*window, QFileInfo(held).absoluteFilePath(), QStringLiteral("SHA-256"));
+    QVERIFY(begun.wait(kPatienceMs));
+    // Cut short while the engine reads it: what it read stands for no version of the file.
+    QVERIFY(held.resize(4096));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
+    QCOMPARE(StatusText(*window),
+             u"ファイルの読み込みに失敗しました（読み込み中にファイルが変更されました）"_qs);
+    QCOMPARE(StatusColour(*window), kYellow);
+    QVERIFY(ResultField(*window).isEmpty());
 }
 
 void CalcRunTest::noticesOfOtherRequestsIgnored_data() {

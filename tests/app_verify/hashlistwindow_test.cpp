@@ -108,6 +108,7 @@ private slots:
     void neverReplacesUnasked_data();
     void neverReplacesUnasked();
     void failedSaveKeepsResults();
+    void changedFileIsLeftOut();
     void methodChangeStartsAgain();
     void mainWindowOpensIt_data();
     void mainWindowOpensIt();
@@ -342,6 +343,43 @@ void HashListWindowTest::failedSaveKeepsResults() {
         u"保存できませんでした（フォルダーがありません）。結果はこのウィンドウに残っています"_qs);
     QCOMPARE(Rows(*window), rows);
     QVERIFY(Child<QPushButton>(*window, "HashListSave")->isEnabled());
+}
+
+void HashListWindowTest::changedFileIsLeftOut() {
+    // Too big to be hashed before it is cut short; sparse, so it takes no disk space.
+    QFile held(at(QStringLiteral("a/held")));
+    QVERIFY(held.open(QIODevice::ReadWrite));
+    QVERIFY(held.resize(64LL << 30));
+    auto window = std::make_unique<HashListWindow>();
+    window->show();
+    window->open({at(QStringLiteral("a"))}, 5);
+    // Its run has begun once the engine's start notice has given it a percentage.
+    const VerifyRun* run = window->run();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (int index = 0; index < run->count(); ++index) {
+                if (run->entry(index).path.endsWith("/held") && run->percent(index) >= 0) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        kPatienceMs));
+    QVERIFY(held.resize(1024));
+    QVERIFY(Finished(*window));
+    QVERIFY2(Rows(*window).contains(u"held|読み込み中に変更されました"_qs),
+             qPrintable(Rows(*window).join(u'\n')));
+
+    QSignalSpy saved(window.get(), &HashListWindow::saveFinished);
+    window->saveAs(QStringLiteral("SHA256SUMS"), checksums::ListForm::Gnu);
+    QVERIFY(saved.wait(kPatienceMs));
+    QFile list(at(QStringLiteral("a/SHA256SUMS")));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    const QByteArray written = list.readAll();
+    QVERIFY(!written.contains("held"));
+    QCOMPARE(written.count('\n'), 4);
+    // The link, the pipe and the changed file.
+    QVERIFY2(window->message().contains(u"計算していない 3 件"_qs), qPrintable(window->message()));
 }
 
 void HashListWindowTest::methodChangeStartsAgain() {
