@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -806,7 +807,15 @@ void MainWindowTest::hashFieldsFitTheLongestValue() {
     auto window = ShownWindow();
     for (const char* name : {"HashResult", "HashCompare"}) {
         auto* field = Child<QPlainTextEdit>(*window, name);
-        QVERIFY2(QFontInfo(field->font()).fixedPitch(), name);
+        // Every digit as wide as the others, so that values line up. Asked of the glyphs, not
+        // of QFontInfo::fixedPitch(): fontconfig leaves the spacing of some monospaced faces
+        // unset (Noto Sans Mono, the system's fixed font where fonts-noto-mono is installed).
+        const QFontMetricsF metrics(field->font());
+        const QString digits = QStringLiteral("0123456789ABCDEFabcdef");
+        for (const QChar digit : digits) {
+            QVERIFY2(metrics.horizontalAdvance(digit) == metrics.horizontalAdvance(digits.front()),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), digit)));
+        }
         field->setPlainText(QStringLiteral("0123456789ABCDEF").repeated(8));
         QTextLayout* layout = field->document()->firstBlock().layout();
         QVERIFY(layout != nullptr);
