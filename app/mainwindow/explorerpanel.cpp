@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeView>
@@ -155,6 +156,15 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     styleView(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(files_, &QFileSystemModel::directoryLoaded, this, &ExplorerPanel::selectPendingFile);
+    connect(files_, &QAbstractItemModel::layoutChanged, this, &ExplorerPanel::keepFollowedInSight);
+    // A scroll asked for before the view has laid out new rows ends at the old range's end.
+    connect(list_->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
+            &ExplorerPanel::keepFollowedInSight);
+    connect(list_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { followed_ = QPersistentModelIndex(); });
+    // A file clicked while the folder is still read in stays in sight as the rows are sorted.
+    connect(list_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { followed_ = index; });
     connect(list_, &QTableView::clicked, this, &ExplorerPanel::fileClicked);
     // A double click names the file like a click does. It never opens the file: files are
     // checked here because they are not trusted yet.
@@ -225,6 +235,18 @@ void ExplorerPanel::selectPendingFile() {
     pendingFile_.clear();
     list_->selectRow(index.row());
     list_->scrollTo(index);
+    followed_ = index;
+}
+
+void ExplorerPanel::keepFollowedInSight() {
+    if (!followed_.isValid()) {
+        return;
+    }
+    if (!list_->selectionModel()->isRowSelected(followed_.row(), followed_.parent())) {
+        followed_ = QPersistentModelIndex();
+        return;
+    }
+    list_->scrollTo(followed_);
 }
 
 void ExplorerPanel::folderChosen(const QModelIndex& index) {
@@ -235,6 +257,7 @@ void ExplorerPanel::folderChosen(const QModelIndex& index) {
     if (folder != QFileInfo(pendingFile_).absolutePath()) {
         pendingFile_.clear();
     }
+    followed_ = QPersistentModelIndex();
     list_->clearSelection();
     list_->setRootIndex(files_->setRootPath(folder));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPersistentModelIndex>
 
 class QDateTime;
 class QFileSystemModel;
@@ -40,6 +41,9 @@ signals:
 private:
     void folderChosen(const QModelIndex& index);
     void selectPendingFile();
+    // Scrolls the list back to the file selected for the caller, which the model's sorting of
+    // the rows it reads in moves out of sight; stops once the user scrolls or selects another.
+    void keepFollowedInSight();
 
     QFileSystemModel* folders_;
     QFileSystemModel* files_;
@@ -48,4 +52,6 @@ private:
     QTableView* list_;
     // The file to select once its folder has been read.
     QString pendingFile_;
+    // The file selected for the caller or clicked, while the list keeps it in sight.
+    QPersistentModelIndex followed_;
 };

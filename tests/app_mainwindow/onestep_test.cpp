@@ -107,6 +107,13 @@ void ClickInExplorer(MainWindow& window, const QString& path) {
     QTRY_VERIFY_WITH_TIMEOUT(
         model->index(path).isValid() && list->visualRect(model->index(path)).isValid(),
         kPatienceMs);
+    // As the user scrolls to it before the click.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            list->scrollTo(model->index(path));
+            return list->viewport()->rect().contains(list->visualRect(model->index(path)));
+        }(),
+        kPatienceMs);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(model->index(path)).center());
 }
@@ -309,7 +316,12 @@ void OneStepTest::eachWayOfNamingTheFile_data() {
 void OneStepTest::eachWayOfNamingTheFile() {
     QFETCH(QString, way);
 
-    const QString file = FolderWith({{"SHA256SUMS", kSha256 + "  x.iso\n"}});
+    // Enough neighbours sorted before it that the file is out of sight until the list scrolls.
+    Files files{{"SHA256SUMS", kSha256 + "  x.iso\n"}};
+    for (int neighbour = 0; neighbour < 200; ++neighbour) {
+        files.push_back({QStringLiteral("n%1.bin").arg(neighbour, 3, 10, QLatin1Char('0')), {}});
+    }
+    const QString file = FolderWith(files);
     const QStringList arguments =
         way == QStringLiteral("argument") ? QStringList{file} : QStringList{};
     MainWindow window(StartArguments::parse(arguments));
@@ -341,8 +353,12 @@ void OneStepTest::eachWayOfNamingTheFile() {
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(window), QStringLiteral("一致しました（SHA256SUMS）"),
                               kPatienceMs);
     // The explorer shows the file among its neighbours, whichever way it was named.
-    QTRY_COMPARE_WITH_TIMEOUT(Child<ExplorerPanel>(window, "PL_Shell")->selectedFilePath(), file,
-                              kPatienceMs);
+    const auto* shell = Child<ExplorerPanel>(window, "PL_Shell");
+    QTRY_COMPARE_WITH_TIMEOUT(shell->selectedFilePath(), file, kPatienceMs);
+    const QTableView* list = shell->fileList();
+    const QPersistentModelIndex shown = list->selectionModel()->selectedRows().value(0);
+    QTRY_VERIFY_WITH_TIMEOUT(list->viewport()->rect().contains(list->visualRect(shown)),
+                             kPatienceMs);
 }
 
 void OneStepTest::resultCopiedAsChecksumLine() {
