@@ -156,10 +156,13 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     styleView(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(files_, &QFileSystemModel::directoryLoaded, this, &ExplorerPanel::selectPendingFile);
-    connect(files_, &QAbstractItemModel::layoutChanged, this, &ExplorerPanel::keepFollowedInSight);
-    // A scroll asked for before the view has laid out new rows ends at the old range's end.
+    // A scroll asked for before the view has laid out new rows ends at the old range's end. The
+    // scroll waits for the view's own handling of a new range or order to end: its header may
+    // not place the new rows until then.
+    connect(files_, &QAbstractItemModel::layoutChanged, this, &ExplorerPanel::keepFollowedInSight,
+            Qt::QueuedConnection);
     connect(list_->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
-            &ExplorerPanel::keepFollowedInSight);
+            &ExplorerPanel::keepFollowedInSight, Qt::QueuedConnection);
     connect(list_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { followed_ = QPersistentModelIndex(); });
     // A file clicked while the folder is still read in stays in sight as the rows are sorted.
