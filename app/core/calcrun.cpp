@@ -88,15 +88,10 @@ void CalcRun::takeNotice(int slot, quint64 request, int kind, qint64 value, cons
             emit finished(result);
             break;
         case EngineLane::Failed:
-            end();
-            emit failed(ReadFailure::ReadError);
-            break;
-        case EngineLane::Changed:
+        case EngineLane::Changed:  // bytes of no single version of the file are no result
         case EngineLane::Removed:
-            // A value of bytes from no single version of the file is no result to show.
             end();
-            emit failed(kind == EngineLane::Changed ? ReadFailure::ChangedWhileRead
-                                                    : ReadFailure::RemovedWhileRead);
+            emit failed(EngineLane::failureOf(kind));
             break;
         case EngineLane::Cancelled:
             end();

@@ -11,6 +11,13 @@
 
 #include "sumworks.hpp"
 
+// The engine's notices are passed on with their own numbers.
+static_assert(int{EngineLane::Start} == int{sumworks::Notice::Start} &&
+              int{EngineLane::Update} == int{sumworks::Notice::Update} &&
+              int{EngineLane::Done} == int{sumworks::Notice::Done} &&
+              int{EngineLane::Cancelled} == int{sumworks::Notice::Cancelled} &&
+              int{EngineLane::Failed} == int{sumworks::Notice::Failed});
+
 namespace {
 
 // What tells one version of a file from another: a write or truncation moves the times and

@@ -58,6 +58,17 @@ public:
     void cancel(int slot);
 
     static bool isClosing(int kind) { return kind >= Done && kind <= Removed; }
+    // Why a run that closed with `kind` Failed, Changed or Removed gave no value.
+    static ReadFailure failureOf(int kind) {
+        switch (kind) {
+            case Changed:
+                return ReadFailure::ChangedWhileRead;
+            case Removed:
+                return ReadFailure::RemovedWhileRead;
+            default:
+                return ReadFailure::ReadError;
+        }
+    }
 
 signals:
     // The run of `request` did not begin: the file could not be opened (with the reason), or

@@ -268,15 +268,9 @@ void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
             return;
         }
         case EngineLane::Failed:
-            failures_[index] = ReadFailure::ReadError;
-            closeSlot(slot, State::Unreadable);
-            return;
-        case EngineLane::Changed:
+        case EngineLane::Changed:  // what was read stands for no one version: no verdict, no value
         case EngineLane::Removed:
-            // What was read stands for no one version of the file: neither a verdict nor a
-            // value for a list, whatever the engine made of it.
-            failures_[index] = kind == EngineLane::Changed ? ReadFailure::ChangedWhileRead
-                                                           : ReadFailure::RemovedWhileRead;
+            failures_[index] = EngineLane::failureOf(kind);
             closeSlot(slot, State::Unreadable);
             return;
         case EngineLane::Cancelled:

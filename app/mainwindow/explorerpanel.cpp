@@ -166,9 +166,10 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     connect(list_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { followed_ = QPersistentModelIndex(); });
     // A file clicked while the folder is still read in stays in sight as the rows are sorted.
-    connect(list_, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { followed_ = index; });
-    connect(list_, &QTableView::clicked, this, &ExplorerPanel::fileClicked);
+    connect(list_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        followed_ = index;
+        emit fileClicked();
+    });
     // A double click names the file like a click does. It never opens the file: files are
     // checked here because they are not trusted yet.
     connect(list_, &QTableView::doubleClicked, this, &ExplorerPanel::fileDoubleClicked);

@@ -2,12 +2,12 @@
 // expected value are hashed and their result kept, skipped entries are decided without a run,
 // hashing begins with the first entries given, the list ends only once nothing more is to
 // come, and a file changed or removed while it is read gives no value.
-#include <stdio.h>
 #include <unistd.h>
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 
 #include "patience.h"
 #include "verifyrun.h"
