@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <iterator>
 #include <utility>
 
 namespace checksums {
@@ -297,13 +298,6 @@ void CollectListings(ChecksumFile& loaded, const std::string& name, std::string_
     }
 }
 
-// Strongest method first; for one method, in the order the files were given.
-void SortByMethod(std::vector<Listing>& listings) {
-    std::stable_sort(listings.begin(), listings.end(), [](const Listing& a, const Listing& b) {
-        return a.method->id > b.method->id;
-    });
-}
-
 }  // namespace
 
 bool IsChecksumFileName(std::string_view name) {
@@ -380,27 +374,27 @@ LoadResult ParseChecksumFile(std::string text, std::string_view name, TextRule r
     return Parse(std::move(text), BaseNameOf(name), rule);
 }
 
-std::vector<Listing> FindListings(const std::string& filePath) {
+std::vector<ListedIn> FindListingFiles(const std::string& filePath) {
     const std::string folder = FolderOf(filePath);
     const std::string_view base = BaseNameOf(filePath);
-    std::vector<Listing> listings;
+    std::vector<ListedIn> lists;
     if (base.empty() || base == "." || base == "..") {
-        return listings;
+        return lists;
     }
     const UniqueFd folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() < 0) {
-        return listings;
+        return lists;
     }
     // The listing gets a descriptor of its own: closedir closes it, while folderFd stays open
     // for openat.
     const int listFd = dup(folderFd.get());
     if (listFd < 0) {
-        return listings;
+        return lists;
     }
     DIR* dir = fdopendir(listFd);
     if (dir == nullptr) {
         close(listFd);
-        return listings;
+        return lists;
     }
     std::vector<std::pair<int, std::string>> candidates;
     while (const dirent* entry = readdir(dir)) {
@@ -430,18 +424,39 @@ std::vector<Listing> FindListings(const std::string& filePath) {
             continue;  // a file over what is left of the budget is not read at all
         }
         budget -= text.size();
-        LoadResult loaded = Parse(std::move(text), name, TextRule::Utf8);
+        LoadResult loaded = Parse(text, name, TextRule::Utf8);
         // "SHA256SUMS.asc" is a list only when it is clear-signed; else it is the detached
         // signature of SHA256SUMS.
         if (loaded.error != LoadError::None ||
             (IsClearSignedListName(name) && !loaded.file.clearSigned)) {
             continue;
         }
-        CollectListings(loaded.file, name, base, listings);
+        ListedIn list{name, std::move(text), {}};
+        CollectListings(loaded.file, name, base, list.listings);
+        if (!list.listings.empty()) {
+            SortByMethod(list.listings);
+            lists.push_back(std::move(list));
+        }
+    }
+    return lists;
+}
+
+void SortByMethod(std::vector<Listing>& listings) {
+    std::stable_sort(listings.begin(), listings.end(), [](const Listing& a, const Listing& b) {
+        return a.method->id > b.method->id;
+    });
+}
+
+std::vector<Listing> FindListings(const std::string& filePath) {
+    std::vector<Listing> listings;
+    for (ListedIn& list : FindListingFiles(filePath)) {
+        std::move(list.listings.begin(), list.listings.end(), std::back_inserter(listings));
     }
     SortByMethod(listings);
     return listings;
 }
+
+
 
 std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,
                                                   const std::string& listName) {

@@ -104,6 +104,21 @@ struct Listing {
 // found, strongest method first, then in that order; empty when none lists the file.
 std::vector<Listing> FindListings(const std::string& filePath);
 
+// Orders listings strongest method first; for one method, in the order they were given.
+void SortByMethod(std::vector<Listing>& listings);
+
+// One checksum file beside a file that lists it, with the bytes it was read as: a check of its
+// signature must be over exactly these, never over a second read of the file.
+struct ListedIn {
+    std::string checksumFileName;
+    std::string text;               // the file's content, as read once
+    std::vector<Listing> listings;  // its listings of the file, strongest method first
+};
+
+// FindListings by checksum file: the files that list `filePath`, in the order they were read,
+// each with its text.
+std::vector<ListedIn> FindListingFiles(const std::string& filePath);
+
 // The content of the checksum file `listName` in the folder of `filePath`, read by the rules of
 // FindListings; nullopt when it cannot be read.
 std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,

@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
-#include <map>
 
 #include "checksum_file.h"
 #include "file_reading.h"
@@ -40,60 +38,81 @@ void takeListings(const std::vector<checksums::Listing>& listings, ListedValue& 
     value.clearSigned = best.clearSigned;
 }
 
-// Drops the listings of unsigned lists when a list that lists the file carries a signature (a
-// detached one beside it, or its own clear signature): anyone who can put a file beside the
-// download can add an unsigned list of a stronger method, and it must not outweigh the signed one.
-void keepSignedLists(const std::string& filePath, std::vector<checksums::Listing>& listings) {
-    const std::string folder = checksums::FolderOf(filePath) + '/';
-    // Each list's signature files are looked for once, though it may list the file several times.
-    std::map<std::string, bool> signedLists;
-    for (const checksums::Listing& listing : listings) {
-        if (!signedLists.contains(listing.checksumFileName)) {
-            signedLists[listing.checksumFileName] =
-                listing.clearSigned ||
-                !signatures::FindSignatureFiles(folder + listing.checksumFileName,
-                                                signatures::Signed::List)
-                     .empty();
-        }
-    }
-    const auto isUnsigned = [&signedLists](const checksums::Listing& listing) {
-        return !signedLists.at(listing.checksumFileName);
-    };
-    if (!std::all_of(listings.begin(), listings.end(), isUnsigned)) {
-        std::erase_if(listings, isUnsigned);
-    }
+// A list beside the file with its signature checked over the bytes it was read as.
+struct CheckedList {
+    std::vector<checksums::Listing> listings;  // from the signed text only when clear-signed
+    signatures::SignatureReport signature;     // state None: no signature of its own
+};
+
+bool isGood(const CheckedList& list) {
+    return list.signature.state == signatures::SignatureState::Good;
+}
+bool isBad(const CheckedList& list) {
+    return list.signature.state == signatures::SignatureState::Bad;
 }
 
-// Checks the signature of the list `value` came from, and reads the value again from the text
-// the signature covers; when the list has no signature, the file's own is checked.
-void checkSignatures(const std::string& filePath, const ListedValue::Options& options,
-                     ListedValue& value) {
-    const std::string listName = QFile::encodeName(value.checksumFile).toStdString();
-    value.signatureChecked = true;
-    std::optional<std::string> text = checksums::ReadChecksumFileBeside(filePath, listName);
-    if (!text) {
-        // Gone or changed into something else since it was read: nothing vouches for it.
-        value.signature.state = signatures::SignatureState::Unreadable;
-        value.signature.problem = signatures::Problem::ReadError;
-        value.signature.error = ENOENT;
-        return;
+// Checks the signature of each list that carries one (a detached one beside it, or its own
+// clear signature), over exactly the bytes its values were read from: a list read a second time
+// could say something else (a network mount serves what it likes; a rename between the reads
+// does the same). A clear-signed list's values come from its signed text only, since lines
+// around it may have been added by anyone.
+std::vector<CheckedList> checkLists(const std::string& filePath,
+                                    std::vector<checksums::ListedIn> lists,
+                                    const signatures::Settings& settings) {
+    const std::string folder = checksums::FolderOf(filePath) + '/';
+    std::vector<CheckedList> checked;
+    for (checksums::ListedIn& list : lists) {
+        CheckedList one{std::move(list.listings), {}};
+        const std::string listPath = folder + list.checksumFileName;
+        const bool clearSigned = one.listings.front().clearSigned;
+        if (clearSigned ||
+            !signatures::FindSignatureFiles(listPath, signatures::Signed::List).empty()) {
+            signatures::ListCheck check =
+                signatures::CheckListSignature(listPath, std::move(list.text), settings);
+            one.signature = std::move(check.report);
+            if (one.signature.clearSigned && !check.text.empty()) {
+                one.listings = checksums::ListingsInText(list.checksumFileName,
+                                                         std::move(check.text), filePath);
+                for (checksums::Listing& listing : one.listings) {
+                    listing.clearSigned = true;
+                }
+            }
+        }
+        if (!one.listings.empty()) {
+            checked.push_back(std::move(one));
+        }
     }
-    const std::string listPath =
-        QFile::encodeName(QFileInfo(value.filePath).dir().filePath(value.checksumFile))
-            .toStdString();
-    signatures::ListCheck check =
-        signatures::CheckListSignature(listPath, std::move(*text), options.signatureSettings);
-    value.signature = std::move(check.report);
-    if (value.signature.state == signatures::SignatureState::None) {
-        value.fileSignaturePending =
-            !signatures::FindSignatureFiles(filePath, signatures::Signed::Download).empty();
-        return;
+    return checked;
+}
+
+// Which lists decide: only a list whose signature was checked good outranks the others, and
+// when one lists the file, the good lists alone give the verdict, whatever the rest say. With
+// none, a list whose signature is bad comes first, so that its alarm is never hidden behind an
+// unsigned list; else every list counts, strongest method first, as without signatures.
+std::vector<CheckedList> decidingLists(std::vector<CheckedList> lists) {
+    const auto keep = [&lists](bool (*which)(const CheckedList&)) {
+        if (std::any_of(lists.begin(), lists.end(), which)) {
+            std::erase_if(lists, [which](const CheckedList& list) { return !which(list); });
+            return true;
+        }
+        return false;
+    };
+    if (!keep(isGood)) {
+        keep(isBad);
     }
-    if (value.signature.clearSigned && !check.text.empty()) {
-        // Only the signed text gives values: lines around it may have been added by anyone.
-        takeListings(checksums::ListingsInText(listName, std::move(check.text), filePath), value);
-        value.clearSigned = true;
+    return lists;
+}
+
+// The report of the list that `value` came from; None when that list has no signature of its own.
+const signatures::SignatureReport* reportOf(const std::vector<CheckedList>& lists,
+                                            const ListedValue& value) {
+    for (const CheckedList& list : lists) {
+        if (!list.listings.empty() && decoded(list.listings.front().checksumFileName) ==
+                                          value.checksumFile) {
+            return &list.signature;
+        }
     }
+    return nullptr;
 }
 
 }  // namespace
@@ -105,13 +124,34 @@ ListedValue ListedValue::find(const QString& filePath, const Options& options) {
         return value;
     }
     const std::string path = QFile::encodeName(filePath).toStdString();
-    std::vector<checksums::Listing> listings = checksums::FindListings(path);
-    if (options.checkSignatures) {
-        keepSignedLists(path, listings);
+    std::vector<checksums::ListedIn> found = checksums::FindListingFiles(path);
+    if (!options.checkSignatures) {
+        std::vector<checksums::Listing> listings;
+        for (checksums::ListedIn& list : found) {
+            std::move(list.listings.begin(), list.listings.end(), std::back_inserter(listings));
+        }
+        checksums::SortByMethod(listings);
+        takeListings(listings, value);
+        return value;
     }
+    const std::vector<CheckedList> lists =
+        decidingLists(checkLists(path, std::move(found), options.signatureSettings));
+    std::vector<checksums::Listing> listings;
+    for (const CheckedList& list : lists) {
+        listings.insert(listings.end(), list.listings.begin(), list.listings.end());
+    }
+    checksums::SortByMethod(listings);
+    value.signatureChecked = true;
     takeListings(listings, value);
-    if (value.found() && options.checkSignatures) {
-        checkSignatures(path, options, value);
+    if (!value.found()) {
+        return value;
+    }
+    if (const signatures::SignatureReport* report = reportOf(lists, value)) {
+        value.signature = *report;
+    }
+    if (value.signature.state == signatures::SignatureState::None) {
+        value.fileSignaturePending =
+            !signatures::FindSignatureFiles(path, signatures::Signed::Download).empty();
     }
     return value;
 }

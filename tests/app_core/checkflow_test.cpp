@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
 
 #include "checkflow.h"
 #include "patience.h"
@@ -81,6 +82,7 @@ private slots:
 #ifdef SUMWISE_SIGNATURE_TESTS
     void signaturesQualifyTheVerdict_data();
     void signaturesQualifyTheVerdict();
+    void aListThatChangesBetweenReadsIsNotTrusted();
 #endif
 
 private:
@@ -330,6 +332,35 @@ void CheckFlowTest::signaturesQualifyTheVerdict_data() {
                        "SHA512SUMS=:" + QString(128, u'0') + "  disk.iso\n"}
         << true << QString() << UiText::verdictSigned(match, list, uid) << Tone::Match
         << fingerprint;
+    // Only a signature checked good gives a list weight: 64 bytes of junk beside an attacker's
+    // stronger list must not outweigh the signed list that says the download was altered.
+    const QByteArray forged = "forged download\n";
+    const QString forgedSha512 =
+        QString::fromLatin1(QCryptographicHash::hash(forged, QCryptographicHash::Sha512).toHex());
+    QString junk;
+    std::mt19937 generator(64);
+    while (junk.size() < 64) {
+        const char16_t byte = static_cast<char16_t>(1 + generator() % 255);
+        if (byte != u'=') {
+            junk += QChar(byte);
+        }
+    }
+    QTest::newRow("junk signature on a stronger list beside a good signed one")
+        << QStringList{"disk.iso=:" + QString::fromLatin1(forged), "SHA256SUMS=list.txt",
+                       "SHA256SUMS.gpg=trusted-list.bin",
+                       "SHA512SUMS=:" + forgedSha512 + "  disk.iso\n", "SHA512SUMS.sig=:" + junk}
+        << true << QString() << UiText::verdictSigned(UiText::mismatch(), list, uid)
+        << Tone::Mismatch << fingerprint;
+    // With no good signature, a bad one is never hidden behind an unsigned list.
+    const QString diskSha512 = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(Material::Get().Bytes("disk.iso")),
+                                 QCryptographicHash::Sha512)
+            .toHex());
+    QTest::newRow("a stronger unsigned list beside a bad signed one")
+        << QStringList{"SHA256SUMS=+list.txt", "SHA256SUMS.sig=trusted-list.bin",
+                       "SHA512SUMS=:" + diskSha512 + "  disk.iso\n"}
+        << true << QString() << UiText::badSignature(QStringLiteral("SHA256SUMS.sig"))
+        << Tone::Mismatch << onList;
     QTest::newRow("no signature") << QStringList{"SHA256SUMS=list.txt"} << true << QString()
                                   << onList << Tone::Match << QString();
     QTest::newRow("gpg missing")
@@ -391,6 +422,40 @@ void CheckFlowTest::signaturesQualifyTheVerdict() {
     // Every check stopped what it started and removed its GnuPG home.
     QVERIFY(testmaterial::ProcessesLeftUnder(folder.root()).empty());
     QVERIFY(QDir(QString::fromStdString(folder.Path("tmp"))).isEmpty());
+}
+
+// A list that reads differently the second time (a network mount, a rename between two reads):
+// the forged list gives the value and the genuine one would pass the signature check. The list's
+// signature must be checked over the very bytes its value came from.
+void CheckFlowTest::aListThatChangesBetweenReadsIsNotTrusted() {
+    SignedFolder folder;
+    const testmaterial::ScopedVariable tmpdir("TMPDIR", folder.Path("tmp"));
+    const QByteArray forged = "forged download\n";
+    const std::string forgedLine =
+        QCryptographicHash::hash(forged, QCryptographicHash::Sha256).toHex().toStdString() +
+        "  disk.iso\n";
+    testmaterial::WriteFile(folder.Path("download/disk.iso"), forged.toStdString());
+    testmaterial::WriteFile(folder.Path("download/SHA256SUMS"), forgedLine);
+    testmaterial::WriteFile(folder.Path("download/SHA256SUMS.gpg"),
+                            Material::Get().Bytes("trusted-list.bin"));
+    testmaterial::WriteFile(folder.Path("download/.genuine"), Material::Get().Bytes("list.txt"));
+    const std::string list = QFileInfo(folder.file("SHA256SUMS")).canonicalFilePath().toStdString();
+    const testmaterial::ScopedVariable swapFile("SUMWISE_SWAP_FILE", list);
+    const testmaterial::ScopedVariable swapWith("SUMWISE_SWAP_WITH",
+                                                folder.Path("download/.genuine"));
+
+    StandInView view;
+    view.file = folder.file("disk.iso");
+    view.method = QStringLiteral("SHA-256");
+    CheckFlow flow(view);
+    flow.setSignatureSettings(folder.settings);
+    flow.fileNamed(view.file);
+    flow.startRun();
+    QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+    // The fixture did its part: the genuine list took the forged one's place after the read.
+    QVERIFY(!QFile::exists(QString::fromStdString(folder.Path("download/.genuine"))));
+    QCOMPARE(view.verdict->first, UiText::badSignature(QStringLiteral("SHA256SUMS.gpg")));
+    QCOMPARE(view.verdictTone, CheckView::Tone::Mismatch);
 }
 
 #endif
