@@ -456,8 +456,6 @@ std::vector<Listing> FindListings(const std::string& filePath) {
     return listings;
 }
 
-
-
 std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,
                                                   const std::string& listName) {
     const UniqueFd folderFd(open(FolderOf(filePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -107,8 +107,8 @@ std::vector<CheckedList> decidingLists(std::vector<CheckedList> lists) {
 const signatures::SignatureReport* reportOf(const std::vector<CheckedList>& lists,
                                             const ListedValue& value) {
     for (const CheckedList& list : lists) {
-        if (!list.listings.empty() && decoded(list.listings.front().checksumFileName) ==
-                                          value.checksumFile) {
+        if (!list.listings.empty() &&
+            decoded(list.listings.front().checksumFileName) == value.checksumFile) {
             return &list.signature;
         }
     }

@@ -71,6 +71,30 @@ TEST_F(CliSigned, GoodSignatureNamesTheSignerThenChecksTheFiles) {
     EXPECT_EQ(changed.out, "disk.iso: OK\nreadme.txt: FAILED\n");
 }
 
+// A list that reads differently the second time (a network mount, a rename between two reads):
+// the signature is checked over the bytes the entries come from, so the forged first read fails
+// although the genuine list would pass.
+TEST_F(CliSigned, AListSwappedAfterItsReadIsCheckedAsRead) {
+    Put("disk.iso", "forged download\n");
+    const Outcome forged = testmaterial::Run({"sha256sum", "disk.iso"}, {}, Path("download"));
+    ASSERT_EQ(forged.status, 0);
+    Put("SHA256SUMS", forged.out);
+    Put("SHA256SUMS.sign", material().Bytes("trusted-list.asc"));
+    Put(".genuine", material().Bytes("list.txt"));
+    std::vector<std::string> argv = {kCli, "-c", "--signed", "SHA256SUMS"};
+    const Outcome outcome = testmaterial::Run(
+        argv,
+        {"GNUPGHOME=" + Path("gnupg"), "TMPDIR=" + Path("tmp"), "LD_PRELOAD=" SWAP_SHIM,
+         "SUMWISE_SWAP_FILE=" + Path("download/SHA256SUMS"),
+         "SUMWISE_SWAP_WITH=" + Path("download/.genuine")},
+        Path("download"));
+    EXPECT_EQ(testmaterial::ReadFile(Path("download/SHA256SUMS")), material().Bytes("list.txt"))
+        << "the genuine list was not put in place after the read";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("BAD signature"), std::string::npos) << outcome.err;
+}
+
 // Only the signed text of a clear-signed list counts: a line put before it is never read.
 TEST_F(CliSigned, ClearSignedListIsReadFromItsSignedTextOnly) {
     const std::string forged = std::string(64, 'f') + "  disk.iso\n";
