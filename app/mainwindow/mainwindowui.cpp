@@ -306,7 +306,7 @@ void MainWindowUi::buildStatusBar() {
     resultText->setObjectName(QStringLiteral("ResultText"));
     resultText->setFont(UiFont::make(13, true));
     // Two lines: the first beside the progress bar, the second under both.
-    const QRect progressPlace(430, 11, 280, 18);
+    const QRect progressPlace(430, 11, 280, 17);
     resultText->setGeometry(8, 12, kClientWidth - 16, 17 + kStatusLineStep);
     resultText->setFirstLineReserve(resultText->geometry().right() + 1 - progressPlace.left() + 4);
     setColour(resultText, QPalette::WindowText, kStatusColour);

@@ -97,7 +97,8 @@ QStringList StatusLine::wrap(const QString& text, int firstLine) const {
         }
         textLine.setLineWidth(lineWidth(line));
         QString shown = laidOut.mid(textLine.textStart(), textLine.textLength());
-        while (!shown.isEmpty() && (shown.back().isSpace() || shown.back() == QChar::LineSeparator)) {
+        while (!shown.isEmpty() &&
+               (shown.back().isSpace() || shown.back() == QChar::LineSeparator)) {
             shown.chop(1);
         }
         if (fontMetrics().horizontalAdvance(shown) > lineWidth(line)) {
@@ -161,8 +162,9 @@ StatusLine::Layout StatusLine::layOut() const {
             }
             return layout;
         }
-        const auto widest = std::max_element(
-            names.begin(), names.end(), [](const Name& a, const Name& b) { return a.width < b.width; });
+        const auto widest =
+            std::max_element(names.begin(), names.end(),
+                             [](const Name& a, const Name& b) { return a.width < b.width; });
         if (widest == names.end() || widest->width <= narrowest) {
             break;
         }
@@ -190,8 +192,9 @@ StatusLine::Layout StatusLine::layOut() const {
     }
     layout.endLayout();
     if (!lines.isEmpty()) {
-        lines.back() = metrics.elidedText(lines.back().replace(QChar::LineSeparator, QLatin1Char(' ')),
-                                          Qt::ElideRight, lineWidth(int(lines.size()) - 1));
+        lines.back() =
+            metrics.elidedText(lines.back().replace(QChar::LineSeparator, QLatin1Char(' ')),
+                               Qt::ElideRight, lineWidth(int(lines.size()) - 1));
     }
     return {lines, {whole}};
 }
