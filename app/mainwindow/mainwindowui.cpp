@@ -109,7 +109,7 @@ void MainWindowUi::setupUi(QMainWindow* window) {
     buildMenu(window);
     buildMainPanel();
     configPanel = new SettingsPanel(client);
-    configPanel->setGeometry(0, 26, kClientWidth, 208);
+    configPanel->setGeometry(0, 26, kClientWidth, 208 + kStatusLineStep);
     buildTogglePanel();
     explorer = new ExplorerPanel(client);
     explorer->setGeometry(0, kClientHeightWithExplorer - kExplorerHeight, kClientWidth,

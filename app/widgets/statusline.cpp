@@ -76,13 +76,20 @@ int StatusLine::lineWidth(int line) const {
     return line == 0 ? std::max(0, width - firstLineReserve_) : width;
 }
 
-QStringList StatusLine::wrap(const QString& text, int firstLine) const {
+QStringList StatusLine::wrap(const QString& text, int firstLine, bool cutAtEnd) const {
     QString laidOut = text;
     laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laidOut, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    const int capacity = lineCapacity();
+    const auto trimmedEnd = [](QString line) {
+        while (!line.isEmpty() && (line.back().isSpace() || line.back() == QChar::LineSeparator)) {
+            line.chop(1);
+        }
+        return line;
+    };
     QStringList lines;
     bool fits = true;
     layout.beginLayout();
@@ -91,37 +98,60 @@ QStringList StatusLine::wrap(const QString& text, int firstLine) const {
         if (!textLine.isValid()) {
             break;
         }
-        if (line >= lineCapacity()) {
+        if (line >= capacity) {
             fits = false;
             break;
         }
         textLine.setLineWidth(lineWidth(line));
-        QString shown = laidOut.mid(textLine.textStart(), textLine.textLength());
-        while (!shown.isEmpty() &&
-               (shown.back().isSpace() || shown.back() == QChar::LineSeparator)) {
-            shown.chop(1);
-        }
+        const bool last = line + 1 == capacity;
+        QString shown = trimmedEnd(
+            laidOut.mid(textLine.textStart(), last && cutAtEnd ? -1 : textLine.textLength()));
         if (fontMetrics().horizontalAdvance(shown) > lineWidth(line)) {
-            fits = false;
-            break;
+            if (!(last && cutAtEnd)) {
+                fits = false;
+                break;
+            }
+            shown = fontMetrics().elidedText(shown.replace(QChar::LineSeparator, QLatin1Char(' ')),
+                                             Qt::ElideRight, lineWidth(line));
         }
         lines << shown;
+        if (last && cutAtEnd) {
+            break;
+        }
     }
     layout.endLayout();
     return fits ? lines : QStringList();
 }
 
-QStringList StatusLine::breakAtDash(const QString& text) const {
-    const qsizetype dash = text.indexOf(kDash);
-    if (dash <= 0 || lineCapacity() < 2) {
+QStringList StatusLine::breakAtPause(const QString& text, bool cutAtEnd) const {
+    if (lineCapacity() < 2) {
         return {};
     }
-    const QString head = text.left(dash);
-    if (fontMetrics().horizontalAdvance(head) > lineWidth(0)) {
-        return {};
+    // Where the text pauses: at " — ", which the break replaces, else before the last opening
+    // bracket that leaves a head short enough for the first line.
+    struct Pause {
+        qsizetype at;
+        qsizetype dropped;
+    };
+    QList<Pause> pauses;
+    if (const qsizetype dash = text.indexOf(kDash); dash > 0) {
+        pauses.append({dash, kDash.size()});
     }
-    const QStringList rest = wrap(text.mid(dash + kDash.size()), 1);
-    return rest.isEmpty() ? QStringList() : QStringList{head} + rest;
+    for (qsizetype bracket = text.lastIndexOf(QChar(0xFF08)); bracket > 0;
+         bracket = text.lastIndexOf(QChar(0xFF08), bracket - 1)) {
+        pauses.append({bracket, 0});
+    }
+    for (const Pause& pause : pauses) {
+        const QString head = text.left(pause.at);
+        if (fontMetrics().horizontalAdvance(head) > lineWidth(0)) {
+            continue;
+        }
+        const QStringList rest = wrap(text.mid(pause.at + pause.dropped), 1, cutAtEnd);
+        if (!rest.isEmpty()) {
+            return QStringList{head} + rest;
+        }
+    }
+    return {};
 }
 
 StatusLine::Layout StatusLine::layOut() const {
@@ -134,8 +164,8 @@ StatusLine::Layout StatusLine::layOut() const {
         if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= lineWidth(0)) {
             return {text};
         }
-        const QStringList atDash = breakAtDash(text);
-        return atDash.isEmpty() ? wrap(text, 0) : atDash;
+        const QStringList atPause = breakAtPause(text, false);
+        return atPause.isEmpty() ? wrap(text, 0, false) : atPause;
     };
 
     // Shortens the widest name a quarter at a time, down to a few characters each side.
@@ -174,29 +204,8 @@ StatusLine::Layout StatusLine::layOut() const {
 
     // More words than the lines hold: as many lines as fit, the last one cut at its end, and the
     // whole text in the tooltip.
-    const int capacity = lineCapacity();
-    QTextLayout layout(QString(whole).replace(QLatin1Char('\n'), QChar::LineSeparator), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (int line = 0; line < capacity; ++line) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid()) {
-            break;
-        }
-        textLine.setLineWidth(lineWidth(line));
-        const qsizetype length = line + 1 < capacity ? textLine.textLength() : whole.size();
-        lines << layout.text().mid(textLine.textStart(), length).trimmed();
-    }
-    layout.endLayout();
-    if (!lines.isEmpty()) {
-        lines.back() =
-            metrics.elidedText(lines.back().replace(QChar::LineSeparator, QLatin1Char(' ')),
-                               Qt::ElideRight, lineWidth(int(lines.size()) - 1));
-    }
-    return {lines, {whole}};
+    const QStringList atPause = breakAtPause(whole, true);
+    return {atPause.isEmpty() ? wrap(whole, 0, true) : atPause, {whole}};
 }
 
 QList<StatusLine::ShownLine> StatusLine::shownLines() const {

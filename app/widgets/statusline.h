@@ -1,8 +1,9 @@
 // The status line: a label that keeps its whole text (text(), accessibility) and draws it in as
 // many lines as its height holds, so that a verdict and what qualifies it stay readable in the
-// window. A text broken at " — " puts what follows on the next line. Only when the lines cannot
-// hold the text are names with a dot or a slash in them (files, paths) shortened in the middle;
-// words are never cut. The tooltip is the label's own, followed by the shortened names in full.
+// window. A text that needs two lines is broken at " — " or before an opening bracket where it
+// can. When the lines cannot hold it, names with a dot or a slash in them (files, paths) are
+// shortened in the middle first; only words beyond all that are cut, at the text's end. The
+// tooltip is the label's own, followed by what was shortened or cut, in full.
 #pragma once
 
 #include <QLabel>
@@ -43,11 +44,12 @@ private:
     };
 
     Layout layOut() const;
-    // `text` broken into lines of the label's widths from line `firstLine` on, or empty when it
-    // needs more lines than are left.
-    QStringList wrap(const QString& text, int firstLine) const;
-    // The part before " — " alone on the first line, the rest below; empty when that won't fit.
-    QStringList breakAtDash(const QString& text) const;
+    // `text` broken into lines of the label's widths from line `firstLine` on; empty when it
+    // needs more lines than are left, unless `cutAtEnd`: then the last line takes the rest, cut.
+    QStringList wrap(const QString& text, int firstLine, bool cutAtEnd) const;
+    // The text broken where it pauses, the head alone on the first line and the rest below;
+    // empty when no such break fits.
+    QStringList breakAtPause(const QString& text, bool cutAtEnd) const;
     int lineStep() const;
     int lineCapacity() const;
     int lineWidth(int line) const;

@@ -867,6 +867,17 @@ void MainWindowTest::longestVerdictsReadWhole_data() {
         << QStringList{QStringLiteral("一致しませんでした（a-file"), QStringLiteral("0123.iso"),
                        QStringLiteral("のSHA-256）")}
         << QString() << longFile;
+    // Words beyond both lines, as gpg's own message may give: the verdict and its qualifier
+    // come first and stay; the tooltip has the whole text.
+    const QString unconfirmed = UiText::verdictUnconfirmed(
+        UiText::verdictOn(UiText::match(), "SHA256SUMS"),
+        QStringLiteral("gpg が署名を受け付けません（%1）")
+            .arg(QStringLiteral("invalid packet, unknown version ").repeated(6)));
+    QTest::newRow("words beyond both lines")
+        << unconfirmed
+        << QStringList{QStringLiteral("一致しました（SHA256SUMS）"),
+                       QStringLiteral("署名を確認できません:")}
+        << QString() << unconfirmed;
 }
 
 void MainWindowTest::longestVerdictsReadWhole() {
