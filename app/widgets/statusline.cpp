@@ -171,8 +171,9 @@ StatusLine::Layout StatusLine::layOut() const {
     // Shortens the widest name a quarter at a time, down to a few characters each side.
     std::vector<Name> names = shortenableNames(whole, metrics);
     const int narrowest = metrics.horizontalAdvance(QStringLiteral("abcdefghijkl…"));
+    QString shown;
     for (;;) {
-        QString shown;
+        shown.clear();
         qsizetype from = 0;
         for (const Name& name : names) {
             shown += QStringView(whole).mid(from, name.start - from);
@@ -202,10 +203,10 @@ StatusLine::Layout StatusLine::layOut() const {
         widest->shortened = true;
     }
 
-    // More words than the lines hold: as many lines as fit, the last one cut at its end, and the
-    // whole text in the tooltip.
-    const QStringList atPause = breakAtPause(whole, true);
-    return {atPause.isEmpty() ? wrap(whole, 0, true) : atPause, {whole}};
+    // More words than the lines hold, names shortened as far as they go: as many lines as fit,
+    // the last one cut at its end, and the whole text in the tooltip.
+    const QStringList atPause = breakAtPause(shown, true);
+    return {atPause.isEmpty() ? wrap(shown, 0, true) : atPause, {whole}};
 }
 
 QList<StatusLine::ShownLine> StatusLine::shownLines() const {
