@@ -298,7 +298,7 @@ void MainWindow::clearResult() {
 
 void MainWindow::showVerdict(const QString& text, Tone tone, const QString& tip) {
     setStatus(text, tone);
-    // A verdict too long for the status line is shown whole in its tooltip by the line itself.
+    // The status line shows the verdict whole; its tooltip holds only the detail.
     ui_.resultText->setToolTip(tip);
     verdictShown_ = true;
     // The verdict is also told where another window may cover this one, in the words of the

@@ -109,7 +109,7 @@ void MainWindowUi::setupUi(QMainWindow* window) {
     buildMenu(window);
     buildMainPanel();
     configPanel = new SettingsPanel(client);
-    configPanel->setGeometry(0, 26, kClientWidth, 208);
+    configPanel->setGeometry(0, 26, kClientWidth, 208 + kStatusLineStep);
     buildTogglePanel();
     explorer = new ExplorerPanel(client);
     explorer->setGeometry(0, kClientHeightWithExplorer - kExplorerHeight, kClientWidth,
@@ -168,7 +168,7 @@ void MainWindowUi::buildMenu(QMainWindow* window) {
 void MainWindowUi::buildMainPanel() {
     mainPanel = new QFrame(client);
     mainPanel->setObjectName(QStringLiteral("PL_Main"));
-    mainPanel->setGeometry(0, 26, kClientWidth, 205);
+    mainPanel->setGeometry(0, 26, kClientWidth, 205 + kStatusLineStep);
     mainPanel->setAutoFillBackground(true);
     setColour(mainPanel, QPalette::Window, QColor(0x3C, 0x3C, 0x41));
 
@@ -296,21 +296,24 @@ void MainWindowUi::buildButtonColumn() {
 void MainWindowUi::buildStatusBar() {
     auto* status = new QFrame(mainPanel);
     status->setObjectName(QStringLiteral("Status"));
-    status->setGeometry(0, 175, kClientWidth, 30);
+    status->setGeometry(0, 175, kClientWidth, 30 + kStatusLineStep);
     makePicture(QStringLiteral("Status_Bar"), Artwork::statusBarStrip(), QRect(0, 0, 714, 9),
                 status);
-    makePicture(QStringLiteral("Status_Back"), Artwork::statusBackground(), QRect(0, 9, 714, 21),
-                status);
+    makePicture(QStringLiteral("Status_Back"), Artwork::statusBackground(),
+                QRect(0, 9, 714, 21 + kStatusLineStep), status);
 
     resultText = new StatusLine(status);
     resultText->setObjectName(QStringLiteral("ResultText"));
     resultText->setFont(UiFont::make(13, true));
-    resultText->setGeometry(8, 12, 418, 17);
+    // Two lines: the first beside the progress bar, the second under both.
+    const QRect progressPlace(430, 11, 280, 17);
+    resultText->setGeometry(8, 12, kClientWidth - 16, 17 + kStatusLineStep);
+    resultText->setFirstLineReserve(resultText->geometry().right() + 1 - progressPlace.left() + 4);
     setColour(resultText, QPalette::WindowText, kStatusColour);
 
     progressBar = new QProgressBar(status);
     progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    progressBar->setGeometry(430, 11, 280, 18);
+    progressBar->setGeometry(progressPlace);
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
@@ -324,7 +327,7 @@ void MainWindowUi::buildStatusBar() {
 void MainWindowUi::buildTogglePanel() {
     togglePanel = new QFrame(client);
     togglePanel->setObjectName(QStringLiteral("PL_UPDOWN"));
-    togglePanel->setGeometry(0, 231, 715, 18);
+    togglePanel->setGeometry(0, 231 + kStatusLineStep, 715, 18);
     makePicture(QStringLiteral("UPDOWN_Back"), Artwork::toggleStripBackground(),
                 QRect(0, 0, 715, 18), togglePanel);
     explorerToggle = new ImageButton(togglePanel);

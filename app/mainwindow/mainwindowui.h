@@ -28,8 +28,11 @@ class MainWindowUi {
 public:
     static constexpr int kClientWidth = 714;
     static constexpr int kClientHeightWithExplorer = 560;
-    static constexpr int kClientHeightWithoutExplorer = 250;
-    static constexpr int kExplorerHeight = 310;
+    // The status strip holds two lines of text, so that a verdict and what qualifies it are
+    // read whole; the explorer gives up the height of the second line.
+    static constexpr int kStatusLineStep = 15;
+    static constexpr int kClientHeightWithoutExplorer = 250 + kStatusLineStep;
+    static constexpr int kExplorerHeight = kClientHeightWithExplorer - kClientHeightWithoutExplorer;
 
     void setupUi(QMainWindow* window);
 

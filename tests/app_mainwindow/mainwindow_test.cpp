@@ -38,6 +38,7 @@
 #include "mainwindow.h"
 #include "statusline.h"
 #include "uilanguage.h"
+#include "uitext.h"
 #include "window_probe.h"
 
 namespace {
@@ -144,7 +145,8 @@ private slots:
     void bigButtonKeys();
     void qtTextsInJapanese();
     void hashFieldsFitTheLongestValue();
-    void longStatusIsElidedInTheMiddle();
+    void longestVerdictsReadWhole_data();
+    void longestVerdictsReadWhole();
     void fileListSizesAndDates_data();
     void fileListSizesAndDates();
     void aboutBoxLinks_data();
@@ -360,16 +362,16 @@ void MainWindowTest::explorerSlide() {
         QTRY_VERIFY_WITH_TIMEOUT(!window->isExplorerSliding(), kPatienceMs);
     }
     QCOMPARE(window->isExplorerShown(), shown);
-    QCOMPARE(window->height(), shown ? 560 : 250);
+    QCOMPARE(window->height(), shown ? 560 : 265);
     QCOMPARE(shell->isVisible(), shown);
     if (shown) {
-        QCOMPARE(shell->geometry(), QRect(0, 250, 714, 310));
+        QCOMPARE(shell->geometry(), QRect(0, 265, 714, 295));
     }
     QTRY_VERIFY_WITH_TIMEOUT(SameImage(toggle->shownImage(), toggleImages.at(shown ? 1 : 0)),
                              kPatienceMs);
     // The main panel and the toggle strip stay where they are.
-    QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 714, 205));
-    QCOMPARE(Child<QWidget>(*window, "PL_UPDOWN")->y(), 231);
+    QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 714, 220));
+    QCOMPARE(Child<QWidget>(*window, "PL_UPDOWN")->y(), 246);
 }
 
 void MainWindowTest::explorerShownKeepsWindowOnScreen_data() {
@@ -386,7 +388,7 @@ void MainWindowTest::explorerShownKeepsWindowOnScreen() {
     QFETCH(bool, moves);
     WriteConfig(ConfigWithElements("<InitialShowShell>False</InitialShowShell>"));
     auto window = ShownWindow();
-    QCOMPARE(window->height(), 250);
+    QCOMPARE(window->height(), 265);
     const QRect available = window->screen()->availableGeometry();
     const QRect frame = window->frameGeometry();
     if (spaceBelow < 0) {
@@ -467,7 +469,7 @@ void MainWindowTest::settingsAtStart() {
     MainWindow window;
     QCOMPARE(SelectedMethod(window), method);
     QCOMPARE(window.isExplorerShown(), shellShown);
-    QCOMPARE(window.height(), shellShown ? 560 : 250);
+    QCOMPARE(window.height(), shellShown ? 560 : 265);
     QVERIFY(SameImage(Child<ImageButton>(window, "BTN_UPDOWN")->shownImage(),
                       Artwork::toggleImages().at(shellShown ? 1 : 0)));
     QCOMPARE(window.showsBalloons(), balloon);
@@ -532,7 +534,7 @@ void MainWindowTest::cancelledStayOnTopNeverApplies() {
     // The window's resize, which puts the stored setting to work again, keeps it off.
     window->toggleExplorer();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isExplorerSliding(), kPatienceMs);
-    QCOMPARE(window->height(), 250);
+    QCOMPARE(window->height(), 265);
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!QFileInfo::exists(kConfigName));
 }
@@ -823,36 +825,106 @@ void MainWindowTest::hashFieldsFitTheLongestValue() {
     }
 }
 
-// A verdict too long for the line keeps its start and its end with an ellipsis between, and
-// the whole text is the tooltip; the label's text stays whole for screen readers.
-void MainWindowTest::longStatusIsElidedInTheMiddle() {
+// The longest verdicts the window gives, at its smallest: every word of the verdict and of
+// what qualifies it is drawn inside the status line and clear of the progress bar, in lines
+// that fit; only a file name too long for both lines is shortened, and the tooltip adds it
+// whole to the detail the verdict came with, without repeating what is shown.
+void MainWindowTest::longestVerdictsReadWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");  // none of them contains a space
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("tooltip");  // shown on hovering; empty: not looked at
+
+    const QString keyId = QStringLiteral("0123456789C614CF");
+    const QStringList unknownKeyWords = {QStringLiteral("署名を確認できません:"), keyId,
+                                         QStringLiteral("は信頼する鍵束にありません")};
+    QTest::newRow("match, unknown key")
+        << UiText::verdictUnconfirmed(UiText::verdictOn(UiText::match(), "SHA256SUMS"),
+                                      UiText::unknownKey(keyId))
+        << QStringList{QStringLiteral("一致しました（SHA256SUMS）")} + unknownKeyWords
+        << UiText::keySourcesHint() << UiText::keySourcesHint();
+    const QString longList = QStringLiteral("ubuntu-24.04.1-desktop-amd64.iso.sha256sum");
+    QTest::newRow("mismatch on a long list name, unknown key")
+        << UiText::verdictUnconfirmed(UiText::verdictOn(UiText::mismatch(), longList),
+                                      UiText::unknownKey(keyId))
+        << QStringList{QStringLiteral("一致しませんでした（") + longList} + unknownKeyWords
+        << UiText::keySourcesHint() << UiText::keySourcesHint();
+    const QString otherList = QStringLiteral("ubuntu-24.04.1-desktop-amd64.iso.sha512sum");
+    QTest::newRow("lists disagree, two long names")
+        << UiText::listsDisagree({longList, otherList})
+        << QStringList{QStringLiteral("チェックサムファイルの値が食い違っています"), longList,
+                       otherList}
+        << QString() << QString();
+    QTest::newRow("read failure, longest reason")
+        << UiText::readFailed(ReadFailure::Folder)
+        << QStringList{QStringLiteral("ファイルの読み込みに失敗しました（"),
+                       QStringLiteral("フォルダーです。ファイルを指定してください）")}
+        << QString() << QString();
+    const QString longFile =
+        QStringLiteral("a-file-with-a-very-long-name-").repeated(6) + QStringLiteral("0123.iso");
+    QTest::newRow("verdict on a file name too long for both lines")
+        << UiText::verdictOn(UiText::mismatch(), UiText::comparedFile(longFile, "SHA-256"))
+        << QStringList{QStringLiteral("一致しませんでした（a-file"), QStringLiteral("0123.iso"),
+                       QStringLiteral("のSHA-256）")}
+        << QString() << longFile;
+    // Words beyond both lines, as gpg's own message may give: the verdict and its qualifier
+    // come first and stay; the tooltip has the whole text.
+    const QString unconfirmed = UiText::verdictUnconfirmed(
+        UiText::verdictOn(UiText::match(), "SHA256SUMS"),
+        QStringLiteral("gpg が署名を受け付けません（%1）")
+            .arg(QStringLiteral("invalid packet, unknown version ").repeated(6)));
+    QTest::newRow("words beyond both lines")
+        << unconfirmed
+        << QStringList{QStringLiteral("一致しました（SHA256SUMS）"),
+                       QStringLiteral("署名を確認できません:")}
+        << QString() << unconfirmed;
+}
+
+void MainWindowTest::longestVerdictsReadWhole() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QFETCH(QString, tip);
+    QFETCH(QString, tooltip);
+    WriteConfig(ConfigWithElements("<InitialShowShell>False</InitialShowShell>"));
     auto window = ShownWindow();
+    const QSize windowSize = window->size();
     auto* status = Child<StatusLine>(*window, "ResultText");
-    const QString shortText = QStringLiteral("一致しました（SHA256SUMS）");
-    status->setText(shortText);
-    QCOMPARE(status->shownText(), shortText);
-
-    const QString longText = QStringLiteral(
-        "一致しました（debian-12.8.0-amd64-DVD-1.iso の SHA-256、"
-        "署名: Debian CD signing key <debian-cd@lists.debian.org>）");
-    status->setText(longText);
-    QCOMPARE(status->text(), longText);
-    const QString shown = status->shownText();
-    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
-    QVERIFY(shown.startsWith(QStringLiteral("一致しました")));
-    QVERIFY(shown.endsWith(QStringLiteral("org>）")));
-    QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
-
-    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), status->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(status, &help);
-    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), longText, kPatienceMs);
-    QToolTip::hideText();
-    // A verdict's tip that starts with the whole verdict is shown once, not twice.
-    const QString tip = longText + QStringLiteral("\n指紋: 0123 4567");
+    const QRect place = status->geometry();
+    status->setText(text);
     status->setToolTip(tip);
-    QApplication::sendEvent(status, &help);
-    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), tip, kPatienceMs);
-    QToolTip::hideText();
+    // Nothing moves for a longer text: the window keeps its height from one status to the next.
+    QCOMPARE(window->size(), windowSize);
+    QCOMPARE(status->geometry(), place);
+    QVERIFY(status->isVisible());
+    QVERIFY(window->rect().contains(QRect(status->mapTo(window.get(), QPoint()), status->size())));
+
+    auto* progress = Child<QWidget>(*window, "ProgressBar1");
+    const QRect progressPlace(
+        status->mapFrom(window.get(), progress->mapTo(window.get(), QPoint())), progress->size());
+    const QFontMetrics metrics = status->fontMetrics();
+    QString read;
+    int lineTop = 0;
+    for (const StatusLine::ShownLine& line : status->shownLines()) {
+        const QString where = line.text + QStringLiteral(" in ") + text;
+        QVERIFY2(status->contentsRect().contains(line.place), qPrintable(where));
+        QVERIFY2(!line.place.intersects(progressPlace), qPrintable(where));
+        QVERIFY2(line.place.top() >= lineTop, qPrintable(where));
+        QVERIFY2(line.place.height() >= status->font().pixelSize(), qPrintable(where));
+        QVERIFY2(metrics.horizontalAdvance(line.text) <= line.place.width(), qPrintable(where));
+        lineTop = line.place.bottom() + 1;
+        read += line.text;
+    }
+    read.remove(QLatin1Char(' '));
+    for (const QString& word : words) {
+        QVERIFY2(read.contains(word), qPrintable(word + QStringLiteral(" not in ") + read));
+    }
+
+    if (!tooltip.isEmpty()) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), status->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(status, &help);
+        QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), tooltip, kPatienceMs);
+        QToolTip::hideText();
+    }
 }
 
 void MainWindowTest::fileListSizesAndDates_data() {
