@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "enginekeys.h"
 #include "enginelane.h"
 
 namespace {
@@ -10,7 +11,8 @@ constexpr int kSlot = 0;
 
 }  // namespace
 
-CalcRun::CalcRun(QObject* parent) : QObject(parent), lane_(new EngineLane({kJobKey}, this)) {
+CalcRun::CalcRun(QObject* parent)
+    : QObject(parent), lane_(new EngineLane(EngineKeys::take(1), this)) {
     connect(lane_, &EngineLane::refused, this, &CalcRun::takeRefusal);
     connect(lane_, &EngineLane::notice, this, &CalcRun::takeNotice);
 }

@@ -1,4 +1,5 @@
-// One calculation at a time through the engine, on an engine lane of one slot (job 1): opening
+// One calculation at a time through the engine, on an engine lane of one slot with a job key
+// of its own (EngineKeys): opening
 // the file, the engine's cancel pause and the wait for a run that is still ending all happen on
 // the lane's thread, so start() and cancel() return at once and the run's end comes later as a
 // signal on the thread that owns this object. Every start is a request with a number of its
@@ -18,7 +19,6 @@ class EngineLane;
 class CalcRun : public QObject {
     Q_OBJECT
 public:
-    static constexpr int32_t kJobKey = 1;
     static constexpr int kMaxPathBytes = 1023;
 
     enum class Start {

@@ -41,7 +41,8 @@ public:
         Removed = 7
     };
 
-    // `keys`: the engine job key of each slot; no two lanes may share a key.
+    // `keys`: the engine job key of each slot, from EngineKeys::take(), so that no two lanes
+    // ever share one.
     explicit EngineLane(const QList<int32_t>& keys, QObject* parent = nullptr);
     // No signal is emitted after this begins. Runs still going are cancelled; the destructor
     // waits for the lane's thread to make those calls (at most the engine's pauses).

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "enginekeys.h"
 #include "enginelane.h"
 
 namespace {
@@ -25,8 +26,8 @@ constexpr qint64 kNotAFileLook = -6;  // a device, FIFO or socket: never opened
 constexpr qint64 kLookReportMs = 100;
 constexpr size_t kLookReportEntries = 1024;
 
-// Never reused within the process: a job key is shared by every lane that uses it in turn, so a
-// late notice of another object's run must not pass for one of this object's.
+// Never reused within the process: a late notice of a dropped list's run must not pass for one
+// of the current list's.
 quint64 nextRequest() {
     static quint64 last = 0;
     return ++last;
@@ -56,7 +57,7 @@ std::optional<ReadFailure> refusalOf(qint64 look) {
 
 VerifyRun::VerifyRun(QObject* parent)
     : QObject(parent),
-      lane_(new EngineLane({kFirstJobKey, kFirstJobKey + 1}, this)),
+      lane_(new EngineLane(EngineKeys::take(kSlots), this)),
       lookTurn_(new QTimer(this)) {
     qRegisterMetaType<VerifyRun::State>();
     qRegisterMetaType<VerifyRun::Summary>();

@@ -1,5 +1,5 @@
 // Checks a list of files against expected values through the engine, two files at a time, on
-// an engine lane of its own (job keys 2 and 3; 1 is the main window's): each slot hashes one
+// an engine lane of its own, with job keys no other run has had: each slot hashes one
 // entry and takes the next as soon as its run's closing notice arrives. Every call to the engine,
 // opening the files included, is made on the lane's thread, so nothing here waits for a disk.
 //
@@ -33,7 +33,6 @@ class VerifyRun : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSlots = 2;
-    static constexpr int32_t kFirstJobKey = 2;  // the jobs are 2 and 3; 1 is the main window's
     static constexpr int kMaxPathBytes = 1023;
     // Entries whose look is taken in per turn of the event loop.
     static constexpr int kLooksPerTurn = 2048;

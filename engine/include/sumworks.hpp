@@ -5,7 +5,8 @@
  * sequence (IO_Initialize, IO_Input_Set, IO_Output_Set, IO_CallBack, HashCalc) for each run.
  * It owns the result buffer of every run until the engine is done with it, numbers the runs,
  * and hands each notice of the current run to a listener as a value, with the result text in
- * the Done notice. Notices of earlier runs of the key are dropped.
+ * the Done notice. Notices of earlier runs of the key are dropped: a listener only ever hears
+ * runs that its own EngineJob started, never one of an earlier EngineJob of the same key.
  *
  * Its promise to a listener: for every run that start() reports as Started, notices arrive in
  * the engine's order (Start before any Update) and end with exactly one closing notice (Done,
@@ -26,7 +27,11 @@
  * running, not a wait for its end) and detaches the listener: once it returns, the listener is
  * never called again. The key's buffers and notice state live for the process (an engine thread may
  * still end a run after its EngineJob is gone), and the job is released when the engine lets it go.
- * Use a key with one EngineJob at a time; a later EngineJob of the same key takes it over.
+ * A key has one owner at a time: an EngineJob made for a key that another still has takes it
+ * over, and the earlier one is left without a say: its start() and hashNow() are Refused, its
+ * cancel() does nothing, its listener is never called again. A key may be given to a new
+ * EngineJob once the earlier one is gone; its first start() may then find the earlier run still
+ * ending (Busy, or a wait for it), so keys that are never handed out twice avoid that.
  */
 #ifndef SUMWORKS_HPP
 #define SUMWORKS_HPP
@@ -84,19 +89,21 @@ public:
 
     EngineJob(int32_t key, Listener listener) : key_(key), state_(StateOf(key)) {
         std::lock_guard lock(state_->noticeLock);
+        // A number, not the address: a later job may be made where a gone one was.
+        owner_ = ++state_->lastOwner;
+        state_->owner = owner_;
         state_->listener = std::move(listener);
-        state_->owner = this;
     }
 
     ~EngineJob() {
         bool going = false;
         {
             std::lock_guard lock(state_->noticeLock);
-            if (state_->owner != this) {
+            if (!OwnsKeyLocked()) {
                 return;  // a later EngineJob of the key has taken it over
             }
             state_->listener = nullptr;
-            state_->owner = nullptr;
+            state_->owner = 0;
             going = state_->currentRun != 0 && !state_->closed;
         }
         std::lock_guard calls(CallLock());
@@ -118,6 +125,9 @@ public:
     StartResult start(const char* path, int32_t method, uint64_t tag = 0, bool queued = true,
                       int32_t priority = 0) {
         std::lock_guard calls(CallLock());
+        if (!OwnsKey()) {
+            return {Status::Refused, 0};
+        }
         if (const Status opened = OpenInput(path); opened != Status::Started) {
             return {opened, 0};
         }
@@ -126,7 +136,11 @@ public:
         uint32_t run = 0;
         {
             std::lock_guard lock(state_->noticeLock);
+            if (!OwnsKeyLocked()) {
+                return {Status::Refused, 0};  // taken over meanwhile: the run would go unheard
+            }
             run = ++state_->lastRun;
+            state_->runOwner = owner_;
             state_->currentRun = run;
             state_->currentTag = tag;
             state_->started = false;
@@ -153,6 +167,9 @@ public:
     // far less than a queued run. It cannot be cancelled.
     NowResult hashNow(const char* path, int32_t method) {
         std::lock_guard calls(CallLock());
+        if (!OwnsKey()) {
+            return {Status::Refused, {}};
+        }
         if (const Status opened = OpenInput(path); opened != Status::Started) {
             return {opened, {}};
         }
@@ -178,7 +195,8 @@ public:
         uint32_t run = 0;
         {
             std::lock_guard lock(state_->noticeLock);
-            if (state_->currentRun == 0 || state_->closed) {
+            // The owner may also stop an earlier owner's run that still goes.
+            if (!OwnsKeyLocked() || state_->currentRun == 0 || state_->closed) {
                 return;
             }
             run = state_->currentRun;
@@ -220,9 +238,7 @@ public:
                                      strnlen(state->buffer->data(), state->buffer->size()));
             }
         }
-        if (state->listener) {
-            state->listener(notice);
-        }
+        Deliver(*state, notice);
         return 0;
     }
 
@@ -239,16 +255,21 @@ private:
         return IO_Input_Set(key_, path, 1, 0) == 0 ? Status::OpenFailed : Status::Started;
     }
 
+    // With the key's noticeLock held: true when no later EngineJob has taken the key over.
+    bool OwnsKeyLocked() const { return state_->owner == owner_; }
+    bool OwnsKey() const {
+        std::lock_guard lock(state_->noticeLock);
+        return OwnsKeyLocked();
+    }
+
     // With the noticeLock held: delivers the Cancelled notice of a withdrawn run.
     void CloseWithdrawnRun() {
         state_->closed = true;
-        if (state_->listener) {
-            Notice notice;
-            notice.kind = Notice::Cancelled;
-            notice.run = state_->currentRun;
-            notice.tag = state_->currentTag;
-            state_->listener(notice);
-        }
+        Notice notice;
+        notice.kind = Notice::Cancelled;
+        notice.run = state_->currentRun;
+        notice.tag = state_->currentTag;
+        Deliver(*state_, notice);
     }
 
     // Called once the job could be reset. The engine sends a run's closing notice just after
@@ -275,7 +296,9 @@ private:
         std::mutex noticeLock;  // guards every field; held while the listener runs
         std::condition_variable closedChanged;
         Listener listener;
-        const EngineJob* owner = nullptr;  // the EngineJob whose listener this is
+        uint64_t lastOwner = 0;  // numbers the EngineJobs of the key as they are made
+        uint64_t owner = 0;      // the EngineJob whose listener this is; 0 when none
+        uint64_t runOwner = 0;   // the EngineJob that started the current run
         uint32_t lastRun = 0;
         uint32_t currentRun = 0;
         uint64_t currentTag = 0;
@@ -310,6 +333,14 @@ private:
         return state;
     }
 
+    // With the noticeLock held: hands `notice` to the listener, unless the run is one that an
+    // earlier EngineJob of the key started (that job's listener is gone with it).
+    static void Deliver(const KeyState& state, const Notice& notice) {
+        if (state.listener && state.runOwner == state.owner) {
+            state.listener(notice);
+        }
+    }
+
     static std::shared_ptr<KeyState> FindState(int32_t key) {
         Table& table = Keys();
         std::lock_guard lock(table.lock);
@@ -319,6 +350,7 @@ private:
 
     const int32_t key_;
     const std::shared_ptr<KeyState> state_;
+    uint64_t owner_ = 0;  // this job's number among those of its key
 };
 
 }  // namespace sumworks

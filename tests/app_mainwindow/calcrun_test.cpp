@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "calcrun.h"
+#include "enginekeys.h"
 #include "enginelane.h"
 #include "mainwindow.h"
 #include "sumworks.h"
@@ -61,10 +62,15 @@ QStringList history(const MainWindow& window) {
 
 // Asked only while no window, and so no engine lane, exists: the engine's exports are called
 // from one thread at a time.
+// No job of any key handed out so far has a run in progress.
 bool EngineIdle() {
-    int32_t state = SW_STATE_IDLE;
-    return IO_State(CalcRun::kJobKey, &state) != 1 || state == SW_STATE_IDLE ||
-           state == SW_STATE_FINISHED;
+    for (int32_t key = 1; key <= EngineKeys::last(); ++key) {
+        int32_t state = SW_STATE_IDLE;
+        if (IO_State(key, &state) == 1 && state != SW_STATE_IDLE && state != SW_STATE_FINISHED) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SelectMethod(MainWindow& window, const QString& method) {

@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "calcrun.h"
+#include "enginekeys.h"
 #include "explorerpanel.h"
 #include "mainwindow.h"
 #include "sumworks.h"
@@ -83,10 +84,15 @@ QString CompareHint(const MainWindow& window) {
     return Child<QLabel>(window, "Label4")->toolTip();
 }
 
+// No job of any key handed out so far has a run in progress.
 bool EngineIdle() {
-    int32_t state = -1;
-    return IO_State(CalcRun::kJobKey, &state) != 1 || state == SW_STATE_IDLE ||
-           state == SW_STATE_FINISHED;
+    for (int32_t key = 1; key <= EngineKeys::last(); ++key) {
+        int32_t state = SW_STATE_IDLE;
+        if (IO_State(key, &state) == 1 && state != SW_STATE_IDLE && state != SW_STATE_FINISHED) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Drop(MainWindow& window, const QString& path) {

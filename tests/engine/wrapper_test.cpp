@@ -2,6 +2,7 @@
 // queued runs start as soon as a place is free, and every started run closes exactly once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sumworks.hpp"
@@ -252,6 +254,105 @@ TEST(EngineJob, OlderJobOfAKeyGoingLeavesTheNewerOnesListener) {
     ASSERT_EQ(newer.start(file.c_str(), SW_METHOD_SHA1).status, EngineJob::Status::Started);
     ASSERT_TRUE(board.WaitFor(2, Notice::Done));
     EXPECT_TRUE(board.Of(1).empty());
+}
+
+TEST(EngineJob, JobTakenOverByANewerOneOfItsKeyHasNoSayAnyMore) {
+    TempDir dir;
+    const std::string file = dir.MakeFile("f", 100);
+    Board board;
+    EngineJob older(kFirstKey + 55, board.ListenerFor(1));
+    EngineJob newer(kFirstKey + 55, board.ListenerFor(2));
+    EXPECT_EQ(older.start(file.c_str(), SW_METHOD_SHA1, 1).status, EngineJob::Status::Refused);
+    EXPECT_EQ(older.hashNow(file.c_str(), SW_METHOD_SHA1).status, EngineJob::Status::Refused);
+    ASSERT_EQ(newer.start(file.c_str(), SW_METHOD_SHA1, 2).status, EngineJob::Status::Started);
+    older.cancel();  // leaves the newer job's run alone
+    ASSERT_TRUE(board.WaitFor(2, Notice::Done));
+    EXPECT_TRUE(board.Of(1).empty());
+    for (const Notice& notice : board.Of(2)) {
+        EXPECT_EQ(notice.tag, 2u) << "kind " << notice.kind;
+    }
+}
+
+TEST(EngineJob, WithdrawnRunOfAJobThatWentIsNotHeardByTheNextJobOfItsKey) {
+    TempDir dir;
+    const std::string file = dir.MakeFile("small", 100);
+    Board board;
+    EngineJob holders[2] = {EngineJob(kFirstKey + 80, board.ListenerFor(1)),
+                            EngineJob(kFirstKey + 81, board.ListenerFor(2))};
+    board.Hold(1);
+    board.Hold(2);
+    for (EngineJob& holder : holders) {
+        ASSERT_EQ(holder.start(file.c_str(), SW_METHOD_CRC32).status, EngineJob::Status::Started);
+    }
+    ASSERT_TRUE(board.WaitFor(1, Notice::Start));
+    ASSERT_TRUE(board.WaitFor(2, Notice::Start));
+    {
+        // Both places are held, so this run is still queued when its job goes and withdraws it.
+        EngineJob gone(kFirstKey + 82, board.ListenerFor(3));
+        ASSERT_EQ(gone.start(file.c_str(), SW_METHOD_CRC32, 1).status, EngineJob::Status::Started);
+    }
+    board.Release(1);
+    board.Release(2);
+    EngineJob next(kFirstKey + 82, board.ListenerFor(4));
+    ASSERT_EQ(next.start(file.c_str(), SW_METHOD_CRC32, 2).status, EngineJob::Status::Started);
+    ASSERT_TRUE(board.WaitFor(4, Notice::Done));
+    EXPECT_TRUE(board.Of(3).empty());
+    for (const Notice& notice : board.Of(4)) {
+        EXPECT_EQ(notice.tag, 2u) << "kind " << notice.kind << " of run " << notice.run;
+    }
+}
+
+// Four threads, each handing its key from one job to the next while runs are queued, running or
+// ending: every listener hears only the runs its own job started.
+TEST(EngineJob, JobsThatGoWhileTheirRunsGoNeverPassTheirNoticesOn) {
+    TempDir dir;
+    const std::string small = dir.MakeFile("small", 4000);
+    const std::string large = dir.MakeFile("large", 1u << 20);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 40;
+    std::atomic<int> foreign{0};
+    std::atomic<int> unstarted{0};
+    const auto handOver = [&](int32_t key, int thread) {
+        for (int round = 0; round < kRounds; ++round) {
+            std::mutex lock;
+            std::set<uint32_t> heard;
+            std::set<uint32_t> started;
+            {
+                EngineJob job(key, [&](const Notice& notice) {
+                    std::lock_guard guard(lock);
+                    heard.insert(notice.run);
+                });
+                const std::string& file = (round + thread) % 3 == 0 ? large : small;
+                EngineJob::StartResult result;
+                for (int attempt = 0; attempt < 10; ++attempt) {
+                    result = job.start(file.c_str(), SW_METHOD_SHA256);
+                    if (result.status != EngineJob::Status::Busy) {
+                        break;
+                    }
+                    job.cancel(true);  // the previous job's run still ends: wait for it
+                }
+                if (result.status == EngineJob::Status::Started) {
+                    std::lock_guard guard(lock);
+                    started.insert(result.run);
+                } else {
+                    ++unstarted;
+                }
+            }
+            // The job is gone: its listener is never called again, so `heard` is complete.
+            for (const uint32_t run : heard) {
+                foreign += started.count(run) == 0 ? 1 : 0;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back(handOver, kFirstKey + 90 + thread, thread);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(foreign.load(), 0) << "notices of runs another job of the key started";
+    EXPECT_EQ(unstarted.load(), 0);
 }
 
 TEST(EngineJob, RunStartedTheMomentTheEngineAllowsLosesNoClosingNotice) {
