@@ -84,6 +84,38 @@ LoadError ReadChecksumFile(const std::string& path, std::string& text, int& errn
 LoadResult ParseChecksumFile(std::string text, std::string_view name,
                              TextRule rule = TextRule::Utf8);
 
+// Opens the checksum file `path` for reading by the rules of LoadChecksumFile: looked at first,
+// so that a device is never opened, and checked again on the open file. The descriptor, which
+// the caller closes, or -1 with the reason in `error` (and `errnoValue`).
+int OpenChecksumFileToRead(const std::string& path, LoadError& error, int& errnoValue);
+// Reads what is left of the checksum file open on `fd` to its end, appending it to `text`: up to
+// `maxBytes` in all (TooLarge past that).
+LoadError ReadOpenChecksumFile(int fd, std::size_t maxBytes, std::string& text, int& errnoValue);
+// Reads the first `bytes` of the checksum file open on `fd` (less at its end) into `head`; `whole`
+// says whether that was all of it.
+LoadError ReadChecksumFileHead(int fd, std::size_t bytes, std::string& head, bool& whole,
+                               int& errnoValue);
+
+// Takes apart the lines of the checksum file named `name` by the rules of ParseChecksumFile, one
+// at a time from `lines`, so that a list of any length is read in memory that does not grow
+// with it. A line that holds a NUL names no file: it is improper.
+class ChecksumEntryReader {
+public:
+    ChecksumEntryReader(ChecksumFileReader lines, std::string_view name);
+
+    enum class Got { Entry, Improper, End };
+    // The next entry or improper line; End at the end of the file or once reading has failed.
+    Got Next(ChecksumEntry& entry, NumberedLine& improper);
+    int Error() const { return lines_.Error(); }  // errno of the failed read, else 0
+    bool ClearSigned() const { return lines_.ClearSigned(); }
+
+private:
+    ChecksumFileReader lines_;
+    LineRules rules_;
+    const MethodInfo* suffixMethod_ = nullptr;  // of a "NAME.sha256" file, which may hold
+    std::string listedName_;                    // the hash of NAME alone
+};
+
 // A checksum file beside a file that lists it.
 struct Listing {
     std::string checksumFileName;  // name in the folder, e.g. "SHA256SUMS"
