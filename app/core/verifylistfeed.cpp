@@ -102,8 +102,13 @@ void readList(const QByteArray& checksumFile, const QByteArray& folder,
         if (got == checksums::ChecksumEntryReader::Got::Entry) {
             VerifyRun::Entry run;
             const bool absolute = !entry.name.empty() && entry.name.front() == '/';
-            run.path = absolute ? QByteArray::fromStdString(entry.name)
-                                : prefix + QByteArray::fromStdString(entry.name);
+            // Made to size: a million paths are held while their list is checked.
+            run.path.reserve((absolute ? 0 : prefix.size()) +
+                             static_cast<qsizetype>(entry.name.size()));
+            if (!absolute) {
+                run.path.append(prefix);
+            }
+            run.path.append(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
             run.method = entry.method == nullptr ? 0 : entry.method->engineNumber;
             run.expected = QByteArray::fromStdString(entry.expected);
             run.look = VerifyRun::lookAt(run.path);
