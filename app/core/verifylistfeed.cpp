@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <deque>
 #include <mutex>
@@ -119,7 +120,7 @@ void readList(const QByteArray& checksumFile, const QByteArray& folder,
                                                             QString::fromStdString(line.text));
         }
         const bool end = got == checksums::ChecksumEntryReader::Got::End;
-        if (end || batch.entries.size() >= batchEntries ||
+        if (end || batch.entries.size() + batch.improperLines.size() >= batchEntries ||
             clock.elapsed() >= VerifyListFeed::kBatchMs) {
             batch.clearSigned = reader.ClearSigned();
             batch.last = end;
@@ -169,37 +170,46 @@ void VerifyListFeed::stop() {
     }
 }
 
+void VerifyListFeed::takeBatches() {
+    const std::shared_ptr<Channel> channel = channel_;
+    if (!channel) {
+        return;
+    }
+    // Batches that piled up while the window was busy go out together, since the views' work
+    // for an insertion grows with the rows already there; but not too many at once, so that
+    // one turn of the event loop stays short.
+    std::optional<Batch> batch;
+    bool more = false;
+    {
+        const std::lock_guard lock(channel->mutex);
+        while (!channel->batches.empty() &&
+               (!batch || batch->entries.size() + batch->improperLines.size() < kRowsPerTurn)) {
+            if (batch) {
+                batch->append(std::move(channel->batches.front()));
+            } else {
+                batch = std::move(channel->batches.front());
+            }
+            channel->batches.pop_front();
+        }
+        more = !channel->batches.empty();
+    }
+    if (!batch) {
+        return;  // taken in at an earlier notice
+    }
+    if (batch->last) {
+        stop();
+    } else if (more) {
+        QTimer::singleShot(0, this, &VerifyListFeed::takeBatches);
+    }
+    emit batchReady(*batch);
+}
+
 void VerifyListFeed::start(const QByteArray& checksumFile, const QByteArray& folder,
                            Options options) {
     stop();
     channel_ = std::make_shared<Channel>();
     reader_ = new QFutureWatcher<int>(this);
-    connect(reader_, &QFutureWatcherBase::resultsReadyAt, this, [this, channel = channel_] {
-        if (channel != channel_) {
-            return;
-        }
-        // Batches that piled up while the window was busy go out as one: the views' work for
-        // an insertion grows with the rows already there.
-        std::optional<Batch> batch;
-        {
-            const std::lock_guard lock(channel->mutex);
-            while (!channel->batches.empty()) {
-                if (batch) {
-                    batch->append(std::move(channel->batches.front()));
-                } else {
-                    batch = std::move(channel->batches.front());
-                }
-                channel->batches.pop_front();
-            }
-        }
-        if (!batch) {
-            return;  // taken in with an earlier notice
-        }
-        if (batch->last) {
-            stop();
-        }
-        emit batchReady(*batch);
-    });
+    connect(reader_, &QFutureWatcherBase::resultsReadyAt, this, &VerifyListFeed::takeBatches);
     reader_->setFuture(QtConcurrent::run(
         [](QPromise<int>& promise, const std::shared_ptr<Channel>& channel,
            const QByteArray& checksumFile, const QByteArray& folder, const Options& options) {

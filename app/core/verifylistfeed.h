@@ -34,6 +34,9 @@ public:
     static constexpr int kFirstBatchEntries = 1024;
     static constexpr int kBatchEntries = 16384;
     static constexpr int kBatchMs = 100;
+    // Batches that piled up are handed over together up to this many rows (entries and
+    // improper lines) per turn of the event loop.
+    static constexpr int kRowsPerTurn = 2 * kBatchEntries;
     // Where a clear signature is looked for before a list is streamed.
     static constexpr std::size_t kHeadBytes = 64 * 1024;
     // A signed list is held whole to check its signature; a larger one is refused.
@@ -79,6 +82,8 @@ signals:
     void batchReady(const VerifyListFeed::Batch& batch);
 
 private:
+    void takeBatches();
+
     // Where the pool thread leaves its batches until this object's thread takes them: the
     // future carries only a count, so that nothing of a list is held twice.
     struct Channel;

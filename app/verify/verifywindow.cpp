@@ -122,7 +122,12 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(problemsOnly_, &QCheckBox::toggled, this, &VerifyWindow::applyFilters);
     connect(saveButton_, &QPushButton::clicked, this, &VerifyWindow::askToSave);
     connect(copyAction_, &QAction::triggered, this, &VerifyWindow::copySelectedRows);
-    connect(improperButton_, &QPushButton::toggled, improperLines_, &QWidget::setVisible);
+    connect(improperButton_, &QPushButton::toggled, this, [this](bool shown) {
+        improperLines_->setVisible(shown);
+        if (shown) {
+            showImproperLines();
+        }
+    });
 }
 
 VerifyWindow::~VerifyWindow() = default;
@@ -226,6 +231,7 @@ void VerifyWindow::clear() {
     improperButton_->setChecked(false);
     improperButton_->hide();
     improperLines_->clear();
+    improperWaiting_.clear();
     improperCount_ = 0;
     toldUnverified_ = false;
     signature_.reset();
@@ -278,7 +284,11 @@ void VerifyWindow::takeBatch(const VerifyListFeed::Batch& batch) {
         improperCount_ += static_cast<int>(batch.improperLines.size());
         improperButton_->setText(VerifyText::improperButton(improperCount_));
         improperButton_->show();
-        improperLines_->appendPlainText(batch.improperLines.join(QLatin1Char('\n')));
+        // A text field grows slowly by many lines: they go in when it is shown.
+        improperWaiting_.append(batch.improperLines);
+        if (improperLines_->isVisible()) {
+            showImproperLines();
+        }
     }
     if (!batch.entries.isEmpty()) {
         if (!run_->isAdding()) {
@@ -305,6 +315,13 @@ void VerifyWindow::takeBatch(const VerifyListFeed::Batch& batch) {
         return;
     }
     run_->finishAdding();
+}
+
+void VerifyWindow::showImproperLines() {
+    if (!improperWaiting_.isEmpty()) {
+        improperLines_->appendPlainText(improperWaiting_.join(QLatin1Char('\n')));
+        improperWaiting_.clear();
+    }
 }
 
 void VerifyWindow::showSummary() {

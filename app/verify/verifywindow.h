@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -99,6 +100,7 @@ private:
     void takeBatch(const VerifyListFeed::Batch& batch);
     void showMessage(const QString& text);
     void showSummary();
+    void showImproperLines();
     void applyFilters();
     void showSignature();
     void announceEnd();
@@ -122,6 +124,7 @@ private:
     QPushButton* saveButton_ = nullptr;
     QAction* copyAction_ = nullptr;
     int improperCount_ = 0;
+    QStringList improperWaiting_;  // improper lines not yet in improperLines_
     bool checkSignatures_ = true;
     signatures::Settings signatureSettings_;
     std::function<void()> afterFirstRead_;
