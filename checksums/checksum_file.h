@@ -1,6 +1,7 @@
 // Whole checksum files as the program reads them: which names in a folder are checksum files,
-// loading one safely (a regular file of bounded size, UTF-8 text), and finding the lines that
-// list a given file among the checksum files beside it.
+// loading one safely (a regular file of bounded size, UTF-8 text) or reading one of any length
+// as a stream of entries, and finding the lines that list a given file among the checksum files
+// beside it.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,8 @@
 
 namespace checksums {
 
-// Checksum files larger than this are refused: a real one lists thousands of files in far less.
+// Checksum files larger than this are refused when loaded whole: a list beside a download lists
+// its files in far less. Longer lists are read as a stream (ChecksumEntryReader).
 inline constexpr std::size_t kMaxChecksumFileBytes = 4u << 20;
 // What FindListings reads at most over all checksum files beside one file, so that naming a
 // file in a folder full of large look-alikes stays quick.
