@@ -400,6 +400,11 @@ int OpenChecksumFileToRead(const std::string& path, LoadError& error, int& errno
 }
 
 LoadError ReadOpenChecksumFile(int fd, std::size_t maxBytes, std::string& text, int& errnoValue) {
+    // Room for it all at once: a long list is not copied as it grows.
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        text.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes));
+    }
     switch (ReadToEnd(fd, maxBytes, text, errnoValue)) {
         case ReadEnd::Whole:
             return LoadError::None;
