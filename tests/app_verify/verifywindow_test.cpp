@@ -131,6 +131,7 @@ private slots:
     void summaryAndImproperLines();
     void hideMissing();
     void clearSignedHint();
+    void clearSignatureFarIntoAStreamedList();
     void mainWindowPassesTheSignatureSetting();
     void cancelPartWay_data();
     void cancelPartWay();
@@ -321,6 +322,27 @@ void VerifyWindowTest::clearSignedHint() {
 
     auto plain = Verified(Scratch(QStringLiteral("sums/partial.sha256")));
     QVERIFY(!Child<QLabel>(*plain, "VerifyMessage")->isVisible());
+}
+
+// A clear signature is looked for in the head of a list; one met further into a list that is
+// streamed is not checked, and the window says so rather than take its text as signed.
+void VerifyWindowTest::clearSignatureFarIntoAStreamedList() {
+    QByteArray sums;
+    while (sums.size() <= static_cast<qsizetype>(VerifyListFeed::kHeadBytes)) {
+        sums += "# a comment that fills the head of the list\n";
+    }
+    sums += "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + Sha256("hello\n") +
+            "  ok.txt\n-----BEGIN PGP SIGNATURE-----\n\nabcd\n-----END PGP SIGNATURE-----\n";
+    WriteFile(Scratch(QStringLiteral("sums/late/SHA256SUMS")), sums);
+    WriteFile(Scratch(QStringLiteral("sums/late/ok.txt")), "hello\n");
+    auto window = Verified(Scratch(QStringLiteral("sums/late/SHA256SUMS")));
+    QCOMPARE(Results(*window), QStringList{QStringLiteral("OK")});
+    QVERIFY(!window->signature().has_value());
+    auto* message = Child<QLabel>(*window, "VerifyMessage");
+    QVERIFY(message->isVisible());
+    QVERIFY2(message->text().contains(QStringLiteral("署名は検証していません")),
+             qPrintable(message->text()));
+    QVERIFY(!Child<QLabel>(*window, "SignatureLine")->isVisible());
 }
 
 // With 署名を確認する off, the verify window opened from the main window reads no signature
