@@ -204,28 +204,19 @@ LoadResult Parse(std::string text, std::string_view name, TextRule rule) {
     if (text.starts_with(kByteOrderMark)) {
         text.erase(0, kByteOrderMark.size());
     }
-
-    const std::string lower = Lower(name);
-    const MethodInfo* implied = MethodOfName(name, lower);
-    // A "NAME.sha256" file may hold the hash alone; it stands for NAME.
-    const auto [suffixMethod, listedName] = MethodSuffix(name, lower);
-    const LineRules rules = RulesForFile(name, implied);
-
     LoadResult result;
-    ChecksumFileReader reader(std::move(text));
-    for (NumberedLine line; reader.Next(line);) {
-        const std::optional<LineRules> lineRules = reader.RulesForLine(rules);
-        auto parsed = lineRules ? ParseChecksumLine(line.text, *lineRules) : std::nullopt;
-        if (parsed) {
-            result.file.entries.push_back(ChecksumEntry{
-                line.number, parsed->method, std::move(parsed->expected), std::move(parsed->name)});
-        } else if (suffixMethod != nullptr && IsHashOnly(line.text, *suffixMethod)) {
-            const std::size_t first = line.text.find_first_not_of(" \t");
-            result.file.entries.push_back(ChecksumEntry{
-                line.number, suffixMethod, line.text.substr(first, suffixMethod->hexLength),
-                std::string(listedName)});
+    ChecksumEntryReader reader(ChecksumFileReader(std::move(text)), name);
+    ChecksumEntry entry;
+    NumberedLine improper;
+    for (;;) {
+        const ChecksumEntryReader::Got got = reader.Next(entry, improper);
+        if (got == ChecksumEntryReader::Got::End) {
+            break;
+        }
+        if (got == ChecksumEntryReader::Got::Entry) {
+            result.file.entries.push_back(std::move(entry));
         } else {
-            result.file.improper.push_back(std::move(line));
+            result.file.improper.push_back(std::move(improper));
         }
     }
     result.file.clearSigned = reader.ClearSigned();
@@ -347,6 +338,102 @@ LoadError OpenChecksumFile(const std::string& path, int& fd, int& errnoValue) {
 }
 
 }  // namespace
+
+ChecksumEntryReader::ChecksumEntryReader(ChecksumFileReader lines, std::string_view name)
+    : lines_(std::move(lines)) {
+    name = BaseNameOf(name);
+    const std::string lower = Lower(name);
+    rules_ = RulesForFile(name, MethodOfName(name, lower));
+    const auto [suffixMethod, listedName] = MethodSuffix(name, lower);
+    suffixMethod_ = suffixMethod;
+    listedName_ = std::string(listedName);
+}
+
+ChecksumEntryReader::Got ChecksumEntryReader::Next(ChecksumEntry& entry, NumberedLine& improper) {
+    NumberedLine& line = improper;
+    if (!lines_.Next(line)) {
+        return Got::End;
+    }
+    if (line.text.find('\0') != std::string::npos) {
+        return Got::Improper;
+    }
+    const std::optional<LineRules> lineRules = lines_.RulesForLine(rules_);
+    auto parsed = lineRules ? ParseChecksumLine(line.text, *lineRules) : std::nullopt;
+    if (parsed) {
+        entry = ChecksumEntry{line.number, parsed->method, std::move(parsed->expected),
+                              std::move(parsed->name)};
+        return Got::Entry;
+    }
+    if (suffixMethod_ != nullptr && IsHashOnly(line.text, *suffixMethod_)) {
+        const std::size_t first = line.text.find_first_not_of(" \t");
+        entry = ChecksumEntry{line.number, suffixMethod_,
+                              line.text.substr(first, suffixMethod_->hexLength), listedName_};
+        return Got::Entry;
+    }
+    return Got::Improper;
+}
+
+int OpenChecksumFileToRead(const std::string& path, LoadError& error, int& errnoValue) {
+    int raw = -1;
+    error = OpenChecksumFile(path, raw, errnoValue);
+    if (error != LoadError::None) {
+        return -1;
+    }
+    // The name may have been swapped for something else since it was looked at.
+    struct stat info {};
+    if (fstat(raw, &info) != 0) {
+        errnoValue = errno;
+        error = LoadError::ReadError;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = LoadError::NotRegular;
+    } else {
+        return raw;
+    }
+    close(raw);
+    return -1;
+}
+
+LoadError ReadOpenChecksumFile(int fd, std::size_t maxBytes, std::string& text, int& errnoValue) {
+    // Room for it all at once: a long list is not copied as it grows.
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        text.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes));
+    }
+    switch (ReadToEnd(fd, maxBytes, text, errnoValue)) {
+        case ReadEnd::Whole:
+            return LoadError::None;
+        case ReadEnd::TooLarge:
+            return LoadError::TooLarge;
+        case ReadEnd::Failed:
+            break;
+    }
+    return LoadError::ReadError;
+}
+
+LoadError ReadChecksumFileHead(int fd, std::size_t bytes, std::string& head, bool& whole,
+                               int& errnoValue) {
+    head.resize(bytes);
+    std::size_t got = 0;
+    whole = false;
+    while (got < bytes) {
+        const ssize_t count = read(fd, head.data() + got, bytes - got);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            errnoValue = errno;
+            head.clear();
+            return LoadError::ReadError;
+        }
+        if (count == 0) {
+            whole = true;
+            break;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    head.resize(got);
+    return LoadError::None;
+}
 
 LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes, TextRule rule) {
     int raw = -1;

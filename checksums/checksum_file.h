@@ -1,6 +1,7 @@
 // Whole checksum files as the program reads them: which names in a folder are checksum files,
-// loading one safely (a regular file of bounded size, UTF-8 text), and finding the lines that
-// list a given file among the checksum files beside it.
+// loading one safely (a regular file of bounded size, UTF-8 text) or reading one of any length
+// as a stream of entries, and finding the lines that list a given file among the checksum files
+// beside it.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,8 @@
 
 namespace checksums {
 
-// Checksum files larger than this are refused: a real one lists thousands of files in far less.
+// Checksum files larger than this are refused when loaded whole: a list beside a download lists
+// its files in far less. Longer lists are read as a stream (ChecksumEntryReader).
 inline constexpr std::size_t kMaxChecksumFileBytes = 4u << 20;
 // What FindListings reads at most over all checksum files beside one file, so that naming a
 // file in a folder full of large look-alikes stays quick.
@@ -83,6 +85,38 @@ LoadError ReadChecksumFile(const std::string& path, std::string& text, int& errn
                            std::size_t maxBytes = kMaxChecksumFileBytes);
 LoadResult ParseChecksumFile(std::string text, std::string_view name,
                              TextRule rule = TextRule::Utf8);
+
+// Opens the checksum file `path` for reading by the rules of LoadChecksumFile: looked at first,
+// so that a device is never opened, and checked again on the open file. The descriptor, which
+// the caller closes, or -1 with the reason in `error` (and `errnoValue`).
+int OpenChecksumFileToRead(const std::string& path, LoadError& error, int& errnoValue);
+// Reads what is left of the checksum file open on `fd` to its end, appending it to `text`: up to
+// `maxBytes` in all (TooLarge past that).
+LoadError ReadOpenChecksumFile(int fd, std::size_t maxBytes, std::string& text, int& errnoValue);
+// Reads the first `bytes` of the checksum file open on `fd` (less at its end) into `head`; `whole`
+// says whether that was all of it.
+LoadError ReadChecksumFileHead(int fd, std::size_t bytes, std::string& head, bool& whole,
+                               int& errnoValue);
+
+// Takes apart the lines of the checksum file named `name` by the rules of ParseChecksumFile, one
+// at a time from `lines`, so that a list of any length is read in memory that does not grow
+// with it. A line that holds a NUL names no file: it is improper.
+class ChecksumEntryReader {
+public:
+    ChecksumEntryReader(ChecksumFileReader lines, std::string_view name);
+
+    enum class Got { Entry, Improper, End };
+    // The next entry or improper line; End at the end of the file or once reading has failed.
+    Got Next(ChecksumEntry& entry, NumberedLine& improper);
+    int Error() const { return lines_.Error(); }  // errno of the failed read, else 0
+    bool ClearSigned() const { return lines_.ClearSigned(); }
+
+private:
+    ChecksumFileReader lines_;
+    LineRules rules_;
+    const MethodInfo* suffixMethod_ = nullptr;  // of a "NAME.sha256" file, which may hold
+    std::string listedName_;                    // the hash of NAME alone
+};
 
 // A checksum file beside a file that lists it.
 struct Listing {

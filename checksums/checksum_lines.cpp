@@ -229,6 +229,9 @@ std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineR
 
 ChecksumFileReader::ChecksumFileReader(int fd) : fd_(fd) {}
 
+ChecksumFileReader::ChecksumFileReader(int fd, std::string head)
+    : fd_(fd), buffer_(std::move(head)) {}
+
 ChecksumFileReader::ChecksumFileReader(std::string text)
     : fd_(-1), buffer_(std::move(text)), ended_(true) {}
 

@@ -44,6 +44,8 @@ class ChecksumFileReader {
 public:
     // Reads from `fd`, which stays the caller's.
     explicit ChecksumFileReader(int fd);
+    // Reads `head`, the bytes already taken from `fd`, then the rest of `fd`.
+    ChecksumFileReader(int fd, std::string head);
     // Reads the whole text of a checksum file already in memory.
     explicit ChecksumFileReader(std::string text);
 

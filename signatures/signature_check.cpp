@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <span>
@@ -336,7 +337,9 @@ ListCheck CheckListSignature(const std::string& listPath, std::string listText,
     }
     if (session.Ready(listPath, check.report)) {
         const Verification verification =
-            VerifyMessage(session.Run(), listText, checksums::kMaxChecksumFileBytes);
+            // The signed text is never longer than the message that holds it.
+            VerifyMessage(session.Run(), listText,
+                          std::max(listText.size(), checksums::kMaxChecksumFileBytes));
         check.report = session.Judge(verification, listPath, true);
         check.text = verification.plain;
     }

@@ -46,7 +46,7 @@ enum class SignatureState {
 enum class Problem {
     None,
     TooLarge,              // a signature file over kMaxSignatureBytes, or signed text over the
-                           // checksum file limit
+                           // checksum file limit (for a list, over the list's own length)
     ReadError,             // the signature file or download could not be read (`error`)
     NoSignature,           // holds no signature over this data: broken armour, truncated, not a
                            // detached signature, or made with a hash method gpg does not know

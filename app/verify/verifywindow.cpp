@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,7 +22,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "check_report.h"
@@ -35,17 +33,6 @@
 #include "uitext.h"
 #include "verifyfilter.h"
 #include "verifytext.h"
-
-// A checksum file as the window shows it, made on a pool thread.
-struct VerifyWindow::Loaded {
-    checksums::LoadError error = checksums::LoadError::None;
-    bool clearSigned = false;
-    int improperCount = 0;
-    QString improperLines;
-    QList<VerifyRun::Entry> entries;
-    QList<int> nameStarts;  // where the name as written begins in each entry's path
-    std::optional<signatures::SignatureReport> signature;  // when one was checked
-};
 
 namespace {
 
@@ -71,7 +58,8 @@ QString whyRefused(checksums::LoadError error) {
         case checksums::LoadError::NotRegular:
             return UiText::readFailureReason(ReadFailure::NotAFile);
         case checksums::LoadError::TooLarge:
-            return VerifyText::tooLarge(static_cast<int>(checksums::kMaxChecksumFileBytes >> 20));
+            return VerifyText::tooLarge(
+                static_cast<int>(VerifyListFeed::kMaxSignedListBytes >> 20));
         case checksums::LoadError::Binary:
             return VerifyText::binary();
         case checksums::LoadError::NotUtf8:
@@ -85,65 +73,10 @@ QString whyRefused(checksums::LoadError error) {
 
 }  // namespace
 
-VerifyWindow::Loaded VerifyWindow::load(const QByteArray& checksumFile, const QByteArray& folder,
-                                        bool checkSignature, const signatures::Settings& settings) {
-    Loaded loaded;
-    const std::string path = checksumFile.toStdString();
-    std::string text;
-    int errnoValue = 0;
-    loaded.error = checksums::ReadChecksumFile(path, text, errnoValue);
-    if (loaded.error != checksums::LoadError::None) {
-        return loaded;
-    }
-    if (checkSignature &&
-        (signatures::IsClearSigned(text) ||
-         !signatures::FindSignatureFiles(path, signatures::Signed::List).empty())) {
-        signatures::ListCheck check = signatures::CheckListSignature(path, text, settings);
-        // Of a clear-signed list whose signature is good, only the signed text counts.
-        if (check.report.state == signatures::SignatureState::Good) {
-            text = std::move(check.text);
-        }
-        loaded.signature = std::move(check.report);
-    }
-    // Names are kept as bytes to open the files, whatever their encoding.
-    checksums::LoadResult result =
-        checksums::ParseChecksumFile(std::move(text), path, checksums::TextRule::AnyBytes);
-    loaded.error = result.error;
-    if (result.error != checksums::LoadError::None) {
-        return loaded;
-    }
-    checksums::ChecksumFile& file = result.file;
-    loaded.clearSigned = file.clearSigned;
-    loaded.improperCount = static_cast<int>(file.improper.size());
-    QStringList lines;
-    for (const checksums::NumberedLine& line : file.improper) {
-        lines << VerifyText::improperLine(line.number, QString::fromStdString(line.text));
-    }
-    loaded.improperLines = lines.join(QLatin1Char('\n'));
-
-    // The path `sha256sum -c` would open when run in `folder`: an absolute name as it stands,
-    // any other joined to the folder without resolving "..", which the file system does.
-    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
-    loaded.entries.reserve(static_cast<qsizetype>(file.entries.size()));
-    loaded.nameStarts.reserve(static_cast<qsizetype>(file.entries.size()));
-    for (checksums::ChecksumEntry& entry : file.entries) {
-        VerifyRun::Entry run;
-        const bool absolute = !entry.name.empty() && entry.name.front() == '/';
-        run.path = absolute ? QByteArray::fromStdString(entry.name)
-                            : prefix + QByteArray::fromStdString(entry.name);
-        run.method = entry.method == nullptr ? 0 : entry.method->engineNumber;
-        run.expected = QByteArray::fromStdString(entry.expected);
-        loaded.entries << std::move(run);
-        loaded.nameStarts << (absolute ? 0 : static_cast<int>(prefix.size()));
-        std::string().swap(entry.name);  // the largest list is held once, not twice
-        std::string().swap(entry.expected);
-    }
-    return loaded;
-}
-
 VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("VerifyWindow"));
     run_ = new VerifyRun(this);
+    feed_ = new VerifyListFeed(this);
     model_ = new VerifyModel(run_, this);
     filter_ = new VerifyFilter(model_, this);
     summaryTimer_ = new QTimer(this);
@@ -156,6 +89,10 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         }
     };
     connect(summaryTimer_, &QTimer::timeout, this, &VerifyWindow::showSummary);
+    connect(feed_, &VerifyListFeed::batchReady, this, [this, showLater](const auto& batch) {
+        takeBatch(batch);
+        showLater();
+    });
     connect(run_, &VerifyRun::entryStarted, model_, [this](int index) { model_->touch(index); });
     connect(run_, &VerifyRun::entryProgress, model_, [this](int index) { model_->touch(index); });
     connect(run_, &VerifyRun::entriesLooked, model_,
@@ -174,7 +111,9 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
         // Nothing more to cancel: the runs going end when the engine hears of it.
         cancelButton_->setEnabled(false);
+        feed_->stop();
         run_->cancel();
+        showSummary();
     });
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -183,12 +122,15 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(problemsOnly_, &QCheckBox::toggled, this, &VerifyWindow::applyFilters);
     connect(saveButton_, &QPushButton::clicked, this, &VerifyWindow::askToSave);
     connect(copyAction_, &QAction::triggered, this, &VerifyWindow::copySelectedRows);
-    connect(improperButton_, &QPushButton::toggled, improperLines_, &QWidget::setVisible);
+    connect(improperButton_, &QPushButton::toggled, this, [this](bool shown) {
+        improperLines_->setVisible(shown);
+        if (shown) {
+            showImproperLines();
+        }
+    });
 }
 
-VerifyWindow::~VerifyWindow() {
-    dropLoad();
-}
+VerifyWindow::~VerifyWindow() = default;
 
 void VerifyWindow::buildUi() {
     resize(820, 520);
@@ -278,17 +220,8 @@ void VerifyWindow::buildUi() {
     layout->addLayout(buttons);
 }
 
-void VerifyWindow::dropLoad() {
-    // The pool thread reads on; what it finds goes nowhere.
-    if (loader_ != nullptr) {
-        loader_->disconnect(this);
-        delete loader_;
-        loader_ = nullptr;
-    }
-}
-
 void VerifyWindow::clear() {
-    dropLoad();
+    feed_->stop();
     run_->reset();
     model_->clear();
     summaryTimer_->stop();
@@ -298,7 +231,9 @@ void VerifyWindow::clear() {
     improperButton_->setChecked(false);
     improperButton_->hide();
     improperLines_->clear();
+    improperWaiting_.clear();
     improperCount_ = 0;
+    toldUnverified_ = false;
     signature_.reset();
     signatureLine_->clear();
     signatureLine_->setToolTip(QString());
@@ -325,46 +260,68 @@ void VerifyWindow::open(const QString& checksumFile) {
     // Names are the checksum file's own: they are read from its folder, not the current one,
     // which is taken now, not when the pool thread gets to it.
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    loader_ = new QFutureWatcher<Loaded>(this);
-    QFutureWatcher<Loaded>* loader = loader_;
-    connect(loader_, &QFutureWatcherBase::finished, this, [this, loader] {
-        if (loader != loader_) {
-            return;  // a list opened later replaced it
-        }
-        loader_ = nullptr;
-        loader->deleteLater();
-        showLoaded(loader->result());
-    });
-    loader_->setFuture(QtConcurrent::run(&VerifyWindow::load, QFile::encodeName(checksumFile),
-                                         folder, checkSignatures_, signatureSettings_));
-}
-
-void VerifyWindow::showLoaded(const Loaded& loaded) {
-    if (loaded.error != checksums::LoadError::None) {
-        showMessage(VerifyText::refused(whyRefused(loaded.error)));
-        return;
-    }
-    signature_ = loaded.signature;
-    showSignature();
-    if (loaded.clearSigned && !signature_) {
-        showMessage(VerifyText::signatureNotVerified());
-    }
-    improperCount_ = loaded.improperCount;
-    if (loaded.improperCount > 0) {
-        improperButton_->setText(VerifyText::improperButton(loaded.improperCount));
-        improperButton_->show();
-        improperLines_->setPlainText(loaded.improperLines);
-    }
-    if (loaded.entries.isEmpty()) {
-        showMessage(VerifyText::noEntries());
-        return;
-    }
-    // The rows first: the run reports on them as soon as it starts.
-    model_->setList(loaded.nameStarts);
     cancelButton_->setEnabled(true);
     checkClock_.start();
-    run_->start(loaded.entries);
-    showSummary();
+    feed_->start(QFile::encodeName(checksumFile), folder,
+                 {checkSignatures_, signatureSettings_, afterFirstRead_});
+}
+
+void VerifyWindow::takeBatch(const VerifyListFeed::Batch& batch) {
+    if (batch.error != checksums::LoadError::None) {
+        cancelButton_->setEnabled(false);
+        showMessage(VerifyText::refused(whyRefused(batch.error)));
+        return;
+    }
+    if (batch.first) {
+        signature_ = batch.signature;
+        showSignature();
+    }
+    if (batch.clearSigned && !signature_ && !toldUnverified_) {
+        toldUnverified_ = true;
+        showMessage(VerifyText::signatureNotVerified());
+    }
+    if (!batch.improperLines.isEmpty()) {
+        improperCount_ += static_cast<int>(batch.improperLines.size());
+        improperButton_->setText(VerifyText::improperButton(improperCount_));
+        improperButton_->show();
+        // A text field grows slowly by many lines: they go in when it is shown.
+        improperWaiting_.append(batch.improperLines);
+        if (improperLines_->isVisible()) {
+            showImproperLines();
+        }
+    }
+    if (!batch.entries.isEmpty()) {
+        if (!run_->isAdding()) {
+            run_->startOpen();
+        }
+        // The rows first: the run reports on them as soon as it takes them.
+        model_->appendList(batch.nameStarts);
+        run_->append(batch.entries);
+        model_->touch(run_->count() - static_cast<int>(batch.entries.size()), run_->count() - 1);
+    }
+    if (!batch.last) {
+        return;
+    }
+    if (batch.readError != 0) {
+        // The entries read before the failure are checked all the same.
+        showMessage(VerifyText::refused(
+            UiText::readFailureReason(ReadFailures::fromErrno(batch.readError))));
+    }
+    if (run_->count() == 0) {
+        cancelButton_->setEnabled(false);
+        if (batch.readError == 0) {
+            showMessage(VerifyText::noEntries());
+        }
+        return;
+    }
+    run_->finishAdding();
+}
+
+void VerifyWindow::showImproperLines() {
+    if (!improperWaiting_.isEmpty()) {
+        improperLines_->appendPlainText(improperWaiting_.join(QLatin1Char('\n')));
+        improperWaiting_.clear();
+    }
 }
 
 void VerifyWindow::showSummary() {
@@ -609,12 +566,9 @@ void VerifyWindow::copySelectedRows() const {
 }
 
 void VerifyWindow::closeEvent(QCloseEvent* event) {
-    // A list still being read is never shown; one going is cancelled.
-    if (loader_ != nullptr) {
-        dropLoad();
-    } else {
-        run_->cancel();
-    }
+    // What is still to be read is not shown; what is going is cancelled.
+    feed_->stop();
+    run_->cancel();
     cancelButton_->setEnabled(false);
     event->accept();
 }

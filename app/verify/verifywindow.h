@@ -3,19 +3,23 @@
 // summary line, the improper lines on request, switches that show only the problems or hide
 // missing files, a line about the list's OpenPGP signature, copying of the selected rows and
 // saving of the report in the words of `sha256sum -c`. Names are taken relative to the checksum
-// file's folder. The checksum file is read (and its signature checked) on a pool thread and the
-// files are hashed on the run's engine lane, so the window never waits for a disk or for gpg.
+// file's folder. The checksum file is read (and its signature checked) on a pool thread, its
+// rows added in batches while it is read, and the files are hashed on the run's engine lane, so
+// the window never waits for a disk or for gpg and a list of any length is checked.
 // A check that took long is announced when it ends. Closing the window cancels what is still
 // going.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "signature_check.h"
 
+#include "verifylistfeed.h"
 #include "verifymodel.h"
 #include "verifyrun.h"
 
@@ -28,8 +32,6 @@ class QPushButton;
 class QTimer;
 class QTreeView;
 class VerifyFilter;
-template <typename T>
-class QFutureWatcher;
 
 class VerifyWindow : public QWidget {
     Q_OBJECT
@@ -56,7 +58,7 @@ public:
     QString checksumFile() const { return checksumFile_; }
     VerifyRun* run() const { return run_; }
     // True while the checksum file is read or its list checked.
-    bool isBusy() const { return loader_ != nullptr || run_->isRunning(); }
+    bool isBusy() const { return feed_->isReading() || run_->isRunning(); }
 
     // Whether lists opened from now on have their signature checked (on by default).
     void setCheckSignatures(bool check) { checkSignatures_ = check; }
@@ -64,6 +66,8 @@ public:
     void setSignatureSettings(const signatures::Settings& settings) {
         signatureSettings_ = settings;
     }
+    // For tests: called on the pool thread once the first bytes of a list opened later are read.
+    void setAfterFirstRead(std::function<void()> hook) { afterFirstRead_ = std::move(hook); }
     // The signature of the list shown, when one was checked.
     const std::optional<signatures::SignatureReport>& signature() const { return signature_; }
 
@@ -91,17 +95,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Loaded;
-
-    // Reads the checksum file and makes the run's list of it; called on a pool thread.
-    static Loaded load(const QByteArray& checksumFile, const QByteArray& folder,
-                       bool checkSignature, const signatures::Settings& settings);
     void buildUi();
     void clear();
-    void dropLoad();
-    void showLoaded(const Loaded& loaded);
+    void takeBatch(const VerifyListFeed::Batch& batch);
     void showMessage(const QString& text);
     void showSummary();
+    void showImproperLines();
     void applyFilters();
     void showSignature();
     void announceEnd();
@@ -110,7 +109,7 @@ private:
     VerifyRun* run_ = nullptr;
     VerifyModel* model_ = nullptr;
     VerifyFilter* filter_ = nullptr;
-    QFutureWatcher<Loaded>* loader_ = nullptr;  // reads the checksum file opened last
+    VerifyListFeed* feed_ = nullptr;  // reads the checksum file opened last
     QTimer* summaryTimer_ = nullptr;
     QString checksumFile_;
     QLabel* fileLabel_ = nullptr;
@@ -125,8 +124,11 @@ private:
     QPushButton* saveButton_ = nullptr;
     QAction* copyAction_ = nullptr;
     int improperCount_ = 0;
+    QStringList improperWaiting_;  // improper lines not yet in improperLines_
     bool checkSignatures_ = true;
     signatures::Settings signatureSettings_;
+    std::function<void()> afterFirstRead_;
+    bool toldUnverified_ = false;  // the list's clear signature was said to be unchecked
     std::optional<signatures::SignatureReport> signature_;
     qint64 longCheckMs_ = kLongCheckMs;
     QElapsedTimer checkClock_;

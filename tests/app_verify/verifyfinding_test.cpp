@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "uitext.h"
@@ -75,6 +77,45 @@ std::unique_ptr<VerifyWindow> Verified(const QString& checksumFile) {
     return window;
 }
 
+#ifdef SUMWISE_SIGNATURE_MATERIAL
+// A download folder with the files the material's list names, and the keyring that holds the
+// trusted signer's key.
+struct SignedDownload {
+    QTemporaryDir tree;
+    QString folder;
+    QString list;  // SHA256SUMS in `folder`, not written yet
+    signatures::Settings settings;
+
+    SignedDownload() {
+        const testmaterial::Material& material = testmaterial::Material::Get();
+        const QString keyrings = tree.filePath(QStringLiteral("keyrings"));
+        WriteFile(keyrings + QStringLiteral("/sumwise-test.gpg"),
+                  QByteArray::fromStdString(material.Bytes("package.gpg")));
+        folder = tree.filePath(QStringLiteral("download"));
+        WriteFile(folder + QStringLiteral("/disk.iso"),
+                  QByteArray::fromStdString(material.Bytes("disk.iso")));
+        WriteFile(folder + QStringLiteral("/readme.txt"),
+                  QByteArray::fromStdString(material.Bytes("readme.txt")));
+        list = folder + QStringLiteral("/SHA256SUMS");
+        settings.keyringFolder = keyrings.toStdString();
+        settings.userGnupgHome = std::string();
+        settings.packageListFolder = tree.filePath(QStringLiteral("dpkg")).toStdString();
+    }
+    // The list signed as `signature` says: a detached signature of the material beside it, or
+    // "clear" for the clear-signed list.
+    void writeList(const QString& signature) const {
+        const testmaterial::Material& material = testmaterial::Material::Get();
+        if (signature == QLatin1String("clear")) {
+            WriteFile(list, QByteArray::fromStdString(material.Bytes("trusted-list.clear")));
+            return;
+        }
+        WriteFile(list, QByteArray::fromStdString(material.Bytes("list.txt")));
+        WriteFile(list + QStringLiteral(".gpg"),
+                  QByteArray::fromStdString(material.Bytes(signature.toStdString())));
+    }
+};
+#endif
+
 }  // namespace
 
 class VerifyFindingTest : public QObject {
@@ -98,6 +139,8 @@ private slots:
     void namesInAnotherEncoding();
     void signatureLine_data();
     void signatureLine();
+    void signedListIsReadOnce_data();
+    void signedListIsReadOnce();
 
 private:
     QString Scratch(const QString& name) const { return directory_.filePath(name); }
@@ -458,30 +501,12 @@ void VerifyFindingTest::signatureLine() {
     QFETCH(QString, starts);
     QFETCH(QColor, colour);
     QFETCH(QColor, summary);
+    const SignedDownload download;
+    download.writeList(signature);
+    const QString& list = download.list;
+    const QString keyrings = QString::fromStdString(download.settings.keyringFolder);
+    const signatures::Settings& settings = download.settings;
     const testmaterial::Material& material = testmaterial::Material::Get();
-    QTemporaryDir tree;
-    QVERIFY(tree.isValid());
-    const QString keyrings = tree.filePath(QStringLiteral("keyrings"));
-    WriteFile(keyrings + QStringLiteral("/sumwise-test.gpg"),
-              QByteArray::fromStdString(material.Bytes("package.gpg")));
-    // The files the material's list names, beside it.
-    const QString folder = tree.filePath(QStringLiteral("download"));
-    WriteFile(folder + QStringLiteral("/disk.iso"),
-              QByteArray::fromStdString(material.Bytes("disk.iso")));
-    WriteFile(folder + QStringLiteral("/readme.txt"),
-              QByteArray::fromStdString(material.Bytes("readme.txt")));
-    const QString list = folder + QStringLiteral("/SHA256SUMS");
-    if (signature == QLatin1String("clear")) {
-        WriteFile(list, QByteArray::fromStdString(material.Bytes("trusted-list.clear")));
-    } else {
-        WriteFile(list, QByteArray::fromStdString(material.Bytes("list.txt")));
-        WriteFile(list + QStringLiteral(".gpg"),
-                  QByteArray::fromStdString(material.Bytes(signature.toStdString())));
-    }
-    signatures::Settings settings;
-    settings.keyringFolder = keyrings.toStdString();
-    settings.userGnupgHome = std::string();
-    settings.packageListFolder = tree.filePath(QStringLiteral("dpkg")).toStdString();
 
     auto window = Shown();
     window->setSignatureSettings(settings);
@@ -510,6 +535,46 @@ void VerifyFindingTest::signatureLine() {
     QVERIFY(WaitForEnd(*unchecked));
     QVERIFY(!Child<QLabel>(*unchecked, "SignatureLine")->isVisible());
     QVERIFY(!unchecked->signature().has_value());
+#endif
+}
+
+// A signed list is read once: its signature and its entries come from the bytes of that read,
+// even when the file is replaced right after it, as a mount that reads differently a second
+// time would give other bytes.
+void VerifyFindingTest::signedListIsReadOnce_data() {
+    QTest::addColumn<QString>("signature");  // material file beside the list, or "clear"
+    QTest::newRow("detached") << "trusted-list.bin";
+    QTest::newRow("clear-signed") << "clear";
+}
+
+void VerifyFindingTest::signedListIsReadOnce() {
+#ifndef SUMWISE_SIGNATURE_MATERIAL
+    QSKIP("no OpenPGP support in this build");
+#else
+    QFETCH(QString, signature);
+    const SignedDownload download;
+    download.writeList(signature);
+    const QString forged = download.folder + QStringLiteral("/forged");
+    WriteFile(forged, Sha256("forged\n") + "  forged.iso\n");
+    WriteFile(download.folder + QStringLiteral("/forged.iso"), "forged\n");
+
+    auto window = Shown();
+    window->setSignatureSettings(download.settings);
+    std::atomic<int> swaps = 0;
+    window->setAfterFirstRead(
+        [&swaps, from = QFile::encodeName(forged), to = QFile::encodeName(download.list)] {
+            if (std::rename(from.constData(), to.constData()) == 0) {
+                ++swaps;
+            }
+        });
+    window->open(download.list);
+    QVERIFY(WaitForEnd(*window));
+    QCOMPARE(swaps.load(), 1);
+    QVERIFY(window->signature().has_value());
+    QCOMPARE(window->signature()->state, signatures::SignatureState::Good);
+    QCOMPARE(ShownNames(*window), (QStringList{"disk.iso", "readme.txt"}));
+    QCOMPARE(window->run()->summary().ok, 2);
+    QCOMPARE(LabelColour(*window, "VerifySummary"), kGreen);
 #endif
 }
 

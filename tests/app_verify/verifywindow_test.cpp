@@ -1,8 +1,8 @@
 // The verify window through the real engine: every result an entry can have, names taken from
 // the checksum file's folder, improper lines, hiding missing files, cancelling part-way and what
 // the window shows until the engine confirms it, results shown while the engine still hashes, a
-// long list of missing files, refused checksum files, dropping what a replaced list still
-// reports, and the ways the main window opens it.
+// long list of missing files, a list too long to read at once, refused checksum files, dropping
+// what a replaced list still reports, and the ways the main window opens it.
 #include <sys/stat.h>
 #include <QAction>
 #include <QCheckBox>
@@ -131,12 +131,14 @@ private slots:
     void summaryAndImproperLines();
     void hideMissing();
     void clearSignedHint();
+    void clearSignatureFarIntoAStreamedList();
     void mainWindowPassesTheSignatureSetting();
     void cancelPartWay_data();
     void cancelPartWay();
     void cancelShowsRunningEntriesUntilTheEngineConfirms();
     void resultsShowWhileTheEngineHashes();
     void manyMissingFilesAreDecidedInTurns();
+    void longListIsCheckedWhileItIsRead();
     void replacedListReportsNothing();
     void droppedChecksumFileIsNotShown_data();
     void droppedChecksumFileIsNotShown();
@@ -320,6 +322,27 @@ void VerifyWindowTest::clearSignedHint() {
 
     auto plain = Verified(Scratch(QStringLiteral("sums/partial.sha256")));
     QVERIFY(!Child<QLabel>(*plain, "VerifyMessage")->isVisible());
+}
+
+// A clear signature is looked for in the head of a list; one met further into a list that is
+// streamed is not checked, and the window says so rather than take its text as signed.
+void VerifyWindowTest::clearSignatureFarIntoAStreamedList() {
+    QByteArray sums;
+    while (sums.size() <= static_cast<qsizetype>(VerifyListFeed::kHeadBytes)) {
+        sums += "# a comment that fills the head of the list\n";
+    }
+    sums += "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + Sha256("hello\n") +
+            "  ok.txt\n-----BEGIN PGP SIGNATURE-----\n\nabcd\n-----END PGP SIGNATURE-----\n";
+    WriteFile(Scratch(QStringLiteral("sums/late/SHA256SUMS")), sums);
+    WriteFile(Scratch(QStringLiteral("sums/late/ok.txt")), "hello\n");
+    auto window = Verified(Scratch(QStringLiteral("sums/late/SHA256SUMS")));
+    QCOMPARE(Results(*window), QStringList{QStringLiteral("OK")});
+    QVERIFY(!window->signature().has_value());
+    auto* message = Child<QLabel>(*window, "VerifyMessage");
+    QVERIFY(message->isVisible());
+    QVERIFY2(message->text().contains(QStringLiteral("署名は検証していません")),
+             qPrintable(message->text()));
+    QVERIFY(!Child<QLabel>(*window, "SignatureLine")->isVisible());
 }
 
 // With 署名を確認する off, the verify window opened from the main window reads no signature
@@ -520,6 +543,73 @@ void VerifyWindowTest::manyMissingFilesAreDecidedInTurns() {
     QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
              QStringLiteral("20000 件中 OK 0、見つかりません 20000"));
     QCOMPARE(LabelColour(window, "VerifySummary"), kYellow);
+}
+
+// A list larger than any whole read the window once allowed (4 MiB): its rows come in batches
+// while it is read, the first ones checked long before the last are read, and the sort and the
+// filter chosen beforehand hold for rows added later.
+void VerifyWindowTest::longListIsCheckedWhileItIsRead() {
+    constexpr int kCount = 60000;
+    constexpr int kEvery = 1000;  // every 1000th entry names a file that is there
+    const QString folder = Scratch(QStringLiteral("long"));
+    const QByteArray any = Sha256("anything\n");
+    QByteArray sums;
+    sums.reserve(kCount * 90);
+    QStringList kept;
+    for (int number = 0; number < kCount; ++number) {
+        if (number % 10000 == 5000) {
+            sums += "not a checksum line\n";
+        }
+        if (number % kEvery == 0) {
+            const QString name =
+                QStringLiteral("keep/file%1.txt").arg(number / kEvery, 2, 10, QLatin1Char('0'));
+            const QByteArray data = QByteArray::number(number) + '\n';
+            WriteFile(folder + QLatin1Char('/') + name, data);
+            sums += Sha256(data) + "  " + name.toUtf8() + '\n';
+            kept.prepend(name);
+            continue;
+        }
+        sums += any + "  gone/file" + QByteArray::number(number).rightJustified(6, '0') + ".txt\n";
+    }
+    QVERIFY(sums.size() > (4 << 20));
+    const QString list = WriteFile(folder + QStringLiteral("/SHA256SUMS"), sums);
+
+    VerifyWindow window;
+    window.show();
+    QTreeView* view = List(window);
+    view->sortByColumn(VerifyWindow::NameColumn, Qt::DescendingOrder);
+    Child<QCheckBox>(window, "HideMissing")->setChecked(true);
+    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(view->model());
+    QVERIFY(proxy != nullptr);
+    QSignalSpy inserted(proxy->sourceModel(), &QAbstractItemModel::rowsInserted);
+    VerifyRun* run = window.run();
+    int listedAtFirstResult = -1;
+    connect(run, &VerifyRun::entryDone, &window, [&] {
+        if (listedAtFirstResult < 0) {
+            listedAtFirstResult = run->count();
+        }
+    });
+    QSignalSpy done(run, &VerifyRun::allDone);
+    window.open(list);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isBusy(), 4 * kPatienceMs);
+    QVERIFY(!Child<QLabel>(window, "VerifyMessage")->isVisible());
+    QCOMPARE(done.count(), 1);
+    QVERIFY2(listedAtFirstResult > 0 && listedAtFirstResult < kCount,
+             qPrintable(
+                 QStringLiteral("%1 entries listed at the first result").arg(listedAtFirstResult)));
+    QVERIFY2(inserted.count() > 1, "the rows came in one piece");
+    const VerifyRun::Summary summary = run->summary();
+    QCOMPARE(summary.total, kCount);
+    QCOMPARE(summary.ok, kCount / kEvery);
+    QCOMPARE(summary.missing, kCount - kCount / kEvery);
+    QCOMPARE(Child<QPushButton>(window, "ImproperButton")->text(), QStringLiteral("不正な行 6"));
+    QStringList shown;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        shown << Cell(window, row, VerifyWindow::NameColumn);
+    }
+    QCOMPARE(shown, kept);
+    Child<QCheckBox>(window, "HideMissing")->setChecked(false);
+    QCOMPARE(view->model()->rowCount(), kCount);
 }
 
 void VerifyWindowTest::replacedListReportsNothing() {

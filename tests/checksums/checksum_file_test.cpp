@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "checksum_file.h"
+#include "file_reading.h"
 #include "sample_results.h"
 #include "scratch_folder.h"
 #include "visible_text.h"
@@ -256,6 +257,62 @@ TEST_P(ChecksumFileShapes, LoadAsEntriesAndImproperLines) {
     }
     EXPECT_EQ(improper, c.improper);
     EXPECT_EQ(loaded.file.clearSigned, c.clearSigned);
+}
+
+// Streamed from the open file after a head that ends inside a line (and after its byte-order
+// mark, which the reader of the head drops), the lines come apart as the whole file's do.
+TEST_P(ChecksumFileShapes, StreamAsLoaded) {
+    const ShapeCase& c = GetParam();
+    const ScratchFolder folder;
+    const std::string path = folder.Write(c.fileName, c.content);
+    LoadError error = LoadError::None;
+    int errnoValue = 0;
+    const UniqueFd fd(OpenChecksumFileToRead(path, error, errnoValue));
+    ASSERT_EQ(error, LoadError::None);
+    ASSERT_GE(fd.get(), 0);
+    std::string head;
+    bool whole = true;
+    ASSERT_EQ(ReadChecksumFileHead(fd.get(), 5, head, whole, errnoValue), LoadError::None);
+    EXPECT_EQ(whole, c.content.size() < 5);
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        head.erase(0, 3);
+    }
+    ChecksumEntryReader reader(ChecksumFileReader(fd.get(), std::move(head)), path);
+    std::vector<Entry> entries;
+    std::vector<std::size_t> improper;
+    ChecksumEntry entry;
+    NumberedLine line;
+    for (ChecksumEntryReader::Got got;
+         (got = reader.Next(entry, line)) != ChecksumEntryReader::Got::End;) {
+        if (got == ChecksumEntryReader::Got::Entry) {
+            ASSERT_NE(entry.method, nullptr);
+            entries.push_back(
+                {entry.lineNumber, std::string(entry.method->tag), entry.expected, entry.name});
+        } else {
+            improper.push_back(line.number);
+        }
+    }
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(improper, c.improper);
+    EXPECT_EQ(reader.ClearSigned(), c.clearSigned);
+    EXPECT_EQ(reader.Error(), 0);
+}
+
+// A whole file with a NUL is refused; streamed, only the line that holds it names no file.
+TEST(ChecksumFileStream, ALineWithANulIsImproper) {
+    const std::string hash(64, 'a');
+    ChecksumEntryReader reader(
+        ChecksumFileReader(hash + "  a\n" + hash + std::string("  b\0c\n", 6) + hash + "  d\n"),
+        "SHA256SUMS");
+    ChecksumEntry entry;
+    NumberedLine line;
+    EXPECT_EQ(reader.Next(entry, line), ChecksumEntryReader::Got::Entry);
+    EXPECT_EQ(entry.name, "a");
+    EXPECT_EQ(reader.Next(entry, line), ChecksumEntryReader::Got::Improper);
+    EXPECT_EQ(line.number, 2u);
+    EXPECT_EQ(reader.Next(entry, line), ChecksumEntryReader::Got::Entry);
+    EXPECT_EQ(entry.name, "d");
+    EXPECT_EQ(reader.Next(entry, line), ChecksumEntryReader::Got::End);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ChecksumFileShapes, testing::ValuesIn(ShapeCases()),
