@@ -261,15 +261,30 @@ bool isNameCharacter(char32_t code) {
            (code >= 0x203F && code <= 0x2040);
 }
 
-// An XML name, as element and attribute names and processing instruction targets have to be.
-// The parser lets some other characters through in places (control characters in a target).
+// Whether the program's own reader takes the name as an element's. In places it is stricter
+// than the XML 1.0 name rules (it keeps to the letter classes of the older editions), and it
+// checks names of attributes, and targets without data, only loosely, so that it loads some
+// that it refuses once they are written back.
+bool readerTakesName(const QString& name) {
+    QXmlStreamReader reader(QStringLiteral("<%1/>").arg(name));
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        reader.readNext();
+    }
+    return !reader.hasError();
+}
+
+// An XML name, as element and attribute names and processing instruction targets have to be,
+// that both the XML 1.0 rules and the program's reader take.
 bool isXmlName(const QString& name) {
     const QList<uint> codes = name.toUcs4();
+    // toUcs4() turns a lone surrogate into U+FFFD, which names may hold.
     if (codes.isEmpty() || hasForbiddenCharacters(name) || !isNameStartCharacter(codes.front())) {
         return false;
     }
     return std::all_of(codes.begin() + 1, codes.end(),
-                       [](uint code) { return isNameCharacter(code); });
+                       [](uint code) { return isNameCharacter(code); }) &&
+           readerTakesName(name);
 }
 
 // The characters a public identifier may hold.
@@ -340,8 +355,9 @@ bool makeWritable(QDomNode node) {
         case QDomNode::ProcessingInstructionNode: {
             QDomProcessingInstruction instruction = node.toProcessingInstruction();
             const QString data = withoutForbiddenCharacters(instruction.data());
-            if (!isXmlName(instruction.target()) ||
-                instruction.target().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 ||
+            const QString target = instruction.target();
+            if (!isXmlName(target) ||
+                target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 ||
                 data.contains(QLatin1String("?>"))) {
                 return false;
             }
@@ -583,6 +599,11 @@ QString ConfigFile::documentText() {
     return text;
 }
 
+Settings ConfigFile::storedSettings() {
+    bool valuesRead = false;
+    return readValues(document_.documentElement(), &valuesRead);
+}
+
 std::optional<QByteArray> ConfigFile::contents(const Settings& settings, QString* reason) {
     if (!hasDocument_) {
         load();
@@ -606,10 +627,8 @@ std::optional<QByteArray> ConfigFile::contents(const Settings& settings, QString
         setElementText(element, texts[i]);
     }
     makeDocumentWritable(document_);
-    bool valuesRead = false;
-    const Settings stored = readValues(root, &valuesRead);
     QByteArray bytes = serialize();
-    if (!readsBackAs(bytes, stored)) {
+    if (!readsBackAs(bytes, storedSettings())) {
         *reason = QStringLiteral("保存する内容を設定として読み戻せませんでした");
         return std::nullopt;
     }
@@ -631,9 +650,7 @@ bool ConfigFile::write(const Settings& settings, QString* error, QString* notice
         return false;
     }
     // What the file holds after writing is parsed again before it takes the place of the old one.
-    bool valuesRead = false;
-    const Settings stored = readValues(document_.documentElement(), &valuesRead);
-    const auto readsBack = [&stored](const QByteArray& written) {
+    const auto readsBack = [stored = storedSettings()](const QByteArray& written) {
         return readsBackAs(written, stored);
     };
 

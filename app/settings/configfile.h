@@ -43,14 +43,16 @@ public:
 
     // Stores the values into the document and saves it to the file found by settingsFilePath()
     // at this moment, making its folder when needed. Returns false with a message in `error`
-    // (when given) if it cannot be written or what it wrote does not read back as the settings;
-    // nothing is replaced then. When an unreadable file
-    // was copied aside first, `notice` (when given) says so and names the copy; otherwise it is
-    // emptied.
+    // (when given) if it cannot be written or what it wrote does not read back as the settings
+    // (checked in memory and again in the written file before it takes the old one's place);
+    // nothing is replaced then. When an unreadable file was copied aside first, `notice` (when
+    // given) says so and names the copy; otherwise it is emptied.
     bool write(const Settings& settings, QString* error, QString* notice = nullptr);
 
 private:
     void useDefaultDocument();
+    // The settings the document holds at this moment.
+    Settings storedSettings();
     QByteArray serialize();
     QString documentText();
 
