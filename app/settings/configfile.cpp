@@ -262,9 +262,9 @@ bool isNameCharacter(char32_t code) {
 }
 
 // Whether the program's own reader takes the name as an element's. In places it is stricter
-// than the XML 1.0 name rules (it keeps to the letter classes of the older editions), and it
-// checks names of attributes, and targets without data, only loosely, so that it loads some
-// that it refuses once they are written back.
+// than the XML 1.0 name rules (it refuses U+FEFF, for one), while it checks the names of
+// attributes, and targets without data, only loosely: it loads some names that it refuses
+// once they are written back.
 bool readerTakesName(const QString& name) {
     QXmlStreamReader reader(QStringLiteral("<%1/>").arg(name));
     reader.setNamespaceProcessing(false);
