@@ -912,7 +912,7 @@ void ConfigFileTest::savedFileReadsBack() {
     QCOMPARE(configroundtrip::RoundTripFault(content), QString());
 }
 
-// A few thousand files made from the hostile ones by fixed pseudo-random changes all survive
+// Ten thousand files made from the hostile ones by fixed pseudo-random changes all survive
 // load, write and load.
 void ConfigFileTest::mutatedFilesReadBack() {
     const QList<configroundtrip::SeedFile> seeds = configroundtrip::HostileSeedFiles();
