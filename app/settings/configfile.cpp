@@ -215,6 +215,271 @@ void appendTextElement(QDomElement& parent, const QString& name, const QString& 
     parent.appendChild(element);
 }
 
+// XML 1.0 allows tab, line feed, carriage return and the code points from U+0020 on, except
+// the surrogates and U+FFFE/U+FFFF; a surrogate is allowed only as half of a pair.
+bool isXmlCharacter(char32_t code) {
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// The text without the characters that XML 1.0 forbids. They are dropped rather than replaced
+// with U+FFFD: they show nothing, no value of ours holds them, and U+FFFD may not exist in the
+// file's declared encoding, which would turn the whole file into UTF-8.
+QString withoutForbiddenCharacters(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text.at(i);
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept.append(unit);
+            kept.append(text.at(++i));
+        } else if (!unit.isSurrogate() && isXmlCharacter(unit.unicode())) {
+            kept.append(unit);
+        }
+    }
+    return kept;
+}
+
+bool hasForbiddenCharacters(const QString& text) {
+    return withoutForbiddenCharacters(text).size() != text.size();
+}
+
+bool isNameStartCharacter(char32_t code) {
+    return code == u':' || code == u'_' || (code >= u'A' && code <= u'Z') ||
+           (code >= u'a' && code <= u'z') || (code >= 0xC0 && code <= 0xD6) ||
+           (code >= 0xD8 && code <= 0xF6) || (code >= 0xF8 && code <= 0x2FF) ||
+           (code >= 0x370 && code <= 0x37D) || (code >= 0x37F && code <= 0x1FFF) ||
+           (code >= 0x200C && code <= 0x200D) || (code >= 0x2070 && code <= 0x218F) ||
+           (code >= 0x2C00 && code <= 0x2FEF) || (code >= 0x3001 && code <= 0xD7FF) ||
+           (code >= 0xF900 && code <= 0xFDCF) || (code >= 0xFDF0 && code <= 0xFFFD) ||
+           (code >= 0x10000 && code <= 0xEFFFF);
+}
+
+bool isNameCharacter(char32_t code) {
+    return isNameStartCharacter(code) || code == u'-' || code == u'.' ||
+           (code >= u'0' && code <= u'9') || code == 0xB7 || (code >= 0x300 && code <= 0x36F) ||
+           (code >= 0x203F && code <= 0x2040);
+}
+
+// Whether the program's own reader takes the name as an element's. In places it is stricter
+// than the XML 1.0 name rules (it refuses U+FEFF, for one), while it checks the names of
+// attributes, and targets without data, only loosely: it loads some names that it refuses
+// once they are written back.
+bool readerTakesName(const QString& name) {
+    QXmlStreamReader reader(QStringLiteral("<%1/>").arg(name));
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        reader.readNext();
+    }
+    return !reader.hasError();
+}
+
+// An XML name, as element and attribute names and processing instruction targets have to be,
+// that both the XML 1.0 rules and the program's reader take.
+bool isXmlName(const QString& name) {
+    const QList<uint> codes = name.toUcs4();
+    // toUcs4() turns a lone surrogate into U+FFFD, which names may hold.
+    if (codes.isEmpty() || hasForbiddenCharacters(name) || !isNameStartCharacter(codes.front())) {
+        return false;
+    }
+    return std::all_of(codes.begin() + 1, codes.end(),
+                       [](uint code) { return isNameCharacter(code); }) &&
+           readerTakesName(name);
+}
+
+// The characters a public identifier may hold.
+bool isPublicIdentifier(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^[- \r\na-zA-Z0-9'()+,./:=?;!*#@$_%]*$)re"));
+    return pattern.match(text).hasMatch();
+}
+
+bool isSystemIdentifier(const QString& text) {
+    return !hasForbiddenCharacters(text) && !(text.contains(u'"') && text.contains(u'\''));
+}
+
+// Makes a node and what it holds writable as well-formed XML, and tells whether the node can
+// stay. Forbidden characters are dropped from texts, a CDATA section that then holds "]]>"
+// becomes plain text, and what still cannot be written (a comment with "--" or ending in "-",
+// a processing instruction with "?>" in its data or a target that is no name or is reserved,
+// an element or attribute whose name is no name, entity nodes) is dropped, since keeping the
+// user's extra content is worth less than a file that can be read again.
+bool makeWritable(QDomNode node) {
+    switch (node.nodeType()) {
+        case QDomNode::ElementNode: {
+            QDomElement element = node.toElement();
+            if (!isXmlName(element.tagName())) {
+                return false;
+            }
+            const QDomNamedNodeMap attributes = element.attributes();
+            QStringList badNames;
+            for (int i = 0; i < attributes.count(); ++i) {
+                QDomAttr attribute = attributes.item(i).toAttr();
+                if (!isXmlName(attribute.name())) {
+                    badNames << attribute.name();
+                } else if (hasForbiddenCharacters(attribute.value())) {
+                    attribute.setValue(withoutForbiddenCharacters(attribute.value()));
+                }
+            }
+            for (const QString& name : badNames) {
+                element.removeAttribute(name);
+            }
+            break;
+        }
+        case QDomNode::TextNode: {
+            QDomText text = node.toText();
+            if (hasForbiddenCharacters(text.data())) {
+                text.setData(withoutForbiddenCharacters(text.data()));
+            }
+            return true;
+        }
+        case QDomNode::CDATASectionNode: {
+            QDomCDATASection section = node.toCDATASection();
+            const QString data = withoutForbiddenCharacters(section.data());
+            if (data.contains(QLatin1String("]]>"))) {
+                node.parentNode().replaceChild(node.ownerDocument().createTextNode(data), node);
+            } else if (data.size() != section.data().size()) {
+                section.setData(data);
+            }
+            return true;
+        }
+        case QDomNode::CommentNode: {
+            QDomComment comment = node.toComment();
+            const QString data = withoutForbiddenCharacters(comment.data());
+            if (data.contains(QLatin1String("--")) || data.endsWith(u'-')) {
+                return false;
+            }
+            comment.setData(data);
+            return true;
+        }
+        case QDomNode::ProcessingInstructionNode: {
+            QDomProcessingInstruction instruction = node.toProcessingInstruction();
+            const QString data = withoutForbiddenCharacters(instruction.data());
+            const QString target = instruction.target();
+            if (!isXmlName(target) ||
+                target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 ||
+                data.contains(QLatin1String("?>"))) {
+                return false;
+            }
+            instruction.setData(data);
+            return true;
+        }
+        case QDomNode::DocumentTypeNode: {
+            const QDomDocumentType type = node.toDocumentType();
+            return isXmlName(type.name()) && isPublicIdentifier(type.publicId()) &&
+                   isSystemIdentifier(type.systemId());
+        }
+        case QDomNode::EntityReferenceNode:
+        case QDomNode::EntityNode:
+        case QDomNode::NotationNode:
+            return false;
+        default:
+            break;
+    }
+    QDomNode child = node.firstChild();
+    while (!child.isNull()) {
+        const QDomNode next = child.nextSibling();
+        if (!makeWritable(child)) {
+            node.removeChild(child);
+        }
+        child = next;
+    }
+    return true;
+}
+
+// Makes the whole document writable; the XML declaration, which is written from its own
+// spelling, is checked apart.
+void makeDocumentWritable(QDomDocument& document) {
+    QDomProcessingInstruction declaration = xmlDeclaration(document);
+    QDomNode child = document.firstChild();
+    while (!child.isNull()) {
+        const QDomNode next = child.nextSibling();
+        if (child != declaration && !makeWritable(child)) {
+            document.removeChild(child);
+        }
+        child = next;
+    }
+}
+
+struct ParsedFile {
+    QDomDocument document;
+    bool byteOrderMark = false;
+};
+
+// The document of a settings file, made writable, or nothing when the bytes are not one.
+std::optional<ParsedFile> parseFile(const QByteArray& bytes) {
+    ParsedFile parsed;
+    if (!fitsTheDocument(bytes) || !parsed.document.setContent(bytes) ||
+        parsed.document.documentElement().tagName() != rootName()) {
+        return std::nullopt;
+    }
+    const Preamble preamble = readPreamble(bytes);
+    parsed.byteOrderMark = preamble.byteOrderMark;
+    QDomProcessingInstruction declaration = xmlDeclaration(parsed.document);
+    // The spelling is kept only where it can be written back as it stands.
+    if (!declaration.isNull() && !preamble.declaration.isEmpty() &&
+        !hasForbiddenCharacters(preamble.declaration)) {
+        declaration.setData(preamble.declaration);
+    }
+    makeDocumentWritable(parsed.document);
+    return parsed;
+}
+
+// The settings under the root. Missing elements are appended to the root first, in the order
+// of a created file. `valuesRead` tells whether every value present could be read.
+Settings readValues(QDomElement root, bool* valuesRead) {
+    const auto defaultTexts = ElementTexts(Settings{});
+    for (size_t i = 0; i < kElementNames.size(); ++i) {
+        if (root.firstChildElement(kElementNames[i]).isNull()) {
+            appendTextElement(root, kElementNames[i], defaultTexts[i]);
+        }
+    }
+    const auto text = [&root](ElementIndex index) {
+        return root.firstChildElement(kElementNames[index]).text().trimmed();
+    };
+
+    Settings settings;
+    *valuesRead = true;
+    settings.defaultHash = canonicalHashName(text(kDefaultHash));
+    const auto readBoolean = [&](ElementIndex index, bool& value) {
+        if (const std::optional<bool> parsed = parseBoolean(text(index))) {
+            value = *parsed;
+        } else {
+            *valuesRead = false;
+        }
+    };
+    readBoolean(kInitialShowShell, settings.initialShowShell);
+    readBoolean(kShowBalloonHint, settings.showBalloonHint);
+    readBoolean(kStayOnTop, settings.stayOnTop);
+    readBoolean(kAlphaBlend, settings.alphaBlend);
+    readBoolean(kCompareWithChecksumFiles, settings.compareWithChecksumFiles);
+    readBoolean(kCheckSignatures, settings.checkSignatures);
+    // The stored range 4..10 and the slider's range 5..10 together leave 5..10.
+    if (const std::optional<qint64> position = parseInteger(text(kAlphaBlendValue))) {
+        settings.alphaBlendValue = static_cast<int>(std::clamp<qint64>(*position, 5, 10));
+    } else {
+        *valuesRead = false;
+    }
+    // Out of range falls back to the first scheme, not to the nearest one.
+    if (const std::optional<qint64> index = parseInteger(text(kFontColor))) {
+        settings.fontColor = (*index < 0 || *index > 4) ? 0 : static_cast<int>(*index);
+    } else {
+        *valuesRead = false;
+    }
+    return settings;
+}
+
+// Whether the bytes, parsed as a settings file, give back every value as `expected`.
+bool readsBackAs(const QByteArray& bytes, const Settings& expected) {
+    std::optional<ParsedFile> parsed = parseFile(bytes);
+    if (!parsed) {
+        return false;
+    }
+    bool valuesRead = false;
+    const Settings settings = readValues(parsed->document.documentElement(), &valuesRead);
+    return valuesRead && settings == expected;
+}
+
 void setError(QString* error, QString message) {
     if (error != nullptr) {
         *error = std::move(message);
@@ -252,71 +517,35 @@ Settings ConfigFile::load() {
     const QString path = settingsFilePath();
     unreadableFilePath_.clear();
     backupPath_.clear();
-    bool fileRead = true;
+    Settings settings;
+    bool readable = true;
     if (!entryExists(path)) {
         useDefaultDocument();
+        settings = readValues(document_.documentElement(), &readable);
     } else {
+        // Not a regular file, or too large: read as an empty, unreadable file.
         const std::optional<QByteArray> bytes = readRegularFile(path, kMaxFileSize);
-        QDomDocument loaded;
-        if (bytes && fitsTheDocument(*bytes) && loaded.setContent(*bytes) &&
-            loaded.documentElement().tagName() == rootName()) {
-            document_ = loaded;
-            hasDocument_ = true;
-            const Preamble preamble = readPreamble(*bytes);
-            byteOrderMark_ = preamble.byteOrderMark;
-            QDomProcessingInstruction declaration = xmlDeclaration(document_);
-            if (!declaration.isNull() && !preamble.declaration.isEmpty()) {
-                declaration.setData(preamble.declaration);
-            }
-        } else {
-            fileRead = false;
-            useDefaultDocument();
-        }
+        settings = read(bytes.value_or(QByteArray()), &readable);
     }
-
-    QDomElement root = document_.documentElement();
-    // Missing elements go to the end of the root, in the order of a created file.
-    const auto defaultTexts = ElementTexts(Settings{});
-    for (size_t i = 0; i < kElementNames.size(); ++i) {
-        if (root.firstChildElement(kElementNames[i]).isNull()) {
-            appendTextElement(root, kElementNames[i], defaultTexts[i]);
-        }
-    }
-    const auto text = [&root](ElementIndex index) {
-        return root.firstChildElement(kElementNames[index]).text().trimmed();
-    };
-
-    Settings settings;
-    bool valuesRead = true;
-    settings.defaultHash = canonicalHashName(text(kDefaultHash));
-    const auto readBoolean = [&](ElementIndex index, bool& value) {
-        if (const std::optional<bool> parsed = parseBoolean(text(index))) {
-            value = *parsed;
-        } else {
-            valuesRead = false;
-        }
-    };
-    readBoolean(kInitialShowShell, settings.initialShowShell);
-    readBoolean(kShowBalloonHint, settings.showBalloonHint);
-    readBoolean(kStayOnTop, settings.stayOnTop);
-    readBoolean(kAlphaBlend, settings.alphaBlend);
-    readBoolean(kCompareWithChecksumFiles, settings.compareWithChecksumFiles);
-    readBoolean(kCheckSignatures, settings.checkSignatures);
-    // The stored range 4..10 and the slider's range 5..10 together leave 5..10.
-    if (const std::optional<qint64> position = parseInteger(text(kAlphaBlendValue))) {
-        settings.alphaBlendValue = static_cast<int>(std::clamp<qint64>(*position, 5, 10));
-    } else {
-        valuesRead = false;
-    }
-    // Out of range falls back to the first scheme, not to the nearest one.
-    if (const std::optional<qint64> index = parseInteger(text(kFontColor))) {
-        settings.fontColor = (*index < 0 || *index > 4) ? 0 : static_cast<int>(*index);
-    } else {
-        valuesRead = false;
-    }
-
-    if (!fileRead || !valuesRead) {
+    if (!readable) {
         unreadableFilePath_ = QFileInfo(path).absoluteFilePath();
+    }
+    return settings;
+}
+
+Settings ConfigFile::read(const QByteArray& bytes, bool* readable) {
+    std::optional<ParsedFile> parsed = parseFile(bytes);
+    if (parsed) {
+        document_ = parsed->document;
+        hasDocument_ = true;
+        byteOrderMark_ = parsed->byteOrderMark;
+    } else {
+        useDefaultDocument();
+    }
+    bool valuesRead = false;
+    const Settings settings = readValues(document_.documentElement(), &valuesRead);
+    if (readable != nullptr) {
+        *readable = parsed && valuesRead;
     }
     return settings;
 }
@@ -370,7 +599,12 @@ QString ConfigFile::documentText() {
     return text;
 }
 
-bool ConfigFile::write(const Settings& settings, QString* error, QString* notice) {
+Settings ConfigFile::storedSettings() {
+    bool valuesRead = false;
+    return readValues(document_.documentElement(), &valuesRead);
+}
+
+std::optional<QByteArray> ConfigFile::contents(const Settings& settings, QString* reason) {
     if (!hasDocument_) {
         load();
     }
@@ -392,15 +626,35 @@ bool ConfigFile::write(const Settings& settings, QString* error, QString* notice
         }
         setElementText(element, texts[i]);
     }
-    const QByteArray bytes = serialize();
+    makeDocumentWritable(document_);
+    QByteArray bytes = serialize();
+    if (!readsBackAs(bytes, storedSettings())) {
+        *reason = QStringLiteral("保存する内容を設定として読み戻せませんでした");
+        return std::nullopt;
+    }
+    return bytes;
+}
 
+bool ConfigFile::write(const Settings& settings, QString* error, QString* notice) {
     if (notice != nullptr) {
         notice->clear();
     }
+    QString reason;
+    const std::optional<QByteArray> bytes = contents(settings, &reason);
     const QString path = settingsFilePath();
     const QString shownPath = QDir::toNativeSeparators(path);
+    if (!bytes) {
+        setError(
+            error,
+            QStringLiteral("設定ファイル %1 を保存できませんでした。\n%2").arg(shownPath, reason));
+        return false;
+    }
+    // What the file holds after writing is parsed again before it takes the place of the old one.
+    const auto readsBack = [stored = storedSettings()](const QByteArray& written) {
+        return readsBackAs(written, stored);
+    };
+
     const bool replacesUnreadable = path == unreadableFilePath_;
-    QString reason;
     // Only a regular file is copied aside; anything else is refused below, before any change.
     // A copy made at an earlier Write that then failed still holds the file.
     if (replacesUnreadable && backupPath_.isEmpty() && QFileInfo(path).isFile()) {
@@ -414,7 +668,7 @@ bool ConfigFile::write(const Settings& settings, QString* error, QString* notice
         }
         backupPath_ = *backup;
     }
-    if (!replaceFileContents(path, bytes, &reason)) {
+    if (!replaceFileContents(path, *bytes, &reason, readsBack)) {
         setError(
             error,
             QStringLiteral("設定ファイル %1 を保存できませんでした。\n%2").arg(shownPath, reason));

@@ -4,6 +4,8 @@
 #include <QDomDocument>
 #include <QString>
 
+#include <optional>
+
 #include "settings.h"
 
 // Where the settings file is at this moment: "Sumwise.config" in the current directory when
@@ -27,15 +29,30 @@ public:
     // default texts.
     Settings load();
 
+    // Builds the document from the bytes of a settings file, as load() does for a file that
+    // holds them, and gives its settings. `readable` (when given) tells whether the bytes were a
+    // settings file and every value in it could be read.
+    Settings read(const QByteArray& bytes, bool* readable = nullptr);
+
+    // Stores the values into the document and gives the bytes a save writes, once they have
+    // been parsed again as a settings file and give back the same settings; otherwise nothing,
+    // with `reason`. Anything of the old file's that cannot be written well-formed (characters
+    // that XML forbids, a comment or processing instruction that its text would end early,
+    // ...) was dropped from the document when it was read.
+    std::optional<QByteArray> contents(const Settings& settings, QString* reason);
+
     // Stores the values into the document and saves it to the file found by settingsFilePath()
     // at this moment, making its folder when needed. Returns false with a message in `error`
-    // (when given) if it cannot be written; nothing is replaced then. When an unreadable file
-    // was copied aside first, `notice` (when given) says so and names the copy; otherwise it is
-    // emptied.
+    // (when given) if it cannot be written or what it wrote does not read back as the settings
+    // (checked in memory and again in the written file before it takes the old one's place);
+    // nothing is replaced then. When an unreadable file was copied aside first, `notice` (when
+    // given) says so and names the copy; otherwise it is emptied.
     bool write(const Settings& settings, QString* error, QString* notice = nullptr);
 
 private:
     void useDefaultDocument();
+    // The settings the document holds at this moment.
+    Settings storedSettings();
     QByteArray serialize();
     QString documentText();
 

@@ -169,6 +169,20 @@ std::optional<QByteArray> readAt(int fd, off_t offset, qint64 limit) {
     return bytes;
 }
 
+QString refusedReason() {
+    return QStringLiteral("書き込んだ内容を読み戻して確かめられませんでした");
+}
+
+// Whether the file now holds what `accept` takes; true without a check.
+bool readsBack(int fd, qsizetype size, const ReadBackCheck& accept) {
+    if (!accept) {
+        return true;
+    }
+    // One byte more than was written shows a file that is longer than it should be.
+    const std::optional<QByteArray> written = readAt(fd, 0, size + 1);
+    return written && accept(*written);
+}
+
 // Makes `folder` and any missing folder above it, for the user only.
 bool makeFolders(const QString& folder, QString* reason) {
     struct stat status {};
@@ -191,7 +205,7 @@ bool makeFolders(const QString& folder, QString* reason) {
 // Writes a new file beside `path` and renames it over `path`. With `old`, the new file takes
 // the old one's permissions and, where it can, its group; without, a new file's usual ones.
 bool replaceWhole(const QString& path, const QByteArray& bytes, const struct stat* old,
-                  QString* reason) {
+                  QString* reason, const ReadBackCheck& accept) {
     const QFileInfo info(path);
     QString temporaryName;
     int fd = -1;
@@ -202,7 +216,7 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, const struct sta
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         // Private until complete when it replaces a file that may hold more than the default.
         fd = ::open(native(temporaryName).constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) {
             return fail(reason, errno);
         }
@@ -218,7 +232,13 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, const struct sta
             return fail(reason, errno);
         }
     }
-    if (!writeAt(file.get(), bytes, 0) || ::fsync(file.get()) != 0 || !file.close() ||
+    if (!writeAt(file.get(), bytes, 0) || ::fsync(file.get()) != 0) {
+        return fail(reason, errno);
+    }
+    if (!readsBack(file.get(), bytes.size(), accept)) {
+        return fail(reason, refusedReason());
+    }
+    if (!file.close() ||
         ::rename(native(temporaryName).constData(), native(path).constData()) != 0) {
         return fail(reason, errno);
     }
@@ -227,7 +247,8 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, const struct sta
 }
 
 // Rewrites the regular file that `path` leads to, in place.
-bool rewriteInPlace(const QString& path, const QByteArray& bytes, QString* reason) {
+bool rewriteInPlace(const QString& path, const QByteArray& bytes, QString* reason,
+                    const ReadBackCheck& accept) {
     struct stat status {};
     Descriptor file(openRegular(path, O_RDWR, &status, reason));
     if (!file.valid()) {
@@ -237,13 +258,20 @@ bool rewriteInPlace(const QString& path, const QByteArray& bytes, QString* reaso
     if (status.st_size <= kMaxRestoreSize) {
         old = readAt(file.get(), 0, status.st_size);
     }
-    if (!writeAt(file.get(), bytes, 0) || ::ftruncate(file.get(), bytes.size()) != 0 ||
-        ::fsync(file.get()) != 0) {
-        const int error = errno;
+    const auto restore = [&] {
         if (old && writeAt(file.get(), *old, 0) && ::ftruncate(file.get(), old->size()) == 0) {
             ::fsync(file.get());
         }
+    };
+    if (!writeAt(file.get(), bytes, 0) || ::ftruncate(file.get(), bytes.size()) != 0 ||
+        ::fsync(file.get()) != 0) {
+        const int error = errno;
+        restore();
         return fail(reason, error);
+    }
+    if (!readsBack(file.get(), bytes.size(), accept)) {
+        restore();
+        return fail(reason, refusedReason());
     }
     if (!file.close()) {
         return fail(reason, errno);
@@ -272,7 +300,8 @@ bool entryExists(const QString& path) {
     return ::lstat(native(path).constData(), &status) == 0;
 }
 
-bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* reason) {
+bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* reason,
+                         const ReadBackCheck& accept) {
     const QByteArray name = native(path);
     struct stat entry {};
     if (::lstat(name.constData(), &entry) != 0) {
@@ -280,7 +309,7 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
             return fail(reason, errno);
         }
         return makeFolders(QFileInfo(path).absolutePath(), reason) &&
-               replaceWhole(path, bytes, nullptr, reason);
+               replaceWhole(path, bytes, nullptr, reason, accept);
     }
     if (S_ISLNK(entry.st_mode)) {
         const QString target = QDir::toNativeSeparators(QFileInfo(path).symLinkTarget());
@@ -292,7 +321,7 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
             return fail(reason, QStringLiteral("リンク先 %1 は通常のファイルではありません(%2)")
                                     .arg(target, notRegularReason(status.st_mode)));
         }
-        return rewriteInPlace(path, bytes, reason);
+        return rewriteInPlace(path, bytes, reason, accept);
     }
     if (!S_ISREG(entry.st_mode)) {
         return fail(reason, notRegularReason(entry.st_mode));
@@ -303,9 +332,9 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
     }
     // Renaming a new file over it would drop its other names or hand it to us.
     if (entry.st_uid != ::geteuid() || entry.st_nlink > 1) {
-        return rewriteInPlace(path, bytes, reason);
+        return rewriteInPlace(path, bytes, reason, accept);
     }
-    return replaceWhole(path, bytes, &entry, reason);
+    return replaceWhole(path, bytes, &entry, reason, accept);
 }
 
 std::optional<QString> backUpFile(const QString& path, QString* reason) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Reading and replacing a small file of the user's without harming what its name leads to.
@@ -23,8 +24,12 @@ bool entryExists(const QString& path);
 // its permissions), so that a failure leaves it as it was. A link to a regular file, a file
 // with several names or one of another owner is rewritten in place, keeping its owner, its
 // permissions and its other names; a failure there puts the old contents back. Missing
-// folders above a new file are made, readable by the user only.
-bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* reason);
+// folders above a new file are made, readable by the user only. With `accept`, the bytes read back
+// from the written file are handed to it before the file takes the old one's place (before the
+// rename, or before an in-place write is kept); when it refuses them, nothing is replaced.
+using ReadBackCheck = std::function<bool(const QByteArray& written)>;
+bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* reason,
+                         const ReadBackCheck& accept = {});
 
 // Copies the regular file at `path` (links followed) to the first free name of
 // "<path>.bak", "<path>.bak.1", "<path>.bak.2", ..., with the original's permissions. An

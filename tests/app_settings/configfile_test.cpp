@@ -13,9 +13,12 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include "configfile.h"
+#include "configroundtrip.h"
+#include "safefile.h"
 #include "settingsprinter.h"
 
 namespace {
@@ -143,6 +146,11 @@ private slots:
     void backupNeverReplacesOne();
     void refusesWhatTheDocumentCannotKeep_data();
     void refusesWhatTheDocumentCannotKeep();
+    void savedFileReadsBack_data();
+    void savedFileReadsBack();
+    void mutatedFilesReadBack();
+    void refusedReadBackKeepsTheOldFile_data();
+    void refusedReadBackKeepsTheOldFile();
 
 private:
     // Under a temporary folder: "work", the current directory, "home" for $HOME, and "xdg" for
@@ -875,6 +883,113 @@ void ConfigFileTest::refusesWhatTheDocumentCannotKeep() {
     } else {
         QCOMPARE(ReadBytes(kBackupName), content);
     }
+}
+
+void ConfigFileTest::savedFileReadsBack_data() {
+    QTest::addColumn<QByteArray>("content");
+    for (const configroundtrip::SeedFile& seed : configroundtrip::HostileSeedFiles()) {
+        QTest::newRow(seed.name) << seed.content;
+    }
+}
+
+// Whatever the loaded file held, the file a save writes reads back in full as the same
+// settings at the next start, so its second save makes no copy of an unreadable file.
+void ConfigFileTest::savedFileReadsBack() {
+    QFETCH(QByteArray, content);
+
+    WriteBytes(kFileName, content);
+    ConfigFile config;
+    const Settings loaded = config.load();
+    QString error;
+    QVERIFY2(config.write(loaded, &error), qPrintable(error));
+    const QByteArray written = ReadBytes(kFileName);
+    QFile::remove(kBackupName);
+
+    ConfigFile nextStart;
+    QCOMPARE(nextStart.load(), loaded);
+    QVERIFY2(nextStart.write(loaded, &error), qPrintable(error));
+    QVERIFY2(!QFile::exists(kBackupName), written.toPercentEncoding(" <>/=\"'?!-[]&;#\n"));
+    QCOMPARE(configroundtrip::RoundTripFault(content), QString());
+}
+
+// Ten thousand files made from the hostile ones by fixed pseudo-random changes all survive
+// load, write and load.
+void ConfigFileTest::mutatedFilesReadBack() {
+    const QList<configroundtrip::SeedFile> seeds = configroundtrip::HostileSeedFiles();
+    std::mt19937 random(20270103);
+    constexpr int kFiles = 10000;
+    int wellFormed = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const QByteArray file = configroundtrip::Mutated(seeds[i % seeds.size()].content, random);
+        const QString fault = configroundtrip::RoundTripFault(file);
+        QVERIFY2(fault.isEmpty(),
+                 qPrintable(QStringLiteral("%1\nfile: %2")
+                                .arg(fault, QString::fromLatin1(
+                                                file.toPercentEncoding(" <>/=\"'?!-[]&;#\n")))));
+        wellFormed += QDomDocument().setContent(file) ? 1 : 0;
+    }
+    // Changes that left no file well-formed would test nothing beyond the defaults.
+    QVERIFY2(wellFormed > kFiles / 20, qPrintable(QString::number(wellFormed)));
+}
+
+enum class ReadBackTarget { File, SecondName, LinkToFile, NewFile };
+Q_DECLARE_METATYPE(ReadBackTarget)
+
+void ConfigFileTest::refusedReadBackKeepsTheOldFile_data() {
+    QTest::addColumn<ReadBackTarget>("target");
+    QTest::newRow("own file, replaced whole") << ReadBackTarget::File;
+    QTest::newRow("file with a second name, rewritten in place") << ReadBackTarget::SecondName;
+    QTest::newRow("link to a file, rewritten in place") << ReadBackTarget::LinkToFile;
+    QTest::newRow("no file yet") << ReadBackTarget::NewFile;
+}
+
+// The check sees the bytes the file holds after writing; when it refuses them, the old file
+// stays as it was (or no file is made) and no temporary file is left behind.
+void ConfigFileTest::refusedReadBackKeepsTheOldFile() {
+    QFETCH(ReadBackTarget, target);
+
+    const QByteArray original = FileWith(QStringLiteral("FontColor"), QStringLiteral("3"));
+    const QString stored = target == ReadBackTarget::LinkToFile
+                               ? Under(QStringLiteral("settings.xml"))
+                               : QDir::current().absoluteFilePath(kFileName);
+    QStringList entries{kFileName};
+    if (target != ReadBackTarget::NewFile) {
+        WriteBytes(stored, original);
+    }
+    if (target == ReadBackTarget::LinkToFile) {
+        QVERIFY(QFile::link(stored, kFileName));
+    }
+    if (target == ReadBackTarget::SecondName) {
+        QCOMPARE(::link(QFile::encodeName(kFileName).constData(), "other"), 0);
+        entries << QStringLiteral("other");
+    }
+    const auto sortedEntries = [] {
+        QStringList names = EntriesOf(QDir::currentPath());
+        names.sort();
+        return names;
+    };
+    const QByteArray replacement = FileWith(QStringLiteral("FontColor"), QStringLiteral("1"));
+
+    QByteArray seen;
+    QString reason;
+    QVERIFY(!replaceFileContents(kFileName, replacement, &reason, [&seen](const QByteArray& b) {
+        seen = b;
+        return false;
+    }));
+    QCOMPARE(seen, replacement);
+    QVERIFY(!reason.isEmpty());
+    if (target == ReadBackTarget::NewFile) {
+        QCOMPARE(EntriesOf(QDir::currentPath()), QStringList());
+    } else {
+        QCOMPARE(ReadBytes(stored), original);
+        QCOMPARE(sortedEntries(), entries);
+    }
+
+    QVERIFY2(replaceFileContents(kFileName, replacement, &reason,
+                                 [](const QByteArray&) { return true; }),
+             qPrintable(reason));
+    QCOMPARE(ReadBytes(stored), replacement);
+    QCOMPARE(sortedEntries(), entries);
 }
 
 QTEST_GUILESS_MAIN(ConfigFileTest)
