@@ -140,6 +140,7 @@ void CalcRunTest::initTestCase() {
 
 void CalcRunTest::init() {
     QFile::remove(QStringLiteral("Sumwise.config"));
+    QFile::remove(QStringLiteral("xdg/sumwise/Sumwise.config"));  // stored from the panel
     // A run that an earlier test cancelled may still be ending.
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kPatienceMs);
 }
