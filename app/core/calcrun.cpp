@@ -27,14 +27,15 @@ CalcRun::Start CalcRun::start(const QString& path, int method, int secondMethod)
     ending_ = false;
     totalBytes_ = 0;
     clock_.start();
+    if (secondMethod == 0 && parts_[1].used && !parts_[1].closed) {
+        lane_->cancel(1);  // a second method of an earlier run would only hold the disk
+    }
     parts_ = {};
     parts_[0].used = true;
     lane_->start(0, request_, nativePath, method);
     if (secondMethod != 0) {
         parts_[1].used = true;
         lane_->start(1, request_, nativePath, secondMethod);
-    } else {
-        lane_->cancel(1);  // a second method of an earlier run would only hold the disk
     }
     return Start::Started;
 }
