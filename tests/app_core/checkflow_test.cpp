@@ -84,6 +84,8 @@ private slots:
 #ifdef SUMWISE_SIGNATURE_TESTS
     void signaturesQualifyTheVerdict_data();
     void signaturesQualifyTheVerdict();
+    void signaturesQualifyTheVerdictOnBoth_data();
+    void signaturesQualifyTheVerdictOnBoth();
 #endif
 
 private:
@@ -507,6 +509,64 @@ void CheckFlowTest::signaturesQualifyTheVerdict() {
     // Every check stopped what it started and removed its GnuPG home.
     QVERIFY(testmaterial::ProcessesLeftUnder(folder.root()).empty());
     QVERIFY(QDir(QString::fromStdString(folder.Path("tmp"))).isEmpty());
+}
+
+// A value typed before the file is named, with a signed list beside it: the verdict names both,
+// and the list's signature qualifies it as it does the list's verdict alone.
+void CheckFlowTest::signaturesQualifyTheVerdictOnBoth_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<CheckView::Tone>("tone");
+
+    const QString both = UiText::sourcesBoth(UiText::comparedTyped(), QStringLiteral("SHA256SUMS"));
+    const QString uid = QStringLiteral("Sumwise Test Signer");
+    using Tone = CheckView::Tone;
+    QTest::newRow("good signature of the list")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=trusted-list.bin"}
+        << UiText::verdictSigned(UiText::match(), both, uid) << Tone::Match;
+    QTest::newRow("good signature of the file itself, checked after the run")
+        << QStringList{"SHA256SUMS=list.txt", "disk.iso.sig=trusted-disk.bin"}
+        << UiText::verdictSigned(UiText::match(), both, uid) << Tone::Match;
+    QTest::newRow("bad signature of the list")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.sig=trusted-other.bin"}
+        << UiText::badSignature(QStringLiteral("SHA256SUMS.sig")) << Tone::Mismatch;
+    QTest::newRow("key in no keyring")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=stranger-list.bin"}
+        << UiText::verdictUnconfirmed(UiText::verdictOn(UiText::match(), both),
+                                      UiText::unknownKey(keyIdOf("stranger")))
+        << Tone::Warning;
+}
+
+void CheckFlowTest::signaturesQualifyTheVerdictOnBoth() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, verdict);
+    QFETCH(CheckView::Tone, tone);
+
+    SignedFolder folder;
+    const testmaterial::ScopedVariable tmpdir("TMPDIR", folder.Path("tmp"));
+    const std::string disk = Material::Get().Bytes("disk.iso");
+    testmaterial::WriteFile(folder.Path("download/disk.iso"), disk);
+    for (const QString& file : files) {
+        const QStringList parts = file.split(QLatin1Char('='));
+        testmaterial::WriteFile(folder.Path("download/" + parts[0].toStdString()),
+                                Material::Get().Bytes(parts[1].toStdString()));
+    }
+    {
+        StandInView view;
+        view.file = folder.file("disk.iso");
+        view.method = QStringLiteral("SHA-256");
+        view.compare = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::fromStdString(disk), QCryptographicHash::Md5)
+                .toHex());
+        CheckFlow flow(view);
+        flow.setSignatureSettings(folder.settings);
+        flow.checkNamedFile();
+        QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+        QCOMPARE(flow.hashTask().hashName, QStringLiteral("MD5"));
+        QCOMPARE(view.verdict->first, verdict);
+        QCOMPARE(view.verdictTone, tone);
+    }
+    QVERIFY(testmaterial::ProcessesLeftUnder(folder.root()).empty());
 }
 
 #endif
