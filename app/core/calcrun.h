@@ -1,6 +1,6 @@
-// One calculation at a time through the engine, on an engine lane of one slot with a job key
-// of its own (EngineKeys): opening
-// the file, the engine's cancel pause and the wait for a run that is still ending all happen on
+// One calculation at a time through the engine, on an engine lane of two slots with job keys
+// of its own (EngineKeys): one method, or two methods of the same file at once, treated as one
+// run. Opening the file, the engine's cancel pause and the wait for a run that is still ending all happen on
 // the lane's thread, so start() and cancel() return at once and the run's end comes later as a
 // signal on the thread that owns this object. Every start is a request with a number of its
 // own; what the lane reports about any other request (an earlier start, another file started
@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "readfailure.h"
@@ -30,9 +31,11 @@ public:
     // A run still going is cancelled by the lane; nothing reaches this object afterwards.
     ~CalcRun() override;
 
-    // Starts hashing `path` with `method` (1 CRC16 ... 6 SHA-512), in place of any run still
-    // going. A file that cannot be opened, or a run the engine refuses, ends in `failed`.
-    Start start(const QString& path, int method);
+    // Starts hashing `path` with `method` (1 CRC16 ... 7 BLAKE2b-512), and with `secondMethod`
+    // at the same time unless it is 0, in place of any run still going. The run ends when both
+    // have: a file that cannot be opened, a run the engine refuses or a file changed during
+    // either ends the whole run in `failed`, and the other method's run is cancelled.
+    Start start(const QString& path, int method, int secondMethod = 0);
     // Stops the run. Returns at once; `cancelled` follows once the engine has stopped it (or
     // `finished` or `failed`, when the run ended first).
     void cancel();
@@ -50,7 +53,8 @@ signals:
     void begun(qint64 totalBytes);
     // `elapsedMs` counts from the start notice, when reading began.
     void progressed(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs);
-    void finished(const QString& result);
+    // `secondResult` is empty unless the run had a second method.
+    void finished(const QString& result, const QString& secondResult);
     void failed(ReadFailure reason);
     // The engine has stopped the cancelled run.
     void cancelled();
@@ -60,8 +64,21 @@ private:
     void takeNotice(int slot, quint64 request, int kind, qint64 value, const QString& result);
     // The current request has ended: it is no longer running nor ending.
     void end();
+    // Ends the run of both slots with `reason`, cancelling the one that still goes.
+    void fail(int slot, ReadFailure reason);
+
+    // What one slot's part of the current request has come to.
+    struct Part {
+        bool used = false;
+        bool closed = false;
+        bool done = false;  // closed with a result
+        QString result;
+        qint64 bytesDone = 0;
+    };
+    static constexpr int kSlots = 2;
 
     EngineLane* lane_ = nullptr;
+    std::array<Part, kSlots> parts_;
     bool running_ = false;
     bool ending_ = false;
     quint64 request_ = 0;

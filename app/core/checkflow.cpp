@@ -23,20 +23,21 @@ struct ListVerdict {
 
 // The verdict on a checksum file's value: green only when the hash matches and the list (or the
 // file) has no signature or a good one; red for a mismatch or a bad signature, whatever the
-// hash says; a match whose signature cannot be confirmed is a warning that says why.
-ListVerdict listVerdict(bool match, const ListedValue& value) {
+// hash says; a match whose signature cannot be confirmed is a warning that says why. `sources`
+// names what the verdict is on: the checksum file, or it and the user's value.
+ListVerdict listVerdict(bool match, const ListedValue& value, const QString& sources) {
     using signatures::SignatureState;
     const signatures::SignatureReport& signature = value.signature;
     const QString verdict = match ? UiText::match() : UiText::mismatch();
-    const QString onList = UiText::verdictOn(verdict, value.checksumFile);
+    const QString onList = UiText::verdictOn(verdict, sources);
     const Tone hashTone = match ? Tone::Match : Tone::Mismatch;
     const Tone unconfirmedTone = match ? Tone::Warning : Tone::Mismatch;
     const QString keyId = QString::fromStdString(signature.keyId);
     switch (signature.state) {
         case SignatureState::None:
             if (value.clearSigned) {
-                return {UiText::verdictSignatureUnchecked(verdict, value.checksumFile),
-                        unconfirmedTone, UiText::unverifiedSignature(value.checksumFile)};
+                return {UiText::verdictSignatureUnchecked(verdict, sources), unconfirmedTone,
+                        UiText::unverifiedSignature(value.checksumFile)};
             }
             return {onList, hashTone, QString()};
         case SignatureState::Good: {
@@ -44,7 +45,7 @@ ListVerdict listVerdict(bool match, const ListedValue& value) {
             const QString userId = QString::fromStdString(signature.userId);
             const qsizetype mail = userId.indexOf(QStringLiteral(" <"));
             const QString signer = userId.isEmpty() ? keyId : mail > 0 ? userId.left(mail) : userId;
-            return {UiText::verdictSigned(verdict, value.checksumFile, signer), hashTone,
+            return {UiText::verdictSigned(verdict, sources, signer), hashTone,
                     UiText::signerKey(signature)};
         }
         case SignatureState::Bad: {
@@ -70,6 +71,44 @@ ListVerdict listVerdict(bool match, const ListedValue& value) {
     }
     return {UiText::verdictUnconfirmed(onList, UiText::signatureProblem(signature)),
             unconfirmedTone, QString()};
+}
+
+// The verdict on the user's value alone: a pasted line that names another file says so, and
+// its match is then a warning.
+ListVerdict userVerdict(const HashCompare::Decision& decision, const QString& what) {
+    const QString verdict = decision.match ? UiText::match() : UiText::mismatch();
+    QString text = what.isEmpty() ? verdict : UiText::verdictOn(verdict, what);
+    Tone tone = decision.match ? Tone::Match : Tone::Mismatch;
+    if (!decision.otherName.isEmpty()) {
+        text = UiText::verdictWith(text, UiText::otherLineName(decision.otherName));
+        tone = decision.match ? Tone::Warning : Tone::Mismatch;
+    }
+    return {text, tone, QString()};
+}
+
+// One run's verdict on the user's value and on a checksum file's: green only when both match
+// and the list's verdict is green; any mismatch is red and comes first, naming which.
+ListVerdict pairVerdict(const HashCompare::Decision& decision, bool listMatch, bool disagree,
+                        const ListedValue& list) {
+    const QString typed = UiText::comparedTyped();
+    if (disagree) {
+        // The checksum files give no value: only the user's is compared, and never green.
+        const ListVerdict user = userVerdict(decision, typed);
+        return {UiText::verdictWith(user.text, UiText::listsDisagree(list.disagreeing)),
+                decision.match ? Tone::Warning : Tone::Mismatch, QString()};
+    }
+    if (decision.match == listMatch && decision.otherName.isEmpty()) {
+        return listVerdict(listMatch, list, UiText::sourcesBoth(typed, list.checksumFile));
+    }
+    const ListVerdict user = userVerdict(decision, typed);
+    const ListVerdict onList = listVerdict(listMatch, list, list.checksumFile);
+    const bool userFirst = !decision.match || listMatch;
+    // Both match only when the pasted line names another file: a warning at most.
+    const Tone tone = decision.match && listMatch && onList.tone != Tone::Mismatch ? Tone::Warning
+                                                                                   : Tone::Mismatch;
+    return {userFirst ? UiText::verdictPair(user.text, onList.text)
+                      : UiText::verdictPair(onList.text, user.text),
+            tone, onList.tip};
 }
 
 }  // namespace
@@ -137,7 +176,37 @@ void CheckFlow::checkNamedFile() {
         cancelRun();
     }
     namedAgain();
+    if (holdsUserValue() &&
+        HashCompare::readValue(HashCompare::trimmed(view_.compareText())).kind ==
+            HashCompare::PastedValue::Value) {
+        // A value given before the file was named is compared with it: hashed with the value's
+        // method, never with an earlier file's result.
+        clearResult();
+        compare();
+        return;
+    }
     startRun();
+}
+
+bool CheckFlow::holdsUserValue() const {
+    return !HashCompare::trimmed(view_.compareText()).isEmpty() &&
+           !(listed_ && view_.compareText() == listed_->expected);
+}
+
+const ListedValue* CheckFlow::answerAlongside(const QString& path) const {
+    if (!compareWithChecksumFiles_ || !answer_ || answer_->filePath != path || !holdsUserValue()) {
+        return nullptr;
+    }
+    return &*answer_;
+}
+
+void CheckFlow::dropValueOfOtherFile(const QString& path) {
+    if (usedValue_ && usedValue_->filePath != path && view_.compareText() == usedValue_->text) {
+        view_.setCompareText(QString());
+    }
+    if (usedValue_ && usedValue_->filePath != path) {
+        usedValue_.reset();
+    }
 }
 
 void CheckFlow::startRun() {
@@ -175,7 +244,14 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
         refuse(UiText::noMethod());
         return;
     }
-    const CalcRun::Start started = calcRun_->start(path, hashMethodNumber(method));
+    // A checksum file that lists the file is compared too, with the user's value, in this run:
+    // with its own method at the same time when that is another.
+    listInRun_.reset();
+    const ListedValue* alongside = answerAlongside(path);
+    const bool listRuns = alongside != nullptr && alongside->found();
+    const bool secondSlot = listRuns && alongside->method != method;
+    const CalcRun::Start started = calcRun_->start(
+        path, hashMethodNumber(method), secondSlot ? hashMethodNumber(alongside->method) : 0);
     if (started == CalcRun::Start::PathTooLong) {
         refuse(UiText::pathTooLong());
         return;
@@ -184,6 +260,9 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
     // run all the same.
     view_.addToHistory(path);
     hashTask_ = {path, method};
+    if (listRuns) {
+        listInRun_ = ListInRun{path, secondSlot};
+    }
     // A checksum file's value for this file is compared as soon as the run is done.
     if (listed_ && listed_->filePath == path && listed_->method == method) {
         compareWhenDone_ = true;
@@ -195,6 +274,8 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
 
 void CheckFlow::cancelRun() {
     compareWhenDone_ = false;
+    listInRun_.reset();
+    listOutcome_.reset();
     view_.setRunning(false);
     if (lookUp_->holdsStart()) {
         // Nothing has reached the engine yet: there is nothing to wait for.
@@ -221,13 +302,26 @@ void CheckFlow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsed
     view_.setTrayTip(UiText::typeLabel() + hashTask_.hashName + UiText::lineBreak() + line->text);
 }
 
-void CheckFlow::showResult(const QString& result) {
+void CheckFlow::showResult(const QString& result, const QString& secondResult) {
     view_.setRunning(false);
     const QString fileName = QFileInfo(hashTask_.fileName).fileName();
     view_.showResult(result, UiText::fileLabel() + fileName + UiText::lineBreak() +
                                  UiText::typeLabel() + hashTask_.hashName);
     resultSource_ = {hashTask_.fileName, hashTask_.hashName, false};
     view_.setTrayTip(UiText::done());
+    // The checksum file's value is told with the user's, which is compared now in any case.
+    const std::optional<ListInRun> listRun = std::exchange(listInRun_, {});
+    const ListedValue* alongside = answerAlongside(hashTask_.fileName);
+    if (listRun && alongside != nullptr && alongside->found() &&
+        listRun->filePath == hashTask_.fileName) {
+        const QString& listResult = listRun->secondSlot ? secondResult : result;
+        listOutcome_ = ListOutcome{hashTask_.fileName,
+                                   HashCompare::matches(listResult, alongside->expected), false};
+        compareWhenDone_ = true;
+    } else if (alongside != nullptr && alongside->outcome == ListedValue::Outcome::Disagree) {
+        listOutcome_ = ListOutcome{hashTask_.fileName, false, true};
+        compareWhenDone_ = true;
+    }
     if (compareWhenDone_) {
         compareWhenDone_ = false;
         compare();
@@ -240,6 +334,8 @@ void CheckFlow::showReadFailure(ReadFailure reason) {
     // The file could not be read to its end: no result, and the window is ready again.
     view_.setRunning(false);
     compareWhenDone_ = false;
+    listInRun_.reset();
+    listOutcome_.reset();
     clearResult();
     view_.setStatus(UiText::readFailed(reason), Tone::Warning);
     view_.setTrayTip(UiText::readFailed(reason));
@@ -287,8 +383,19 @@ void CheckFlow::compare() {
             showVerdict(decision);
             break;
         case HashCompare::Decision::Refused:
-            // Said in the window only: there is no verdict to tell elsewhere.
             tried_ = {};
+            if (const ListedValue* list = answerAlongside(situation.filePath);
+                list != nullptr && listOutcome_ && listOutcome_->filePath == situation.filePath &&
+                !listOutcome_->disagree) {
+                // The checksum file's verdict stands; the user's text is why it is no green.
+                const ListVerdict onList =
+                    listVerdict(listOutcome_->match, *list, list->checksumFile);
+                view_.showVerdict(UiText::verdictWith(onList.text, decision.warning),
+                                  onList.tone == Tone::Mismatch ? Tone::Mismatch : Tone::Warning,
+                                  onList.tip);
+                break;
+            }
+            // Said in the window only: there is no verdict to tell elsewhere.
             view_.setStatus(decision.warning, Tone::Warning);
             break;
     }
@@ -305,14 +412,27 @@ void CheckFlow::showVerdict(const HashCompare::Decision& decision) {
             view_.setStatus(UiText::checkingSignature(), Tone::Normal);
             return;
         }
-        const ListVerdict verdict = listVerdict(decision.match, *listed_);
+        const ListVerdict verdict = listVerdict(decision.match, *listed_, listed_->checksumFile);
         view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
         return;
     }
-    const QString verdict = decision.match ? UiText::match() : UiText::mismatch();
-    view_.showVerdict(
-        decision.comparedOn.isEmpty() ? verdict : UiText::verdictOn(verdict, decision.comparedOn),
-        decision.match ? Tone::Match : Tone::Mismatch, QString());
+    // Naming another file drops this value: it was compared with this one.
+    const QString filePath = view_.fileName();
+    usedValue_ = UsedValue{filePath, view_.compareText()};
+    const ListedValue* list = answerAlongside(filePath);
+    if (list != nullptr && listOutcome_ && listOutcome_->filePath == filePath) {
+        if (list->fileSignaturePending) {
+            waitingVerdict_ = decision;
+            view_.setStatus(UiText::checkingSignature(), Tone::Normal);
+            return;
+        }
+        const ListVerdict verdict =
+            pairVerdict(decision, listOutcome_->match, listOutcome_->disagree, *list);
+        view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
+        return;
+    }
+    const ListVerdict verdict = userVerdict(decision, decision.comparedOn);
+    view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -324,6 +444,8 @@ void CheckFlow::fileNamed(const QString& path) {
 }
 
 void CheckFlow::namedAgain() {
+    dropValueOfOtherFile(view_.fileName());
+    listOutcome_.reset();
     // Named anew, a file's checksum files are read again: they may have changed meanwhile.
     if (listed_ && view_.compareText() == listed_->expected) {
         forgetListedValue();
@@ -333,6 +455,10 @@ void CheckFlow::namedAgain() {
 }
 
 void CheckFlow::lookUpFor(const QString& path) {
+    dropValueOfOtherFile(path);
+    if (listOutcome_ && listOutcome_->filePath != path) {
+        listOutcome_.reset();
+    }
     if (listed_) {
         if (listed_->filePath == path) {
             return;
@@ -347,14 +473,14 @@ void CheckFlow::lookUpFor(const QString& path) {
     if (answer_ && answer_->filePath != path) {
         forgetAnswer();
     }
-    if (!compareWithChecksumFiles_ || path.isEmpty() ||
-        !HashCompare::trimmed(view_.compareText()).isEmpty()) {
+    if (!compareWithChecksumFiles_ || path.isEmpty()) {
         lookUp_->drop();  // nothing it finds could be shown
         return;
     }
     if (answer_) {
-        // Read already for this file: naming it and then pressing 実行 reads its lists once.
-        if (answer_->found()) {
+        // Read already for this file: naming it and then pressing 実行 reads its lists once. A
+        // value the user gave stays in the field; the list's is compared along with it.
+        if (answer_->found() && HashCompare::trimmed(view_.compareText()).isEmpty()) {
             showListedValue(*answer_);
         }
         return;
@@ -415,11 +541,16 @@ void CheckFlow::showListedValue(const ListedValue& value) {
 }
 
 void CheckFlow::takeFileSignature(const QString& path, const signatures::SignatureReport& report) {
+    bool named = false;
     if (answer_ && answer_->filePath == path) {
         answer_->takeFileSignature(report);
+        named = true;
     }
     if (listed_ && listed_->filePath == path) {
         listed_->takeFileSignature(report);
+        named = true;
+    }
+    if (named) {
         if (const std::optional<HashCompare::Decision> waiting =
                 std::exchange(waitingVerdict_, {})) {
             showVerdict(*waiting);

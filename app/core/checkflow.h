@@ -71,10 +71,17 @@ private:
     void beginRun(const QString& path, bool waited);
     void showCancelled();
     void showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs);
-    void showResult(const QString& result);
+    void showResult(const QString& result, const QString& secondResult);
     void showReadFailure(ReadFailure reason);
     void clearResult();
     void showVerdict(const HashCompare::Decision& decision);
+    // A value the user gave, in the comparison field: neither empty nor a checksum file's.
+    bool holdsUserValue() const;
+    // The checksum file's answer for the named file, when it is compared along with the
+    // user's value in each run of the file.
+    const ListedValue* answerAlongside(const QString& path) const;
+    // Empties the comparison field when it still holds the value of a verdict on another file.
+    void dropValueOfOtherFile(const QString& path);
     // Reads the checksum files beside `path` unless the answer for it is kept.
     void lookUpFor(const QString& path);
     void takeAnswer(const ListedValue& value);
@@ -113,6 +120,27 @@ private:
     std::optional<ListedValue> answer_;
     // A verdict on the listed value that waits for the check of the file's own signature.
     std::optional<HashCompare::Decision> waitingVerdict_;
+    // The run going hashes the file for the checksum file's value too (`secondSlot`: with
+    // another method than the one chosen, at the same time).
+    struct ListInRun {
+        QString filePath;
+        bool secondSlot = false;
+    };
+    std::optional<ListInRun> listInRun_;
+    // What the checksum file's value came to in the last run of the file, for the verdict on
+    // the user's value to name both; `disagree`: the checksum files gave no value.
+    struct ListOutcome {
+        QString filePath;
+        bool match = false;
+        bool disagree = false;
+    };
+    std::optional<ListOutcome> listOutcome_;
+    // The comparison text of the last verdict on a value the user gave, and its file.
+    struct UsedValue {
+        QString filePath;
+        QString text;
+    };
+    std::optional<UsedValue> usedValue_;
     bool checkSignatures_ = true;
     signatures::Settings signatureSettings_;
 };

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "checksum_lines.h"
 #include "methodnames.h"
 #include "methods.h"
 #include "uitext.h"
@@ -26,6 +27,32 @@ bool isHex(const QString& text) {
         }
     }
     return !text.isEmpty();
+}
+
+// "sha256-BASE64", as web pages and package managers publish values: the prefix, the bytes of
+// the value, and the engine's number of the method (0: one the program cannot compute).
+struct Base64Prefix {
+    QLatin1StringView prefix;
+    qsizetype bytes;
+    int engineNumber;
+    QLatin1StringView name;
+};
+
+constexpr Base64Prefix kBase64Prefixes[] = {
+    {QLatin1StringView("sha1-"), 20, 4, QLatin1StringView("SHA-1")},
+    {QLatin1StringView("sha256-"), 32, 5, QLatin1StringView("SHA-256")},
+    {QLatin1StringView("sha384-"), 48, 0, QLatin1StringView("SHA-384")},
+    {QLatin1StringView("sha512-"), 64, 6, QLatin1StringView("SHA-512")},
+};
+
+HashCompare::PastedValue hexValue(const QString& digits, const QString& name = QString()) {
+    HashCompare::PastedValue pasted;
+    pasted.value = digits;
+    pasted.name = name;
+    pasted.kind = HashCompare::methodsOfValue(digits).isEmpty()
+                      ? HashCompare::PastedValue::NoMethodOfLength
+                      : HashCompare::PastedValue::Value;
+    return pasted;
 }
 
 }  // namespace
@@ -59,6 +86,53 @@ QStringList HashCompare::methodsOfValue(const QString& value) {
     return methods;
 }
 
+HashCompare::PastedValue HashCompare::readValue(const QString& trimmedCompare) {
+    const QString& text = trimmedCompare;
+    if (isHex(text)) {
+        return hexValue(text);
+    }
+    PastedValue pasted;
+    for (const Base64Prefix& form : kBase64Prefixes) {
+        if (!text.startsWith(form.prefix, Qt::CaseInsensitive)) {
+            continue;
+        }
+        const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            text.mid(form.prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.size() != form.bytes) {
+            return pasted;
+        }
+        pasted.value = QString::fromLatin1(decoded.decoded.toHex());
+        pasted.method = form.name;
+        pasted.kind = form.engineNumber == 0 ? PastedValue::UnsupportedMethod : PastedValue::Value;
+        return pasted;
+    }
+    if (text.contains(u'\n') || text.contains(u'\r')) {
+        return pasted;  // several lines: which of them is meant is not for the program to guess
+    }
+    if (const std::optional<checksums::ChecksumLine> line =
+            checksums::ParseChecksumLine(text.toStdString(), checksums::LineRules{})) {
+        const QString value = QString::fromStdString(line->expected);
+        pasted = hexValue(value, QString::fromStdString(line->name));
+        // A GNU line, which starts with its value (after a backslash when its name is escaped),
+        // tells its method by the value's length only; a BSD line names it, which tells a
+        // BLAKE2b-512 value from a SHA-512 one (an SFV line's CRC32 has a length of its own).
+        if (!text.startsWith(value) && !text.startsWith(u'\\' + value)) {
+            pasted.method = QString::fromUtf8(line->method->displayName);
+        }
+        return pasted;
+    }
+    // "NAME: HASH", as some download pages write it.
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon > 0) {
+        const QString digits = trimmed(text.mid(colon + 1));
+        const QString name = trimmed(text.left(colon));
+        if (isHex(digits) && !name.isEmpty()) {
+            return hexValue(digits, name);
+        }
+    }
+    return pasted;
+}
+
 HashCompare::Decision HashCompare::decide(const Situation& situation) {
     Decision decision;
     decision.compare = trimmed(situation.compare);
@@ -74,36 +148,46 @@ HashCompare::Decision HashCompare::decide(const Situation& situation) {
         decision.warning = UiText::noCompareValue();
         return decision;
     }
-    // The published value's length names its method: when the result on display is not of
-    // that method, or is another file's, or there is none, and a file is named, hash it with
-    // that method first. A green is only given for the file now named.
-    const QStringList valueMethods = situation.knownMethod.isEmpty()
-                                         ? methodsOfValue(decision.compare)
-                                         : QStringList{situation.knownMethod};
-    const bool canRun = !valueMethods.isEmpty() && fileNamed;
+    // Text that holds no value of a method the program computes is never called a mismatch.
+    const PastedValue pasted = readValue(decision.compare);
+    decision.value = pasted.value;
+    if (pasted.kind != PastedValue::Value) {
+        decision.kind = Decision::Refused;
+        decision.warning = pasted.kind == PastedValue::UnsupportedMethod
+                               ? UiText::unsupportedMethod(pasted.method)
+                           : pasted.kind == PastedValue::NoMethodOfLength
+                               ? UiText::noMethodOfLength(int(pasted.value.size()))
+                               : UiText::notAHashValue();
+        return decision;
+    }
+    if (!pasted.name.isEmpty() && fileNamed &&
+        QFileInfo(pasted.name).fileName() != QFileInfo(situation.filePath).fileName()) {
+        decision.otherName = pasted.name;
+    }
+    // The published value's length (or the method its line names) tells its method: when the
+    // result on display is not of that method, or is another file's, or there is none, and a
+    // file is named, hash it with that method first. A green is only given for the file now
+    // named.
+    const QStringList valueMethods = !situation.knownMethod.isEmpty()
+                                         ? QStringList{situation.knownMethod}
+                                     : !pasted.method.isEmpty() ? QStringList{pasted.method}
+                                                                : methodsOfValue(pasted.value);
+    const bool canRun = fileNamed;
     const bool otherFile = !source.pasted && source.filePath != situation.filePath;
-    if (canRun && (noResult || otherFile ||
-                   (!source.pasted && !valueMethods.contains(source.method)))) {
+    if (canRun &&
+        (noResult || otherFile || (!source.pasted && !valueMethods.contains(source.method)))) {
         decision.kind = Decision::RunFirst;
         decision.runMethod =
             valueMethods.contains(source.method) ? source.method : valueMethods.first();
         return decision;
     }
     if (noResult) {
-        // Nothing to compare yet: a value no method's results are as long as is compared with
-        // the named file's hash in the chosen method, which tells it does not match.
+        // Nothing to compare yet, and no file to hash.
         decision.kind = Decision::Refused;
-        if (!fileNamed) {
-            decision.warning = UiText::noFileName();
-        } else if (situation.selectedMethod.isEmpty()) {
-            decision.warning = UiText::noMethod();
-        } else {
-            decision.kind = Decision::RunFirst;
-            decision.runMethod = situation.selectedMethod;
-        }
+        decision.warning = UiText::noFileName();
         return decision;
     }
-    decision.match = matches(situation.result, decision.compare);
+    decision.match = matches(situation.result, pasted.value);
     // A value that other methods' results are as long as is a mismatch only once the named
     // file has been hashed with each of them.
     const bool ambiguous = valueMethods.size() > 1 && !source.pasted &&

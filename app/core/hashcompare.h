@@ -29,6 +29,23 @@ public:
         QStringList triedMethods;
     };
 
+    // What the comparison text holds: a hash value alone, or one taken out of a checksum line
+    // or a method-prefixed base64 value, or something that cannot be compared.
+    struct PastedValue {
+        enum Kind {
+            Value,              // `value` holds hexadecimal digits
+            NotAValue,          // no hash value in any form the program reads
+            NoMethodOfLength,   // hexadecimal, but no method's results have `value`'s length
+            UnsupportedMethod,  // a value of `method`, which the program cannot compute
+        };
+        Kind kind = NotAValue;
+        QString value;
+        // The method the text names (a BSD tag, a "sha256-" prefix); empty when only the
+        // length of `value` tells.
+        QString method;
+        QString name;  // the file a checksum line names; empty for a value alone
+    };
+
     struct Decision {
         enum Kind {
             Verdict,   // show `match` now
@@ -44,6 +61,10 @@ public:
         QString comparedOn;
         QString runMethod;
         QString warning;
+        // The hash value compared: `compare` itself, or the value taken out of a pasted line.
+        QString value;
+        // The name a pasted checksum line gives, when it is not the named file's.
+        QString otherName;
         // With RunFirst: the methods tried so far, for the window to hand back in the next
         // Situation of the same file and value. A value as long as the results of several methods
         // (SHA-512 and BLAKE2b-512) is tried as each before it is called a mismatch.
@@ -51,6 +72,10 @@ public:
     };
 
     static Decision decide(const Situation& situation);
+
+    // Reads the trimmed comparison text: a hexadecimal value, a GNU or BSD checksum line,
+    // "NAME: HASH", or "sha256-BASE64" (sha1, sha256, sha384, sha512) as web pages publish them.
+    static PastedValue readValue(const QString& trimmedCompare);
 
     // Drops characters with codes 0 to 32 at both ends.
     static QString trimmed(const QString& text);

@@ -104,6 +104,36 @@ public:
     static QString verdictOn(const QString& verdict, const QString& what) {
         return tr("%1（%2）").arg(verdict, what);
     }
+    // The value in the comparison field, when a checksum file's value is compared with it.
+    static QString comparedTyped() { return tr("入力した値"); }
+    static QString sourcesBoth(const QString& first, const QString& second) {
+        return tr("%1・%2").arg(first, second);
+    }
+    // Two verdicts of one run that differ: the mismatch first.
+    static QString verdictPair(const QString& first, const QString& second) {
+        return tr("%1、%2").arg(first, second);
+    }
+    // `verdict` followed by what qualifies it.
+    static QString verdictWith(const QString& verdict, const QString& note) {
+        return tr("%1 — %2").arg(verdict, note);
+    }
+    // A pasted checksum line names another file than the one named.
+    static QString otherLineName(const QString& name) {
+        return tr("貼り付けた行のファイル名は %1 です").arg(name);
+    }
+    // Comparison texts that are no value to compare.
+    static QString notAHashValue() {
+        return tr(
+            "比較用の値がハッシュではありません（16進数の値かチェックサムファイルの行を"
+            "入力してください）");
+    }
+    static QString noMethodOfLength(int digits) {
+        return tr("%1 桁のハッシュを出す計算方法はありません（4・8・32・40・64・128 桁）")
+            .arg(digits);
+    }
+    static QString unsupportedMethod(const QString& method) {
+        return tr("%1 の値です。%1 は計算できないため比較できません").arg(method);
+    }
     // The hint of the comparison field's label while it holds a checksum file's value.
     static QString listedValueHint(const QString& checksumFile) {
         return tr("%1 に記載された値です。").arg(checksumFile);

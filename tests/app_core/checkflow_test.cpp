@@ -79,10 +79,15 @@ private slots:
     void listsThatGiveNoValue_data();
     void listsThatGiveNoValue();
     void answerIsKeptUntilTheFileIsNamedAgain();
+    void userValueAndListInOneRun_data();
+    void userValueAndListInOneRun();
+    void valueOfAnotherFileGivesWayToTheList();
 #ifdef SUMWISE_SIGNATURE_TESTS
     void signaturesQualifyTheVerdict_data();
     void signaturesQualifyTheVerdict();
     void aListThatChangesBetweenReadsIsNotTrusted();
+    void signaturesQualifyTheVerdictOnBoth_data();
+    void signaturesQualifyTheVerdictOnBoth();
 #endif
 
 private:
@@ -119,9 +124,11 @@ void CheckFlowTest::namedFileEndsInAVerdict_data() {
     QTest::newRow("pasted MD5 value, SHA-1 chosen")
         << QString() << hexOf(QCryptographicHash::Md5).toUpper() << QStringLiteral("SHA-1")
         << QStringLiteral("MD5") << UiText::match() << true;
-    QTest::newRow("a pasted value wins over the list")
+    QTest::newRow("a pasted value is compared along with the list")
         << sha256 << wrong << QStringLiteral("SHA-256") << QStringLiteral("SHA-256")
-        << UiText::mismatch() << false;
+        << UiText::verdictPair(UiText::verdictOn(UiText::mismatch(), UiText::comparedTyped()),
+                               verdictOnList)
+        << false;
 }
 
 void CheckFlowTest::namedFileEndsInAVerdict() {
@@ -230,6 +237,117 @@ void CheckFlowTest::answerIsKeptUntilTheFileIsNamedAgain() {
     flow.startRun();
     QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
     QCOMPARE(view.verdict->first, UiText::verdictOn(UiText::match(), QStringLiteral("SHA256SUMS")));
+}
+
+// A value given before the file is named is compared with it, and a list beside the file is read
+// and compared in the same run, with its own method at the same time when that is another: the
+// verdict names both, and any mismatch is red.
+void CheckFlowTest::userValueAndListInOneRun_data() {
+    QTest::addColumn<QString>("list");    // SHA256SUMS
+    QTest::addColumn<QString>("typed");   // in the comparison field before the file is named
+    QTest::addColumn<QString>("method");  // of the run, and of the result shown
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<CheckView::Tone>("tone");
+
+    using Tone = CheckView::Tone;
+    const QString sha256 = hexOf(QCryptographicHash::Sha256);
+    const QString md5 = hexOf(QCryptographicHash::Md5);
+    const QString line = QStringLiteral("  image.iso\n");
+    const QString wrongSha256 = QString(64, u'0');
+    const QString wrongMd5 = QString(32, u'0');
+    const QString list = QStringLiteral("SHA256SUMS");
+    const QString typed = UiText::comparedTyped();
+    const QString both = UiText::sourcesBoth(typed, list);
+    const auto on = [](const QString& verdict, const QString& what) {
+        return UiText::verdictOn(verdict, what);
+    };
+    const QString match = UiText::match();
+    const QString mismatch = UiText::mismatch();
+
+    QTest::newRow("both match, one method")
+        << sha256 + line << sha256.toUpper() << "SHA-256" << on(match, both) << Tone::Match;
+    QTest::newRow("both match, two methods at once")
+        << sha256 + line << md5 << "MD5" << on(match, both) << Tone::Match;
+    QTest::newRow("the typed value does not match")
+        << sha256 + line << wrongMd5 << "MD5"
+        << UiText::verdictPair(on(mismatch, typed), on(match, list)) << Tone::Mismatch;
+    QTest::newRow("the list says the file was altered")
+        << wrongSha256 + line << md5 << "MD5"
+        << UiText::verdictPair(on(mismatch, list), on(match, typed)) << Tone::Mismatch;
+    QTest::newRow("neither matches")
+        << wrongSha256 + line << wrongMd5 << "MD5" << on(mismatch, both) << Tone::Mismatch;
+    QTest::newRow("lists that disagree give no green")
+        << sha256 + line + wrongSha256 + line << md5 << "MD5"
+        << UiText::verdictWith(on(match, typed), UiText::listsDisagree({list})) << Tone::Warning;
+    QTest::newRow("a pasted line of another file")
+        << sha256 + line << md5 + QStringLiteral("  other.iso") << "MD5"
+        << UiText::verdictPair(
+               UiText::verdictWith(on(match, typed), UiText::otherLineName("other.iso")),
+               on(match, list))
+        << Tone::Warning;
+    QTest::newRow("text that is no value beside a list that matches")
+        << sha256 + line << QStringLiteral("hello world") << "SHA-256"
+        << UiText::verdictWith(on(match, list), UiText::notAHashValue()) << Tone::Warning;
+}
+
+void CheckFlowTest::userValueAndListInOneRun() {
+    QFETCH(QString, list);
+    QFETCH(QString, typed);
+    QFETCH(QString, method);
+    QFETCH(QString, verdict);
+    QFETCH(CheckView::Tone, tone);
+    QFile file(folder_.filePath(QStringLiteral("SHA256SUMS")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(list.toLatin1());
+    file.close();
+
+    StandInView view;
+    view.compare = typed;
+    view.method = QStringLiteral("SHA-256");
+    view.file = file_;
+    CheckFlow flow(view);
+    flow.checkNamedFile();
+    QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+    QCOMPARE(view.verdict->first, verdict);
+    QCOMPARE(view.verdictTone, tone);
+    QCOMPARE(view.compare, typed);
+    QCOMPARE(flow.hashTask().hashName, method);
+    QVERIFY(!flow.isRunning());
+    QVERIFY(!view.running);
+}
+
+// A value pasted for one file and compared is not compared with the next file named: that
+// file's list gives the verdict, and a list that says the file was altered is red.
+void CheckFlowTest::valueOfAnotherFileGivesWayToTheList() {
+    QTemporaryDir other;
+    const QString altered = other.filePath(QStringLiteral("image.iso"));
+    QFile file(altered);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("altered download\n");
+    file.close();
+    QFile list(other.filePath(QStringLiteral("SHA256SUMS")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write((hexOf(QCryptographicHash::Sha256) + QStringLiteral("  image.iso\n")).toLatin1());
+    list.close();
+
+    StandInView view;
+    view.method = QStringLiteral("MD5");
+    view.file = file_;
+    view.compare = hexOf(QCryptographicHash::Sha256);
+    CheckFlow flow(view);
+    flow.checkNamedFile();
+    QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+    QCOMPARE(view.verdict->first, UiText::match());
+
+    view.verdict.reset();
+    view.file = altered;
+    flow.checkNamedFile();
+    QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+    QCOMPARE(view.verdict->first,
+             UiText::verdictOn(UiText::mismatch(), QStringLiteral("SHA256SUMS")));
+    QCOMPARE(view.verdictTone, CheckView::Tone::Mismatch);
+    QCOMPARE(view.compare, hexOf(QCryptographicHash::Sha256));  // the list's value now
+    QVERIFY(flow.listedValue() != nullptr);
 }
 
 #ifdef SUMWISE_SIGNATURE_TESTS
@@ -456,6 +574,64 @@ void CheckFlowTest::aListThatChangesBetweenReadsIsNotTrusted() {
     QVERIFY(!QFile::exists(QString::fromStdString(folder.Path("download/.genuine"))));
     QCOMPARE(view.verdict->first, UiText::badSignature(QStringLiteral("SHA256SUMS.gpg")));
     QCOMPARE(view.verdictTone, CheckView::Tone::Mismatch);
+}
+
+// A value typed before the file is named, with a signed list beside it: the verdict names both,
+// and the list's signature qualifies it as it does the list's verdict alone.
+void CheckFlowTest::signaturesQualifyTheVerdictOnBoth_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<CheckView::Tone>("tone");
+
+    const QString both = UiText::sourcesBoth(UiText::comparedTyped(), QStringLiteral("SHA256SUMS"));
+    const QString uid = QStringLiteral("Sumwise Test Signer");
+    using Tone = CheckView::Tone;
+    QTest::newRow("good signature of the list")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=trusted-list.bin"}
+        << UiText::verdictSigned(UiText::match(), both, uid) << Tone::Match;
+    QTest::newRow("good signature of the file itself, checked after the run")
+        << QStringList{"SHA256SUMS=list.txt", "disk.iso.sig=trusted-disk.bin"}
+        << UiText::verdictSigned(UiText::match(), both, uid) << Tone::Match;
+    QTest::newRow("bad signature of the list")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.sig=trusted-other.bin"}
+        << UiText::badSignature(QStringLiteral("SHA256SUMS.sig")) << Tone::Mismatch;
+    QTest::newRow("key in no keyring")
+        << QStringList{"SHA256SUMS=list.txt", "SHA256SUMS.gpg=stranger-list.bin"}
+        << UiText::verdictUnconfirmed(UiText::verdictOn(UiText::match(), both),
+                                      UiText::unknownKey(keyIdOf("stranger")))
+        << Tone::Warning;
+}
+
+void CheckFlowTest::signaturesQualifyTheVerdictOnBoth() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, verdict);
+    QFETCH(CheckView::Tone, tone);
+
+    SignedFolder folder;
+    const testmaterial::ScopedVariable tmpdir("TMPDIR", folder.Path("tmp"));
+    const std::string disk = Material::Get().Bytes("disk.iso");
+    testmaterial::WriteFile(folder.Path("download/disk.iso"), disk);
+    for (const QString& file : files) {
+        const QStringList parts = file.split(QLatin1Char('='));
+        testmaterial::WriteFile(folder.Path("download/" + parts[0].toStdString()),
+                                Material::Get().Bytes(parts[1].toStdString()));
+    }
+    {
+        StandInView view;
+        view.file = folder.file("disk.iso");
+        view.method = QStringLiteral("SHA-256");
+        view.compare = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::fromStdString(disk), QCryptographicHash::Md5)
+                .toHex());
+        CheckFlow flow(view);
+        flow.setSignatureSettings(folder.settings);
+        flow.checkNamedFile();
+        QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+        QCOMPARE(flow.hashTask().hashName, QStringLiteral("MD5"));
+        QCOMPARE(view.verdict->first, verdict);
+        QCOMPARE(view.verdictTone, tone);
+    }
+    QVERIFY(testmaterial::ProcessesLeftUnder(folder.root()).empty());
 }
 
 #endif

@@ -1,8 +1,10 @@
 // The compare as a pure function: trimming and letter case, the method a value's length
-// names, and what 比較 does in each state of the window.
+// names, what 比較 does in each state of the window, and what it makes of pasted text that is a
+// checksum line, a prefixed base64 value or no value at all.
 #include <QtTest>
 
 #include "hashcompare.h"
+#include "uitext.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ private slots:
     void decide();
     void valueOfTwoMethods_data();
     void valueOfTwoMethods();
+    void pastedText_data();
+    void pastedText();
 };
 
 void HashCompareTest::matches_data() {
@@ -137,21 +141,21 @@ void HashCompareTest::decide_data() {
         << QString() << QString() << QString() << kSha256 << QString() << md5 << false << refused
         << false << QString() << QString() << QStringLiteral("ファイル名が指定されていません");
     QTest::newRow("nothing to compare with")
-        << kMd5 << file << md5 << QString() << file << md5 << false << refused << false
-        << QString() << QString() << QStringLiteral("比較用のハッシュが入力されていません");
-    QTest::newRow("no result, value of no method's length: hashed with the chosen method")
+        << kMd5 << file << md5 << QString() << file << md5 << false << refused << false << QString()
+        << QString() << QStringLiteral("比較用のハッシュが入力されていません");
+    // Nothing is hashed for a value that no method's results are as long as.
+    QTest::newRow("no result, value of no method's length: refused")
         << QString() << QString() << QString() << QString(30, u'a') << file << md5 << false
-        << runFirst << false << QString() << md5 << QString();
+        << refused << false << QString() << QString() << UiText::noMethodOfLength(30);
     QTest::newRow("no result, value of no method's length, no method chosen")
         << QString() << QString() << QString() << QString(30, u'a') << file << QString() << false
-        << refused << false << QString() << QString()
-        << QStringLiteral("ハッシュの計算方法が選択されていません");
-    QTest::newRow("not hexadecimal: compared as it stands")
-        << kMd5 << file << md5 << QString(64, u'x') << file << md5 << false << verdict << false
-        << QString() << QString() << QString();
-    QTest::newRow("length of no method: compared as it stands")
-        << kMd5 << file << md5 << QString(30, u'a') << file << md5 << false << verdict << false
-        << QString() << QString() << QString();
+        << refused << false << QString() << QString() << UiText::noMethodOfLength(30);
+    QTest::newRow("not hexadecimal: refused, never a mismatch")
+        << kMd5 << file << md5 << QString(64, u'x') << file << md5 << false << refused << false
+        << QString() << QString() << UiText::notAHashValue();
+    QTest::newRow("length of no method: refused, never a mismatch")
+        << kMd5 << file << md5 << QString(30, u'a') << file << md5 << false << refused << false
+        << QString() << QString() << UiText::noMethodOfLength(30);
     QTest::newRow("a run is going")
         << QString() << QString() << QString() << kMd5 << file << md5 << true << afterRun << false
         << QString() << QString() << QString();
@@ -256,6 +260,91 @@ void HashCompareTest::valueOfTwoMethods() {
     QCOMPARE(decision.triedMethods, triedAfter);
     QCOMPARE(decision.match, kind == HashCompare::Decision::Verdict && resultIsTheValue);
     QCOMPARE(decision.comparedOn, comparedOn);
+}
+
+// Pasted text against the SHA-256 result of the named file x.iso: a checksum line or a prefixed
+// base64 value is compared by its value, a name in it that is not the file's is told, and text
+// that holds no value of a method the program computes is refused with its own warning.
+void HashCompareTest::pastedText_data() {
+    QTest::addColumn<QString>("compare");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("match");
+    QTest::addColumn<QString>("runMethod");
+    QTest::addColumn<QString>("otherName");
+    QTest::addColumn<QString>("warning");
+
+    const int verdict = HashCompare::Decision::Verdict;
+    const int runFirst = HashCompare::Decision::RunFirst;
+    const int refused = HashCompare::Decision::Refused;
+    const QString none;
+    const auto base64 = [](const QString& hex) {
+        return QString::fromLatin1(QByteArray::fromHex(hex.toLatin1()).toBase64());
+    };
+    const QString zeros = QString(64, u'0');
+
+    QTest::newRow("GNU line") << kSha256 + "  x.iso" << verdict << true << none << none << none;
+    QTest::newRow("GNU binary line, upper case")
+        << kSha256.toUpper() + " *x.iso" << verdict << true << none << none << none;
+    QTest::newRow("GNU line with a folder before the name")
+        << kSha256 + "  ./iso/x.iso" << verdict << true << none << none << none;
+    QTest::newRow("GNU line of another file")
+        << kSha256 + "  y.iso" << verdict << true << none << "y.iso" << none;
+    QTest::newRow("GNU line, wrong value")
+        << zeros + "  x.iso" << verdict << false << none << none << none;
+    QTest::newRow("BSD line") << "SHA256 (x.iso) = " + kSha256 << verdict << true << none << none
+                              << none;
+    QTest::newRow("BSD line of another method")
+        << "MD5 (x.iso) = " + kMd5 << runFirst << false << "MD5" << none << none;
+    QTest::newRow("BSD line names BLAKE2b-512 for 128 digits")
+        << "BLAKE2b (x.iso) = " + QString(128, u'a') << runFirst << false << "BLAKE2b-512" << none
+        << none;
+    QTest::newRow("NAME: HASH") << "x.iso: " + kSha256 << verdict << true << none << none << none;
+    QTest::newRow("NAME: HASH of another file")
+        << "other.iso: " + zeros << verdict << false << none << "other.iso" << none;
+    QTest::newRow("sha256- base64")
+        << "sha256-" + base64(kSha256) << verdict << true << none << none << none;
+    QTest::newRow("sha512- base64 is SHA-512's")
+        << "sha512-" + base64(QString(128, u'b')) << runFirst << false << "SHA-512" << none << none;
+    QTest::newRow("sha384- base64: a method the program lacks")
+        << "sha384-" + base64(QString(96, u'c')) << refused << false << none << none
+        << UiText::unsupportedMethod(QStringLiteral("SHA-384"));
+    QTest::newRow("sha256- prefix on a value of another length")
+        << "sha256-" + base64(QString(40, u'd')) << refused << false << none << none
+        << UiText::notAHashValue();
+    QTest::newRow("sha256- prefix on no base64")
+        << QStringLiteral("sha256-not*base64") << refused << false << none << none
+        << UiText::notAHashValue();
+    QTest::newRow("words") << QStringLiteral("hello world") << refused << false << none << none
+                           << UiText::notAHashValue();
+    QTest::newRow("63 digits") << kSha256.left(63) << refused << false << none << none
+                               << UiText::noMethodOfLength(63);
+    QTest::newRow("GNU line with 63 digits") << kSha256.left(63) + "  x.iso" << refused << false
+                                             << none << none << UiText::notAHashValue();
+    QTest::newRow("two lines") << kSha256 + "  x.iso\n" + zeros + "  y.iso" << refused << false
+                               << none << none << UiText::notAHashValue();
+}
+
+void HashCompareTest::pastedText() {
+    QFETCH(QString, compare);
+    QFETCH(int, kind);
+    QFETCH(bool, match);
+    QFETCH(QString, runMethod);
+    QFETCH(QString, otherName);
+    QFETCH(QString, warning);
+
+    const QString file = QStringLiteral("/downloads/x.iso");
+    HashCompare::Situation situation;
+    situation.result = kSha256;
+    situation.source = {file, QStringLiteral("SHA-256"), false};
+    situation.compare = compare + QStringLiteral("\r\n");
+    situation.filePath = file;
+    situation.selectedMethod = QStringLiteral("SHA-256");
+    const HashCompare::Decision decision = HashCompare::decide(situation);
+    QCOMPARE(int(decision.kind), kind);
+    QCOMPARE(decision.match, match);
+    QCOMPARE(decision.runMethod, runMethod);
+    QCOMPARE(decision.otherName, otherName);
+    QCOMPARE(decision.warning, warning);
 }
 
 QTEST_APPLESS_MAIN(HashCompareTest)

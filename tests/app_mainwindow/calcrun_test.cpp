@@ -2,6 +2,7 @@
 // failures, notices of other requests, and closing the window while a run goes. What the engine
 // reports reaches the window only through the event loop, so a test that does not run the loop
 // knows that nothing the engine sent meanwhile has been shown.
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -118,6 +119,8 @@ private slots:
     void compareStates_data();
     void compareStates();
     void droppedFiles();
+    void twoMethodsAtOnce_data();
+    void twoMethodsAtOnce();
 
 private:
     // Starts hashing the big file, which goes on far longer than any test, and returns once the
@@ -143,6 +146,7 @@ void CalcRunTest::initTestCase() {
 
 void CalcRunTest::init() {
     QFile::remove(QStringLiteral("Sumwise.config"));
+    QFile::remove(QStringLiteral("xdg/sumwise/Sumwise.config"));  // stored from the panel
     // A run that an earlier test cancelled may still be ending.
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kPatienceMs);
 }
@@ -291,10 +295,12 @@ void CalcRunTest::startWhileEngineEndsRun() {
     QSignalSpy confirmed(window->calcRun(), &CalcRun::cancelled);
 
     // Cancelled and started again at once, while the engine still ends the cancelled run: the
-    // lane waits for it, and the new run goes through with the right result. With a value in
-    // the comparison field no checksum file is read first: both requests reach the lane
-    // before any event is handled.
-    Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(QStringLiteral("0"));
+    // lane waits for it, and the new run goes through with the right result. With checksum
+    // files turned off none is read first: both requests reach the lane before any event is
+    // handled.
+    QTest::mouseClick(Child<QWidget>(*window, "RunConfig"), Qt::LeftButton);
+    Child<QAbstractButton>(*window, "Cfg_CompareChecksumFiles")->click();
+    Child<QAbstractButton>(*window, "BT_OK")->click();
     window->startOrCancelRun();
     Start(*window, checkFile_, QStringLiteral("CRC32"));
     QVERIFY(window->calcRun()->isRunning());
@@ -666,9 +672,13 @@ void CalcRunTest::compareStates_data() {
     QTest::newRow("wrong value of the result's method")
         << QStringLiteral("MD5") << QString() << Expected(QCryptographicHash::Md5, "x") << mismatch
         << false << QStringLiteral("MD5");
-    QTest::newRow("not hexadecimal is compared as it stands")
-        << QStringLiteral("MD5") << QString() << QString(32, u'z') << mismatch << false
-        << QStringLiteral("MD5");
+    // Said in the warning colour: no value, so neither a match nor a mismatch.
+    QTest::newRow("not hexadecimal is refused")
+        << QStringLiteral("MD5") << QString() << QString(32, u'z') << UiText::notAHashValue()
+        << false << QStringLiteral("MD5");
+    QTest::newRow("a pasted checksum line is compared by its value")
+        << QStringLiteral("MD5") << QString() << md5 + QStringLiteral("  check.txt") << match
+        << true << QStringLiteral("MD5");
 }
 
 void CalcRunTest::compareStates() {
@@ -697,11 +707,65 @@ void CalcRunTest::compareStates() {
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(compare);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kPatienceMs);
-    QCOMPARE(StatusColour(*window), match ? QColor(0x33, 0xDD, 0x33) : QColor(0xDC, 0x33, 0x33));
+    const bool verdict = status.startsWith(match ? QStringLiteral("一致しました")
+                                                 : QStringLiteral("一致しませんでした"));
+    QCOMPARE(StatusColour(*window), !verdict ? kYellow
+                                    : match  ? QColor(0x33, 0xDD, 0x33)
+                                             : QColor(0xDC, 0x33, 0x33));
     const QList<QListWidgetItem*> selected =
         Child<QListWidget>(*window, "HashSelect")->selectedItems();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first()->text(), methodAfter);
+}
+
+// Two methods of one file run at once on the lane's two slots, as one run: it ends once both have,
+// with both results; a file changed, or a failure of either slot, ends it with no result at all.
+void CalcRunTest::twoMethodsAtOnce_data() {
+    QTest::addColumn<QString>("ending");  // "done", "changed" or "second fails"
+    QTest::newRow("both done") << QStringLiteral("done");
+    QTest::newRow("file changed while both read it") << QStringLiteral("changed");
+    QTest::newRow("the second method fails") << QStringLiteral("second fails");
+}
+
+void CalcRunTest::twoMethodsAtOnce() {
+    QFETCH(QString, ending);
+    CalcRun run;
+    QSignalSpy begun(&run, &CalcRun::begun);
+    QSignalSpy finished(&run, &CalcRun::finished);
+    QSignalSpy failed(&run, &CalcRun::failed);
+    if (ending == QStringLiteral("done")) {
+        QCOMPARE(run.start(checkFile_, 3, 7), CalcRun::Start::Started);
+        QVERIFY(finished.wait(kPatienceMs));
+        QCOMPARE(finished.first().at(0).toString().toLower(),
+                 Expected(QCryptographicHash::Md5, kCheckText.toLatin1()));
+        QCOMPARE(finished.first().at(1).toString().toLower(),
+                 Expected(QCryptographicHash::Blake2b_512, kCheckText.toLatin1()));
+        QVERIFY(!run.isRunning());
+        return;
+    }
+    QFile held(QStringLiteral("held-pair.bin"));
+    QVERIFY(held.open(QIODevice::ReadWrite));
+    QVERIFY(held.resize(kBigFileSize));
+    QCOMPARE(run.start(QFileInfo(held).absoluteFilePath(), 6, 7), CalcRun::Start::Started);
+    QVERIFY(begun.wait(kPatienceMs));
+    ReadFailure reason = ReadFailure::ChangedWhileRead;
+    if (ending == QStringLiteral("changed")) {
+        QVERIFY(held.resize(4096));
+    } else {
+        reason = ReadFailure::ReadError;
+        emit run.lane()->notice(1, run.request(), EngineLane::Failed, 0, QString());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kPatienceMs);
+    QCOMPARE(failed.first().at(0).value<ReadFailure>(), reason);
+    QVERIFY(!run.isRunning());
+    if (ending != QStringLiteral("changed")) {
+        run.lane()->cancel(1);  // the real run behind the made-up failure still goes
+    }
+    // The other slot's run is cancelled; its end, when it comes, changes nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kPatienceMs);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(held.remove());
 }
 
 QTEST_MAIN(CalcRunTest)

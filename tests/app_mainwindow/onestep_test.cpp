@@ -184,6 +184,9 @@ private slots:
     void leftAlone_data();
     void leftAlone();
     void listedValueGivesWayToTheUser();
+    void typedValueAndListInOneRun_data();
+    void typedValueAndListInOneRun();
+    void valueComparedForAnotherFileGivesWay();
     void valueOfTwoMethodsIsTriedAsEach_data();
     void valueOfTwoMethodsIsTriedAsEach();
     void readingForAFileNoLongerNamedIsDropped_data();
@@ -412,8 +415,9 @@ void OneStepTest::leftAlone_data() {
         << QString() << QStringLiteral("ハッシュ計算完了");
     QTest::newRow("setting turned off in the panel")
         << listing << "panel" << QString() << QStringLiteral("ハッシュ計算完了");
-    QTest::newRow("a typed value is kept")
-        << listing << QString() << QStringLiteral("0123abcd") << QStringLiteral("ハッシュ計算完了");
+    QTest::newRow("a typed value is kept, setting off")
+        << listing << "<Config><CompareWithChecksumFiles>False</CompareWithChecksumFiles></Config>"
+        << QStringLiteral("0123abcd") << QStringLiteral("一致しませんでした");
 }
 
 // The window behaves as it did before checksum files were read: the field keeps what it held,
@@ -440,7 +444,8 @@ void OneStepTest::leftAlone() {
     Drop(*window, file);
     QCOMPARE(CompareField(*window), typed);
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kPatienceMs);
-    QCOMPARE(SelectedMethod(*window), QStringLiteral("MD5"));
+    // A typed value is compared with the file named after it, as the value's method.
+    QCOMPARE(SelectedMethod(*window), typed.isEmpty() ? QStringLiteral("MD5") : "CRC32");
     QCOMPARE(CompareField(*window), typed);
     QVERIFY(window->listedValue() == nullptr);
 }
@@ -477,11 +482,77 @@ void OneStepTest::listedValueGivesWayToTheUser() {
     window->setFileName(file);
     QCOMPARE(field->toPlainText(), edited);
 
-    // Run and compare by hand: the verdict is on the user's value and names no checksum file.
+    // A run compares the user's value, and the list beside the file along with it: the
+    // mismatch comes first and is red, the list's verdict keeps its signature's qualifier.
     window->startOrCancelRun();
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("ハッシュ計算完了"), kPatienceMs);
+    const QString verdict = QStringLiteral(
+        "一致しませんでした（入力した値）、一致しました（CHECKSUM） — 署名を確認できません: ");
+    QTRY_VERIFY2_WITH_TIMEOUT(StatusText(*window).startsWith(verdict),
+                              qPrintable(StatusText(*window)), kPatienceMs);
+    QCOMPARE(StatusColour(*window), kRed);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
-    QCOMPARE(StatusText(*window), QStringLiteral("一致しませんでした"));
+    QVERIFY(StatusText(*window).startsWith(verdict));
+    QCOMPARE(CompareField(*window), edited);
+}
+
+void OneStepTest::typedValueAndListInOneRun_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("method");
+
+    QTest::newRow("both match") << kMd5 << "一致しました（入力した値・SHA256SUMS）" << kGreen
+                                << "MD5";
+    QTest::newRow("the typed value does not match")
+        << "0123abcd"
+        << "一致しませんでした（入力した値）、一致しました（SHA256SUMS）" << kRed << "CRC32";
+    QTest::newRow("a pasted line naming the file")
+        << kSha256 + "  x.iso"
+        << "一致しました（入力した値・SHA256SUMS）" << kGreen << "SHA-256";
+    QTest::newRow("text that is no hash")
+        << "hello world"
+        << "一致しました（SHA256SUMS） — 比較用の値がハッシュではありません（16進数の値か"
+           "チェックサムファイルの行を入力してください）"
+        << kYellow << "MD5";
+}
+
+// A value typed before the file is dropped is compared with it, and so is the list beside it,
+// in the same run: the status line names both.
+void OneStepTest::typedValueAndListInOneRun() {
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    QFETCH(QColor, colour);
+    QFETCH(QString, method);
+
+    const QString file = FolderWith({{"SHA256SUMS", kSha256 + "  x.iso\n"}});
+    auto window = ShownWindow();
+    Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(typed);
+    Drop(*window, file);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), status, kPatienceMs);
+    QCOMPARE(StatusColour(*window), colour);
+    QCOMPARE(CompareField(*window), typed);
+    QCOMPARE(SelectedMethod(*window), method);
+    QVERIFY(window->listedValue() == nullptr);
+}
+
+// A value pasted for one file and compared is dropped when the next file is named: the list
+// beside that file is read and gives its verdict, red when it says the file was altered.
+void OneStepTest::valueComparedForAnotherFileGivesWay() {
+    const QString first = FolderWith({});
+    const QString altered = FolderWith(
+        {{"SHA256SUMS", Hex(QCryptographicHash::Sha256, "x") + QStringLiteral("  x.iso\n")}});
+    auto window = ShownWindow();
+    window->setFileName(first);
+    Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(kMd5);
+    QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました"), kPatienceMs);
+
+    Drop(*window, altered);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window),
+                              QStringLiteral("一致しませんでした（SHA256SUMS）"), kPatienceMs);
+    QCOMPARE(StatusColour(*window), kRed);
+    QCOMPARE(CompareField(*window), Hex(QCryptographicHash::Sha256, "x"));
+    QCOMPARE(SelectedMethod(*window), QStringLiteral("SHA-256"));
 }
 
 // A pasted 128-digit value may be SHA-512's or BLAKE2b-512's: one press of 比較 hashes the file
