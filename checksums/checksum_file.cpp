@@ -166,6 +166,18 @@ bool IsHashOnly(std::string_view line, const MethodInfo& method) {
     return hash.size() == method.hexLength && std::all_of(hash.begin(), hash.end(), IsHexDigit);
 }
 
+LoadError LoadErrorOf(ReadEnd end) {
+    switch (end) {
+        case ReadEnd::Whole:
+            return LoadError::None;
+        case ReadEnd::TooLarge:
+            return LoadError::TooLarge;
+        case ReadEnd::Failed:
+            break;
+    }
+    return LoadError::ReadError;
+}
+
 // Reads the checksum file open on `fd` into `text`. The type and size are checked on the open
 // file, so that a name swapped after it was looked at changes nothing, and reading stops once the
 // file has grown past `maxBytes`.
@@ -182,15 +194,7 @@ LoadError ReadOpen(int fd, std::size_t maxBytes, std::string& text, int& errnoVa
         return LoadError::TooLarge;
     }
     text.reserve(static_cast<std::size_t>(info.st_size));
-    switch (ReadToEnd(fd, maxBytes, text, errnoValue)) {
-        case ReadEnd::Whole:
-            return LoadError::None;
-        case ReadEnd::TooLarge:
-            return LoadError::TooLarge;
-        case ReadEnd::Failed:
-            return LoadError::ReadError;
-    }
-    return LoadError::ReadError;
+    return LoadErrorOf(ReadToEnd(fd, maxBytes, text, errnoValue));
 }
 
 LoadResult Parse(std::string text, std::string_view name, TextRule rule) {
@@ -399,15 +403,7 @@ LoadError ReadOpenChecksumFile(int fd, std::size_t maxBytes, std::string& text, 
     if (fstat(fd, &info) == 0 && info.st_size > 0) {
         text.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes));
     }
-    switch (ReadToEnd(fd, maxBytes, text, errnoValue)) {
-        case ReadEnd::Whole:
-            return LoadError::None;
-        case ReadEnd::TooLarge:
-            return LoadError::TooLarge;
-        case ReadEnd::Failed:
-            break;
-    }
-    return LoadError::ReadError;
+    return LoadErrorOf(ReadToEnd(fd, maxBytes, text, errnoValue));
 }
 
 LoadError ReadChecksumFileHead(int fd, std::size_t bytes, std::string& head, bool& whole,
