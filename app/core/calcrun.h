@@ -1,8 +1,8 @@
 // One calculation at a time through the engine, on an engine lane of two slots with job keys
 // of its own (EngineKeys): one method, or two methods of the same file at once, treated as one
-// run. Opening the file, the engine's cancel pause and the wait for a run that is still ending all happen on
-// the lane's thread, so start() and cancel() return at once and the run's end comes later as a
-// signal on the thread that owns this object. Every start is a request with a number of its
+// run. Opening the file, the engine's cancel pause and the wait for a run that is still ending all
+// happen on the lane's thread, so start() and cancel() return at once and the run's end comes later
+// as a signal on the thread that owns this object. Every start is a request with a number of its
 // own; what the lane reports about any other request (an earlier start, another file started
 // since) is dropped, and of a cancelled request only its end is taken.
 #pragma once
