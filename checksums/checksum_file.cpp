@@ -539,22 +539,6 @@ std::vector<Listing> FindListings(const std::string& filePath) {
     return listings;
 }
 
-std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,
-                                                  const std::string& listName) {
-    const UniqueFd folderFd(open(FolderOf(filePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.get() < 0) {
-        return std::nullopt;
-    }
-    const UniqueFd fd(OpenRegularInFolder(folderFd.get(), listName));
-    std::string text;
-    int errnoValue = 0;
-    if (fd.get() < 0 ||
-        ReadOpen(fd.get(), kMaxChecksumFileBytes, text, errnoValue) != LoadError::None) {
-        return std::nullopt;
-    }
-    return text;
-}
-
 std::vector<Listing> ListingsInText(const std::string& listName, std::string text,
                                     std::string_view fileName) {
     std::vector<Listing> listings;

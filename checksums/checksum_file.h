@@ -153,11 +153,6 @@ struct ListedIn {
 // each with its text.
 std::vector<ListedIn> FindListingFiles(const std::string& filePath);
 
-// The content of the checksum file `listName` in the folder of `filePath`, read by the rules of
-// FindListings; nullopt when it cannot be read.
-std::optional<std::string> ReadChecksumFileBeside(const std::string& filePath,
-                                                  const std::string& listName);
-
 // The listings of the file `filePath` (its name only counts) in `text`, the content of the
 // checksum file `listName`, strongest method first: FindListings' reading of one file's text
 // (a list's signed text once its signature has been checked).
