@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "interrupt.h"
+#include "messages.h"
 #include "progress_line.h"
 #include "sumworks.hpp"
 
@@ -155,12 +156,41 @@ private:
     uint64_t seen_ = 0;
 };
 
+// What tells one version of a file from another: a write or truncation moves the times and
+// usually the size, a replacement by rename brings another inode. Access times are left out,
+// since reading the file moves them.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    // None when the file cannot be looked at.
+    static std::optional<FileStamp> Of(const std::string& path) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) {
+            return std::nullopt;
+        }
+        return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+
+    bool operator==(const FileStamp& other) const {
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && size == other.size &&
+               same(modified, other.modified) && same(changed, other.changed);
+    }
+};
+
 // A lane as the thread that calls Run sees it.
 struct Lane {
     std::unique_ptr<sumworks::EngineJob> job;
     bool busy = false;  // a run of request `index` is in flight
     std::size_t index = 0;
     std::string path;
+    std::optional<FileStamp> before;  // taken before the engine opened the file
 };
 
 // A request taken from the source and not yet started.
@@ -185,9 +215,16 @@ bool IsSmall(const std::string& path) {
            static_cast<uint64_t>(info.st_size) <= kRunNowLimit;
 }
 
-// The outcome of a run that ended with `result`: the engine writes no result when the input
-// could not be read to its end.
-HashOutcome FromResult(std::string result) {
+// The outcome of a run of `path` that ended with `result`: the engine writes no result when the
+// input could not be read to its end. A file that is no longer the one stamped before the engine
+// opened it gives no value either, whatever the run read: the bytes hashed may belong to neither
+// version.
+HashOutcome FromResult(std::string result, const std::string& path,
+                       const std::optional<FileStamp>& before) {
+    const std::optional<FileStamp> after = FileStamp::Of(path);
+    if (!before || !after || !(*after == *before)) {
+        return HashOutcome{HashOutcome::Kind::ReadFailed, kChangedWhileRead, 0};
+    }
     return result.empty() ? HashOutcome{HashOutcome::Kind::ReadFailed, "read error", 0}
                           : HashOutcome{HashOutcome::Kind::Hashed, std::move(result), 0};
 }
@@ -200,9 +237,11 @@ HashOutcome NotStarted(sumworks::EngineJob::Status status, const std::string& pa
 }
 
 HashOutcome HashNow(sumworks::EngineJob& job, const HashRequest& request) {
+    // Taken before the engine opens the file, so that a replacement in between counts too.
+    const std::optional<FileStamp> before = FileStamp::Of(request.path);
     sumworks::EngineJob::NowResult now = job.hashNow(request.path.c_str(), request.method);
     return now.status == sumworks::EngineJob::Status::Started
-               ? FromResult(std::move(now.result))
+               ? FromResult(std::move(now.result), request.path, before)
                : NotStarted(now.status, request.path);
 }
 
@@ -300,7 +339,8 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
             }
             outcomeOf(run.index) =
                 FromResult(report->ending == sumworks::Notice::Done ? std::move(report->result)
-                                                                    : std::string());
+                                                                    : std::string(),
+                           run.path, run.before);
             run.busy = false;
             --busy;
             collected = true;
@@ -314,6 +354,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         // Its notices may come before start() returns.
         const uint64_t tag = item.index + 1;
         board.Await(lane, tag);
+        run.before = FileStamp::Of(item.request.path);
         const sumworks::EngineJob::StartResult started =
             run.job->start(item.request.path.c_str(), item.request.method, tag);
         if (started.status == sumworks::EngineJob::Status::Started) {

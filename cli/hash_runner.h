@@ -3,11 +3,13 @@
 // Files over 256 KiB go through the engine's queue, four runs in flight: two hashed at once and
 // two waiting in the queue, so that a place that frees up is taken at once and both cores stay
 // busy. Smaller files are hashed meanwhile in run-now mode on the calling thread, where they
-// cost far less than a queued run's engine threads. Each queued run belongs to a sumworks::EngineJob, whose notices tell the runner when it has
-// ended, let the progress line follow a large file and let Ctrl+C withdraw or cancel it. All
-// engine calls are made on the thread that calls Run. Requests are taken from their source as
-// the work goes on, at most `lookAhead` ahead of the one to be delivered next, so a long list
-// is never held whole.
+// cost far less than a queued run's engine threads. Each queued run belongs to a
+// sumworks::EngineJob, whose notices tell the runner when it has ended, let the progress line
+// follow a large file and let Ctrl+C withdraw or cancel it. All engine calls are made on the thread
+// that calls Run. Requests are taken from their source as the work goes on, at most `lookAhead`
+// ahead of the one to be delivered next, so a long list is never held whole. A file whose identity,
+// size or times moved between the look before the engine opened it and the end of its run gives no
+// value: it was changed while it was read.
 #pragma once
 
 #include <cstddef>

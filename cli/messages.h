@@ -11,6 +11,8 @@ namespace cli {
 class ProgressLine;
 
 inline constexpr const char* kProgram = "sumwise-cli";
+// Why a file that was written, truncated or replaced during its run has no value.
+inline constexpr const char* kChangedWhileRead = "changed while it was read";
 
 // `name` as a shell would read it back: unchanged when it holds nothing special, else in single
 // quotes (double quotes when it holds a single quote and nothing a shell would expand), with

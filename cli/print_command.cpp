@@ -51,10 +51,10 @@ std::string NotHashedBecause(const checksums::WalkEntry& entry) {
     return std::strerror(entry.error);
 }
 
-// A name taken from the arguments and not yet reported: hashed, or only named with the reason.
+// A name taken from the arguments and not yet reported: hashed, or only named in its place.
 struct Item {
     std::string name;
-    std::string notHashed;  // the reason, for an entry that is passed through
+    std::optional<HashOutcome> known;  // the outcome of an entry passed through, found earlier
 };
 
 }  // namespace
@@ -66,14 +66,15 @@ int PrintSums(const Options& options) {
     if (arguments.empty()) {
         arguments.emplace_back("-");
     }
-    // Standard input is read, if need be, before any run starts: Ctrl+C may end that at once.
-    StandardInput standardInput;
-    std::string stdinPath;
-    std::string stdinError;
-    for (const std::string& argument : arguments) {
-        if (argument == "-") {
-            stdinPath = standardInput.Path(stdinError);
-            break;
+    // A stream on standard input is read and hashed before any run starts, once for each "-"
+    // in turn as the coreutils tools read it: Ctrl+C may end that at once.
+    const std::string stdinPath = StandardInputPath();
+    std::deque<HashOutcome> stdinOutcomes;
+    if (stdinPath.empty()) {
+        for (const std::string& argument : arguments) {
+            if (argument == "-") {
+                stdinOutcomes.push_back(HashStandardInput(method.engineNumber));
+            }
         }
     }
 
@@ -86,9 +87,9 @@ int PrintSums(const Options& options) {
         request = HashRequest{path, method.engineNumber, false};
         items.push_back(Item{std::move(name), {}});
     };
-    const auto passOver = [&](HashRequest& request, std::string name, std::string reason) {
+    const auto passOver = [&](HashRequest& request, std::string name, HashOutcome known) {
         request = HashRequest{{}, 0, true};
-        items.push_back(Item{std::move(name), std::move(reason)});
+        items.push_back(Item{std::move(name), std::move(known)});
     };
     const HashRunner::Source source = [&](HashRequest& request) {
         for (;;) {
@@ -97,8 +98,8 @@ int PrintSums(const Options& options) {
                 if (entry.kind == checksums::WalkEntryKind::File) {
                     hash(request, entry.path, entry.path);
                 } else {
-                    std::string reason = NotHashedBecause(entry);
-                    passOver(request, std::move(entry.path), std::move(reason));
+                    HashOutcome skipped{HashOutcome::Kind::NotHashed, NotHashedBecause(entry), 0};
+                    passOver(request, std::move(entry.path), std::move(skipped));
                 }
                 return true;
             }
@@ -109,7 +110,8 @@ int PrintSums(const Options& options) {
             const std::string& argument = arguments[nextArgument++];
             if (argument == "-") {
                 if (stdinPath.empty()) {
-                    passOver(request, argument, stdinError);
+                    passOver(request, argument, std::move(stdinOutcomes.front()));
+                    stdinOutcomes.pop_front();
                 } else {
                     hash(request, argument, stdinPath);
                 }
@@ -130,15 +132,14 @@ int PrintSums(const Options& options) {
     const auto deliver = [&](std::size_t, const HashOutcome& outcome) {
         const Item item = std::move(items.front());
         items.pop_front();
-        if (outcome.kind == HashOutcome::Kind::Hashed) {
-            if (!WriteLine(SumLine(options, method, outcome.text, item.name), lineEnd)) {
+        const HashOutcome& result = item.known ? *item.known : outcome;
+        if (result.kind == HashOutcome::Kind::Hashed) {
+            if (!WriteLine(SumLine(options, method, result.text, item.name), lineEnd)) {
                 runner.Stop();
             }
             return;
         }
-        const std::string& reason =
-            outcome.kind == HashOutcome::Kind::NotHashed ? item.notHashed : outcome.text;
-        ComplainAbout(item.name, reason);
+        ComplainAbout(item.name, result.text);
         status = kSomeFailed;
     };
     const HashRunner::End end = runner.Run(source, deliver);

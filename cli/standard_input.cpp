@@ -5,13 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "digest/digest.h"
 #include "interrupt.h"
 
 namespace cli {
+
+namespace {
+
+// All the memory a stream takes, whatever its length.
+constexpr std::size_t kReadSize = std::size_t{128} << 10;
+
+}  // namespace
 
 void GuardStandardDescriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -26,65 +34,37 @@ void GuardStandardDescriptors() {
     }
 }
 
-StandardInput::~StandardInput() {
-    if (spool_ >= 0) {
-        close(spool_);
-    }
-}
-
-std::string StandardInput::Path(std::string& error) {
+std::string StandardInputPath() {
     struct stat info {};
     if (fstat(STDIN_FILENO, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
         return "/proc/self/fd/0";
     }
-    if (spool_ < 0 && failure_.empty() && !Spool(failure_)) {
-        if (spool_ >= 0) {
-            close(spool_);
-            spool_ = -1;
-        }
-    }
-    if (spool_ < 0) {
-        error = failure_;
-        return std::string();
-    }
-    return "/proc/self/fd/" + std::to_string(spool_);
+    return std::string();
 }
 
-bool StandardInput::Spool(std::string& error) {
+HashOutcome HashStandardInput(int32_t method) {
+    // The engine opens files by path only and refuses a pipe, so a stream is hashed here with
+    // the engine's own digest classes, which give the same text as its runs.
+    const std::unique_ptr<sumworks::Digest> digest = sumworks::CreateDigest(method);
+    if (!digest) {
+        return HashOutcome{HashOutcome::Kind::ReadFailed, "no such method", 0};
+    }
+    digest->Init();
     // Nothing is printed or running yet, so Ctrl+C may simply end the program here.
     const UncancellableSection uncancellable;
-    const char* folder = std::getenv("TMPDIR");
-    spool_ = open(folder != nullptr && *folder != '\0' ? folder : "/tmp",
-                  O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (spool_ < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::vector<char> block(1 << 16);
+    std::vector<uint8_t> block(kReadSize);
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, block.data(), block.size());
         if (got == 0) {
-            return true;
+            return HashOutcome{HashOutcome::Kind::Hashed, digest->GetText(), 0};
         }
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            error = std::strerror(errno);
-            return false;
+            return HashOutcome{HashOutcome::Kind::ReadFailed, std::strerror(errno), 0};
         }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put =
-                write(spool_, block.data() + written, static_cast<std::size_t>(got - written));
-            if (put < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                error = std::strerror(errno);
-                return false;
-            }
-            written += put;
-        }
+        digest->Update(block.data(), static_cast<uint32_t>(got));
     }
 }
 

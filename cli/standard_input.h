@@ -1,8 +1,11 @@
-// Standard input as a file the engine can open, and the three standard descriptors kept in
-// their places.
+// Standard input as the engine or this program reads it, and the three standard descriptors
+// kept in their places.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "hash_runner.h"
 
 namespace cli {
 
@@ -11,23 +14,13 @@ namespace cli {
 // standard input then reads as "Bad file descriptor" instead of as some other file.
 void GuardStandardDescriptors();
 
-// Standard input as a path: a regular file or block device is opened again by name; a pipe or
-// terminal is first copied to an unnamed temporary file.
-class StandardInput {
-public:
-    StandardInput() = default;
-    ~StandardInput();
-    StandardInput(const StandardInput&) = delete;
-    StandardInput& operator=(const StandardInput&) = delete;
+// The path by which the engine opens standard input again when it is a regular file or block
+// device; empty when it is a stream (a pipe, a terminal), which only HashStandardInput reads.
+std::string StandardInputPath();
 
-    // The path, or empty with `error` set to the reason.
-    std::string Path(std::string& error);
-
-private:
-    bool Spool(std::string& error);
-
-    int spool_ = -1;
-    std::string failure_;  // why spooling failed, for every later "-"
-};
+// Reads standard input from where it stands to its end and hashes it by `method` (SW_METHOD_*)
+// as it arrives, in one buffer's memory and writing nothing anywhere. Called again, it reads on:
+// a pipe already at its end gives the value of no bytes, a terminal what is typed next.
+HashOutcome HashStandardInput(int32_t method);
 
 }  // namespace cli

@@ -22,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exec_in.h"
@@ -40,8 +41,27 @@ struct Finished {
     long maxKilobytes = 0;  // the most memory the process held
 };
 
-// Reads all of both pipes, feeding `input` to the child's standard input meanwhile.
+// While one lives, a write to a pipe whose reader has gone fails with EPIPE instead of ending
+// the test. Made after the fork: the child keeps the usual SIGPIPE.
+class IgnoredSigpipe {
+public:
+    IgnoredSigpipe() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &saved_);
+    }
+    ~IgnoredSigpipe() { sigaction(SIGPIPE, &saved_, nullptr); }
+    IgnoredSigpipe(const IgnoredSigpipe&) = delete;
+    IgnoredSigpipe& operator=(const IgnoredSigpipe&) = delete;
+
+private:
+    struct sigaction saved_ {};
+};
+
+// Reads all of both pipes, feeding `input` to the child's standard input meanwhile; a child
+// that ends before it has taken all of its input only stops the feeding.
 void Drain(int outFd, int errFd, int inFd, const std::string& input, Finished& finished) {
+    const IgnoredSigpipe ignored;
     std::size_t fed = 0;
     if (inFd >= 0 && input.empty()) {
         close(inFd);
@@ -747,6 +767,128 @@ TEST_F(CliTool, CtrlCWhileStandardInputIsStillOpenEndsTheProgram) {
     EXPECT_TRUE(finished.out.empty());
     close(in[1]);
 }
+
+// A pipe is hashed as it arrives: with no folder to put a copy in, 20 MiB give the value the
+// tool gives, and a second "-" finds the pipe at its end, as the tool does.
+TEST_F(CliTool, StandardInputIsHashedAsItArrivesWithoutATemporaryFile) {
+    Plumbing noTemporaryFolder;
+    noTemporaryFolder.environment = {"TMPDIR=" + (Folder() / "no such folder").string()};
+    const std::vector<std::string> args = {"-", "plain.txt", "-"};
+    ExpectSameAs("sha256sum", args, args, RandomBytes(std::size_t{20} << 20, 4), noTemporaryFolder);
+}
+
+// 1 GiB of zeros through a pipe, in the memory of a small file (the shell and head included).
+TEST_F(CliTool, StandardInputTakesBoundedMemory) {
+    Plumbing noTemporaryFolder;
+    noTemporaryFolder.environment = {"TMPDIR=" + (Folder() / "no such folder").string()};
+    const Finished piped = RunProgram({"sh", "-c", "head -c 1G /dev/zero | \"$0\" -a crc32", kCli},
+                                      Folder(), std::string(), noTemporaryFolder);
+    EXPECT_EQ(piped.out, "5B64C2B0  -\n");
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_LT(piped.maxKilobytes, 64 * 1024) << "kilobytes";
+}
+
+// A file truncated while it is read, hashed for printing and for -c.
+struct ChangeCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::string out;  // "PLAIN" stands for sha512sum's line of plain.txt
+    std::string err;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CliChangedFile : public CliSmallFiles, public testing::WithParamInterface<ChangeCase> {};
+
+// The read offset of the process's descriptor open on `path`, or -1 when none is open on it.
+long long ReadOffset(pid_t process, const fs::path& path) {
+    const fs::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(descriptors, error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path(), unreadable) != path) {
+            continue;
+        }
+        std::ifstream info("/proc/" + std::to_string(process) + "/fdinfo/" +
+                           entry.path().filename().string());
+        std::string field;
+        long long offset = -1;
+        while (info >> field) {
+            if (field == "pos:" && info >> offset) {
+                return offset;
+            }
+        }
+    }
+    return -1;
+}
+
+// The file is truncated once the engine is reading it: it gets no value, the file before it
+// keeps its line, the reason goes to standard error and the status is 1.
+TEST_P(CliChangedFile, GivesNoValueAndFails) {
+    const ChangeCase& c = GetParam();
+    const fs::path huge = fs::canonical(Folder()) / "huge.img";
+    {
+        const int fd = open(huge.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        // Too big for any run to end before the change; sparse, so it takes no room.
+        ASSERT_EQ(ftruncate(fd, off_t{64} << 30), 0);
+        close(fd);
+    }
+    const std::string plain = RunProgram({"sha512sum", "plain.txt"}, Folder()).out;
+    WriteFile(Folder() / "list.sha512", plain + std::string(128, '0') + "  huge.img\n");
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        testsupport::ExecIn(Folder(), Concat({kCli}, c.args));
+    }
+    close(out[1]);
+    close(err[1]);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (ReadOffset(child, huge) <= 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const bool reading = ReadOffset(child, huge) > 0;
+    EXPECT_TRUE(reading) << "the engine did not start reading the file";
+    EXPECT_EQ(truncate(huge.c_str(), 0), 0);
+    if (!reading) {
+        kill(child, SIGKILL);
+    }
+    Finished finished;
+    Drain(out[0], err[0], -1, std::string(), finished);
+    finished.status = StatusOf(child);
+    fs::remove(huge);
+
+    std::string expected = c.out;
+    if (const std::size_t at = expected.find("PLAIN"); at != std::string::npos) {
+        expected.replace(at, 5, plain);
+    }
+    EXPECT_EQ(finished.out, expected);
+    EXPECT_EQ(finished.err, c.err);
+    EXPECT_EQ(finished.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliChangedFile,
+    testing::Values(ChangeCase{"Print",
+                               {"-a", "sha512", "plain.txt", "huge.img"},
+                               "PLAIN",
+                               "sumwise-cli: huge.img: changed while it was read\n"},
+                    ChangeCase{"Check",
+                               {"-c", "list.sha512"},
+                               "plain.txt: OK\nhuge.img: FAILED open or read\n",
+                               "sumwise-cli: huge.img: changed while it was read\n"
+                               "sumwise-cli: WARNING: 1 listed file could not be read\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Ctrl+C on a terminal: the progress line shows, the run is cancelled, nothing partial is
 // printed, the line of an earlier file stands whole, and the status is 130.

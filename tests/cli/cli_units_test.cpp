@@ -1,6 +1,7 @@
 // sumwise-cli's pieces one by one through its static core: the quoting of names in messages,
 // the progress line, the command line, its methods, and the runner that drives the real engine
 // (its results against OpenSSL and small CRC references).
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -967,4 +968,16 @@ TEST(HashRunnerCtrlC, WithdrawsWaitingRunsAndStopsRunningOnes) {
 }
 
 }  // namespace
+// The core takes the digest classes from the engine's static archive for standard input; the
+// engine itself must still be the shared library's, not a second copy linked in from there.
+TEST(EngineLinking, ExportsComeFromTheSharedLibrary) {
+    for (void* exported :
+         {reinterpret_cast<void*>(&IO_Initialize), reinterpret_cast<void*>(&HashCalc)}) {
+        Dl_info info{};
+        ASSERT_NE(dladdr(exported, &info), 0);
+        EXPECT_NE(std::string(info.dli_fname).find("libsumworks.so"), std::string::npos)
+            << info.dli_fname;
+    }
+}
+
 }  // namespace cli
