@@ -38,6 +38,7 @@ int answerInText(const StartArguments& start, const char* program) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    UiLanguage::prepareSystemLocale();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -46,7 +47,10 @@ int main(int argc, char* argv[]) {
     if (StartArguments::asksForText(arguments)) {
         QCoreApplication core(argc, argv);
         nameTheProgram();
-        return answerInText(StartArguments::parse(QCoreApplication::arguments().mid(1)), argv[0]);
+        const StartArguments start = StartArguments::parse(QCoreApplication::arguments().mid(1));
+        if (const int status = answerInText(start, argv[0]); status >= 0) {
+            return status;
+        }
     }
 
     QApplication application(argc, argv);
