@@ -41,7 +41,7 @@ int answerInText(const StartArguments& start, const char* program) {
     return 2;
 }
 
-// Once the main window is up: a settings file that could not be read is told at once, with
+// Once the window is up: a settings file that could not be read is told at once, with
 // where the next OK will copy it, in a box that blocks nothing.
 void announceSettingsOnceUp(const ConfigFile& file, QWidget* window) {
     QTimer::singleShot(0, window, [&file, window] { announceLoadedSettings(file, window); });
@@ -51,9 +51,9 @@ void announceSettingsOnceUp(const ConfigFile& file, QWidget* window) {
 // of no use by now and is not waited for: engine runs and their cancel pauses, gpg checks on
 // the thread pool, lists still being read. What matters is done: settings are written at OK and
 // reports as they are saved; only a hash list still being written is waited for. The windows
-// are not taken down, since that waits for the engine lanes, nor is Qt, which waits for the
-// thread pool. Returns only when the ordinary end is needed: the program holds the clipboard,
-// which Qt's own end hands to the desktop's clipboard keeper.
+// are not taken down, since that waits for the engine lanes, nor is the application object,
+// whose end waits for the thread pool. Returns only when the ordinary end is needed: the program
+// holds the clipboard, which Qt's own end hands to the desktop's clipboard keeper.
 int endOnceClosed(int status) {
     if (QGuiApplication::clipboard()->ownsClipboard()) {
         return status;

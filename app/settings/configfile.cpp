@@ -480,7 +480,7 @@ bool readsBackAs(const QByteArray& bytes, const Settings& expected) {
     return valuesRead && settings == expected;
 }
 
-// The name that SafeFile's backUpFile() takes for a copy of `path`: the first of "<path>.bak",
+// The name that backUpFile() takes for a copy of `path`: the first of "<path>.bak",
 // "<path>.bak.1", ... that names no entry, not even a link.
 QString nextBackupPath(const QString& path) {
     QString backup = path + QStringLiteral(".bak");
