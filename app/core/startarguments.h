@@ -1,5 +1,5 @@
-// What the command line asks of the program at start, read with QCommandLineParser:
-// `sumwise [--verify] [--] [FILE]`, `--help`, `--version`.
+// What the command line asks of the program at start: `sumwise [--verify FILE] [--] [FILE...]`,
+// `--help`, `--version`. The texts and errors are the program's own, in Japanese.
 #pragma once
 
 #include <QString>
@@ -19,7 +19,9 @@ struct StartArguments {
     bool verify = false;  // --verify: check `file` as a checksum file whatever its name
 
     // Reads the arguments that follow the program's name. `--` ends the options, so that a file
-    // whose name starts with a dash can be named; of several files the first is taken.
+    // whose name starts with a dash can be named; of several files the first is taken. An
+    // argument that starts with a dash and is no option is an error that names it whole and
+    // shows how to name such a file.
     static StartArguments parse(const QStringList& arguments);
     // Whether `arguments` ask only for a text (--help, --version) before any `--`: then no
     // window, and no display, is needed to answer.

@@ -1,15 +1,21 @@
 // Sumwise: computes a file's checksum or digest and compares it with a published value.
 #include <QApplication>
+#include <QClipboard>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "aboutbox.h"
 #include "buildinfo.h"
 #include "configfile.h"
 #include "mainwindow.h"
 #include "startarguments.h"
+#include "storesettings.h"
 #include "uilanguage.h"
 #include "uitext.h"
 #include "verifyalone.h"
+#include "verifywindow.h"
+#include "writeinflight.h"
 
 namespace {
 
@@ -35,9 +41,32 @@ int answerInText(const StartArguments& start, const char* program) {
     return 2;
 }
 
+// Once the window is up: a settings file that could not be read is told at once, with
+// where the next OK will copy it, in a box that blocks nothing.
+void announceSettingsOnceUp(const ConfigFile& file, QWidget* window) {
+    QTimer::singleShot(0, window, [&file, window] { announceLoadedSettings(file, window); });
+}
+
+// The end, once the last window has closed (`status` from the event loop). What still goes is
+// of no use by now and is not waited for: engine runs and their cancel pauses, gpg checks on
+// the thread pool, lists still being read. What matters is done: settings are written at OK and
+// reports as they are saved; only a hash list still being written is waited for. The windows
+// are not taken down, since that waits for the engine lanes, nor is the application object,
+// whose end waits for the thread pool. Returns only when the ordinary end is needed: the program
+// holds the clipboard, which Qt's own end hands to the desktop's clipboard keeper.
+int endOnceClosed(int status) {
+    if (QGuiApplication::clipboard()->ownsClipboard()) {
+        return status;
+    }
+    WriteInFlight::waitForAll();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    UiLanguage::prepareSystemLocale();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -46,7 +75,10 @@ int main(int argc, char* argv[]) {
     if (StartArguments::asksForText(arguments)) {
         QCoreApplication core(argc, argv);
         nameTheProgram();
-        return answerInText(StartArguments::parse(QCoreApplication::arguments().mid(1)), argv[0]);
+        const StartArguments start = StartArguments::parse(QCoreApplication::arguments().mid(1));
+        if (const int status = answerInText(start, argv[0]); status >= 0) {
+            return status;
+        }
     }
 
     QApplication application(argc, argv);
@@ -62,9 +94,11 @@ int main(int argc, char* argv[]) {
     }
     if (start.verify) {
         // A file manager's action: the verify window alone, and the program ends with it.
-        const Settings settings = ConfigFile().load();
+        ConfigFile settingsFile;
+        const Settings settings = settingsFile.load();
         const VerifyAlone alone(start.file, settings.showBalloonHint, settings.checkSignatures);
-        return QApplication::exec();
+        announceSettingsOnceUp(settingsFile, alone.window());
+        return endOnceClosed(QApplication::exec());
     }
     MainWindow window(start);
     AboutBox aboutBox(&window);
@@ -72,5 +106,9 @@ int main(int argc, char* argv[]) {
     // A file named on the command line starts before the window first shows.
     window.startCommandLineFile();
     window.show();
-    return QApplication::exec();
+    // The window reads the same file for itself; this copy only tells what became of it.
+    ConfigFile settingsFile;
+    settingsFile.load();
+    announceSettingsOnceUp(settingsFile, &window);
+    return endOnceClosed(QApplication::exec());
 }

@@ -480,6 +480,16 @@ bool readsBackAs(const QByteArray& bytes, const Settings& expected) {
     return valuesRead && settings == expected;
 }
 
+// The name that backUpFile() takes for a copy of `path`: the first of "<path>.bak",
+// "<path>.bak.1", ... that names no entry, not even a link.
+QString nextBackupPath(const QString& path) {
+    QString backup = path + QStringLiteral(".bak");
+    for (int number = 1; entryExists(backup); ++number) {
+        backup = QStringLiteral("%1.bak.%2").arg(path).arg(number);
+    }
+    return backup;
+}
+
 void setError(QString* error, QString message) {
     if (error != nullptr) {
         *error = std::move(message);
@@ -633,6 +643,20 @@ std::optional<QByteArray> ConfigFile::contents(const Settings& settings, QString
         return std::nullopt;
     }
     return bytes;
+}
+
+QString ConfigFile::loadNotice() const {
+    if (unreadableFilePath_.isEmpty()) {
+        return {};
+    }
+    const QString backup =
+        backupPath_.isEmpty() ? nextBackupPath(unreadableFilePath_) : backupPath_;
+    return QStringLiteral(
+               "設定ファイルを読み込めなかったため、読めない項目には既定の設定を使い"
+               "ます。ファイルはそのまま残してあり、次にコンフィグの OK で設定を保存"
+               "するとき、元の内容を別のファイルに退避してから新しい設定を保存します。"
+               "\n\n設定ファイル: %1\n退避先: %2")
+        .arg(QDir::toNativeSeparators(unreadableFilePath_), QDir::toNativeSeparators(backup));
 }
 
 bool ConfigFile::write(const Settings& settings, QString* error, QString* notice) {

@@ -49,6 +49,11 @@ public:
     // given) says so and names the copy; otherwise it is emptied.
     bool write(const Settings& settings, QString* error, QString* notice = nullptr);
 
+    // After load(), when the file could not be read: a text saying so, that the defaults are in
+    // use for what could not be read, and where the next write will copy the file (the first
+    // free name at this moment). Empty when the file was read, or has been replaced since.
+    QString loadNotice() const;
+
 private:
     void useDefaultDocument();
     // The settings the document holds at this moment.

@@ -26,3 +26,17 @@ bool storeSettings(ConfigFile& file, const Settings& settings, QWidget* window) 
     }
     return true;
 }
+
+QWidget* announceLoadedSettings(const ConfigFile& file, QWidget* window) {
+    const QString notice = file.loadNotice();
+    if (notice.isEmpty()) {
+        return nullptr;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Sumwise"), notice,
+                                QMessageBox::Ok, window);
+    box->setObjectName(QStringLiteral("SettingsLoadNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
+}

@@ -33,6 +33,7 @@
 #include "statuscolours.h"
 #include "uifont.h"
 #include "verifytext.h"
+#include "writeinflight.h"
 
 // What a save on the pool thread came to.
 struct HashListWindow::Saving {
@@ -361,7 +362,8 @@ void HashListWindow::writeList(const QByteArray& path, const HashListText& text,
                 return;
         }
     });
-    saver_->setFuture(QtConcurrent::run([path, text, replace] {
+    // The program's end waits for the write, not for checks.
+    saver_->setFuture(QtConcurrent::run([path, text, replace, hold = WriteInFlight()] {
         Saving saving;
         saving.path = path;
         saving.text = text;

@@ -10,6 +10,8 @@ private slots:
     void initTestCase();
     void parse_data();
     void parse();
+    void texts_data();
+    void texts();
 };
 
 void StartArgumentsTest::initTestCase() {
@@ -49,6 +51,15 @@ void StartArgumentsTest::parse_data() {
         << QStringList{"--bogus"} << error << QString() << false << false;
     QTest::newRow("--verify without its file")
         << QStringList{"--verify"} << error << QString() << false << false;
+    QTest::newRow("--verify= without its file")
+        << QStringList{"--verify="} << error << QString() << false << false;
+    QTest::newRow("a dashed word is one unknown option")
+        << QStringList{"-dash.deb"} << error << QString() << false << false;
+    QTest::newRow("a file named -dash.deb after --")
+        << QStringList{"--", "-dash.deb"} << start << "-dash.deb" << false << false;
+    QTest::newRow("a lone dash is a file") << QStringList{"-"} << start << "-" << false << false;
+    QTest::newRow("--verify takes a dashed name as its file")
+        << QStringList{"--verify", "-list"} << start << "-list" << true << false;
 }
 
 void StartArgumentsTest::parse() {
@@ -68,15 +79,54 @@ void StartArgumentsTest::parse() {
             QVERIFY(start.text.isEmpty());
             break;
         case StartArguments::Action::Help:
-            QVERIFY(start.text.contains(QStringLiteral("--verify <FILE>")));
-            QVERIFY(start.text.contains(QStringLiteral("--version")));
-            break;
         case StartArguments::Action::Version:
-            QCOMPARE(start.text, QStringLiteral("Sumwise 1.2\n"));
-            break;
         case StartArguments::Action::Error:
             QVERIFY(!start.text.isEmpty());
             break;
+    }
+}
+
+// The texts are the program's own and Japanese: no English of Qt's parser, an unknown option
+// named whole, with the way to name a file that starts with a dash.
+void StartArgumentsTest::texts_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("lines");  // lines the text holds, in this order
+
+    QTest::newRow("--help") << QStringList{"--help"}
+                            << QStringList{
+                                   "使い方: sumwise [オプション] [--] [ファイル...]", "オプション:",
+                                   "  -h, --help           この説明を表示して終了します。",
+                                   "  -v, --version        バージョンを表示して終了します。",
+                                   "  --verify <ファイル>  チェックサムファイルを検証します。"};
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{"Sumwise バージョン 1.2"};
+    QTest::newRow("-dash.deb")
+        << QStringList{"-dash.deb"}
+        << QStringList{"未知のオプション: -dash.deb",
+                       "「-」で始まるファイル名は「--」の後に書いてください: sumwise -- -dash.deb"};
+    QTest::newRow("--bogus after a file")
+        << QStringList{"a.iso", "--bogus"}
+        << QStringList{"未知のオプション: --bogus",
+                       "「-」で始まるファイル名は「--」の後に書いてください: sumwise -- --bogus"};
+    QTest::newRow("--verify without its file")
+        << QStringList{"--verify"}
+        << QStringList{"--verify の後に、検証するチェックサムファイルの名前を書いてください"};
+}
+
+void StartArgumentsTest::texts() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+
+    const StartArguments start = StartArguments::parse(arguments);
+    const QStringList written = start.text.split(u'\n');
+    qsizetype from = 0;
+    for (const QString& line : lines) {
+        const qsizetype at = written.indexOf(line, from);
+        QVERIFY2(at >= 0,
+                 qPrintable(QStringLiteral("missing line: %1\nin: %2").arg(line, start.text)));
+        from = at + 1;
+    }
+    for (const char* english : {"Usage", "Options", "Unknown", "Displays", "Missing"}) {
+        QVERIFY2(!start.text.contains(QLatin1String(english)), qPrintable(start.text));
     }
 }
 

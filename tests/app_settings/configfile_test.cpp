@@ -817,8 +817,14 @@ void ConfigFileTest::backupNeverReplacesOne() {
 
     ConfigFile config;
     config.load();
+    // Told at start: the copy's name is the one the write then takes.
+    const QString atStart = config.loadNotice();
+    QVERIFY2(
+        atStart.endsWith(QStringLiteral("退避先: ") + QDir::current().absoluteFilePath(expected)),
+        qPrintable(atStart));
     QString error, notice;
     QVERIFY2(config.write(Settings{}, &error, &notice), qPrintable(error));
+    QVERIFY(config.loadNotice().isEmpty());
 
     QCOMPARE(ReadBytes(expected), kUnreadable);
     QCOMPARE(ModeOf(expected), mode);
