@@ -1,5 +1,10 @@
 #include "print_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -11,6 +16,7 @@
 #include "checksum_writer.h"
 #include "command_line.h"
 #include "hash_runner.h"
+#include "input_spool.h"
 #include "messages.h"
 #include "progress_line.h"
 #include "standard_input.h"
@@ -54,8 +60,34 @@ std::string NotHashedBecause(const checksums::WalkEntry& entry) {
 // A name taken from the arguments and not yet reported: hashed, or only named with the reason.
 struct Item {
     std::string name;
-    std::string notHashed;  // the reason, for an entry that is passed through
+    std::string notHashed;              // the reason, for an entry that is passed through
+    std::unique_ptr<InputSpool> spool;  // what a pipe or device gave, until it is printed
 };
+
+// Whether `path` is a FIFO, pipe or device other than a block device: the engine cannot open
+// it, and the tools hash what it gives.
+bool IsStream(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode) &&
+           !S_ISDIR(info.st_mode);
+}
+
+// Reads the stream at `path` (or nothing, when empty) into a spool; null with `error` set when
+// it cannot be opened or read.
+std::unique_ptr<InputSpool> SpoolStream(const std::string& path, std::string& error) {
+    auto spool = std::make_unique<InputSpool>();
+    if (path.empty()) {
+        return spool->Fill(-1, error) ? std::move(spool) : nullptr;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    const bool filled = spool->Fill(fd, error);
+    close(fd);
+    return filled ? std::move(spool) : nullptr;
+}
 
 }  // namespace
 
@@ -84,12 +116,24 @@ int PrintSums(const Options& options) {
     std::optional<checksums::TreeWalk> walk;
     const auto hash = [&](HashRequest& request, std::string name, const std::string& path) {
         request = HashRequest{path, method.engineNumber, false};
-        items.push_back(Item{std::move(name), {}});
+        items.push_back(Item{std::move(name), {}, nullptr});
     };
     const auto passOver = [&](HashRequest& request, std::string name, std::string reason) {
         request = HashRequest{{}, 0, true};
-        items.push_back(Item{std::move(name), std::move(reason)});
+        items.push_back(Item{std::move(name), std::move(reason), nullptr});
     };
+    // The stream at `path` (empty: nothing) is spooled and the spool hashed under `name`.
+    const auto hashStream = [&](HashRequest& request, std::string name, const std::string& path) {
+        std::string error;
+        std::unique_ptr<InputSpool> spool = SpoolStream(path, error);
+        if (!spool) {
+            passOver(request, std::move(name), std::move(error));
+            return;
+        }
+        hash(request, std::move(name), spool->Path());
+        items.back().spool = std::move(spool);
+    };
+    bool standardInputRead = false;
     const HashRunner::Source source = [&](HashRequest& request) {
         for (;;) {
             checksums::WalkEntry entry;
@@ -108,7 +152,10 @@ int PrintSums(const Options& options) {
             }
             const std::string& argument = arguments[nextArgument++];
             if (argument == "-") {
-                if (stdinPath.empty()) {
+                // Standard input is read to its end once: a later "-" finds nothing left.
+                if (std::exchange(standardInputRead, true)) {
+                    hashStream(request, argument, std::string());
+                } else if (stdinPath.empty()) {
                     passOver(request, argument, stdinError);
                 } else {
                     hash(request, argument, stdinPath);
@@ -116,7 +163,11 @@ int PrintSums(const Options& options) {
                 return true;
             }
             if (!options.recursive) {
-                hash(request, argument, argument);
+                if (IsStream(argument)) {
+                    hashStream(request, argument, argument);
+                } else {
+                    hash(request, argument, argument);
+                }
                 return true;
             }
             walk.emplace(std::vector<std::string>{argument});
