@@ -105,9 +105,9 @@ std::optional<ChecksumLine> ParseGnu(std::string_view line, bool escaped, const 
     if (method == nullptr) {
         return std::nullopt;
     }
-    // A single character after the blank is a name of one character, never a marker.
     const std::string_view rest = line.substr(end + 1);
-    NameSeparator form = rest.size() > 1 && (rest.front() == ' ' || rest.front() == '*')
+    const bool oneCharacterName = rules.asTheTools && rest.size() == 1;
+    NameSeparator form = !oneCharacterName && (rest.starts_with(' ') || rest.starts_with('*'))
                              ? NameSeparator::BlankAndMarker
                              : NameSeparator::OneBlank;
     if (rules.separator == NameSeparator::BlankAndMarker && form == NameSeparator::OneBlank) {
@@ -231,7 +231,9 @@ std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineR
         if (written.ends_with(' ')) {
             written.remove_suffix(1);
         }
-        if (rules.exactTags && written != tag->tag) {
+        // b2sum also writes the result length into the tag: "BLAKE2b-512".
+        if (rules.asTheTools && written != tag->tag &&
+            !(tag->id == Method::Blake2b && written == "BLAKE2b-512")) {
             return std::nullopt;
         }
         return ParseTagged(body, *tag, open, escaped, rules);

@@ -26,7 +26,9 @@ struct ChecksumLine {
 struct LineRules {
     const MethodInfo* onlyMethod = nullptr;  // accept lines of this method only
     bool sfvFirst = false;                   // read "NAME HASH" before "HASH NAME" (.sfv files)
-    bool exactTags = false;  // a tag counts only in the letter case the tools write it
+    // Read as the coreutils tools read: a tag only as they write it ("SHA256", not "sha256"),
+    // and a single character after the hash's blank is a name ("HASH *" names "*").
+    bool asTheTools = false;
     // Either: each GNU line in its own form. Otherwise every GNU line in this one, as the
     // coreutils tools read a run's lines in the form of the first: in the marker form a
     // one-blank line is refused, in the one-blank form "HASH  NAME" names " NAME".

@@ -156,7 +156,7 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
         : named != nullptr && named->id == checksums::Method::Blake2b ? named
                                                                       : nullptr;
     checksums::LineRules rules = checksums::RulesForFile(checksumFile, onlyMethod);
-    rules.exactTags = true;
+    rules.asTheTools = true;
     // An SFV file keeps its ";" comments; other lists leave out only what the tools leave out.
     if (!rules.sfvFirst) {
         reader.SetCommentLines(checksums::CommentLines::Coreutils);
