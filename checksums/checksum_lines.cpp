@@ -105,15 +105,23 @@ std::optional<ChecksumLine> ParseGnu(std::string_view line, bool escaped, const 
     if (method == nullptr) {
         return std::nullopt;
     }
-    std::size_t nameStart = end + 1;
-    if (nameStart < line.size() && (line[nameStart] == ' ' || line[nameStart] == '*')) {
-        ++nameStart;
+    const std::string_view rest = line.substr(end + 1);
+    const bool oneCharacterName = rules.asTheTools && rest.size() == 1;
+    NameSeparator form = !oneCharacterName && (rest.starts_with(' ') || rest.starts_with('*'))
+                             ? NameSeparator::BlankAndMarker
+                             : NameSeparator::OneBlank;
+    if (rules.separator == NameSeparator::BlankAndMarker && form == NameSeparator::OneBlank) {
+        return std::nullopt;
     }
-    std::optional<std::string> name = NameOf(line.substr(nameStart), escaped);
+    if (rules.separator == NameSeparator::OneBlank) {
+        form = NameSeparator::OneBlank;
+    }
+    std::optional<std::string> name =
+        NameOf(rest.substr(form == NameSeparator::BlankAndMarker ? 1 : 0), escaped);
     if (!name) {
         return std::nullopt;
     }
-    return ChecksumLine{method, std::string(line.substr(0, end)), std::move(*name)};
+    return ChecksumLine{method, std::string(line.substr(0, end)), std::move(*name), form};
 }
 
 // "NAME CRC32": the last word is the CRC-32, the name is everything before its blanks. Only the
@@ -219,6 +227,15 @@ std::optional<ChecksumLine> ParseChecksumLine(std::string_view line, const LineR
     const std::string_view body = escaped ? line.substr(1) : line;
     // A line that starts with a method's tag is read as a tagged line or not at all.
     if (const auto [tag, open] = TagOf(body); tag != nullptr) {
+        std::string_view written = body.substr(0, open);
+        if (written.ends_with(' ')) {
+            written.remove_suffix(1);
+        }
+        // b2sum also writes the result length into the tag: "BLAKE2b-512".
+        if (rules.asTheTools && written != tag->tag &&
+            !(tag->id == Method::Blake2b && written == "BLAKE2b-512")) {
+            return std::nullopt;
+        }
         return ParseTagged(body, *tag, open, escaped, rules);
     }
     if (auto gnu = ParseGnu(body, escaped, rules)) {
@@ -327,14 +344,17 @@ bool ChecksumFileReader::Next(NumberedLine& line) {
                 break;
         }
         const std::size_t first = text.find_first_not_of(" \t");
+        const bool comment =
+            comments_ == CommentLines::Coreutils
+                ? text.empty() || text.front() == '#'
+                : first == std::string::npos || text[first] == '#' || text[first] == ';';
+        if (!comment) {
+            return true;
+        }
         if (first != std::string::npos && text[first] == '#' &&
             IsMethodHeader(text, headerMethod_)) {
             underHeader_ = true;
         }
-        if (first == std::string::npos || text[first] == '#' || text[first] == ';') {
-            continue;
-        }
-        return true;
     }
     return false;
 }
@@ -347,7 +367,9 @@ std::optional<LineRules> ChecksumFileReader::RulesForLine(const LineRules& rules
         (rules.onlyMethod != nullptr && rules.onlyMethod != headerMethod_)) {
         return std::nullopt;
     }
-    return LineRules{headerMethod_, rules.sfvFirst};
+    LineRules underIt = rules;
+    underIt.onlyMethod = headerMethod_;
+    return underIt;
 }
 
 }  // namespace checksums

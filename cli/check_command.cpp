@@ -23,6 +23,7 @@
 #include "name_escape.h"
 #include "progress_line.h"
 #include "signed_list.h"
+#include "standard_input.h"
 
 namespace cli {
 
@@ -62,7 +63,7 @@ struct CheckCounts {
     std::size_t misformatted = 0;
     std::size_t mismatched = 0;
     std::size_t unreadable = 0;
-    std::size_t verified = 0;
+    std::size_t matched = 0;
     std::size_t besideChecksumFile = 0;  // missing here, but present beside the checksum file
 };
 
@@ -72,6 +73,7 @@ struct Item {
     std::size_t line = 0;
     std::string name;
     std::string expected;
+    std::optional<HashOutcome> standardInput;  // what an entry "-" gave, hashed as it was read
 };
 
 // The checksum file open for reading: standard input, or a file of its own; none for an empty
@@ -125,8 +127,10 @@ void HintAtFolder(const Options& options, const std::string& checksumFile, std::
 }
 
 // Checks one checksum file. Reads it as a stream: lines are parsed and their files hashed as
-// the reading goes on, so memory does not grow with the file's length.
-HashRunner::End CheckOneFile(const Options& options, const std::string& checksumFile, int& status) {
+// the reading goes on, so memory does not grow with the file's length. `separator` is the form
+// of GNU lines that the first one of the run chose; every later one is read in it.
+HashRunner::End CheckOneFile(const Options& options, const std::string& checksumFile,
+                             checksums::NameSeparator& separator, int& status) {
     const std::string shownFile = checksumFile == "-" ? "standard input" : checksumFile;
     // With --signed the entries come from the text whose signature was checked.
     std::optional<std::string> signedText;
@@ -150,7 +154,12 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
         options.method != nullptr                                     ? options.method
         : named != nullptr && named->id == checksums::Method::Blake2b ? named
                                                                       : nullptr;
-    const checksums::LineRules rules = checksums::RulesForFile(checksumFile, onlyMethod);
+    checksums::LineRules rules = checksums::RulesForFile(checksumFile, onlyMethod);
+    rules.asTheTools = true;
+    // An SFV file keeps its ";" comments; other lists leave out only what the tools leave out.
+    if (!rules.sfvFirst) {
+        reader.SetCommentLines(checksums::CommentLines::Coreutils);
+    }
     const std::string folder = checksumFile == "-" ? std::string() : FolderOf(checksumFile);
 
     CheckCounts counts;
@@ -165,9 +174,15 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                     ComplainAbout(shownFile, "the signature of this file was not verified");
                 }
             }
-            const std::optional<checksums::LineRules> lineRules = reader.RulesForLine(rules);
+            std::optional<checksums::LineRules> lineRules = reader.RulesForLine(rules);
+            if (lineRules) {
+                lineRules->separator = separator;
+            }
             std::optional<checksums::ChecksumLine> entry =
                 lineRules ? checksums::ParseChecksumLine(line.text, *lineRules) : std::nullopt;
+            if (entry && separator == checksums::NameSeparator::Either) {
+                separator = entry->separator;
+            }
             if (line.text.capacity() > kLongLine) {
                 std::string().swap(line.text);  // what a long line needs is in `entry` now
             }
@@ -177,14 +192,20 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                 if (!options.warn) {
                     continue;
                 }
-                items.push_back(Item{true, line.number, {}, {}});
+                items.push_back(Item{true, line.number, {}, {}, std::nullopt});
                 request = HashRequest{{}, 0, true};
                 return true;
             }
             ++counts.entries;
             request = HashRequest{entry->name, entry->method->engineNumber, false};
-            items.push_back(
-                Item{false, line.number, std::move(entry->name), std::move(entry->expected)});
+            // "-" is standard input: what is left of it, so a second "-" reads nothing.
+            std::optional<HashOutcome> standardInput;
+            if (entry->name == "-") {
+                standardInput = HashStream(STDIN_FILENO, entry->method->engineNumber);
+                request = HashRequest{{}, 0, true};
+            }
+            items.push_back(Item{false, line.number, std::move(entry->name),
+                                 std::move(entry->expected), std::move(standardInput)});
             return true;
         }
         return false;
@@ -192,9 +213,10 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
 
     const std::unique_ptr<ProgressLine> progress = TerminalProgress(!options.status);
     HashRunner runner(RunnerSettingsFor(progress.get()));
-    const auto deliver = [&](std::size_t, const HashOutcome& outcome) {
+    const auto deliver = [&](std::size_t, const HashOutcome& delivered) {
         const Item item = std::move(items.front());
         items.pop_front();
+        const HashOutcome& outcome = item.standardInput ? *item.standardInput : delivered;
         bool written = true;
         if (item.misformatted) {
             const std::string method =
@@ -215,8 +237,8 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                 written = WriteResult(item.name, checksums::CheckVerdict::Unreadable);
             }
         } else {
-            ++counts.verified;
             if (EqualIgnoringCase(outcome.text, item.expected)) {
+                ++counts.matched;
                 if (!options.status && !options.quiet) {
                     written = WriteResult(item.name, checksums::CheckVerdict::Ok);
                 }
@@ -249,7 +271,8 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
                  {counts.misformatted, counts.unreadable, counts.mismatched})) {
             Complain(warning);
         }
-        if (options.ignoreMissing && counts.verified == 0 && counts.entries > 0) {
+        // As with the tools, a file counts as verified only when its checksum matched.
+        if (options.ignoreMissing && counts.matched == 0 && counts.entries > 0) {
             ComplainAbout(shownFile, "no file was verified");
         }
         if (counts.besideChecksumFile > 0) {
@@ -258,7 +281,7 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
     }
     const bool good = counts.mismatched == 0 && counts.unreadable == 0 &&
                       (!options.strict || counts.misformatted == 0) &&
-                      (!options.ignoreMissing || counts.verified > 0);
+                      (!options.ignoreMissing || counts.matched > 0);
     if (!good) {
         status = kSomeFailed;
     }
@@ -273,8 +296,9 @@ int CheckSums(const Options& options) {
         files.emplace_back("-");
     }
     int status = kAllGood;
+    checksums::NameSeparator separator = checksums::NameSeparator::Either;
     for (const std::string& file : files) {
-        switch (CheckOneFile(options, file, status)) {
+        switch (CheckOneFile(options, file, separator, status)) {
             case HashRunner::End::Finished:
                 break;
             case HashRunner::End::Interrupted:

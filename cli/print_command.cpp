@@ -1,5 +1,10 @@
 #include "print_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -56,6 +61,26 @@ struct Item {
     std::string name;
     std::optional<HashOutcome> known;  // the outcome of an entry passed through, found earlier
 };
+
+// Whether `path` is a FIFO, pipe or device other than a block device: the engine cannot open
+// it, and the tools hash what it gives.
+bool IsStream(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode) &&
+           !S_ISDIR(info.st_mode);
+}
+
+// Hashes the stream at `path` as it arrives, as it is read once.
+HashOutcome HashNamedStream(const std::string& path, int32_t method) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        return HashOutcome{HashOutcome::Kind::OpenFailed, std::strerror(error), error};
+    }
+    HashOutcome outcome = HashStream(fd, method);
+    close(fd);
+    return outcome;
+}
 
 }  // namespace
 
@@ -118,7 +143,11 @@ int PrintSums(const Options& options) {
                 return true;
             }
             if (!options.recursive) {
-                hash(request, argument, argument);
+                if (IsStream(argument)) {
+                    passOver(request, argument, HashNamedStream(argument, method.engineNumber));
+                } else {
+                    hash(request, argument, argument);
+                }
                 return true;
             }
             walk.emplace(std::vector<std::string>{argument});

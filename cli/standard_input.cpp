@@ -43,6 +43,10 @@ std::string StandardInputPath() {
 }
 
 HashOutcome HashStandardInput(int32_t method) {
+    return HashStream(STDIN_FILENO, method);
+}
+
+HashOutcome HashStream(int fd, int32_t method) {
     // The engine opens files by path only and refuses a pipe, so a stream is hashed here with
     // the engine's own digest classes, which give the same text as its runs.
     const std::unique_ptr<sumworks::Digest> digest = sumworks::CreateDigest(method);
@@ -54,7 +58,7 @@ HashOutcome HashStandardInput(int32_t method) {
     const UncancellableSection uncancellable;
     std::vector<uint8_t> block(kReadSize);
     for (;;) {
-        const ssize_t got = read(STDIN_FILENO, block.data(), block.size());
+        const ssize_t got = read(fd, block.data(), block.size());
         if (got == 0) {
             return HashOutcome{HashOutcome::Kind::Hashed, digest->GetText(), 0};
         }

@@ -22,5 +22,8 @@ std::string StandardInputPath();
 // as it arrives, in one buffer's memory and writing nothing anywhere. Called again, it reads on:
 // a pipe already at its end gives the value of no bytes, a terminal what is typed next.
 HashOutcome HashStandardInput(int32_t method);
+// The same for any stream open on `fd` (a FIFO, a pipe, a character device), which stays the
+// caller's.
+HashOutcome HashStream(int fd, int32_t method);
 
 }  // namespace cli

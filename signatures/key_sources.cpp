@@ -2,11 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,8 +21,8 @@ namespace signatures {
 
 namespace {
 
-// dpkg's list of one package's files is far smaller than this.
-constexpr std::size_t kMaxPackageListBytes = 4u << 20;
+// The one line of a package query's answer is far shorter than this.
+constexpr std::size_t kMaxQueryAnswerBytes = 64u << 10;
 
 std::string UserGnupgHome(const Settings& settings) {
     if (settings.userGnupgHome) {
@@ -107,27 +112,131 @@ std::vector<TrustedKeyring> TrustedKeyrings(const Settings& settings) {
     return keyrings;
 }
 
-std::string PackageOfFile(const std::string& path, const std::string& packageListFolder) {
-    for (const std::string& name : FolderNames(packageListFolder)) {
-        if (!name.ends_with(".list") || name.find("keyring") == std::string::npos) {
-            continue;
-        }
-        const checksums::UniqueFd fd(open((packageListFolder + "/" + name).c_str(),
-                                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        std::string list;
-        int error = 0;
-        if (fd.get() < 0 || checksums::ReadToEnd(fd.get(), kMaxPackageListBytes, list, error) !=
-                                checksums::ReadEnd::Whole) {
-            continue;
-        }
-        const std::string line = "\n" + path + "\n";
-        if (("\n" + list + "\n").find(line) != std::string::npos) {
-            std::string package = name.substr(0, name.size() - 5);
-            // "foo:amd64.list" belongs to the package "foo".
-            return package.substr(0, package.find(':'));
+namespace {
+
+// Runs `program -S path` with nothing on standard input and standard error; true with its
+// output in `answer` when it ended with status 0 within `limit`. A program that takes longer, or
+// says more than a query's answer can hold, is killed with all it started.
+bool RunPackageQuery(const std::string& program, const std::string& path,
+                     std::chrono::milliseconds limit, std::string& answer) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const checksums::UniqueFd output(ends[0]);
+    pid_t child = -1;
+    {
+        const checksums::UniqueFd input(ends[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, input.get(), STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_init(&attributes);
+        // A group of its own, so that a timed-out query is ended with whatever it started.
+        sigset_t defaults;
+        sigset_t none;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        sigemptyset(&none);
+        posix_spawnattr_setflags(
+            &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        std::string option = "-S";
+        std::string argument = path;
+        std::string name = program;
+        char* const argv[] = {name.data(), option.data(), argument.data(), nullptr};
+        const int spawned =
+            posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            return false;
         }
     }
-    return {};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool complete = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd ready{output.get(), POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            break;
+        }
+        char block[4096];
+        const ssize_t got = read(output.get(), block, sizeof block);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            complete = got == 0;
+            break;
+        }
+        answer.append(block, static_cast<std::size_t>(got));
+        if (answer.size() > kMaxQueryAnswerBytes) {
+            break;
+        }
+    }
+    if (!complete) {
+        kill(-child, SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool IsLowerAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Of a Debian package name ("libfoo2", "g++-12"), or one with its architecture ("foo:amd64"),
+// the package; empty when `name` is neither.
+std::string_view PackageOfName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    const std::string_view package = name.substr(0, colon);
+    const std::string_view arch = colon == std::string_view::npos ? "any" : name.substr(colon + 1);
+    const bool packageOk = package.size() >= 2 && IsLowerAlnum(package.front()) &&
+                           std::all_of(package.begin(), package.end(), [](char c) {
+                               return IsLowerAlnum(c) || c == '+' || c == '-' || c == '.';
+                           });
+    const bool archOk = !arch.empty() && std::all_of(arch.begin(), arch.end(), [](char c) {
+        return IsLowerAlnum(c) || c == '-';
+    });
+    return packageOk && archOk ? package : std::string_view();
+}
+
+}  // namespace
+
+std::string PackageOfFile(const std::string& path, const std::string& queryProgram,
+                          std::chrono::milliseconds limit) {
+    // dpkg-query takes a relative argument or one with glob characters for a pattern.
+    if (queryProgram.empty() || !path.starts_with('/') ||
+        path.find_first_of("*?[]\\\n") != std::string::npos) {
+        return {};
+    }
+    std::string answer;
+    if (!RunPackageQuery(queryProgram, path, limit, answer)) {
+        return {};
+    }
+    const std::string ending = ": " + path + "\n";
+    if (!answer.ends_with(ending) || answer.find('\n') != answer.size() - 1) {
+        return {};
+    }
+    return std::string(
+        PackageOfName(std::string_view(answer).substr(0, answer.size() - ending.size())));
 }
 
 }  // namespace signatures

@@ -2,6 +2,7 @@
 // public keyring, and which package installed a keyring file.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ struct TrustedKeyring {
 // when present.
 std::vector<TrustedKeyring> TrustedKeyrings(const Settings& settings);
 
-// The Debian package whose installed files include `path`, from dpkg's lists in
-// `packageListFolder` (only the lists of packages named like keyring packages are read); empty
-// when none is known.
-std::string PackageOfFile(const std::string& path, const std::string& packageListFolder);
+// The Debian package that installed `path`, as `queryProgram -S PATH` names it (run without a
+// shell, given `limit` to answer): empty unless it answers with status 0 and exactly one line
+// "PACKAGE: PATH" (or "PACKAGE:ARCH: PATH") for this path. A relative path, or one that the
+// program would read as a pattern, is not asked about.
+std::string PackageOfFile(const std::string& path, const std::string& queryProgram,
+                          std::chrono::milliseconds limit);
 
 }  // namespace signatures

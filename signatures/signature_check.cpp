@@ -255,7 +255,8 @@ private:
             holder.user ? KeySource::Kind::UserKeyring : KeySource::Kind::KeyringFile;
         report.source.keyring = holder.path;
         if (!holder.user) {
-            report.source.package = PackageOfFile(holder.path, settings_.packageListFolder);
+            report.source.package = PackageOfFile(holder.path, settings_.packageQueryProgram,
+                                                  settings_.packageQueryLimit);
         }
     }
 

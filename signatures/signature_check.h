@@ -94,8 +94,11 @@ struct Settings {
     // The user's GnuPG home, whose pubring.kbx / pubring.gpg is read. Unset: $GNUPGHOME, else
     // ~/.gnupg. Empty: no user keyring.
     std::optional<std::string> userGnupgHome;
-    // dpkg's lists of installed files, to name the package of a keyring file.
-    std::string packageListFolder = "/var/lib/dpkg/info";
+    // Asked which package installed a keyring file, as "PROGRAM -S PATH" (dpkg-query's form);
+    // empty: no package is named.
+    std::string packageQueryProgram = "/usr/bin/dpkg-query";
+    // An answer that takes longer than this names no package.
+    std::chrono::milliseconds packageQueryLimit = std::chrono::seconds(10);
     // gpg is stopped when it has read nothing and ended nothing for this long.
     std::chrono::milliseconds stallLimit = std::chrono::seconds(30);
     // The gpg program; empty: the one GPGME finds.

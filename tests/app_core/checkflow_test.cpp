@@ -364,7 +364,7 @@ struct SignedFolder : testmaterial::ScratchTree {
                                 Material::Get().Bytes("package.gpg"));
         settings.keyringFolder = Path("keyrings");
         settings.userGnupgHome = Path("gnupg");
-        settings.packageListFolder = Path("dpkg");
+        settings.packageQueryProgram.clear();  // no keyring package is named
     }
     QString file(const std::string& name) const {
         return QString::fromStdString(Path("download/" + name));

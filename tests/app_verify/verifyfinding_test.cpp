@@ -99,7 +99,7 @@ struct SignedDownload {
         list = folder + QStringLiteral("/SHA256SUMS");
         settings.keyringFolder = keyrings.toStdString();
         settings.userGnupgHome = std::string();
-        settings.packageListFolder = tree.filePath(QStringLiteral("dpkg")).toStdString();
+        settings.packageQueryProgram.clear();  // no keyring package is named
     }
     // The list signed as `signature` says: a detached signature of the material beside it, or
     // "clear" for the clear-signed list.

@@ -316,6 +316,55 @@ TEST_P(ChecksumLineForms, ReadAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Lines, ChecksumLineForms, testing::ValuesIn(LineCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Lines of a run read as the coreutils tools read them: tags only as the tools write them, and
+// GNU lines held to the separator form the run's first one chose.
+struct CoreutilsLineCase {
+    const char* label;
+    std::string line;
+    NameSeparator runForm;
+    const char* name;  // null: the line is rejected
+    NameSeparator lineForm = NameSeparator::Either;
+};
+
+TEST(CoreutilsLines, TagsAndSeparatorsAsTheToolsReadThem) {
+    using enum NameSeparator;
+    const CoreutilsLineCase cases[] = {
+        {"ExactTag", "SHA256 (a) = " + kSha256, Either, "a"},
+        {"ExactTagWithoutBlank", "SHA256(a)= " + kSha256, Either, "a"},
+        {"LowerCaseTag", "sha256 (a) = " + kSha256, Either, nullptr},
+        {"MixedCaseTag", "Sha256 (a) = " + kSha256, Either, nullptr},
+        {"Blake2bTag", "BLAKE2b (a) = " + kBlake2b, Either, "a"},
+        {"Blake2bTagWithLength", "BLAKE2b-512 (a) = " + kBlake2b, Either, "a"},
+        {"UpperCaseBlake2bTag", "BLAKE2B (a) = " + kBlake2b, Either, nullptr},
+        {"ShortBlake2bName", "b2 (a) = " + kBlake2b, Either, nullptr},
+        {"FirstLineOneBlank", kSha1 + " notes", Either, "notes", OneBlank},
+        {"FirstLineTab", kSha1 + "\tnotes", Either, "notes", OneBlank},
+        {"FirstLineTwoSpaces", kSha1 + "  notes", Either, "notes", BlankAndMarker},
+        {"FirstLineTabAndMarker", kSha1 + "\t*notes", Either, "notes", BlankAndMarker},
+        {"FirstLineOneCharacterAfterTheBlank", kSha1 + " *", Either, "*", OneBlank},
+        {"OneBlankInMarkerRun", kSha1 + " notes", BlankAndMarker, nullptr},
+        {"TabInMarkerRun", kSha1 + "\tnotes", BlankAndMarker, nullptr},
+        {"MarkerInMarkerRun", kMd5 + " *x", BlankAndMarker, "x", BlankAndMarker},
+        {"TwoSpacesInOneBlankRun", kSha256 + "  a", OneBlank, " a", OneBlank},
+        {"MarkerInOneBlankRun", kMd5 + " *x", OneBlank, "*x", OneBlank},
+        {"OneBlankInOneBlankRun", kSha1 + " notes", OneBlank, "notes", OneBlank},
+    };
+    for (const CoreutilsLineCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        LineRules rules;
+        rules.asTheTools = true;
+        rules.separator = c.runForm;
+        const std::optional<ChecksumLine> parsed = ParseChecksumLine(c.line, rules);
+        if (c.name == nullptr) {
+            EXPECT_FALSE(parsed.has_value()) << "read as '" << Visible(parsed->name) << "'";
+            continue;
+        }
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->name, c.name);
+        EXPECT_EQ(parsed->separator, c.lineForm);
+    }
+}
+
 TEST(LineRulesForFile, SfvNamesAreReadNameFirst) {
     const std::pair<const char*, bool> cases[] = {
         {"release.sfv", true}, {"sub/CHECK.SFV", true}, {"a.Sfv", true},     {".sfv", true},
@@ -340,13 +389,15 @@ struct ChecksumFileText {
 };
 
 // Reads `content` through the reader, from a file in memory.
-ChecksumFileText ReadChecksumLines(const std::string& content) {
+ChecksumFileText ReadChecksumLines(const std::string& content,
+                                   CommentLines comments = CommentLines::Lenient) {
     const int fd = memfd_create("checksums", MFD_CLOEXEC);
     EXPECT_GE(fd, 0) << std::strerror(errno);
     EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
     lseek(fd, 0, SEEK_SET);
     ChecksumFileText text;
     ChecksumFileReader reader(fd);
+    reader.SetCommentLines(comments);
     for (NumberedLine line; reader.Next(line);) {
         text.lines.emplace_back(line.number, line.text);
     }
@@ -371,6 +422,12 @@ TEST(ChecksumFileText, DropsLineEndsBlanksAndCommentsKeepingFileLineNumbers) {
     const std::vector<std::pair<std::size_t, std::string>> expected = {
         {2, kSha256 + "  a"}, {7, "MD5 (b) = " + kMd5}, {9, "c.iso 1A2B3C4D"}};
     EXPECT_EQ(text.lines, expected);
+    // The tools leave out only empty lines and "#" in the first column.
+    const std::vector<std::pair<std::size_t, std::string>> asTheTools = {
+        {2, kSha256 + "  a"},     {4, "   \t"},
+        {5, "; another comment"}, {6, "  # indented comment"},
+        {7, "MD5 (b) = " + kMd5}, {9, "c.iso 1A2B3C4D"}};
+    EXPECT_EQ(ReadChecksumLines(file, CommentLines::Coreutils).lines, asTheTools);
 }
 
 // Lines longer than one read of the file, among short ones, with and without a line end at the

@@ -358,6 +358,7 @@ TEST_F(CliTool, CrcLinesUseTheEnginesUpperCaseText) {
     const Finished crc16 = RunProgram({kCli, "-a", "CRC16", "--tag", "digits"}, Folder());
     EXPECT_EQ(crc16.out, "CRC16 (digits) = 6F91\n");
     EXPECT_EQ(crc16.status, 0);
+    fs::remove(Folder() / "digits");  // a later test takes the name to be missing here
 }
 
 TEST_F(CliTool, UnreadableFilesAreNamedAndTheOthersStillPrinted) {
@@ -378,11 +379,13 @@ TEST_F(CliTool, UnreadableFilesAreNamedAndTheOthersStillPrinted) {
 struct CheckCase {
     const char* name;
     std::vector<std::string> options;
-    std::string content;  // "@name" stands for the real SHA-256 line of that file
+    std::string content;  // "@name" stands for the real SHA-256 line of that file ("@-": of input)
+    std::string input = {};  // standard input of both runs
 };
 
-std::string Sha256Line(const std::string& name, const fs::path& folder) {
-    return RunProgram({"sha256sum", name}, folder).out;
+std::string Sha256Line(const std::string& name, const fs::path& folder,
+                       const std::string& input = {}) {
+    return RunProgram({"sha256sum", name}, folder, input).out;
 }
 
 void PrintTo(const CheckCase& c, std::ostream* out) {
@@ -408,7 +411,7 @@ TEST_P(CliChecks, SameReportsAndStatusAsSha256sum) {
                 content += line.replace(64, 2, " *");
                 continue;
             }
-            content += Sha256Line(name, Folder());
+            content += Sha256Line(name, Folder(), c.input);
         } else {
             content += line + "\n";
         }
@@ -421,8 +424,14 @@ TEST_P(CliChecks, SameReportsAndStatusAsSha256sum) {
     WriteFile(Folder() / "list.sha256", content);
     // With -a, ours reads SHA-256 lines only, as sha256sum does, and names the method the same.
     ExpectSameAs("sha256sum", Concat(Concat({"-a", "sha256", "-c"}, c.options), {"list.sha256"}),
-                 Concat(Concat({"-c"}, c.options), {"list.sha256"}));
+                 Concat(Concat({"-c"}, c.options), {"list.sha256"}), c.input);
 }
+
+// The SHA-256 of no bytes, which "sp ace" holds.
+const std::string kEmpty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+// Lines the tools leave out (empty, "#" first) among lines they count as improper.
+const std::string kNoComments = "@plain.txt\n;x\n \t \n  # indented\n# a comment\n\n";
 
 const std::string kMixed =
     "@plain.txt\n@large.iso\n@ümlaut-日本.bin\n@back\\slash\n@new<NL>line\n"
@@ -445,7 +454,22 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"IgnoreMissingWithNothingVerified",
                   {"--ignore-missing"},
                   "1111111111111111111111111111111111111111111111111111111111111111  gone\n"},
-        CheckCase{"NoProperLines", {}, "nothing here\n"}),
+        CheckCase{"NoProperLines", {}, "nothing here\n"},
+        CheckCase{"IgnoreMissingWithOnlyAMismatch",
+                  {"--ignore-missing"},
+                  std::string(64, '0') + "  plain.txt\n" + std::string(64, '1') + "  gone\n"},
+        CheckCase{"DashEntriesReadStandardInputOnce", {}, "@-\n@-\n", "from standard input\n"},
+        CheckCase{"StrictCountsBlankSemicolonAndIndentedLines", {"--strict"}, kNoComments},
+        CheckCase{"WarnNamesBlankSemicolonAndIndentedLines", {"-w"}, kNoComments},
+        CheckCase{"LowerCaseTagIsImproper",
+                  {"-w"},
+                  "SHA256 (sp ace) = " + kEmpty + "\nsha256 (sp ace) = " + kEmpty + "\n"},
+        CheckCase{"OneBlankOrTabAfterTwoSpacesIsImproper",
+                  {"-w"},
+                  "@plain.txt\n" + kEmpty + " sp ace\n" + kEmpty + "\tsp ace\n"},
+        CheckCase{"TwoSpacesAfterOneBlankStartTheName", {}, kEmpty + " sp ace\n@plain.txt\n"},
+        CheckCase{"TwoSpacesAfterATabStartTheName", {}, kEmpty + "\tsp ace\n@plain.txt\n"},
+        CheckCase{"TabAndMarkerIsTheMarkerForm", {}, kEmpty + "\t*sp ace\n@plain.txt\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What b2sum writes, checked as b2sum checks it: a good, a changed and a missing file.
@@ -458,6 +482,17 @@ TEST_F(CliTool, B2sumListsAreCheckedLikeB2sumDoes) {
     const std::string tagged = RunProgram(Concat({"b2sum", "--tag"}, listed), Folder()).out;
     WriteFile(Folder() / "tagged.b2", tagged);
     ExpectSameAs("b2sum", {"-c", "tagged.b2"}, {"-c", "tagged.b2"});
+}
+
+// The first GNU line of a run fixes the separator for the lists after it too.
+TEST_F(CliTool, SeparatorOfTheFirstListHoldsForTheNext) {
+    WriteFile(Folder() / "one-blank.sha256", kEmpty + " sp ace\n");
+    WriteFile(Folder() / "two-spaces.sha256", Sha256Line("plain.txt", Folder()));
+    for (const auto& lists : {std::vector<std::string>{"one-blank.sha256", "two-spaces.sha256"},
+                              std::vector<std::string>{"two-spaces.sha256", "one-blank.sha256"}}) {
+        SCOPED_TRACE(lists.front());
+        ExpectSameAs("sha256sum", Concat({"-a", "sha256", "-c"}, lists), Concat({"-c"}, lists));
+    }
 }
 
 TEST_F(CliTool, TaggedLinesAreCheckedLikeSha256sumDoes) {
@@ -1029,8 +1064,37 @@ INSTANTIATE_TEST_SUITE_P(
         DropInCase{"QuietAfterStatus", {"-c", "--status", "--quiet", "LIST"}},
         DropInCase{"StatusAfterQuiet", {"-c", "--quiet", "--status", "LIST"}},
         DropInCase{"WarnAfterStatus", {"-c", "--status", "-w", "LIST"}},
-        DropInCase{"QuietAfterWarn", {"-c", "-w", "--quiet", "LIST"}}),
+        DropInCase{"QuietAfterWarn", {"-c", "-w", "--quiet", "LIST"}},
+        DropInCase{"CharacterDevice", {"/dev/null", "plain.txt"}},
+        DropInCase{"DevStdin", {"/dev/stdin", "plain.txt"}, true},
+        DropInCase{"StandardInputTwice", {"-", "-"}, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A FIFO and a process substitution named as arguments are read like files; an entry of a list
+// that names a FIFO is still refused. `$0` is the tool, run by bash in the test folder.
+TEST_F(CliSmallFiles, PipesNamedAsArgumentsAreHashed) {
+    const fs::path fifo = Folder() / "the-fifo";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<const char*, const char*> scripts[] = {
+        {"fifo", "cat plain.txt > the-fifo & exec \"$0\" the-fifo sp\\ ace"},
+        {"process substitution", "exec \"$0\" <(cat plain.txt) sp\\ ace"},
+    };
+    for (const auto& [label, script] : scripts) {
+        SCOPED_TRACE(label);
+        const Finished mine = RunProgram({"bash", "-c", script, kCli}, Folder());
+        const Finished reference = RunProgram({"bash", "-c", script, "sha256sum"}, Folder());
+        EXPECT_EQ(mine.out, reference.out);
+        EXPECT_EQ(mine.status, reference.status);
+        EXPECT_EQ(mine.err, AsOurs(reference.err, "sha256sum"));
+        EXPECT_EQ(mine.status, 0) << mine.err;
+    }
+    WriteFile(Folder() / "fifo.sha256", kEmpty + "  the-fifo\n");
+    const Finished checked = RunProgram({kCli, "-c", "fifo.sha256"}, Folder());
+    EXPECT_EQ(checked.out, "the-fifo: FAILED open or read\n");
+    EXPECT_EQ(checked.status, 1);
+    fs::remove(fifo);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Folders with -r

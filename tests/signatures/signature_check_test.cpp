@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "key_sources.h"
 #include "signature_check.h"
 #include "test_material.h"
 
@@ -30,6 +31,13 @@ using testmaterial::ReadFile;
 using testmaterial::WriteFile;
 
 constexpr const char* kPackage = "sumwise-test-keyring";
+
+// A stand-in for dpkg-query at `path`: runs `body` when called with "-S" and one more argument,
+// else fails.
+void WriteQueryProgram(const std::string& path, const std::string& body) {
+    WriteFile(path, "#!/bin/sh\n[ $# -eq 2 ] && [ \"$1\" = -S ] || exit 1\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
 
 std::string LastSixteen(const std::string& fingerprint) {
     return fingerprint.substr(fingerprint.size() - 16);
@@ -53,12 +61,13 @@ protected:
 
     void SetUp() override {
         WriteFile(tree_.PackageKeyring(), material().Bytes("package.gpg"));
-        WriteFile(tree_.Path(std::string("dpkg/") + kPackage + ".list"),
-                  "/.\n/usr\n/usr/share\n/usr/share/keyrings\n" + tree_.PackageKeyring() + "\n");
+        WriteQueryProgram(tree_.Path("dpkg/dpkg-query"), "[ \"$2\" = '" + tree_.PackageKeyring() +
+                                                             "' ] || exit 1\nprintf '" + kPackage +
+                                                             ":amd64: %s\\n' \"$2\"");
         tree_.UseUserKeyring("user.gpg");
         settings_.keyringFolder = tree_.Path("keyrings");
         settings_.userGnupgHome = tree_.Path("gnupg");
-        settings_.packageListFolder = tree_.Path("dpkg");
+        settings_.packageQueryProgram = tree_.Path("dpkg/dpkg-query");
     }
 
     void TearDown() override { tree_.ExpectNothingLeft(); }
@@ -522,7 +531,8 @@ TEST_F(SignatureCheck, KeyringFilesThatAreNoKeyringsAreBorne) {
 }
 
 TEST_F(SignatureCheck, KeyringOfNoKnownPackageIsNamedByItsPathAlone) {
-    fs::remove(tree_.Path(std::string("dpkg/") + kPackage + ".list"));
+    WriteQueryProgram(tree_.Path("dpkg/dpkg-query"),
+                      "echo \"dpkg-query: no path found matching pattern $2\" >&2; exit 1");
     PutList(material().Bytes("list.txt"));
     PutSignature(".sig", material().Bytes("trusted-list.bin"));
     const SignatureReport report = CheckList().report;
@@ -668,6 +678,46 @@ TEST_F(SignatureCheck, StalledGpgIsStopped) {
 TEST(ScratchHome, NoDaemonIsLeftWhereTheKeysWereMade) {
     EXPECT_EQ(testmaterial::ProcessesLeftUnder(Material::Get().ScratchHome()), std::vector<int>());
     EXPECT_FALSE(fs::exists(Material::Get().ScratchHome()));
+}
+
+// Which package installed a keyring, as a stand-in for dpkg-query answers: only one well-formed
+// line for the very path asked about names one; the path goes as one argument, never to a shell.
+TEST(PackageQuery, OnlyOneWellFormedAnswerNamesThePackage) {
+    struct Case {
+        const char* label;
+        std::string path;
+        std::string answer;  // the stand-in's script; "$2" is the path asked about
+        const char* package;
+        std::chrono::milliseconds limit = std::chrono::seconds(60);
+    };
+    const std::string keyring = "/usr/share/keyrings/a b;$(exit 3)'x.gpg";
+    const std::string answer = "printf 'debian-keyring: %s\\n' \"$2\"";
+    const Case cases[] = {
+        {"Plain", keyring, answer, "debian-keyring"},
+        {"WithArchitecture", keyring, "printf 'g++-keyring:amd64: %s\\n' \"$2\"", "g++-keyring"},
+        {"SeveralPackages", keyring, "printf 'a-keyring, b-keyring: %s\\n' \"$2\"", ""},
+        {"AnotherPath", keyring, "echo 'debian-keyring: /usr/share/keyrings/other.gpg'", ""},
+        {"TwoLines", keyring, answer + "; " + answer, ""},
+        {"Diversion", keyring, "printf 'diversion by x from: %s\\n' \"$2\"; " + answer, ""},
+        {"NoLineEnd", keyring, "printf 'debian-keyring: %s' \"$2\"", ""},
+        {"NotAPackageName", keyring, "printf 'Debian Keyring: %s\\n' \"$2\"", ""},
+        {"FailingStatus", keyring, answer + "; exit 1", ""},
+        {"PatternNotAsked", "/usr/share/keyrings/*.gpg", answer, ""},
+        {"RelativeNotAsked", "keyrings/debian.gpg", answer, ""},
+        // The answer never comes: the query and what it started are ended at the limit.
+        {"NeverAnswers", keyring, "sleep 600; " + answer, "", std::chrono::milliseconds(200)},
+    };
+    const testmaterial::ScratchTree tree({"bin", "tmp"});
+    const std::string program = tree.Path("bin/dpkg-query");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteQueryProgram(program, c.answer);
+        EXPECT_EQ(signatures::PackageOfFile(c.path, program, c.limit), c.package);
+    }
+    EXPECT_EQ(signatures::PackageOfFile(keyring, "", std::chrono::seconds(60)), "");
+    EXPECT_EQ(
+        signatures::PackageOfFile(keyring, tree.Path("bin/missing"), std::chrono::seconds(60)), "");
+    tree.ExpectNothingLeft();
 }
 
 }  // namespace
