@@ -8,6 +8,7 @@
 
 #include "checksum_file.h"
 #include "file_reading.h"
+#include "interrupt.h"
 #include "messages.h"
 #include "signature_check.h"
 
@@ -144,6 +145,9 @@ std::string SignedUsage() {
 }
 
 std::optional<std::string> ReadSignedList(const Options& options, const std::string& checksumFile) {
+    // gpg may run for a while: SIGTERM and SIGHUP end it and remove its home before the process
+    // ends, as Ctrl+C does.
+    const DeferredTermination deferred;
     const bool standardInput = checksumFile == "-";
     const std::string shown = standardInput ? "standard input" : checksumFile;
     const checksums::UniqueFd owned(
@@ -161,8 +165,13 @@ std::optional<std::string> ReadSignedList(const Options& options, const std::str
                       : std::strerror(error)));
         return std::nullopt;
     }
+    signatures::Settings settings;
+    settings.cancelled = [] { return InterruptRequested() || DeferredTermination::Requested(); };
     signatures::ListCheck check = signatures::CheckListSignature(
-        standardInput ? std::string() : checksumFile, std::move(text));
+        standardInput ? std::string() : checksumFile, std::move(text), settings);
+    if (settings.cancelled()) {
+        return std::nullopt;  // the caller ends the command; nothing is to be said of the list
+    }
     if (check.report.state != SignatureState::Good) {
         ComplainAbout(check.report, shown, standardInput);
         return std::nullopt;

@@ -241,8 +241,8 @@ const ListCase kListCases[] = {
          }
          return many;
      }),
-     SignatureState::Unreadable, Problem::TooManySignatures, "trusted", testmaterial::kTrustedUid,
-     KeySource::Kind::KeyringFile},
+     // Refused before gpg verifies any: no signer is known.
+     SignatureState::Unreadable, Problem::TooManySignatures, "", "", KeySource::Kind::None},
     {"HugeSignatureFile", SignatureChanged([](std::string signature) {
          return signature + std::string(signatures::kMaxSignatureBytes, 'x');
      }),
