@@ -1,5 +1,6 @@
 #include "signature_packets.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -202,21 +203,25 @@ std::string Dearmour(Lines& lines) {
 }  // namespace
 
 PacketCount CountSignaturePackets(std::string_view file) {
-    PacketCount count;
-    if (!file.empty() && (static_cast<unsigned char>(file.front()) & 0x80) != 0) {
-        CountBinary(file, count);
-        return count;
-    }
+    // Read both ways and the larger count taken: a binary file may hold a line that looks like
+    // armour, and text may start with a byte that looks like a packet (a byte order mark).
+    PacketCount binary;
+    CountBinary(file, binary);
     // Every armoured block counts; the signed text of a clear-signed message is skipped (a line
     // of it that starts with dashes is escaped, "- -----", so none is taken for armour).
+    PacketCount armoured;
     Lines lines(file);
     std::string_view line;
     while (lines.Next(line)) {
+        if (line.starts_with("\xef\xbb\xbf")) {
+            line.remove_prefix(3);  // a byte order mark an editor put before the armour
+        }
         if (line.starts_with("-----BEGIN PGP ") && line != "-----BEGIN PGP SIGNED MESSAGE-----") {
-            CountBinary(Dearmour(lines), count);
+            CountBinary(Dearmour(lines), armoured);
         }
     }
-    return count;
+    return PacketCount{std::max(binary.signatures, armoured.signatures),
+                       binary.compressed || armoured.compressed};
 }
 
 }  // namespace signatures

@@ -12,9 +12,9 @@ struct PacketCount {
     bool compressed = false;     // a compressed packet, which may hold any number more
 };
 
-// Counts the packets of `file`: binary packets, or the armoured blocks in it (a detached
-// signature's, or the signature of a clear-signed text), de-armoured. Counting stops at the
-// first byte that is no packet; what gpg makes of the rest is gpg's to say.
+// Counts the packets of `file`: binary packets, or those of the armoured blocks in it (a detached
+// signature's, or the signature of a clear-signed text), de-armoured; whichever holds more.
+// Counting stops at the first byte that is no packet; what gpg makes of the rest is its to say.
 PacketCount CountSignaturePackets(std::string_view file);
 
 }  // namespace signatures

@@ -754,6 +754,8 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"CutShort", [] { return ManySignatures(3).substr(0, 200); }, 2, false},
         PacketCase{"Armoured", [] { return Material::Get().Bytes("trusted-list.asc"); }, 1, false},
         PacketCase{"ManyInOneArmour", [] { return Armoured(ManySignatures(100)); }, 100, false},
+        PacketCase{"ArmourAfterAByteOrderMark",
+                   [] { return "\xef\xbb\xbf" + Armoured(ManySignatures(100)); }, 100, false},
         PacketCase{"ClearSigned", [] { return Material::Get().Bytes("trusted-list.clear"); }, 1,
                    false},
         PacketCase{"SignedMessage", [] { return Material::Get().Bytes("trusted-other.inline"); }, 0,
