@@ -19,6 +19,7 @@
 #include "checksum_lines.h"
 #include "command_line.h"
 #include "hash_runner.h"
+#include "interrupt.h"
 #include "messages.h"
 #include "name_escape.h"
 #include "progress_line.h"
@@ -135,6 +136,9 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
     // With --signed the entries come from the text whose signature was checked.
     std::optional<std::string> signedText;
     if (options.signedList && !(signedText = ReadSignedList(options, checksumFile))) {
+        if (InterruptRequested()) {
+            return HashRunner::End::Interrupted;
+        }
         status = kSomeFailed;
         return HashRunner::End::Finished;
     }

@@ -8,6 +8,7 @@
 
 #include "checksum_file.h"
 #include "file_reading.h"
+#include "interrupt.h"
 #include "messages.h"
 #include "signature_check.h"
 
@@ -146,14 +147,20 @@ std::string SignedUsage() {
 std::optional<std::string> ReadSignedList(const Options& options, const std::string& checksumFile) {
     const bool standardInput = checksumFile == "-";
     const std::string shown = standardInput ? "standard input" : checksumFile;
-    const checksums::UniqueFd owned(
-        standardInput ? -1 : open(checksumFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    const int fd = standardInput ? STDIN_FILENO : owned.get();
     std::string text;
-    int error = errno;
-    const checksums::ReadEnd end =
-        fd < 0 ? checksums::ReadEnd::Failed
-               : checksums::ReadToEnd(fd, checksums::kMaxChecksumFileBytes, text, error);
+    int error = 0;
+    checksums::ReadEnd end = checksums::ReadEnd::Failed;
+    {
+        // Opening a FIFO and reading a terminal or pipe may wait for ever: Ctrl+C ends it.
+        const UncancellableSection uncancellable;
+        const checksums::UniqueFd owned(
+            standardInput ? -1 : open(checksumFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        const int fd = standardInput ? STDIN_FILENO : owned.get();
+        error = errno;
+        if (fd >= 0) {
+            end = checksums::ReadToEnd(fd, checksums::kMaxChecksumFileBytes, text, error);
+        }
+    }
     if (end != checksums::ReadEnd::Whole) {
         Complain(QuoteName(shown) + ": " +
                  (end == checksums::ReadEnd::TooLarge
@@ -161,8 +168,16 @@ std::optional<std::string> ReadSignedList(const Options& options, const std::str
                       : std::strerror(error)));
         return std::nullopt;
     }
+    // gpg may run for a while: SIGTERM and SIGHUP end it and remove its home before the process
+    // ends, as Ctrl+C does.
+    const DeferredTermination deferred;
+    signatures::Settings settings;
+    settings.cancelled = [] { return InterruptRequested() || DeferredTermination::Requested(); };
     signatures::ListCheck check = signatures::CheckListSignature(
-        standardInput ? std::string() : checksumFile, std::move(text));
+        standardInput ? std::string() : checksumFile, std::move(text), settings);
+    if (settings.cancelled()) {
+        return std::nullopt;  // the caller ends the command; nothing is to be said of the list
+    }
     if (check.report.state != SignatureState::Good) {
         ComplainAbout(check.report, shown, standardInput);
         return std::nullopt;

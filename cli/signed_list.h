@@ -20,6 +20,8 @@ std::string SignedUsage();
 // signature is good, names the signer on standard error (unless --status) and returns the text
 // to read the entries from: the file as read, or only the signed text of a clear-signed file.
 // Otherwise says why on standard error and returns nothing: no entry is to be checked.
+// Ctrl+C (InterruptRequested()) stops gpg and returns nothing, silently; SIGTERM and SIGHUP stop
+// gpg and remove its GnuPG home, then end the process by that signal.
 std::optional<std::string> ReadSignedList(const Options& options, const std::string& checksumFile);
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -72,6 +73,62 @@ bool NamesPath(std::string_view cmdline, std::string_view path) {
     return false;
 }
 
+constexpr std::string_view kHomePrefix = "sumwise-gpg-";
+constexpr std::size_t kMkdtempSuffixLength = 6;
+
+// The PID in the name of a home made by PrivateHome ("sumwise-gpg-PID-XXXXXX"), or 0.
+pid_t OwnerInName(std::string_view name) {
+    if (!name.starts_with(kHomePrefix)) {
+        return 0;
+    }
+    name.remove_prefix(kHomePrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+        name.size() - dash - 1 != kMkdtempSuffixLength) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (const char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Removes the homes in `base` left by processes of this user that died without removing them
+// (killed, crashed): folders of our name and owner whose PID runs no more. Links are never
+// followed, and whatever still runs for such a home is stopped first.
+void RemoveStaleHomes(const std::string& base) {
+    DIR* folder = opendir(base.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const uid_t self = geteuid();
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(folder)) {
+        const pid_t owner = OwnerInName(entry->d_name);
+        struct stat info {};
+        if (owner <= 0 || owner == getpid() ||
+            fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != self) {
+            continue;
+        }
+        if (kill(owner, 0) != 0 && errno == ESRCH) {
+            stale.push_back(base + "/" + entry->d_name);
+        }
+    }
+    closedir(folder);
+    for (const std::string& home : stale) {
+        for (const int pid : ProcessesUnder(home)) {
+            kill(pid, SIGKILL);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);  // removes links, never what they name
+    }
+}
+
 }  // namespace
 
 std::vector<int> ProcessesUnder(const std::string& path) {
@@ -113,7 +170,9 @@ std::vector<int> ProcessesUnder(const std::string& path) {
 
 PrivateHome::PrivateHome() {
     for (const std::string& folder : BaseFolders()) {
-        std::string pattern = folder + "/sumwise-gpg-XXXXXX";
+        RemoveStaleHomes(folder);
+        std::string pattern =
+            folder + "/" + std::string(kHomePrefix) + std::to_string(getpid()) + "-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) {
             path_ = std::move(pattern);
             return;
@@ -174,9 +233,11 @@ void PrivateHome::StopProcesses() const {
     }
 }
 
-StallWatch::StallWatch(const PrivateHome& home, std::chrono::milliseconds limit)
+StallWatch::StallWatch(const PrivateHome& home, std::chrono::milliseconds limit,
+                       std::function<bool()> cancelled)
     : home_(home),
       limit_(limit),
+      cancelled_(std::move(cancelled)),
       lastAlive_(std::chrono::steady_clock::now().time_since_epoch().count()) {
     thread_ = std::thread([this] { Watch(); });
 }
@@ -196,12 +257,21 @@ void StallWatch::Alive() {
 
 void StallWatch::Watch() {
     using Clock = std::chrono::steady_clock;
+    // How often `cancelled_` is asked: a cancelled check ends well within a second.
+    constexpr std::chrono::milliseconds kCancelLook(100);
     std::unique_lock lock(mutex_);
     while (!stopping_) {
+        if (Cancelled()) {
+            // Again at every look, for a gpg that was being started when the check was cancelled.
+            home_.StopProcesses();
+            wake_.wait_for(lock, kCancelLook);
+            continue;
+        }
         const Clock::time_point deadline =
             Clock::time_point(Clock::duration(lastAlive_.load())) + limit_;
-        if (Clock::now() < deadline) {
-            wake_.wait_until(lock, deadline);
+        const Clock::time_point now = Clock::now();
+        if (now < deadline) {
+            wake_.wait_until(lock, cancelled_ ? std::min(deadline, now + kCancelLook) : deadline);
             continue;
         }
         fired_.store(true);

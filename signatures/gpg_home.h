@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,7 +14,9 @@ namespace signatures {
 
 // A temporary GnuPG home (mode 0700) with a short path, since gpg's socket names must fit in a
 // socket address. Removed, with whatever gpg left in it, when the object goes; any process
-// still running for it is stopped first.
+// still running for it is stopped first. Named TMPDIR/sumwise-gpg-PID-XXXXXX after the process
+// that made it, so that the homes of a process that died without removing its own are found
+// and removed when the next one is made.
 class PrivateHome {
 public:
     PrivateHome();
@@ -43,22 +46,27 @@ private:
 
 // Stops the processes of a home when gpg has made no progress for a while: GPGME waits for gpg
 // without a time limit. Progress is reported with Alive(); the watch runs on a thread of its
-// own from construction to destruction.
+// own from construction to destruction. It also looks at `cancelled` (when given) several times
+// a second: once that is true, whatever runs for the home is stopped, and so is anything started
+// there later.
 class StallWatch {
 public:
-    StallWatch(const PrivateHome& home, std::chrono::milliseconds limit);
+    StallWatch(const PrivateHome& home, std::chrono::milliseconds limit,
+               std::function<bool()> cancelled = {});
     ~StallWatch();
     StallWatch(const StallWatch&) = delete;
     StallWatch& operator=(const StallWatch&) = delete;
 
     void Alive();
     bool Fired() const { return fired_.load(); }
+    bool Cancelled() const { return cancelled_ && cancelled_(); }
 
 private:
     void Watch();
 
     const PrivateHome& home_;
     const std::chrono::milliseconds limit_;
+    const std::function<bool()> cancelled_;
     std::atomic<std::chrono::steady_clock::rep> lastAlive_;
     std::atomic<bool> fired_{false};
     std::mutex mutex_;

@@ -90,6 +90,11 @@ Context NewContext(const GpgRun& run, Verification& failure) {
         failure.detail = problem;
         return nullptr;
     }
+    if (run.watch.Cancelled()) {
+        failure.problem = Problem::NotAvailable;
+        failure.detail = kCancelledDetail;
+        return nullptr;
+    }
     gpgme_ctx_t raw = nullptr;
     gpgme_error_t error = gpgme_new(&raw);
     Context context(raw);
@@ -279,7 +284,10 @@ void Collect(const GpgRun& run, gpgme_ctx_t context, gpgme_error_t error, Verifi
             into.signatures.push_back(std::move(seen));
         }
     }
-    if (run.watch.Fired()) {
+    if (run.watch.Cancelled()) {
+        into.problem = Problem::NotAvailable;
+        into.detail = kCancelledDetail;
+    } else if (run.watch.Fired()) {
         into.problem = Problem::TimedOut;
     } else if (error) {
         into.problem =

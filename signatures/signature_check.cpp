@@ -14,6 +14,7 @@
 #include "gpg_home.h"
 #include "gpg_verify.h"
 #include "key_sources.h"
+#include "signature_packets.h"
 
 namespace signatures {
 
@@ -107,12 +108,28 @@ std::string ReadSignatureFile(const std::string& path, SignatureReport& problem)
     return bytes;
 }
 
+// A refusal of the signature file (or clear-signed list) `file` holding `bytes` that gpg need
+// not see: too many signatures, or a compressed packet (no detached signature or signature block
+// holds one, and it could hide any number of signatures).
+std::optional<SignatureReport> RefusedUnread(const std::string& file, std::string_view bytes) {
+    const PacketCount count = CountSignaturePackets(bytes);
+    if (count.signatures > kMaxSignatures) {
+        SignatureReport report = Unreadable(file, Problem::TooManySignatures);
+        report.signatureCount = count.signatures;
+        return report;
+    }
+    if (count.compressed) {
+        return Unreadable(file, Problem::NoSignature);
+    }
+    return std::nullopt;
+}
+
 // One check's gpg: a private home that reads the trusted keyrings (the user's through copies),
 // and the watch that stops gpg when it stalls.
 class Session {
 public:
     explicit Session(const Settings& settings)
-        : settings_(settings), watch_(home_, settings.stallLimit) {
+        : settings_(settings), watch_(home_, settings.stallLimit, settings.cancelled) {
         problem_ = StartProblem();
         if (!problem_.empty()) {
             return;
@@ -156,22 +173,31 @@ public:
                                   int fd) {
         SignatureReport worst;
         for (const std::string& file : files) {
-            SignatureReport report;
-            if (Ready(file, report)) {
-                const std::string signature = ReadSignatureFile(file, report);
-                if (report.state == SignatureState::None) {
-                    if (fd >= 0 && lseek(fd, 0, SEEK_SET) != 0) {
-                        report = Unreadable(file, Problem::ReadError, errno);
-                    } else {
-                        report = Judge(VerifyDetached(Run(), signature, bytes, fd), file, false);
-                    }
-                }
-            }
+            SignatureReport report = CheckOneDetached(file, bytes, fd);
             if (Rank(report.state) > Rank(worst.state)) {
                 worst = std::move(report);
             }
         }
         return worst;
+    }
+
+    // The report of the one signature file `file`, as CheckDetached.
+    SignatureReport CheckOneDetached(const std::string& file, std::string_view bytes, int fd) {
+        SignatureReport report;
+        if (!Ready(file, report)) {
+            return report;
+        }
+        const std::string signature = ReadSignatureFile(file, report);
+        if (report.state != SignatureState::None) {
+            return report;
+        }
+        if (std::optional<SignatureReport> refused = RefusedUnread(file, signature)) {
+            return std::move(*refused);
+        }
+        if (fd >= 0 && lseek(fd, 0, SEEK_SET) != 0) {
+            return Unreadable(file, Problem::ReadError, errno);
+        }
+        return Judge(VerifyDetached(Run(), signature, bytes, fd), file, false);
     }
 
     // The report on what gpg found in `signatureFile`.
@@ -210,7 +236,8 @@ public:
             report.keyId =
                 fingerprint.size() > 16 ? fingerprint.substr(fingerprint.size() - 16) : fingerprint;
             report.signedAt = decisive->timestamp;
-            if (decisive->verdict != Verdict::NoKey && !fingerprint.empty() && !watch_.Fired()) {
+            if (decisive->verdict != Verdict::NoKey && !fingerprint.empty() && !watch_.Fired() &&
+                !watch_.Cancelled()) {
                 NameSigner(fingerprint, report);
             }
         }
@@ -329,6 +356,13 @@ ListCheck CheckListSignature(const std::string& listPath, std::string listText,
     if (files.empty() && !IsClearSigned(listText)) {
         check.text = std::move(listText);
         return check;
+    }
+    if (files.empty()) {
+        if (std::optional<SignatureReport> refused = RefusedUnread(listPath, listText)) {
+            check.report = std::move(*refused);
+            check.report.clearSigned = true;
+            return check;
+        }
     }
     Session session(settings);
     if (!files.empty()) {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,7 +104,15 @@ struct Settings {
     std::chrono::milliseconds stallLimit = std::chrono::seconds(30);
     // The gpg program; empty: the one GPGME finds.
     std::string gpgProgram;
+    // Asked several times a second while a check runs, from a thread of the check's own (so it
+    // must be safe to call from any thread, as reading an atomic flag is). Once it answers true
+    // (it must then stay true), gpg is stopped, none is started again, and the check ends as
+    // Unreadable with Problem::NotAvailable, kCancelledDetail, with its GnuPG home removed.
+    std::function<bool()> cancelled;
 };
+
+// The detail of a check that `Settings::cancelled` ended.
+inline constexpr std::string_view kCancelledDetail = "the check was cancelled";
 
 // Whether this build can check signatures at all: it was built with GPGME. Starts nothing.
 bool SupportedByThisBuild();

@@ -1,10 +1,17 @@
 // sumwise-cli -c --signed: a checksum file's files are checked only after its signature was
 // found good, and only those of its signed text; without the option nothing changes.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "patience.h"
+#include "signature_check.h"
 #include "test_material.h"
 
 namespace {
@@ -211,5 +218,68 @@ TEST_F(CliSigned, SignedIsForCheckingOnly) {
               "sumwise-cli: the --signed option is meaningful only when verifying checksums\n"
               "Try 'sumwise-cli --help' for more information.\n");
 }
+
+// Many signatures are refused before gpg sees them, with the signature file named.
+TEST_F(CliSigned, EightThousandSignaturesAreRefused) {
+    Put("SHA256SUMS", material().Bytes("list.txt"));
+    std::string many;
+    for (int copy = 0; copy < 8000; ++copy) {
+        many += material().Bytes("trusted-list.bin");
+    }
+    Put("SHA256SUMS.sig", many);
+    const Outcome outcome = Cli({"-c", "--signed", "SHA256SUMS"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "sumwise-cli: SHA256SUMS: the signature in SHA256SUMS.sig could not be checked: it "
+              "holds more than 8 signatures\n"
+              "sumwise-cli: SHA256SUMS: no file was checked\n");
+}
+
+// A signal that comes while gpg checks the signature (gpg is held until stopped) stops gpg and
+// removes the private GnuPG home before the program ends: Ctrl+C with status 130 as elsewhere,
+// SIGTERM and SIGHUP by the signal itself.
+struct SignalCase {
+    const char* name;
+    int signal;
+    int status;
+};
+
+void PrintTo(const SignalCase& signalCase, std::ostream* out) {
+    *out << signalCase.name;
+}
+
+class CliSignedSignals : public CliSigned, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(CliSignedSignals, StopGpgAndRemoveItsHome) {
+    Put("SHA256SUMS", material().Bytes("list.txt"));
+    Put("SHA256SUMS.sig", material().Bytes("trusted-list.bin"));
+    const int pid = testmaterial::Start(
+        {kCli, "-c", "--signed", "SHA256SUMS"},
+        {"GNUPGHOME=" + Path("gnupg"), "TMPDIR=" + Path("tmp"), "LD_PRELOAD=" HOLD_SHIM},
+        Path("download"));
+    ASSERT_GT(pid, 0);
+    // Until a gpg runs for a home in tmp.
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kPatience;
+    bool gpgRuns = false;
+    while (!gpgRuns && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const auto& home : std::filesystem::directory_iterator(Path("tmp"))) {
+            gpgRuns = gpgRuns || !signatures::ProcessesUnder(home.path().string()).empty();
+        }
+    }
+    EXPECT_TRUE(gpgRuns) << "no gpg was started";
+    kill(pid, GetParam().signal);
+    EXPECT_EQ(testmaterial::WaitForExit(pid), GetParam().status);
+    // TearDown: no gpg left, and tmp is empty.
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliSignedSignals,
+                         testing::Values(SignalCase{"Interrupt", SIGINT, 130},
+                                         SignalCase{"Terminate", SIGTERM, 128 + SIGTERM},
+                                         SignalCase{"HangUp", SIGHUP, 128 + SIGHUP}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,7 +19,9 @@
 #include <vector>
 
 #include "key_sources.h"
+#include "patience.h"
 #include "signature_check.h"
+#include "signature_packets.h"
 #include "test_material.h"
 
 namespace {
@@ -250,8 +255,8 @@ const ListCase kListCases[] = {
          }
          return many;
      }),
-     SignatureState::Unreadable, Problem::TooManySignatures, "trusted", testmaterial::kTrustedUid,
-     KeySource::Kind::KeyringFile},
+     // Refused before gpg verifies any: no signer is known.
+     SignatureState::Unreadable, Problem::TooManySignatures, "", "", KeySource::Kind::None},
     {"HugeSignatureFile", SignatureChanged([](std::string signature) {
          return signature + std::string(signatures::kMaxSignatureBytes, 'x');
      }),
@@ -673,6 +678,204 @@ TEST_F(SignatureCheck, StalledGpgIsStopped) {
     const SignatureReport download = signatures::CheckDownloadSignature(disk, settings);
     EXPECT_EQ(download.state, SignatureState::Unreadable);
     EXPECT_EQ(download.problem, Problem::TimedOut);
+}
+
+// `copies` of the trusted binary signature over list.txt, one after the other.
+std::string ManySignatures(std::size_t copies) {
+    std::string many;
+    for (std::size_t copy = 0; copy < copies; ++copy) {
+        many += Material::Get().Bytes("trusted-list.bin");
+    }
+    return many;
+}
+
+// `bytes` armoured as a signature, with a header line and a checksum line (not checked here).
+std::string Armoured(const std::string& bytes) {
+    constexpr std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        std::uint32_t group = 0;
+        for (std::size_t index = 0; index < 3; ++index) {
+            group = (group << 8) |
+                    (at + index < bytes.size() ? static_cast<unsigned char>(bytes[at + index]) : 0);
+        }
+        const std::size_t digits = std::min<std::size_t>(bytes.size() - at, 3) + 1;
+        for (std::size_t index = 0; index < 4; ++index) {
+            base64 += index < digits ? kDigits[(group >> (18 - 6 * index)) & 0x3f] : '=';
+        }
+    }
+    std::string armoured = "-----BEGIN PGP SIGNATURE-----\nComment: many\n\n";
+    for (std::size_t at = 0; at < base64.size(); at += 64) {
+        armoured += base64.substr(at, 64) + "\n";
+    }
+    return armoured + "=AAAA\n-----END PGP SIGNATURE-----\n";
+}
+
+// The trusted binary signature with its header rewritten: `header` in place of the old-format
+// one-byte header, and `padding` zero bytes after the body (a length gpg would refuse, but
+// counted all the same).
+std::string Reheaded(const std::string& header, std::size_t padding = 0) {
+    const std::string signature = Material::Get().Bytes("trusted-list.bin");
+    return header + signature.substr(2) + std::string(padding, '\0');
+}
+
+struct PacketCase {
+    const char* name;
+    std::function<std::string()> file;
+    std::size_t signatures;
+    bool compressed;
+};
+
+void PrintTo(const PacketCase& packetCase, std::ostream* out) {
+    *out << packetCase.name;
+}
+
+class SignaturePackets : public testing::TestWithParam<PacketCase> {
+protected:
+    static void SetUpTestSuite() { Material::Get(); }
+};
+
+TEST_P(SignaturePackets, AreCounted) {
+    const signatures::PacketCount count = signatures::CountSignaturePackets(GetParam().file());
+    EXPECT_EQ(count.signatures, GetParam().signatures);
+    EXPECT_EQ(count.compressed, GetParam().compressed);
+}
+
+// The material's signature packet has an old-format header with a one-byte length of 0x75.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignaturePackets,
+    testing::Values(
+        PacketCase{"OldFormatOneByteLength", [] { return Reheaded("\x88\x75"); }, 1, false},
+        PacketCase{"OldFormatFourByteLength",
+                   [] { return Reheaded(std::string("\x8a\0\0\0\x75", 5)); }, 1, false},
+        PacketCase{"NewFormatOneByteLength", [] { return Reheaded("\xc2\x75"); }, 1, false},
+        // 0x75 + 83 = 200 bytes: (0xc0 - 192) * 256 + 0x08 + 192.
+        PacketCase{"NewFormatTwoByteLength", [] { return Reheaded("\xc2\xc0\x08", 83); }, 1, false},
+        PacketCase{"NewFormatFiveByteLength",
+                   [] { return Reheaded(std::string("\xc2\xff\0\0\0\x75", 6)); }, 1, false},
+        PacketCase{"MixedHeaders",
+                   [] {
+                       return Reheaded("\x88\x75") + Reheaded("\xc2\xc0\x08", 83) +
+                              Reheaded("\xc2\x75");
+                   },
+                   3, false},
+        PacketCase{"EightThousand", [] { return ManySignatures(8000); }, 8000, false},
+        PacketCase{"CutShort", [] { return ManySignatures(3).substr(0, 200); }, 2, false},
+        PacketCase{"Armoured", [] { return Material::Get().Bytes("trusted-list.asc"); }, 1, false},
+        PacketCase{"ManyInOneArmour", [] { return Armoured(ManySignatures(100)); }, 100, false},
+        PacketCase{"ArmourAfterAByteOrderMark",
+                   [] { return "\xef\xbb\xbf" + Armoured(ManySignatures(100)); }, 100, false},
+        PacketCase{"ClearSigned", [] { return Material::Get().Bytes("trusted-list.clear"); }, 1,
+                   false},
+        PacketCase{"SignedMessage", [] { return Material::Get().Bytes("trusted-other.inline"); }, 0,
+                   true},
+        PacketCase{"Text", [] { return Material::Get().Bytes("list.txt"); }, 0, false}),
+    [](const testing::TestParamInfo<PacketCase>& info) { return std::string(info.param.name); });
+
+// More than kMaxSignatures signatures are refused before gpg is started to verify any (this
+// gpg only notes that it was started), however they are written.
+struct ManyCase {
+    const char* name;
+    const char* suffix;  // of the signature file beside the list; empty: the list is clear-signed
+    std::function<std::string()> bytes;
+    std::size_t signatures;
+};
+
+void PrintTo(const ManyCase& manyCase, std::ostream* out) {
+    *out << manyCase.name;
+}
+
+class TooManySignatures : public SignatureCheck, public testing::WithParamInterface<ManyCase> {};
+
+TEST_P(TooManySignatures, AreRefusedBeforeGpgRuns) {
+    const ManyCase& manyCase = GetParam();
+    if (*manyCase.suffix == '\0') {
+        PutList(manyCase.bytes());
+    } else {
+        PutList(material().Bytes("list.txt"));
+        PutSignature(manyCase.suffix, manyCase.bytes());
+    }
+    const std::string started = tree_.Path("gpg-started");
+    signatures::Settings settings = settings_;
+    settings.gpgProgram = FakeGpg(tree_, "open(my $note, '>', '" + started + "'); exit 2;");
+    const SignatureReport report =
+        signatures::CheckListSignature(List(), ReadFile(List()), settings).report;
+    EXPECT_EQ(report.state, SignatureState::Unreadable);
+    EXPECT_EQ(report.problem, Problem::TooManySignatures);
+    EXPECT_EQ(report.signatureCount, manyCase.signatures);
+    EXPECT_FALSE(fs::exists(started)) << "gpg was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TooManySignatures,
+    testing::Values(ManyCase{"Binary", ".sig", [] { return ManySignatures(8000); }, 8000},
+                    ManyCase{"Armoured", ".asc", [] { return Armoured(ManySignatures(100)); }, 100},
+                    ManyCase{"ClearSigned", "",
+                             [] {
+                                 const std::string clear =
+                                     Material::Get().Bytes("trusted-list.clear");
+                                 return clear.substr(0,
+                                                     clear.find("-----BEGIN PGP SIGNATURE-----")) +
+                                        Armoured(ManySignatures(signatures::kMaxSignatures + 1));
+                             },
+                             signatures::kMaxSignatures + 1}),
+    [](const testing::TestParamInfo<ManyCase>& info) { return std::string(info.param.name); });
+
+// A check is cancelled while gpg runs (this one never ends by itself): gpg is stopped at once,
+// not at the stall limit, and the check ends as cancelled with its home removed.
+TEST_F(SignatureCheck, CancelledCheckStopsGpg) {
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    signatures::Settings settings = settings_;
+    settings.gpgProgram = FakeGpg(tree_, "sleep;");
+    settings.stallLimit = std::chrono::hours(1);
+    std::atomic<bool> cancel{false};
+    settings.cancelled = [&cancel] { return cancel.load(); };
+    SignatureReport report;
+    std::thread check([&] {
+        report = signatures::CheckListSignature(List(), ReadFile(List()), settings).report;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kPatience;
+    while (signatures::ProcessesUnder(tree_.Path("tmp")).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    cancel.store(true);
+    check.join();
+    EXPECT_EQ(report.state, SignatureState::Unreadable);
+    EXPECT_EQ(report.problem, Problem::NotAvailable);
+    EXPECT_EQ(report.detail, signatures::kCancelledDetail);
+}
+
+// The home of a process that died without removing it is removed by the next check; the home
+// of a live process, a link of that name and what it names are left alone.
+TEST_F(SignatureCheck, HomesOfDeadProcessesAreRemoved) {
+    const pid_t dead = fork();
+    if (dead == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string deadHome = tree_.Path("tmp/sumwise-gpg-" + std::to_string(dead) + "-Ab12Cd");
+    const std::string liveHome =
+        tree_.Path("tmp/sumwise-gpg-" + std::to_string(getppid()) + "-Ef34Gh");
+    const std::string link = tree_.Path("tmp/sumwise-gpg-" + std::to_string(dead) + "-Ij56Kl");
+    for (const std::string& home : {deadHome, liveHome, tree_.Path("elsewhere")}) {
+        fs::create_directory(home);
+        WriteFile(home + "/pubring.gpg", "keys");
+    }
+    fs::create_directory_symlink(tree_.Path("elsewhere"), link);
+
+    PutList(material().Bytes("list.txt"));
+    PutSignature(".sig", material().Bytes("trusted-list.bin"));
+    EXPECT_EQ(CheckList().report.state, SignatureState::Good);
+    EXPECT_FALSE(fs::exists(deadHome));
+    EXPECT_EQ(ReadFile(liveHome + "/pubring.gpg"), "keys");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(tree_.Path("elsewhere/pubring.gpg")), "keys");
+    fs::remove_all(liveHome);
+    fs::remove(link);
 }
 
 TEST(ScratchHome, NoDaemonIsLeftWhereTheKeysWereMade) {

@@ -274,8 +274,11 @@ private:
 
 }  // namespace
 
-Outcome Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& folder, const std::string& input) {
+namespace {
+
+// Starts `argv` as Run does, its output going to `outFd` and `errFd`; its PID, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& folder, const std::string& input, int outFd, int errFd) {
     std::vector<std::string> settings;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view setting = *entry;
@@ -301,31 +304,51 @@ Outcome Run(const std::vector<std::string>& argv, const std::vector<std::string>
     }
     args.push_back(nullptr);
 
-    const OutputFile out;
-    const OutputFile err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.fd(), 1);
-    posix_spawn_file_actions_adddup2(&actions, err.fd(), 2);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     if (!folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     }
     pid_t child = -1;
     const int failed = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? child : -1;
+}
+
+}  // namespace
+
+Outcome Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& folder, const std::string& input) {
+    const OutputFile out;
+    const OutputFile err;
+    const pid_t child = Spawn(argv, environment, folder, input, out.fd(), err.fd());
     Outcome outcome;
-    if (failed != 0) {
+    if (child < 0) {
         outcome.err = "cannot start " + argv[0];
         return outcome;
     }
-    int raw = 0;
-    while (waitpid(child, &raw, 0) < 0) {
-    }
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    outcome.status = WaitForExit(child);
     outcome.out = out.Text();
     outcome.err = err.Text();
     return outcome;
+}
+
+int Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+          const std::string& folder) {
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = Spawn(argv, environment, folder, "/dev/null", nowhere, nowhere);
+    close(nowhere);
+    return child;
+}
+
+int WaitForExit(int pid) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0) {
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
 std::string ReadFile(const std::string& path) {

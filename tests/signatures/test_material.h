@@ -21,6 +21,12 @@ struct Outcome {
 Outcome Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
             const std::string& folder = {}, const std::string& input = "/dev/null");
 
+// Starts `argv` as Run does, with no input and its output thrown away: its PID, or -1.
+int Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+          const std::string& folder = {});
+// Waits for the process `pid` started by Start to end: its status, as Outcome::status.
+int WaitForExit(int pid);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
