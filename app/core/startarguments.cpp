@@ -2,6 +2,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include "checksum_file.h"
 
 StartArguments StartArguments::parse(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -55,4 +58,12 @@ bool StartArguments::asksForText(const QStringList& arguments) {
         }
     }
     return false;
+}
+
+bool StartArguments::verifiesFile() const {
+    return verify || (files.size() == 1 && isChecksumFile(file));
+}
+
+bool StartArguments::isChecksumFile(const QString& path) {
+    return checksums::IsChecksumFileName(QFileInfo(path).fileName().toStdString());
 }

@@ -21,6 +21,12 @@ struct StartArguments {
     // Reads the arguments that follow the program's name. `--` ends the options, so that a file
     // whose name starts with a dash can be named; of several files the first is taken.
     static StartArguments parse(const QStringList& arguments);
+    // Whether the window checks `file` as a checksum file: --verify, or one file named whose
+    // name is a checksum file's (isChecksumFile).
+    bool verifiesFile() const;
+    // The one rule by which a file named to the program (an argument, a drop, 開く) is checked
+    // as a checksum file rather than hashed: its name is one that lists are published under.
+    static bool isChecksumFile(const QString& path);
     // Whether `arguments` ask only for a text (--help, --version) before any `--`: then no
     // window, and no display, is needed to answer.
     static bool asksForText(const QStringList& arguments);
