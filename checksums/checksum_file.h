@@ -32,8 +32,8 @@ inline constexpr std::size_t kListingBudgetBytes = 8u << 20;
 // Detached signatures beside them ("*.asc", "*.gpg", "*.sig", "*.sign") are not.
 bool IsChecksumFileName(std::string_view name);
 
-// True for "*SUMS.asc" ("SHA256SUMS.asc", "release.SHA256SUMS.asc"): a list when its text is clear-signed, else the
-// detached signature of the list without ".asc"; only its content tells.
+// True for "*SUMS.asc" ("SHA256SUMS.asc", "release.SHA256SUMS.asc"): a list when its text is
+// clear-signed, else the detached signature of the list without ".asc"; only its content tells.
 bool IsClearSignedListName(std::string_view name);
 
 // The method a checksum file's name implies ("SHA256SUMS", "b2sums.txt", "sha256sum.txt",

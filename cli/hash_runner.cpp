@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "check_report.h"
 #include "interrupt.h"
 #include "progress_line.h"
 #include "sumworks.hpp"
@@ -188,8 +189,10 @@ bool IsSmall(const std::string& path) {
 // The outcome of a run that ended with `result`: the engine writes no result when the input
 // could not be read to its end.
 HashOutcome FromResult(std::string result) {
-    return result.empty() ? HashOutcome{HashOutcome::Kind::ReadFailed, "read error", 0}
-                          : HashOutcome{HashOutcome::Kind::Hashed, std::move(result), 0};
+    return result.empty()
+               ? HashOutcome{HashOutcome::Kind::ReadFailed,
+                             checksums::CheckFailureReason(checksums::ReadFailure::ReadError), 0}
+               : HashOutcome{HashOutcome::Kind::Hashed, std::move(result), 0};
 }
 
 // The outcome of a run that did not start.
@@ -224,7 +227,7 @@ HashOutcome OpenFailure(const std::string& path) {
         return failure(EISDIR, std::strerror(EISDIR));
     }
     if (known && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        return failure(0, "not a regular file");
+        return failure(0, checksums::CheckFailureReason(checksums::ReadFailure::NotAFile));
     }
     return failure(0, "cannot be opened");
 }

@@ -31,7 +31,8 @@ void StartArgumentsTest::parse_data() {
     const int error = int(StartArguments::Action::Error);
 
     QTest::newRow("nothing") << QStringList{} << start << QString() << false << false << false;
-    QTest::newRow("a file") << QStringList{"disk.iso"} << start << "disk.iso" << false << false << false;
+    QTest::newRow("a file") << QStringList{"disk.iso"} << start << "disk.iso" << false << false
+                            << false;
     QTest::newRow("the first of several files")
         << QStringList{"a.iso", "b.iso"} << start << "a.iso" << false << false << false;
     QTest::newRow("--verify FILE")
@@ -41,12 +42,10 @@ void StartArgumentsTest::parse_data() {
     // One file whose name is a checksum file's is checked, by the rule that drops and 開く use.
     QTest::newRow("SHA256SUMS") << QStringList{"SHA256SUMS"} << start << "SHA256SUMS" << false
                                 << false << true;
-    QTest::newRow("release.SHA256SUMS")
-        << QStringList{"dl/release.SHA256SUMS"} << start << "dl/release.SHA256SUMS" << false
-        << false << true;
+    QTest::newRow("release.SHA256SUMS") << QStringList{"dl/release.SHA256SUMS"} << start
+                                        << "dl/release.SHA256SUMS" << false << false << true;
     QTest::newRow("NAME-sha256sums.txt")
-        << QStringList{"x-sha256sums.txt"} << start << "x-sha256sums.txt" << false << false
-        << true;
+        << QStringList{"x-sha256sums.txt"} << start << "x-sha256sums.txt" << false << false << true;
     QTest::newRow("tree.sfv") << QStringList{"tree.sfv"} << start << "tree.sfv" << false << false
                               << true;
     QTest::newRow("NOTSUMS is hashed")
@@ -63,7 +62,8 @@ void StartArgumentsTest::parse_data() {
     QTest::newRow("--help") << QStringList{"--help"} << help << QString() << false << true << false;
     QTest::newRow("-h after a file")
         << QStringList{"x", "-h"} << help << QString() << false << true << false;
-    QTest::newRow("--version") << QStringList{"--version"} << version << QString() << false << true << false;
+    QTest::newRow("--version") << QStringList{"--version"} << version << QString() << false << true
+                               << false;
     QTest::newRow("unknown option")
         << QStringList{"--bogus"} << error << QString() << false << false << false;
     QTest::newRow("--verify without its file")
