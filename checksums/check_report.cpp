@@ -1,6 +1,10 @@
 #include "check_report.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "name_escape.h"
+#include "shell_quote.h"
 
 namespace checksums {
 
@@ -29,6 +33,38 @@ std::string CheckResultLine(std::string_view name, CheckVerdict verdict) {
             return line + ": FAILED open or read";
     }
     return line;
+}
+
+std::string CheckFailureReason(ReadFailure failure) {
+    switch (failure) {
+        case ReadFailure::NotFound:
+            return std::strerror(ENOENT);
+        case ReadFailure::Folder:
+            return std::strerror(EISDIR);
+        case ReadFailure::NoPermission:
+            return std::strerror(EACCES);
+        case ReadFailure::NotAFile:
+            return "not a regular file";
+        case ReadFailure::ChangedWhileRead:
+        case ReadFailure::RemovedWhileRead:
+            return "changed while it was read";
+        case ReadFailure::ReadError:
+            break;
+    }
+    return "read error";
+}
+
+std::string CheckComplaintLine(std::string_view name, std::string_view reason) {
+    std::string line = kCheckProgram;
+    line += ": ";
+    AppendShellQuoted(line, name);
+    line += ": ";
+    line += reason;
+    return line;
+}
+
+std::string CheckWarningLine(std::string_view warning) {
+    return std::string(kCheckProgram) + ": " + std::string(warning);
 }
 
 std::vector<std::string> CheckWarnings(const CheckTotals& totals) {

@@ -45,8 +45,34 @@ std::pair<const MethodInfo*, std::string_view> MethodSuffix(std::string_view nam
     return {method, method == nullptr ? std::string_view{} : name.substr(0, dot)};
 }
 
-// The method a "*SUMS" name implies, with its ".txt" forms ("b2sums.txt", "sha256sum.txt") and,
-// when `armoured`, "*SUMS.asc"; null for any other name. `lower` is the name in lower case.
+// Separators that may stand between a prefix and a list name: "release.SHA256SUMS",
+// "release-SHA256SUMS", "release_sha256sums".
+constexpr std::string_view kListNameSeparators = "._-";
+
+// The method the stem of a "*SUMS" name implies ("sha256", "b2", "blake2b-512"); with `prefixed`,
+// also after a prefix that ends in a separator ("release.sha256", "x-b2"). Null for any other.
+const MethodInfo* MethodOfSumsStem(std::string_view stem, bool prefixed) {
+    for (std::size_t from = 0;;) {
+        const std::string_view tail = stem.substr(from);
+        // "SHA-256SUMS" is no name lists are published under; "BLAKE2B-512SUMS" is.
+        if (!(tail.starts_with("sha") && tail.find('-') != std::string_view::npos)) {
+            if (const MethodInfo* method = MethodByName(tail)) {
+                return method;
+            }
+        }
+        // A prefix holds something: ".sha256sums" is no list name after one.
+        const std::size_t separator =
+            stem.find_first_of(kListNameSeparators, std::max<std::size_t>(from, 1));
+        if (!prefixed || separator == std::string_view::npos) {
+            return nullptr;
+        }
+        from = separator + 1;
+    }
+}
+
+// The method a "*SUMS" name implies, with its ".txt" forms ("b2sums.txt", "sha256sum.txt"), the
+// plural ones also after a prefix ("release.SHA256SUMS", "x-b2sums.txt") and, when `armoured`,
+// "*SUMS.asc"; null for any other name. `lower` is the name in lower case.
 const MethodInfo* MethodOfSumsName(std::string_view lower, bool armoured) {
     std::string_view sums = lower;
     if (armoured) {
@@ -59,20 +85,27 @@ const MethodInfo* MethodOfSumsName(std::string_view lower, bool armoured) {
     if (txt) {
         sums.remove_suffix(4);
     }
-    std::string_view stem;
     if (sums.size() > 4 && sums.ends_with("sums")) {
-        stem = sums.substr(0, sums.size() - 4);
-    } else if (txt && sums.size() > 3 && sums.ends_with("sum")) {
-        stem = sums.substr(0, sums.size() - 3);  // "sha256sum.txt"
-    } else {
-        return nullptr;
+        return MethodOfSumsStem(sums.substr(0, sums.size() - 4), true);
     }
-    // "SHA-256SUMS" is no name lists are published under; "BLAKE2B-512SUMS" is.
-    if (stem.find('.') != std::string_view::npos ||
-        (stem.starts_with("sha") && stem.find('-') != std::string_view::npos)) {
-        return nullptr;
+    if (txt && sums.size() > 3 && sums.ends_with("sum")) {
+        // "sha256sum.txt" alone: "x.sha256sum.txt" is a text about one file's value.
+        return MethodOfSumsStem(sums.substr(0, sums.size() - 3), false);
     }
-    return MethodByName(stem);
+    return nullptr;
+}
+
+// Generic list names, alone or after a prefix and a separator ("release-CHECKSUMS").
+bool IsGenericListName(std::string_view lower) {
+    constexpr std::string_view kNames[] = {"checksum", "checksums", "checksums.txt"};
+    for (const std::string_view known : kNames) {
+        if (lower == known || (lower.size() > known.size() + 1 && lower.ends_with(known) &&
+                               kListNameSeparators.find(lower[lower.size() - known.size() - 1]) !=
+                                   std::string_view::npos)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The method a checksum file's base name `name` (`lower` in lower case) implies: "sha256sums",
@@ -298,10 +331,10 @@ void CollectListings(ChecksumFile& loaded, const std::string& name, std::string_
 bool IsChecksumFileName(std::string_view name) {
     name = BaseNameOf(name);
     const std::string lower = Lower(name);
-    if (lower == "checksum" || lower == "checksums" || lower == "checksums.txt") {
+    if (IsGenericListName(lower)) {
         return true;
     }
-    constexpr std::string_view kSuffixes[] = {"-checksum", ".sfv", ".digest", ".digests"};
+    constexpr std::string_view kSuffixes[] = {".sfv", ".digest", ".digests"};
     for (const std::string_view suffix : kSuffixes) {
         if (lower.size() > suffix.size() && lower.ends_with(suffix)) {
             return true;

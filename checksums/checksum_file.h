@@ -23,15 +23,17 @@ inline constexpr std::size_t kMaxChecksumFileBytes = 4u << 20;
 inline constexpr std::size_t kListingBudgetBytes = 8u << 20;
 
 // True for names that checksum files are published under, in any letter case: "SHA256SUMS",
-// "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "B2SUMS", "BLAKE2B*SUMS", any of these with ".txt"
-// ("b2sums.txt"), "*sum.txt" ("sha256sum.txt"), "CHECKSUM", "CHECKSUMS", "checksums.txt",
-// "*-CHECKSUM", "*.sfv", "*.DIGEST", "*.DIGESTS", "*.<method>" and "*.<method>sum" (md5, sha1,
-// sha256, sha512, b2, blake2b, crc32, ...).
+// "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "B2SUMS", "BLAKE2B*SUMS", "CRC16SUMS", "CRC32SUMS", any
+// of these with ".txt" ("b2sums.txt"), "*sum.txt" ("sha256sum.txt"), "CHECKSUM", "CHECKSUMS",
+// "checksums.txt", "*.sfv", "*.DIGEST", "*.DIGESTS", "*.<method>" and "*.<method>sum" (md5,
+// sha1, sha256, sha512, b2, blake2b, crc32, ...). The "*SUMS" names and the CHECKSUM ones may
+// follow a prefix and a ".", "-" or "_": "release.SHA256SUMS", "x-sha256sums.txt",
+// "release_CHECKSUMS". A name must end in a whole list name: "NOTSUMS" and "sums.txt" are not.
 // Detached signatures beside them ("*.asc", "*.gpg", "*.sig", "*.sign") are not.
 bool IsChecksumFileName(std::string_view name);
 
-// True for "*SUMS.asc" ("SHA256SUMS.asc"): a list when its text is clear-signed, else the
-// detached signature of the list without ".asc"; only its content tells.
+// True for "*SUMS.asc" ("SHA256SUMS.asc", "release.SHA256SUMS.asc"): a list when its text is
+// clear-signed, else the detached signature of the list without ".asc"; only its content tells.
 bool IsClearSignedListName(std::string_view name);
 
 // The method a checksum file's name implies ("SHA256SUMS", "b2sums.txt", "sha256sum.txt",

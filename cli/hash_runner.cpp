@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "check_report.h"
 #include "interrupt.h"
 #include "messages.h"
 #include "progress_line.h"
@@ -223,10 +224,14 @@ HashOutcome FromResult(std::string result, const std::string& path,
                        const std::optional<FileStamp>& before) {
     const std::optional<FileStamp> after = FileStamp::Of(path);
     if (!before || !after || !(*after == *before)) {
-        return HashOutcome{HashOutcome::Kind::ReadFailed, kChangedWhileRead, 0};
+        return HashOutcome{HashOutcome::Kind::ReadFailed,
+                           checksums::CheckFailureReason(checksums::ReadFailure::ChangedWhileRead),
+                           0};
     }
-    return result.empty() ? HashOutcome{HashOutcome::Kind::ReadFailed, "read error", 0}
-                          : HashOutcome{HashOutcome::Kind::Hashed, std::move(result), 0};
+    return result.empty()
+               ? HashOutcome{HashOutcome::Kind::ReadFailed,
+                             checksums::CheckFailureReason(checksums::ReadFailure::ReadError), 0}
+               : HashOutcome{HashOutcome::Kind::Hashed, std::move(result), 0};
 }
 
 // The outcome of a run that did not start.
@@ -263,7 +268,7 @@ HashOutcome OpenFailure(const std::string& path) {
         return failure(EISDIR, std::strerror(EISDIR));
     }
     if (known && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        return failure(0, "not a regular file");
+        return failure(0, checksums::CheckFailureReason(checksums::ReadFailure::NotAFile));
     }
     return failure(0, "cannot be opened");
 }

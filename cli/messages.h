@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "check_report.h"
+
 namespace cli {
 
 class ProgressLine;
 
-inline constexpr const char* kProgram = "sumwise-cli";
-// Why a file that was written, truncated or replaced during its run has no value.
-inline constexpr const char* kChangedWhileRead = "changed while it was read";
+inline constexpr const char* kProgram = checksums::kCheckProgram;
 
 // `name` as a shell would read it back: unchanged when it holds nothing special, else in single
 // quotes (double quotes when it holds a single quote and nothing a shell would expand), with

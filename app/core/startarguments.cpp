@@ -1,6 +1,9 @@
 #include "startarguments.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include "checksum_file.h"
 
 namespace {
 
@@ -124,4 +127,12 @@ bool StartArguments::asksForText(const QStringList& arguments) {
         }
     }
     return false;
+}
+
+bool StartArguments::verifiesFile() const {
+    return verify || (files.size() == 1 && isChecksumFile(file));
+}
+
+bool StartArguments::isChecksumFile(const QString& path) {
+    return checksums::IsChecksumFileName(QFileInfo(path).fileName().toStdString());
 }

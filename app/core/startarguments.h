@@ -23,6 +23,12 @@ struct StartArguments {
     // argument that starts with a dash and is no option is an error that names it whole and
     // shows how to name such a file.
     static StartArguments parse(const QStringList& arguments);
+    // Whether the window checks `file` as a checksum file: --verify, or one file named whose
+    // name is a checksum file's (isChecksumFile).
+    bool verifiesFile() const;
+    // The one rule by which a file named to the program (an argument, a drop, 開く) is checked
+    // as a checksum file rather than hashed: its name is one that lists are published under.
+    static bool isChecksumFile(const QString& path);
     // Whether `arguments` ask only for a text (--help, --version) before any `--`: then no
     // window, and no display, is needed to answer.
     static bool asksForText(const QStringList& arguments);

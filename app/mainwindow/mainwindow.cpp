@@ -29,7 +29,6 @@
 #include "appearance.h"
 #include "bigbutton.h"
 #include "checkflow.h"
-#include "checksum_file.h"
 #include "configfile.h"
 #include "explorerpanel.h"
 #include "explorerslide.h"
@@ -64,10 +63,6 @@ QColor toneColour(CheckView::Tone tone) {
     return StatusColours::normal();
 }
 
-bool isChecksumFile(const QString& path) {
-    return checksums::IsChecksumFileName(QFileInfo(path).fileName().toStdString());
-}
-
 // Several names, or a folder, are hashed into a list; one file goes the one-file way.
 bool makesList(const QStringList& paths) {
     return paths.size() > 1 || (paths.size() == 1 && QFileInfo(paths.first()).isDir());
@@ -94,7 +89,7 @@ MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     setAcceptDrops(true);
     if (!start.verify && makesList(start.files)) {
         listAtStart_ = start.files;
-    } else if (start.verify || (!start.file.isEmpty() && isChecksumFile(start.file))) {
+    } else if (start.verifiesFile()) {
         verifyAtStart_ = start.file;
         startWithVerify_ = true;
     } else if (!start.file.isEmpty()) {
@@ -397,7 +392,7 @@ void MainWindow::chooseFileName() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        checkFile(dialog.selectedFiles().first());
+        openNamedFile(dialog.selectedFiles().first());
     }
 }
 
@@ -427,11 +422,15 @@ void MainWindow::dropFiles(const QList<QUrl>& urls) {
         return;
     }
     const QString path = paths.first();
-    if (isChecksumFile(path)) {
+    openNamedFile(path);
+}
+
+void MainWindow::openNamedFile(const QString& path) {
+    if (StartArguments::isChecksumFile(path)) {
         showVerifyWindow(path);
-        return;
+    } else {
+        checkFile(path);
     }
-    checkFile(path);
 }
 
 void MainWindow::showVerifyWindow(const QString& checksumFile) {

@@ -87,6 +87,8 @@ public slots:
     void setFileName(const QString& path);
     // Names a file and goes on to its verdict, as every way of naming one does.
     void checkFile(const QString& path);
+    // A file dropped or opened: checked as a checksum file when its name is one, else hashed.
+    void openNamedFile(const QString& path);
     void takeExplorerFile();
     void checkExplorerFile();
     void showExplorerMenu(const QPoint& globalPos);

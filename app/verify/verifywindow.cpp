@@ -475,20 +475,30 @@ std::optional<checksums::CheckVerdict> verdictOf(VerifyRun::State state) {
     return std::nullopt;
 }
 
-// The program whose report the saved one reads like, as it names itself in its warnings.
-constexpr std::string_view kReportProgram = "sumwise-cli: ";
+void appendLine(QByteArray& text, const std::string& line) {
+    text.append(line.data(), static_cast<qsizetype>(line.size()));
+    text += '\n';
+}
 
 }  // namespace
 
 QByteArray VerifyWindow::report() const {
+    // What sumwise-cli -c prints to a terminal, standard error and output as they interleave:
+    // a file that could not be read has its reason just before its FAILED line.
     QByteArray text;
     const int rows = std::min(model_->rowCount(), run_->count());
     for (int row = 0; row < rows; ++row) {
-        if (const auto verdict = verdictOf(run_->state(row))) {
-            const QByteArrayView name = model_->nameBytes(row);
-            text +=
-                checksums::CheckResultLine(std::string_view(name.data(), name.size()), *verdict);
-            text += '\n';
+        const VerifyRun::State state = run_->state(row);
+        if (const auto verdict = verdictOf(state)) {
+            const QByteArrayView bytes = model_->nameBytes(row);
+            const std::string_view name(bytes.data(), static_cast<size_t>(bytes.size()));
+            if (*verdict == checksums::CheckVerdict::Unreadable) {
+                const ReadFailure failure =
+                    state == VerifyRun::State::Missing ? ReadFailure::NotFound : run_->failure(row);
+                appendLine(text, checksums::CheckComplaintLine(
+                                     name, checksums::CheckFailureReason(failure)));
+            }
+            appendLine(text, checksums::CheckResultLine(name, *verdict));
         }
     }
     const VerifyRun::Summary summary = run_->summary();
@@ -496,9 +506,7 @@ QByteArray VerifyWindow::report() const {
                                         static_cast<size_t>(summary.missing + summary.unreadable),
                                         static_cast<size_t>(summary.mismatch)};
     for (const std::string& warning : checksums::CheckWarnings(totals)) {
-        text += QByteArrayView(kReportProgram.data(), kReportProgram.size());
-        text += warning;
-        text += '\n';
+        appendLine(text, checksums::CheckWarningLine(warning));
     }
     return text;
 }

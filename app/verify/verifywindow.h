@@ -75,9 +75,10 @@ public:
     static constexpr qint64 kLongCheckMs = 5000;
     void setLongCheckMs(qint64 ms) { longCheckMs_ = ms; }
 
-    // The report of the list as `sumwise-cli -c` writes it, run in the checksum file's folder:
-    // a line per decided entry in the list's order (names in their own bytes), then the closing
-    // warnings. Entries not checked (cancelled) are left out.
+    // The report of the list as `sumwise-cli -c` writes it to a terminal, run in the checksum
+    // file's folder: a line per decided entry in the list's order (names in their own bytes),
+    // each unreadable one after the line that says why, then the closing warnings. Entries not
+    // checked (cancelled) are left out.
     QByteArray report() const;
     // Writes report() to `file` through a temporary file renamed over it; false with the reason
     // in `error` when it cannot.

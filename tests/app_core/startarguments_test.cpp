@@ -25,41 +25,61 @@ void StartArgumentsTest::parse_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("verify");
     QTest::addColumn<bool>("asksForText");
+    QTest::addColumn<bool>("verifiesFile");
 
     const int start = int(StartArguments::Action::Start);
     const int help = int(StartArguments::Action::Help);
     const int version = int(StartArguments::Action::Version);
     const int error = int(StartArguments::Action::Error);
 
-    QTest::newRow("nothing") << QStringList{} << start << QString() << false << false;
-    QTest::newRow("a file") << QStringList{"disk.iso"} << start << "disk.iso" << false << false;
+    QTest::newRow("nothing") << QStringList{} << start << QString() << false << false << false;
+    QTest::newRow("a file") << QStringList{"disk.iso"} << start << "disk.iso" << false << false
+                            << false;
     QTest::newRow("the first of several files")
-        << QStringList{"a.iso", "b.iso"} << start << "a.iso" << false << false;
+        << QStringList{"a.iso", "b.iso"} << start << "a.iso" << false << false << false;
     QTest::newRow("--verify FILE")
-        << QStringList{"--verify", "SHA256SUMS"} << start << "SHA256SUMS" << true << false;
+        << QStringList{"--verify", "SHA256SUMS"} << start << "SHA256SUMS" << true << false << true;
     QTest::newRow("--verify=FILE")
-        << QStringList{"--verify=list.txt"} << start << "list.txt" << true << false;
+        << QStringList{"--verify=list.txt"} << start << "list.txt" << true << false << true;
+    // One file whose name is a checksum file's is checked, by the rule that drops and 開く use.
+    QTest::newRow("SHA256SUMS") << QStringList{"SHA256SUMS"} << start << "SHA256SUMS" << false
+                                << false << true;
+    QTest::newRow("release.SHA256SUMS") << QStringList{"dl/release.SHA256SUMS"} << start
+                                        << "dl/release.SHA256SUMS" << false << false << true;
+    QTest::newRow("NAME-sha256sums.txt")
+        << QStringList{"x-sha256sums.txt"} << start << "x-sha256sums.txt" << false << false << true;
+    QTest::newRow("tree.sfv") << QStringList{"tree.sfv"} << start << "tree.sfv" << false << false
+                              << true;
+    QTest::newRow("NOTSUMS is hashed")
+        << QStringList{"NOTSUMS"} << start << "NOTSUMS" << false << false << false;
+    QTest::newRow("sums.txt is hashed")
+        << QStringList{"sums.txt"} << start << "sums.txt" << false << false << false;
+    QTest::newRow("a list among several files is hashed with them")
+        << QStringList{"release.SHA256SUMS", "x.iso"} << start << "release.SHA256SUMS" << false
+        << false << false;
     QTest::newRow("a file named --verify after --")
-        << QStringList{"--", "--verify"} << start << "--verify" << false << false;
+        << QStringList{"--", "--verify"} << start << "--verify" << false << false << false;
     QTest::newRow("a file named --help after --")
-        << QStringList{"--", "--help"} << start << "--help" << false << false;
-    QTest::newRow("--help") << QStringList{"--help"} << help << QString() << false << true;
+        << QStringList{"--", "--help"} << start << "--help" << false << false << false;
+    QTest::newRow("--help") << QStringList{"--help"} << help << QString() << false << true << false;
     QTest::newRow("-h after a file")
-        << QStringList{"x", "-h"} << help << QString() << false << true;
-    QTest::newRow("--version") << QStringList{"--version"} << version << QString() << false << true;
+        << QStringList{"x", "-h"} << help << QString() << false << true << false;
+    QTest::newRow("--version") << QStringList{"--version"} << version << QString() << false << true
+                               << false;
     QTest::newRow("unknown option")
-        << QStringList{"--bogus"} << error << QString() << false << false;
+        << QStringList{"--bogus"} << error << QString() << false << false << false;
     QTest::newRow("--verify without its file")
-        << QStringList{"--verify"} << error << QString() << false << false;
+        << QStringList{"--verify"} << error << QString() << false << false << false;
     QTest::newRow("--verify= without its file")
-        << QStringList{"--verify="} << error << QString() << false << false;
+        << QStringList{"--verify="} << error << QString() << false << false << false;
     QTest::newRow("a dashed word is one unknown option")
-        << QStringList{"-dash.deb"} << error << QString() << false << false;
+        << QStringList{"-dash.deb"} << error << QString() << false << false << false;
     QTest::newRow("a file named -dash.deb after --")
-        << QStringList{"--", "-dash.deb"} << start << "-dash.deb" << false << false;
-    QTest::newRow("a lone dash is a file") << QStringList{"-"} << start << "-" << false << false;
+        << QStringList{"--", "-dash.deb"} << start << "-dash.deb" << false << false << false;
+    QTest::newRow("a lone dash is a file")
+        << QStringList{"-"} << start << "-" << false << false << false;
     QTest::newRow("--verify takes a dashed name as its file")
-        << QStringList{"--verify", "-list"} << start << "-list" << true << false;
+        << QStringList{"--verify", "-list"} << start << "-list" << true << false << true;
 }
 
 void StartArgumentsTest::parse() {
@@ -68,12 +88,14 @@ void StartArgumentsTest::parse() {
     QFETCH(QString, file);
     QFETCH(bool, verify);
     QFETCH(bool, asksForText);
+    QFETCH(bool, verifiesFile);
 
     const StartArguments start = StartArguments::parse(arguments);
     QCOMPARE(int(start.action), action);
     QCOMPARE(start.file, file);
     QCOMPARE(start.verify, verify);
     QCOMPARE(StartArguments::asksForText(arguments), asksForText);
+    QCOMPARE(start.verifiesFile(), verifiesFile);
     switch (start.action) {
         case StartArguments::Action::Start:
             QVERIFY(start.text.isEmpty());

@@ -278,7 +278,28 @@ void VerifyFindingTest::savedReportEqualsTheCommandLine() {
 #ifndef SUMWISE_CLI
     QSKIP("sumwise-cli is not built");
 #else
-    auto window = Verified(five_);
+    // A list with an entry of every kind: OK, FAILED, missing (also with a name the reason line
+    // quotes), a folder and a FIFO (unreadable even for root), improper lines, and the closing
+    // warnings of each.
+    const QString folder = Scratch(QStringLiteral("every"));
+    WriteFile(folder + QStringLiteral("/ok.bin"), "ok");
+    WriteFile(folder + QStringLiteral("/bad.bin"), "bad");
+    WriteFile(folder + QStringLiteral("/with space.bin"), "space");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600), 0);
+    QByteArray lines = Sha256("ok") + "  ok.bin\n" + Sha256("other") + "  bad.bin\n" +
+                       Sha256("gone") + "  missing.deb\n" + "not a checksum line\n" + Sha256("x") +
+                       "  folder\n" + Sha256("x") + "  pipe\n" +
+                       "SHA256 (with space.bin) = " + Sha256("space") + "\n" + Sha256("gone") +
+                       "  gone it's.deb\n" + "also no checksum line\n";
+    if (::geteuid() != 0) {
+        // Root reads it anyway: then the folder and the FIFO stand for the unreadable alone.
+        const QString locked = WriteFile(folder + QStringLiteral("/locked.bin"), "locked");
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+        lines += Sha256("locked") + "  locked.bin\n";
+    }
+    const QString list = WriteFile(folder + QStringLiteral("/SHA256SUMS"), lines);
+    auto window = Verified(list);
     // The report follows the list's order, whatever the window shows.
     List(*window)->sortByColumn(VerifyWindow::ResultColumn, Qt::AscendingOrder);
     const QString saved = Scratch(QStringLiteral("report.txt"));
@@ -288,20 +309,22 @@ void VerifyFindingTest::savedReportEqualsTheCommandLine() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray report = file.readAll();
 
-    // The window takes names from the list's folder: the command line is run there.
+    // The window takes names from the list's folder: the command line is run there, with its
+    // standard error and output in one stream as a terminal shows them.
     QProcess cli;
-    cli.setWorkingDirectory(Scratch(QStringLiteral("five")));
-    cli.start(QStringLiteral(SUMWISE_CLI), {QStringLiteral("-c"), QStringLiteral("CHECKSUMS")});
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.setWorkingDirectory(folder);
+    cli.start(QStringLiteral(SUMWISE_CLI), {QStringLiteral("-c"), QStringLiteral("SHA256SUMS")});
     QVERIFY(cli.waitForFinished(kPatienceMs));
     QCOMPARE(cli.exitCode(), 1);
-    QByteArray expected = cli.readAllStandardOutput();
-    for (const QByteArray& line : cli.readAllStandardError().split('\n')) {
-        if (line.contains(": WARNING: ")) {
-            expected += line + '\n';
-        }
-    }
-    QCOMPARE(report, expected);
-    QVERIFY(report.contains("WARNING: 1 computed checksum did NOT match"));
+    const QByteArray printed = cli.readAll();
+    QCOMPARE(report, printed);
+    QVERIFY(
+        report.contains("sumwise-cli: missing.deb: No such file or directory\n"
+                        "missing.deb: FAILED open or read\n"));
+    QVERIFY(report.contains("sumwise-cli: \"gone it's.deb\": No such file or directory\n"));
+    QVERIFY(report.contains("sumwise-cli: pipe: not a regular file\npipe: FAILED open or read\n"));
+    QVERIFY(report.endsWith("sumwise-cli: WARNING: 1 computed checksum did NOT match\n"));
 #endif
 }
 
@@ -471,7 +494,8 @@ void VerifyFindingTest::namesInAnotherEncoding() {
     QCOMPARE(window->run()->state(1), VerifyRun::State::Missing);
     // The report keeps the names' bytes, as the tools print them.
     QCOMPARE(window->report(),
-             QByteArray("caf\xE9.txt: OK\ncaf\xE9: FAILED open or read\n"
+             QByteArray("caf\xE9.txt: OK\nsumwise-cli: 'caf'$'\\351': No such file or directory\n"
+                        "caf\xE9: FAILED open or read\n"
                         "sumwise-cli: WARNING: 1 listed file could not be read\n"));
 }
 

@@ -5,14 +5,17 @@
 // what a replaced list still reports, and the ways the main window opens it.
 #include <sys/stat.h>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
@@ -726,24 +730,40 @@ void VerifyWindowTest::refusedChecksumFile() {
 }
 
 void VerifyWindowTest::mainWindowOpensIt_data() {
+    QTest::addColumn<QString>("list");  // in sums/
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("how");  // after the start: "", "drop" or "menu"
+    QTest::addColumn<QString>("how");  // after the start: "", "drop", "menu" or "open" (開く)
     QTest::addColumn<bool>("opens");
-    const QString sums = Scratch(QStringLiteral("sums/partial.sha256"));
-    QTest::newRow("--verify") << QStringList{QStringLiteral("--verify"), sums} << "" << true;
-    QTest::newRow("checksum file first") << QStringList{sums} << "" << true;
-    QTest::newRow("dropped") << QStringList() << "drop" << true;
-    QTest::newRow("menu") << QStringList() << "menu" << true;
+    const auto sums = [this](const char* name) { return Scratch(QStringLiteral("sums/") + name); };
+    QTest::newRow("--verify") << "partial.sha256"
+                              << QStringList{QStringLiteral("--verify"), sums("partial.sha256")}
+                              << "" << true;
+    QTest::newRow("checksum file first")
+        << "partial.sha256" << QStringList{sums("partial.sha256")} << "" << true;
+    QTest::newRow("dropped") << "partial.sha256" << QStringList() << "drop" << true;
+    QTest::newRow("menu") << "partial.sha256" << QStringList() << "menu" << true;
+    QTest::newRow("opened") << "partial.sha256" << QStringList() << "open" << true;
+    // A list name after a prefix, by each way of naming a file.
+    QTest::newRow("release.SHA256SUMS first")
+        << "release.SHA256SUMS" << QStringList{sums("release.SHA256SUMS")} << "" << true;
+    QTest::newRow("release.SHA256SUMS dropped")
+        << "release.SHA256SUMS" << QStringList() << "drop" << true;
+    QTest::newRow("x-sha256sums.txt opened")
+        << "x-sha256sums.txt" << QStringList() << "open" << true;
     QTest::newRow("other file first")
-        << QStringList{Scratch(QStringLiteral("sums/ok.txt"))} << "" << false;
+        << "partial.sha256" << QStringList{Scratch(QStringLiteral("sums/ok.txt"))} << "" << false;
+    QTest::newRow("NOTSUMS first is hashed")
+        << "NOTSUMS" << QStringList{sums("NOTSUMS")} << "" << false;
 }
 
 void VerifyWindowTest::mainWindowOpensIt() {
+    QFETCH(QString, list);
     QFETCH(QStringList, arguments);
     QFETCH(QString, how);
     QFETCH(bool, opens);
-    const QString sums = Scratch(QStringLiteral("sums/partial.sha256"));
+    const QString sums = Scratch(QStringLiteral("sums/") + list);
     WriteFile(sums, Sha256("hello\n") + "  ok.txt\n" + Sha256("x") + "  gone.txt\n");
+    const auto removeIt = qScopeGuard([&sums] { QFile::remove(sums); });
 
     MainWindow window(StartArguments::parse(arguments));
     window.startCommandLineFile();
@@ -765,6 +785,27 @@ void VerifyWindowTest::mainWindowOpensIt() {
             kPatienceMs);
         dialog->selectFile(sums);
         static_cast<QDialog*>(dialog)->accept();  // as the dialog's open button does
+    } else if (how == QLatin1String("open")) {
+        // 開く waits in its dialog: the name is chosen there once it is up.
+        QTimer chooser;
+        chooser.setInterval(20);
+        QElapsedTimer waited;
+        waited.start();
+        connect(&chooser, &QTimer::timeout, &window, [&window, &sums, &waited] {
+            auto* dialog = window.findChild<QFileDialog*>();
+            if (dialog != nullptr && dialog->isVisible() && waited.elapsed() > kPatienceMs) {
+                dialog->reject();  // a dialog that takes no name fails the row, not the run
+            } else if (dialog != nullptr && dialog->isVisible()) {
+                // The name typed in the dialog's name field, in the list's folder.
+                dialog->setDirectory(QFileInfo(sums).absolutePath());
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                    name->setText(sums);
+                }
+                static_cast<QDialog*>(dialog)->accept();  // as its open button does
+            }
+        });
+        chooser.start();
+        Child<QAction>(window, "FileOpen1")->trigger();
     }
     if (!opens) {
         // The file is hashed instead. Its result comes through the event loop after anything

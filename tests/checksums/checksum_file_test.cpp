@@ -1,11 +1,13 @@
 // Whole checksum files: which names are checksum files, loading one (and refusing what is no
 // checksum file), and finding the lines that list a file among the checksum files beside it.
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,14 +38,15 @@ using testsupport::ScratchFolder;
 // ---------------------------------------------------------------------------------------------
 // Names
 
-TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
-    struct Case {
-        const char* name;
-        bool checksumFile;
-        const char* tag;               // implied method, null for none
-        bool clearSignedList = false;  // a list when clear-signed, else a signature
-    };
-    const Case cases[] = {
+struct NameCase {
+    const char* name;
+    bool checksumFile;
+    const char* tag;               // implied method, null for none
+    bool clearSignedList = false;  // a list when clear-signed, else a signature
+};
+
+std::vector<NameCase> NameCases() {
+    return {
         {"SHA256SUMS", true, "SHA256"},
         {"sha256sums", true, "SHA256"},
         {"Sha512Sums", true, "SHA512"},
@@ -81,6 +84,25 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
         {"MD5SUM.TXT", true, "MD5"},
         {"x.iso.DIGEST", true, nullptr},
         {"x.iso.digests", true, nullptr},
+        // A list name after a prefix and a separator.
+        {"release.SHA256SUMS", true, "SHA256"},
+        {"release-SHA256SUMS", true, "SHA256"},
+        {"release_sha256sums", true, "SHA256"},
+        {"x.iso.sha256sums", true, "SHA256"},
+        {"Release.SHA512SUMS.txt", true, "SHA512"},
+        {"x-b2sums", true, "BLAKE2b"},
+        {"x-BLAKE2B-512SUMS", true, "BLAKE2b"},
+        {"x.blake2b512sums", true, "BLAKE2b"},
+        {"x.sha1sums", true, "SHA1"},
+        {"x_MD5SUMS", true, "MD5"},
+        {"x.crc16sums", true, "CRC16"},
+        {"x-CRC32SUMS", true, "CRC32"},
+        {"CRC32SUMS", true, "CRC32"},
+        {"release-CHECKSUMS", true, nullptr},
+        {"release_checksums.txt", true, nullptr},
+        {"x.iso.CHECKSUM", true, nullptr},
+        {"x.iso-CHECKSUM", true, nullptr},
+        {"release.SHA256SUMS.asc", false, "SHA256", true},
         {"SHA256SUMS.asc", false, "SHA256", true},
         {"sha512sums.ASC", false, "SHA512", true},
         // Signatures beside checksum files, and near misses.
@@ -105,8 +127,22 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
         {"sums", false, nullptr},
         {".sfv", false, nullptr},
         {"-CHECKSUM", false, nullptr},
+        // Names that merely end like a list name, with no separator or no method before it.
+        {"NOTSUMS", false, nullptr},
+        {"xSHA256SUMS", false, nullptr},
+        {"release.SUMS", false, nullptr},
+        {"my-sums.txt", false, nullptr},
+        {"release.sha-256sums", false, nullptr},
+        {"x-BLAKE2B-256SUMS", false, nullptr},
+        {".SHA256SUMS", false, nullptr},
+        {"mychecksums", false, nullptr},
+        {"release.checksums.pdf", false, nullptr},
+        {"release-SHA256SUMS.gpg", false, nullptr},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
+    for (const NameCase& c : NameCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsChecksumFileName(c.name), c.checksumFile);
         EXPECT_EQ(IsClearSignedListName(c.name), c.clearSignedList);
@@ -117,6 +153,63 @@ TEST(ChecksumFileNames, RecognisedInAnyCaseWithTheMethodTheyImply) {
             ASSERT_NE(method, nullptr);
             EXPECT_EQ(method->tag, c.tag);
         }
+    }
+}
+
+struct MimeGlob {
+    std::string pattern;
+    bool caseSensitive = false;
+};
+
+// The globs of the MIME data installed for file managers, read with just enough of XML for it.
+std::vector<MimeGlob> MimeGlobs() {
+    std::ifstream in(SUMWISE_MIME_DATA);
+    std::vector<MimeGlob> globs;
+    const std::string start = "<glob pattern=\"";
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(start);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::size_t from = at + start.size();
+        globs.push_back({line.substr(from, line.find('"', from) - from),
+                         line.find("case-sensitive=\"true\"") != std::string::npos});
+    }
+    return globs;
+}
+
+bool MatchesAnyGlob(const std::vector<MimeGlob>& globs, const std::string& name) {
+    return std::any_of(globs.begin(), globs.end(), [&name](const MimeGlob& glob) {
+        return fnmatch(glob.pattern.c_str(), name.c_str(), glob.caseSensitive ? 0 : FNM_CASEFOLD) ==
+               0;
+    });
+}
+
+// File managers offer the program for what it takes as a checksum file, and for nothing else.
+TEST(ChecksumFileNames, MimeGlobsFollowTheSameRule) {
+    const std::vector<MimeGlob> globs = MimeGlobs();
+    ASSERT_GT(globs.size(), 20u);
+    for (const MimeGlob& glob : globs) {
+        SCOPED_TRACE(glob.pattern);
+        std::string sample = glob.pattern;
+        if (sample.starts_with('*')) {
+            sample.replace(0, 1, "release");
+        }
+        EXPECT_TRUE(IsChecksumFileName(sample));
+    }
+    for (const NameCase& c : NameCases()) {
+        SCOPED_TRACE(c.name);
+        // A glob's "*" also stands for nothing: ".sfv" and "-CHECKSUM" are left to the rule.
+        const bool emptyPrefix = std::string_view("._-").find(c.name[0]) != std::string_view::npos;
+        if (!c.checksumFile && !emptyPrefix) {
+            EXPECT_FALSE(MatchesAnyGlob(globs, c.name));
+        }
+    }
+    for (const char* name : {"SHA256SUMS", "release.SHA256SUMS", "x.iso.sha256sums",
+                             "release-SHA512SUMS", "release_b2sums.txt", "x-BLAKE2B-512SUMS",
+                             "x.CRC32SUMS", "release-CHECKSUMS", "tree.sfv", "x.iso.sha256"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(MatchesAnyGlob(globs, name));
     }
 }
 
@@ -557,6 +650,17 @@ std::vector<BesideCase> BesideCases() {
          {{"x.sha1", kSha1 + "  x.iso\n"}},
          {{"x.sha1", "SHA1", kSha1, false}}},
         {"NothingBeside", {}, {}},
+        // A list name after a prefix reads as the list name alone: its method (the 128 digits
+        // of a b2sums list are BLAKE2b's) and its place before a file's own.
+        {"PrefixedListNames",
+         {{"release.b2sums", kBlake2b + "  x.iso\n"},
+          {"x.iso.sha256", kSha256 + "\n"},
+          {"release-SHA256SUMS", kSha256 + "  x.iso\n"},
+          {"release_CHECKSUMS", "SHA1 (x.iso) = " + kSha1 + "\n"}},
+         {{"release.b2sums", "BLAKE2b", kBlake2b, false},
+          {"release-SHA256SUMS", "SHA256", kSha256, false},
+          {"x.iso.sha256", "SHA256", kSha256, false},
+          {"release_CHECKSUMS", "SHA1", kSha1, false}}},
         {"ChecksumsTxt",
          {{"checksums.txt", kSha256 + "  x.iso\n"}},
          {{"checksums.txt", "SHA256", kSha256, false}}},

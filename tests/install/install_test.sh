@@ -147,7 +147,9 @@ else
         fail "update-mime-database does not take the MIME package cleanly: $report"
     else
         # Names in lower case match in any case; ":cs" marks those matched as written.
-        for glob in sha256sums crc16sums crc32sums checksums.txt sha256sum.txt "*.DIGEST:cs" "*.sha256" "*.sfv" "*.DIGESTS:cs" "*CHECKSUM:cs"; do
+        for glob in sha256sums crc16sums crc32sums checksums.txt sha256sum.txt "*.DIGEST:cs" \
+            "*.sha256" "*.sfv" "*.DIGESTS:cs" "*-CHECKSUM:cs" "*.sha256sums" "*-sha256sums" \
+            "*_sha256sums.txt"; do
             grep -qxF "50:text/x-checksum:$glob" "$mime_db/globs2" ||
                 fail "the built MIME database lacks the glob $glob"
         done
