@@ -84,6 +84,10 @@ void styleView(QAbstractItemView* view) {
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     }
     view->setPalette(palette);
+    // The style draws no focus on these views: a blue frame shows which one Tab has reached.
+    view->setStyleSheet(
+        QStringLiteral("QAbstractItemView { border: 2px solid #C8C8CC; }"
+                       "QAbstractItemView:focus { border: 2px solid #1E6FD0; }"));
     view->setDragEnabled(false);
     view->setAcceptDrops(false);
     view->setDragDropMode(QAbstractItemView::NoDragDrop);

@@ -218,6 +218,8 @@ void VerifyWindow::buildUi() {
     layout->addWidget(summary_);
     layout->addWidget(improperLines_);
     layout->addLayout(buttons);
+    ListWindowLook::setTabChain({list_, improperLines_, problemsOnly_, hideMissing_,
+                                 improperButton_, saveButton_, cancelButton_, closeButton_});
 }
 
 void VerifyWindow::clear() {
