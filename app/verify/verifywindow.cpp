@@ -553,8 +553,10 @@ QString VerifyWindow::selectedRowsText() const {
             lines << QString::fromStdString(
                 checksums::CheckResultLine(name.toStdString(), *verdict));
         } else {
+            // One line per row: a line feed in the name is written as \n, as the list shows it.
+            const QString shownName = model_->shownName(row);
             const QString shown = VerifyText::state(state);
-            lines << (shown.isEmpty() ? name : name + QStringLiteral(": ") + shown);
+            lines << (shown.isEmpty() ? shownName : shownName + QStringLiteral(": ") + shown);
         }
     }
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -174,12 +174,13 @@ void HashListWindowTest::walkGivesEntries_data() {
         << QStringList{QStringLiteral("a/sub"), QStringLiteral("b/back\\slash")} << ""
         << QStringList{QStringLiteral("a/sub/deep/y.bin|") + y,
                        QStringLiteral("b/back\\slash|") + QString::fromLatin1(Sha256("b\n"))};
-    // Names as they are, also one that is not UTF-8, shown with its bytes escaped.
+    // Names as they are, but a line feed written as \n so that the name stays on its row, and
+    // the bytes of one that is not UTF-8 escaped.
     QTest::newRow("names that need care")
         << QStringList{QStringLiteral("b")} << "b"
         << QStringList{
                QStringLiteral("back\\slash|") + QString::fromLatin1(Sha256("b\n")),
-               QStringLiteral("new\nline|") + QString::fromLatin1(Sha256("n\n")),
+               QStringLiteral("new\\nline|") + QString::fromLatin1(Sha256("n\n")),
                QStringLiteral("up|対象外（シンボリックリンク）"),
                QStringLiteral("\\xff\\xfe.bin|") + QString::fromLatin1(Sha256("not UTF-8\n"))};
     QTest::newRow("a missing file")
