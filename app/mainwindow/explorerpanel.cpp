@@ -85,9 +85,10 @@ void styleView(QAbstractItemView* view) {
     }
     view->setPalette(palette);
     // The style draws no focus on these views: a blue frame shows which one Tab has reached.
+    // Only the views themselves: their headers are item views too.
     view->setStyleSheet(
-        QStringLiteral("QAbstractItemView { border: 2px solid #C8C8CC; }"
-                       "QAbstractItemView:focus { border: 2px solid #1E6FD0; }"));
+        QStringLiteral("QTreeView, QTableView { border: 2px solid #C8C8CC; }"
+                       "QTreeView:focus, QTableView:focus { border: 2px solid #1E6FD0; }"));
     view->setDragEnabled(false);
     view->setAcceptDrops(false);
     view->setDragDropMode(QAbstractItemView::NoDragDrop);
