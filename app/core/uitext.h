@@ -20,15 +20,18 @@ public:
     static QString wrapString(const QString& text, int width);
 
     // Menus and the actions' hints.
-    static QString fileMenu() { return tr("ファイル(&Z)"); }
-    static QString openMenuEntry() { return tr("開く(&Z)..."); }
+    static QString fileMenu() { return tr("ファイル(&F)"); }
+    static QString openMenuEntry() { return tr("開く(&O)..."); }
     static QString openHint() { return tr("開く"); }
     static QString openLongHint() { return tr("既存のファイルを開く"); }
     static QString exitMenuEntry() { return tr("終了(&X)"); }
     static QString exitHint() { return tr("終了"); }
     static QString exitLongHint() { return tr("アプリケーションを終了する"); }
-    static QString configMenu() { return tr("コンフィグ"); }
-    static QString versionMenu() { return tr("バージョン情報"); }
+    static QString configMenu() { return tr("コンフィグ(&C)"); }
+    static QString helpMenu() { return tr("ヘルプ(&H)"); }
+    static QString versionMenu() { return tr("バージョン情報(&A)"); }
+    // The pop-up menu's entry that runs as the big button does.
+    static QString runMenuEntry() { return tr("実行(&R)"); }
 
     // Fields and their hints.
     static QString fileNameLabel() { return tr("ファイル名"); }
@@ -42,8 +45,8 @@ public:
     static QString toClipboardHint() { return tr("クリップボードにハッシュをコピーします"); }
     static QString fromClipboardHint() { return tr("クリップボードからハッシュを貼り付けます"); }
     // The result field's menu: the result as a checksum file's line.
-    static QString copyGnuLine() { return tr("チェックサム行としてコピー（GNU 形式）"); }
-    static QString copyBsdLine() { return tr("チェックサム行としてコピー（BSD 形式）"); }
+    static QString copyGnuLine() { return tr("チェックサム行としてコピー（GNU 形式）(&G)"); }
+    static QString copyBsdLine() { return tr("チェックサム行としてコピー（BSD 形式）(&B)"); }
     static QString explorerToggleHint() { return tr("エクスプローラーの表示・非表示"); }
 
     // The big buttons.
@@ -63,7 +66,7 @@ public:
     static QString typeLabel() { return tr("タイプ："); }
     static QString fileLabel() { return tr("ファイル："); }
     static QString done() { return tr("ハッシュ計算完了"); }
-    static QString cancelled() { return tr("キャンセルしました"); }
+    static QString cancelled() { return tr("中断しました"); }
     static QString noFileName() { return tr("ファイル名が指定されていません"); }
     static QString noCompareValue() { return tr("比較用のハッシュが入力されていません"); }
     static QString noMethod() { return tr("ハッシュの計算方法が選択されていません"); }

@@ -254,10 +254,9 @@ void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
         case EngineLane::Done: {
             const QByteArray& expected = entries_.at(current.entry).expected;
             if (expected.isEmpty()) {
-                // Only hashed: the result is kept, unless the list is cancelled meanwhile.
-                if (!cancelling_) {
-                    results_[index] = result.toLatin1();
-                }
+                // Only hashed: the result is kept, also when the list was cancelled after the
+                // engine had finished the file.
+                results_[index] = result.toLatin1();
                 percents_[index] = 100;
                 closeSlot(slot, State::Hashed);
                 return;
@@ -297,10 +296,9 @@ void VerifyRun::handleRefused(int slot, quint64 request, ReadFailure reason) {
 bool VerifyRun::closeSlot(int slot, State state) {
     const int index = slots_[slot].entry;
     slots_[slot] = Slot{};
-    // Once the list is cancelled, what a run still going comes to no longer counts: the list's
-    // verdict does not depend on how far the engine got before it heard of the cancel.
-    if (!decide(index, cancelling_ ? State::Cancelled : state,
-                failures_[static_cast<size_t>(index)])) {
+    // A run that the engine ended before it heard of a cancel keeps what it came to: the file
+    // was read whole, and only entries not done are cancelled.
+    if (!decide(index, state, failures_[static_cast<size_t>(index)])) {
         return false;
     }
     const quint64 list = list_;

@@ -102,7 +102,8 @@ public:
     // Drops the list, also one still going, without a signal: its owner has moved on.
     void reset();
     // Stops the list and returns at once: entries waiting become Cancelled now, those being
-    // hashed when the engine confirms their end. allDone follows when nothing of the list goes.
+    // hashed what their run ends in, Cancelled or, when the engine finished the file first, its
+    // result. Entries decided stay as they are. allDone follows when nothing of the list goes.
     void cancel();
 
     // True from start() until allDone.

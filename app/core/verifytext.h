@@ -10,7 +10,7 @@
 class VerifyText {
     Q_DECLARE_TR_FUNCTIONS(VerifyText)
 public:
-    static QString menuEntry() { return tr("チェックサムファイルを検証..."); }
+    static QString menuEntry() { return tr("チェックサムファイルを検証(&V)..."); }
     static QString menuHint() {
         return tr("チェックサムファイルに載っているファイルをすべて検証します");
     }
@@ -60,7 +60,7 @@ public:
     }
 
     // Copying rows and saving the report.
-    static QString copyRows() { return tr("選択した行をコピー"); }
+    static QString copyRows() { return tr("選択した行をコピー(&C)"); }
     static QString saveButton() { return tr("保存..."); }
     static QString saveReportTitle() { return tr("検証結果の保存"); }
     static QString saveFilter() { return tr("テキストファイル (*.txt);;すべてのファイル (*)"); }
@@ -112,7 +112,7 @@ public:
     static QString closeButton() { return tr("閉じる"); }
 
     // The window that hashes files and folders and saves their checksum file.
-    static QString createMenuEntry() { return tr("チェックサムファイルを作成..."); }
+    static QString createMenuEntry() { return tr("チェックサムファイルを作成(&C)..."); }
     static QString createMenuHint() {
         return tr("ファイルやフォルダーのハッシュを計算し、チェックサムファイルに保存します");
     }

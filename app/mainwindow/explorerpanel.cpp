@@ -84,6 +84,11 @@ void styleView(QAbstractItemView* view) {
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     }
     view->setPalette(palette);
+    // The style draws no focus on these views: a blue frame shows which one Tab has reached.
+    // Only the views themselves: their headers are item views too.
+    view->setStyleSheet(
+        QStringLiteral("QTreeView, QTableView { border: 2px solid #C8C8CC; }"
+                       "QTreeView:focus, QTableView:focus { border: 2px solid #1E6FD0; }"));
     view->setDragEnabled(false);
     view->setAcceptDrops(false);
     view->setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -133,7 +138,20 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
         }
     });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { folderChosen(current); });
+            [this](const QModelIndex& current) {
+                if (current != followedFolder_) {
+                    followedFolder_ = QPersistentModelIndex();
+                }
+                folderChosen(current);
+            });
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, &ExplorerPanel::keepFolderInSight,
+            Qt::QueuedConnection);
+    connect(folders_, &QAbstractItemModel::layoutChanged, this, &ExplorerPanel::keepFolderInSight,
+            Qt::QueuedConnection);
+    connect(tree_->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
+            &ExplorerPanel::keepFolderInSight, Qt::QueuedConnection);
+    connect(tree_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { followedFolder_ = QPersistentModelIndex(); });
 
     list_ = new QTableView(splitter_);
     list_->setObjectName(QStringLiteral("ShellListView1"));
@@ -141,6 +159,8 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QFrame(parent) {
     list_->setShowGrid(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list rather than going through every cell of every file; arrows move in it.
+    list_->setTabKeyNavigation(false);
     list_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     list_->setSortingEnabled(true);
     list_->sortByColumn(0, Qt::AscendingOrder);
@@ -208,10 +228,22 @@ void ExplorerPanel::showFolder(const QString& folder) {
     if (!index.isValid()) {
         return;
     }
+    followedFolder_ = index;
     tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     tree_->expand(index);
     folderChosen(index);
+}
+
+void ExplorerPanel::keepFolderInSight() {
+    if (!followedFolder_.isValid()) {
+        return;
+    }
+    if (tree_->currentIndex() != followedFolder_) {
+        followedFolder_ = QPersistentModelIndex();
+        return;
+    }
+    tree_->scrollTo(followedFolder_, QAbstractItemView::PositionAtCenter);
 }
 
 void ExplorerPanel::showFile(const QString& path) {

@@ -44,6 +44,9 @@ private:
     // Scrolls the list back to the file selected for the caller, which the model's sorting of
     // the rows it reads in moves out of sight; stops once the user scrolls or selects another.
     void keepFollowedInSight();
+    // The same for the tree and the folder shown: the tree reads and sorts the folders above it
+    // and beside it after it was scrolled, which moves the folder out of sight.
+    void keepFolderInSight();
 
     QFileSystemModel* folders_;
     QFileSystemModel* files_;
@@ -54,4 +57,6 @@ private:
     QString pendingFile_;
     // The file selected for the caller or clicked, while the list keeps it in sight.
     QPersistentModelIndex followed_;
+    // The folder shown for the caller, while the tree keeps it in sight.
+    QPersistentModelIndex followedFolder_;
 };

@@ -156,7 +156,10 @@ void MainWindowUi::buildMenu(QMainWindow* window) {
 
     config = menuBar->addAction(UiText::configMenu());
     config->setObjectName(QStringLiteral("Config"));
-    version = menuBar->addAction(UiText::versionMenu());
+    QMenu* helpMenu = menuBar->addMenu(UiText::helpMenu());
+    helpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    helpMenu->setFont(UiFont::make(11));
+    version = helpMenu->addAction(UiText::versionMenu());
     version->setObjectName(QStringLiteral("Version"));
 
     // Placed last and fixed: a menu bar outside a main window's layout resizes itself to its
@@ -246,6 +249,11 @@ void MainWindowUi::buildMainPanel() {
         listPalette.setColor(QPalette::Base, kFieldBackground);
         hashSelect->setPalette(listPalette);
     }
+    // The style draws no focus on this dark list: a frame in the file box's focus colour shows
+    // where Tab has gone, and a frame as dark as the list keeps its place when it has none.
+    hashSelect->setStyleSheet(
+        QStringLiteral("QListWidget { border: 1px solid #2C2C31; }"
+                       "QListWidget:focus { border: 1px solid #4DA3FF; }"));
     for (const QString& name : hashMethodNames()) {
         auto* item = new QListWidgetItem(name, hashSelect);
         item->setSizeHint(QSize(90, 16));
@@ -343,7 +351,7 @@ void MainWindowUi::buildPopupMenu(QMainWindow* window) {
     popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
     popupMenu->setStyleSheet(menuBar->styleSheet());
     popupMenu->setFont(UiFont::make(11));
-    popupRun = popupMenu->addAction(UiText::runTitle());
+    popupRun = popupMenu->addAction(UiText::runMenuEntry());
     popupRun->setObjectName(QStringLiteral("M_Run"));
     popupMenu->addSeparator();
     const QStringList actionNames = {QStringLiteral("M_CRC16"),  QStringLiteral("M_CRC32"),
@@ -359,11 +367,13 @@ void MainWindowUi::buildPopupMenu(QMainWindow* window) {
 }
 
 void MainWindowUi::setTabOrder() {
-    // Top to bottom as the eye reads the work area, then the buttons, then the explorer.
-    const QList<QWidget*> order = {
-        fileNameBox,   hashResult,         resultToClipboard,    resultFromClipboard, hashCompare,
-        copyToCompare, compareToClipboard, compareFromClipboard, hashSelect,          runButton,
-        openButton,    compareButton,      configButton,         explorerToggle,      explorer};
+    // As on the screen, left to right and top to bottom: the button column, the fields with the
+    // small buttons on the line above each, the method list, then the explorer below.
+    const QList<QWidget*> order = {runButton,           openButton,           compareButton,
+                                   configButton,        fileNameBox,          resultToClipboard,
+                                   resultFromClipboard, hashResult,           copyToCompare,
+                                   compareToClipboard,  compareFromClipboard, hashCompare,
+                                   hashSelect,          explorerToggle,       explorer};
     for (qsizetype i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
     }

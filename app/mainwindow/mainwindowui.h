@@ -38,12 +38,12 @@ public:
 
     QWidget* client = nullptr;
     QMenuBar* menuBar = nullptr;
-    QAction* fileOpen = nullptr;        // "開く(&Z)...", Ctrl+O
-    QAction* fileVerify = nullptr;      // "チェックサムファイルを検証..."
-    QAction* fileCreateList = nullptr;  // "チェックサムファイルを作成..."
+    QAction* fileOpen = nullptr;        // "開く(&O)...", Ctrl+O
+    QAction* fileVerify = nullptr;      // "チェックサムファイルを検証(&V)..."
+    QAction* fileCreateList = nullptr;  // "チェックサムファイルを作成(&C)..."
     QAction* fileExit = nullptr;
     QAction* config = nullptr;
-    QAction* version = nullptr;
+    QAction* version = nullptr;  // in the ヘルプ menu
 
     QFrame* mainPanel = nullptr;
     FileNameBox* fileNameBox = nullptr;

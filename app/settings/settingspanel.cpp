@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -190,6 +191,19 @@ void SettingsPanel::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+void SettingsPanel::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    // Not when the window comes back from being minimised: the focus stays where the user left it.
+    if (event->spontaneous()) {
+        return;
+    }
+    QAbstractButton* method = hashGroup_->checkedButton();
+    if (method == nullptr) {
+        method = hashGroup_->button(0);
+    }
+    method->setFocus(Qt::TabFocusReason);
 }
 
 Settings SettingsPanel::values() const {

@@ -27,6 +27,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The panel opens with the focus on the checked method, the first of its controls.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showTransRateTip();

@@ -165,6 +165,8 @@ void HashListWindow::buildUi() {
     layout->addWidget(summary_);
     layout->addWidget(message_);
     layout->addLayout(buttons);
+    ListWindowLook::setTabChain(
+        {methods_, list_, cancelButton_, saveButton_, copyButton_, closeButton_});
     updateButtons();
 }
 

@@ -57,4 +57,10 @@ void setUpList(QTreeView* list, int resultWidth) {
     header->resizeSection(VerifyModel::ResultColumn, resultWidth);
 }
 
+void setTabChain(const QList<QWidget*>& controls) {
+    for (qsizetype i = 1; i < controls.size(); ++i) {
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
+    }
+}
+
 }  // namespace ListWindowLook

@@ -3,6 +3,8 @@
 // thousands of rows without measuring the others.
 #pragma once
 
+#include <QList>
+
 class QColor;
 class QTreeView;
 class QWidget;
@@ -15,5 +17,8 @@ void apply(QWidget* window);
 void setTextColour(QWidget* widget, const QColor& colour);
 // A flat list of rows of one height, the name column stretched; `resultWidth` for the last.
 void setUpList(QTreeView* list, int resultWidth);
+// Tab goes through `controls` in this order: as they stand on the screen, left to right and top
+// to bottom, whatever order they were made in.
+void setTabChain(const QList<QWidget*>& controls);
 
 }  // namespace ListWindowLook

@@ -4,8 +4,11 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "methodnames.h"
+#include "name_escape.h"
 #include "progresstext.h"
 #include "statuscolours.h"
 #include "uitext.h"
@@ -54,6 +57,17 @@ QString readableName(QByteArrayView bytes) {
         }
     }
     return text;
+}
+
+// `bytes` as readableName() shows them, a line feed or carriage return in them written as \n or
+// \r (and a backslash then as \\) as the checksum lines write them: a name stays on its row.
+QString shownName(QByteArrayView bytes) {
+    const std::string_view name(bytes.data(), static_cast<size_t>(bytes.size()));
+    if (name.find_first_of("\n\r") == std::string_view::npos) {
+        return readableName(bytes);
+    }
+    const std::string escaped = checksums::EscapeName(name);
+    return readableName(QByteArrayView(escaped.data(), static_cast<qsizetype>(escaped.size())));
 }
 
 }  // namespace
@@ -191,6 +205,10 @@ QString VerifyModel::name(int row) const {
     return readableName(nameBytes(row));
 }
 
+QString VerifyModel::shownName(int row) const {
+    return ::shownName(nameBytes(row));
+}
+
 int VerifyModel::percentOf(int row) const {
     const VerifyRun::State state = run_->state(row);
     if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch ||
@@ -211,7 +229,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             switch (index.column()) {
                 case NameColumn:
-                    return name(row);
+                    return shownName(row);
                 case MethodColumn:
                     return hashMethodName(run_->entry(row).method);
                 case SizeColumn: {
@@ -246,7 +264,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::ToolTipRole:
             if (index.column() == NameColumn) {
-                return readableName(run_->entry(row).path);
+                return ::shownName(run_->entry(row).path);
             }
             if (index.column() == ResultColumn && state == VerifyRun::State::Unreadable) {
                 return UiText::readFailed(run_->failure(row));

@@ -46,8 +46,11 @@ public:
     const VerifyRun* run() const { return run_; }
     // The name of `row` as the checksum file writes it, in its own bytes.
     QByteArrayView nameBytes(int row) const;
-    // The name as shown: invalid UTF-8 bytes are written as \xNN.
+    // The name as text: invalid UTF-8 bytes are written as \xNN.
     QString name(int row) const;
+    // The name as the list shows it: name(), a line feed or carriage return in it written as \n
+    // or \r, so that it stays on one row.
+    QString shownName(int row) const;
     // How much of `row` is hashed as the progress column shows it; -1 before its run began.
     int percentOf(int row) const;
 

@@ -218,6 +218,8 @@ void VerifyWindow::buildUi() {
     layout->addWidget(summary_);
     layout->addWidget(improperLines_);
     layout->addLayout(buttons);
+    ListWindowLook::setTabChain({list_, improperLines_, problemsOnly_, hideMissing_,
+                                 improperButton_, saveButton_, cancelButton_, closeButton_});
 }
 
 void VerifyWindow::clear() {
@@ -559,8 +561,10 @@ QString VerifyWindow::selectedRowsText() const {
             lines << QString::fromStdString(
                 checksums::CheckResultLine(name.toStdString(), *verdict));
         } else {
+            // One line per row: a line feed in the name is written as \n, as the list shows it.
+            const QString shownName = model_->shownName(row);
             const QString shown = VerifyText::state(state);
-            lines << (shown.isEmpty() ? name : name + QStringLiteral(": ") + shown);
+            lines << (shown.isEmpty() ? shownName : shownName + QStringLiteral(": ") + shown);
         }
     }
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

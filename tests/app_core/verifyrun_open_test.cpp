@@ -160,8 +160,11 @@ void VerifyRunOpenTest::cancelEndsTheList() {
     QTRY_COMPARE_WITH_TIMEOUT(allDone.count(), 1, kPatienceMs);
     const VerifyRun::Summary summary = run.summary();
     QCOMPARE(summary.decided(), 3);
-    QCOMPARE(summary.hashed, 0);
-    QCOMPARE(summary.cancelled, 3);
+    // The runs going keep their results when the engine had finished them first; the entry
+    // that waited is cancelled.
+    QCOMPARE(summary.hashed + summary.cancelled, 3);
+    QVERIFY(summary.cancelled >= 1);
+    QCOMPARE(run.state(2), VerifyRun::State::Cancelled);
 }
 
 void VerifyRunOpenTest::changedWhileRead_data() {

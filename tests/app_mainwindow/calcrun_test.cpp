@@ -279,9 +279,9 @@ void CalcRunTest::runningLookAndCancel() {
 
     // The engine's confirmation says so.
     QVERIFY(confirmed.wait(kPatienceMs));
-    QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+    QCOMPARE(StatusText(*window), QStringLiteral("中断しました"));
     QCOMPARE(StatusColour(*window), kWhite);
-    QCOMPARE(window->tray().toolTip, QStringLiteral("キャンセルしました"));
+    QCOMPARE(window->tray().toolTip, QStringLiteral("中断しました"));
     QCOMPARE(ProgressPosition(*window), barAtCancel);
     QVERIFY(ResultField(*window).isEmpty());
     QVERIFY(!window->isRunning());
@@ -462,7 +462,7 @@ void CalcRunTest::closeDuringRun() {
         QVERIFY(!window->isRunning());
         QCOMPARE(confirmed.count(), 0);
         QVERIFY(confirmed.wait(kPatienceMs));
-        QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+        QCOMPARE(StatusText(*window), QStringLiteral("中断しました"));
     }
     window.reset();
 

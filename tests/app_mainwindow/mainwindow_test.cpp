@@ -25,6 +25,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -36,6 +37,7 @@
 #include "filenamebox.h"
 #include "imagebutton.h"
 #include "mainwindow.h"
+#include "startarguments.h"
 #include "statusline.h"
 #include "uilanguage.h"
 #include "uitext.h"
@@ -139,6 +141,7 @@ private slots:
     void smallButtonHover();
     void fileListNamesFileAndNeverOpensIt_data();
     void fileListNamesFileAndNeverOpensIt();
+    void treeShowsTheFolderOfTheFileStartedWith();
     void popupMethodEntries_data();
     void popupMethodEntries();
     void bigButtonKeys_data();
@@ -737,6 +740,35 @@ void MainWindowTest::fileListNamesFileAndNeverOpensIt() {
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
     QCOMPARE(box->count(), onItem ? 1 : 0);
     QVERIFY(catcher.urls.isEmpty());
+}
+
+void MainWindowTest::treeShowsTheFolderOfTheFileStartedWith() {
+    // Among so many folders that the tree must scroll to it, and read in only after the tree has
+    // been asked to show it: sorting them in moves the rows.
+    const QString top = directory_.filePath(QStringLiteral("started"));
+    for (int number = 0; number < 60; ++number) {
+        QVERIFY(QDir().mkpath(top + QStringLiteral("/folder%1").arg(number, 2, 10, QChar(u'0'))));
+    }
+    const QString file = WriteFile(top + QStringLiteral("/folder42/inside/download.iso"), "iso\n");
+    MainWindow window(StartArguments::parse({file}));
+    window.startCommandLineFile();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kPatienceMs));
+    QTreeView* tree = Child<ExplorerPanel>(window, "PL_Shell")->folderTree();
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    QVERIFY(model != nullptr);
+    const QModelIndex folder = model->index(QFileInfo(file).absolutePath());
+    QVERIFY(folder.isValid());
+    const auto inSight = [&] {
+        const QRect place = tree->visualRect(folder);
+        return tree->currentIndex() == folder && tree->selectionModel()->isSelected(folder) &&
+               place.isValid() && tree->viewport()->rect().contains(place);
+    };
+    // Once the tree has read every folder beside the ones on the way, the folder is selected
+    // and in sight.
+    const QModelIndex parent = model->index(top);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(parent), 60, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(inSight(), kPatienceMs);
 }
 
 void MainWindowTest::popupMethodEntries_data() {

@@ -655,12 +655,12 @@ void OneStepTest::startWaitsForTheReading() {
         // Nothing reached the engine: the cancel is done at once.
         window->startOrCancelRun();
         QVERIFY(!window->isRunning());
-        QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+        QCOMPARE(StatusText(*window), QStringLiteral("中断しました"));
         hold.releaseAndDeliver();
         QCOMPARE(CompareField(*window), kSha256);  // still the named file's value
         QVERIFY(!window->isRunning());
         QCOMPARE(window->calcRun()->request(), quint64(0));
-        QCOMPARE(StatusText(*window), QStringLiteral("キャンセルしました"));
+        QCOMPARE(StatusText(*window), QStringLiteral("中断しました"));
         return;
     }
     hold.release();

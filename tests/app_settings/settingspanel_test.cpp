@@ -18,6 +18,7 @@
 
 #include "appearance.h"
 #include "configfile.h"
+#include "contrast.h"
 #include "patience.h"
 #include "settingspanel.h"
 #include "settingsprinter.h"
@@ -25,25 +26,13 @@
 
 namespace {
 
+using testsupport::ContrastRatio;
 using testsupport::kPatienceMs;
 
 Settings Make(QString hash, bool shell, bool balloon, bool top, bool alpha, int position,
               int colour, bool checksumFiles = true, bool signatures = true) {
     return Settings{std::move(hash), shell,  balloon,       top,       alpha,
                     position,        colour, checksumFiles, signatures};
-}
-
-// Contrast ratio of two colours as used for legibility, 1 (none) to 21 (black on white).
-double ContrastRatio(QColor a, QColor b) {
-    const auto luminance = [](QColor colour) {
-        const auto channel = [](double c) {
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-               0.0722 * channel(colour.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The strongest contrast between the area's most common colour (its background) and any of

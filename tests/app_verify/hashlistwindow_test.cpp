@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "enginelane.h"
 #include "file_trees.h"
 #include "hashlistwindow.h"
 #include "verifywindow.h"
@@ -99,6 +101,7 @@ private slots:
     void cleanup();
     void walkGivesEntries_data();
     void walkGivesEntries();
+    void stopKeepsTheHashOfARunTheEngineEnded();
     void unreadableFolderIsListed();
     void savedListIsTheToolsList_data();
     void savedListIsTheToolsList();
@@ -174,12 +177,13 @@ void HashListWindowTest::walkGivesEntries_data() {
         << QStringList{QStringLiteral("a/sub"), QStringLiteral("b/back\\slash")} << ""
         << QStringList{QStringLiteral("a/sub/deep/y.bin|") + y,
                        QStringLiteral("b/back\\slash|") + QString::fromLatin1(Sha256("b\n"))};
-    // Names as they are, also one that is not UTF-8, shown with its bytes escaped.
+    // Names as they are, but a line feed written as \n so that the name stays on its row, and
+    // the bytes of one that is not UTF-8 escaped.
     QTest::newRow("names that need care")
         << QStringList{QStringLiteral("b")} << "b"
         << QStringList{
                QStringLiteral("back\\slash|") + QString::fromLatin1(Sha256("b\n")),
-               QStringLiteral("new\nline|") + QString::fromLatin1(Sha256("n\n")),
+               QStringLiteral("new\\nline|") + QString::fromLatin1(Sha256("n\n")),
                QStringLiteral("up|対象外（シンボリックリンク）"),
                QStringLiteral("\\xff\\xfe.bin|") + QString::fromLatin1(Sha256("not UTF-8\n"))};
     QTest::newRow("a missing file")
@@ -193,6 +197,42 @@ void HashListWindowTest::walkGivesEntries() {
     const auto window = hashed(given);
     QCOMPARE(window->commonFolder(), QDir::cleanPath(at(common)));
     QCOMPARE(Rows(*window), rows);
+}
+
+void HashListWindowTest::stopKeepsTheHashOfARunTheEngineEnded() {
+    // Two files that the engine hashes for far longer than the test lasts (sparse, 64 GiB, no
+    // disk space), and a small one that waits for a slot.
+    QStringList paths;
+    for (const QString& name :
+         {QStringLiteral("held/first.bin"), QStringLiteral("held/second.bin")}) {
+        paths << WriteFile(at(name), QByteArray());
+        QVERIFY(QFile::resize(paths.last(), 64LL << 30));
+    }
+    paths << WriteFile(at(QStringLiteral("held/small.txt")), "small\n");
+    HashListWindow window;
+    window.show();
+    auto* lane = window.run()->findChild<EngineLane*>();
+    QVERIFY(lane != nullptr);
+    // The first file goes to the first slot; its run's number comes with its start notice.
+    std::optional<quint64> firstRequest;
+    connect(lane, &EngineLane::notice, &window, [&](int slot, quint64 request, int kind) {
+        if (slot == 0 && kind == EngineLane::Start && !firstRequest) {
+            firstRequest = request;
+        }
+    });
+    QSignalSpy done(window.run(), &VerifyRun::allDone);
+    window.open(paths, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(firstRequest.has_value(), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window.run()->count(), 3, kPatienceMs);
+
+    // The engine has finished the first file, and its closing notice waits in the event queue,
+    // when 中止 is pressed: the notice is handled after the click.
+    Child<QPushButton>(window, "HashListCancel")->click();
+    const QString value(64, u'c');
+    emit lane->notice(0, *firstRequest, EngineLane::Done, 64LL << 30, value);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
+    QCOMPARE(Rows(window), (QStringList{QStringLiteral("first.bin|") + value, u"second.bin|中止"_qs,
+                                        u"small.txt|中止"_qs}));
 }
 
 void HashListWindowTest::unreadableFolderIsListed() {

@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "enginelane.h"
@@ -140,6 +141,9 @@ private slots:
     void cancelPartWay_data();
     void cancelPartWay();
     void cancelShowsRunningEntriesUntilTheEngineConfirms();
+    void aRunTheEngineEndedBeforeTheCancelKeepsItsResult();
+    void namesWithLineBreaksStayOnTheirRow_data();
+    void namesWithLineBreaksStayOnTheirRow();
     void resultsShowWhileTheEngineHashes();
     void manyMissingFilesAreDecidedInTurns();
     void longListIsCheckedWhileItIsRead();
@@ -413,11 +417,15 @@ void VerifyWindowTest::cancelPartWay() {
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), startedAtCancel, kPatienceMs);
     QCOMPARE(done.count(), 1);
     QCOMPARE(started.count(), startedAtCancel);
+    // The other run keeps its result when the engine had finished it before it heard of the
+    // cancel; every entry not done says so.
     const QStringList results = Results(window);
-    QCOMPARE(results.count(QStringLiteral("OK")), 1);
-    QCOMPARE(results.count(QStringLiteral("中止")), kCount - 1);
+    const auto ok = static_cast<int>(results.count(QStringLiteral("OK")));
+    QVERIFY2(ok == 1 || ok == 2, qPrintable(results.join(u',')));
+    QCOMPARE(results.count(QStringLiteral("中止")), kCount - ok);
+    QCOMPARE(results.mid(2), QStringList(kCount - 2, QStringLiteral("中止")));
     QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
-             QStringLiteral("40 件中 OK 1、中止 39"));
+             QStringLiteral("40 件中 OK %1、中止 %2").arg(ok).arg(kCount - ok));
     QVERIFY(!Child<QPushButton>(window, "VerifyCancel")->isEnabled());
 
     // The same window checks a list again afterwards.
@@ -498,13 +506,89 @@ void VerifyWindowTest::cancelShowsRunningEntriesUntilTheEngineConfirms() {
     QCOMPARE(atCancel.mid(0, 2), (QStringList{QStringLiteral("計算中"), QStringLiteral("計算中")}));
     QCOMPARE(atCancel.mid(2), QStringList(kCount - 2, QStringLiteral("中止")));
     QVERIFY(runningAtCancel);
-    // Then they are cancelled too, also one that the engine finished before it heard of it.
-    QCOMPARE(Results(window), QStringList(kCount, QStringLiteral("中止")));
+    // Then they end in what the engine made of them: cancelled, or OK when it had finished the
+    // file before it heard of the cancel.
+    const QStringList results = Results(window);
+    for (const QString& result : results.mid(0, 2)) {
+        QVERIFY2(result == QStringLiteral("中止") || result == QStringLiteral("OK"),
+                 qPrintable(result));
+    }
+    QCOMPARE(results.mid(2), QStringList(kCount - 2, QStringLiteral("中止")));
     QCOMPARE(done.count(), 1);
     QVERIFY(!run->isRunning());
+    const auto ok = static_cast<int>(results.count(QStringLiteral("OK")));
     QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
-             QStringLiteral("40 件中 OK 0、中止 40"));
+             QStringLiteral("40 件中 OK %1、中止 %2").arg(ok).arg(kCount - ok));
     QVERIFY(!Child<QPushButton>(window, "VerifyCancel")->isEnabled());
+}
+
+void VerifyWindowTest::aRunTheEngineEndedBeforeTheCancelKeepsItsResult() {
+    // Two files that the engine hashes for far longer than the test lasts (sparse, 64 GiB, no
+    // disk space), and a small one that waits for a slot.
+    const QString folder = Scratch(QStringLiteral("ended"));
+    QDir().mkpath(folder);
+    for (const QString& name : {QStringLiteral("first.bin"), QStringLiteral("second.bin")}) {
+        QFile held(folder + QLatin1Char('/') + name);
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QVERIFY(held.resize(64LL << 30));
+    }
+    WriteFile(folder + QStringLiteral("/small.txt"), "small\n");
+    const QByteArray firstValue(64, 'a');
+    const QString sums = WriteFile(folder + QStringLiteral("/SHA256SUMS"),
+                                   firstValue + "  first.bin\n" + QByteArray(64, 'b') +
+                                       "  second.bin\n" + Sha256("small\n") + "  small.txt\n");
+    VerifyWindow window;
+    window.setCheckSignatures(false);
+    window.show();
+    VerifyRun* run = window.run();
+    auto* lane = run->findChild<EngineLane*>();
+    QVERIFY(lane != nullptr);
+    // The first entry goes to the first slot; its run's number comes with its start notice.
+    std::optional<quint64> firstRequest;
+    connect(lane, &EngineLane::notice, &window, [&](int slot, quint64 request, int kind) {
+        if (slot == 0 && kind == EngineLane::Start && !firstRequest) {
+            firstRequest = request;
+        }
+    });
+    QSignalSpy done(run, &VerifyRun::allDone);
+    window.open(sums);
+    QTRY_VERIFY_WITH_TIMEOUT(firstRequest.has_value(), kPatienceMs);
+    QCOMPARE(run->state(0), VerifyRun::State::Running);
+    QCOMPARE(run->state(2), VerifyRun::State::Waiting);
+
+    // The engine has finished the first file, and its closing notice waits in the event queue,
+    // when the cancel button is pressed: the notice is handled after the click.
+    Child<QPushButton>(window, "VerifyCancel")->click();
+    emit lane->notice(0, *firstRequest, EngineLane::Done, 64LL << 30,
+                      QString::fromLatin1(firstValue));
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
+
+    QCOMPARE(Results(window),
+             (QStringList{QStringLiteral("OK"), QStringLiteral("中止"), QStringLiteral("中止")}));
+    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(), QStringLiteral("3 件中 OK 1、中止 2"));
+}
+
+void VerifyWindowTest::namesWithLineBreaksStayOnTheirRow_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+    const QByteArray value = Sha256("any\n");
+    QTest::newRow("line feed") << "\\" + value + "  two\\nlines.txt" << u"two\\nlines.txt"_qs;
+    QTest::newRow("carriage return") << "\\" + value + "  car\\rriage.txt" << u"car\\rriage.txt"_qs;
+    // A backslash of such a name is written doubled, so that \n stays told apart from it.
+    QTest::newRow("backslash beside them")
+        << "\\" + value + "  a\\\\n\\nb.txt" << u"a\\\\n\\nb.txt"_qs;
+    QTest::newRow("backslash alone") << value + "  back\\slash.txt" << u"back\\slash.txt"_qs;
+}
+
+void VerifyWindowTest::namesWithLineBreaksStayOnTheirRow() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    const QString sums = WriteFile(Scratch(QStringLiteral("breaks/SHA256SUMS")), line + '\n');
+    const auto window = Verified(sums);
+    QCOMPARE(List(*window)->model()->rowCount(), 1);
+    QCOMPARE(Cell(*window, 0, VerifyWindow::NameColumn), shown);
+    QVERIFY(Cell(*window, 0, VerifyWindow::NameColumn, Qt::ToolTipRole).endsWith(shown));
+    QCOMPARE(Results(*window), QStringList{QStringLiteral("見つかりません")});
 }
 
 void VerifyWindowTest::manyMissingFilesAreDecidedInTurns() {
