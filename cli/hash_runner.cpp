@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "check_report.h"
+#include "file_stamp.h"
 #include "interrupt.h"
 #include "messages.h"
 #include "progress_line.h"
@@ -157,33 +158,7 @@ private:
     uint64_t seen_ = 0;
 };
 
-// What tells one version of a file from another: a write or truncation moves the times and
-// usually the size, a replacement by rename brings another inode. Access times are left out,
-// since reading the file moves them.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    // None when the file cannot be looked at.
-    static std::optional<FileStamp> Of(const std::string& path) {
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) {
-            return std::nullopt;
-        }
-        return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
-    }
-
-    bool operator==(const FileStamp& other) const {
-        const auto same = [](const timespec& a, const timespec& b) {
-            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-        };
-        return device == other.device && inode == other.inode && size == other.size &&
-               same(modified, other.modified) && same(changed, other.changed);
-    }
-};
+using checksums::FileStamp;
 
 // A lane as the thread that calls Run sees it.
 struct Lane {
@@ -222,7 +197,7 @@ bool IsSmall(const std::string& path) {
 // version.
 HashOutcome FromResult(std::string result, const std::string& path,
                        const std::optional<FileStamp>& before) {
-    const std::optional<FileStamp> after = FileStamp::Of(path);
+    const std::optional<FileStamp> after = FileStamp::Of(path.c_str());
     if (!before || !after || !(*after == *before)) {
         return HashOutcome{HashOutcome::Kind::ReadFailed,
                            checksums::CheckFailureReason(checksums::ReadFailure::ChangedWhileRead),
@@ -243,7 +218,7 @@ HashOutcome NotStarted(sumworks::EngineJob::Status status, const std::string& pa
 
 HashOutcome HashNow(sumworks::EngineJob& job, const HashRequest& request) {
     // Taken before the engine opens the file, so that a replacement in between counts too.
-    const std::optional<FileStamp> before = FileStamp::Of(request.path);
+    const std::optional<FileStamp> before = FileStamp::Of(request.path.c_str());
     sumworks::EngineJob::NowResult now = job.hashNow(request.path.c_str(), request.method);
     return now.status == sumworks::EngineJob::Status::Started
                ? FromResult(std::move(now.result), request.path, before)
@@ -359,7 +334,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         // Its notices may come before start() returns.
         const uint64_t tag = item.index + 1;
         board.Await(lane, tag);
-        run.before = FileStamp::Of(item.request.path);
+        run.before = FileStamp::Of(item.request.path.c_str());
         const sumworks::EngineJob::StartResult started =
             run.job->start(item.request.path.c_str(), item.request.method, tag);
         if (started.status == sumworks::EngineJob::Status::Started) {

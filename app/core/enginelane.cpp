@@ -1,6 +1,5 @@
 #include "enginelane.h"
 
-#include <sys/stat.h>
 #include <QMetaObject>
 #include <QThread>
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "file_stamp.h"
 #include "sumworks.hpp"
 
 // The engine's notices are passed on with their own numbers.
@@ -20,36 +20,7 @@ static_assert(int{EngineLane::Start} == int{sumworks::Notice::Start} &&
 
 namespace {
 
-// What tells one version of a file from another: a write or truncation moves the times and
-// usually the size, a replacement by rename brings another inode. Access times are left out,
-// since reading the file moves them.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    // No stamp when the file cannot be looked at; `error` then holds why.
-    static std::optional<FileStamp> of(const QByteArray& nativePath, int* error = nullptr) {
-        struct stat info {};
-        if (::stat(nativePath.constData(), &info) != 0) {
-            if (error != nullptr) {
-                *error = errno;
-            }
-            return std::nullopt;
-        }
-        return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
-    }
-
-    bool operator==(const FileStamp& other) const {
-        const auto same = [](const timespec& a, const timespec& b) {
-            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-        };
-        return device == other.device && inode == other.inode && size == other.size &&
-               same(modified, other.modified) && same(changed, other.changed);
-    }
-};
+using checksums::FileStamp;
 
 // The stamp a slot's latest start took, before the engine opened the file.
 struct StartStamp {
@@ -118,7 +89,7 @@ public:
         }
         // Taken before the engine opens the file, so that a replacement in between counts too.
         stamps_[static_cast<size_t>(slot)] =
-            StartStamp{request, nativePath, FileStamp::of(nativePath)};
+            StartStamp{request, nativePath, FileStamp::Of(nativePath.constData())};
         sumworks::EngineJob::StartResult result;
         for (int attempt = 0; attempt < kBusyTries; ++attempt) {
             result = job.start(nativePath.constData(), method, request);
@@ -159,7 +130,7 @@ private:
         int kind = notice.kind;
         if (stamp.request == notice.tag) {
             int error = 0;
-            const std::optional<FileStamp> after = FileStamp::of(stamp.path, &error);
+            const std::optional<FileStamp> after = FileStamp::Of(stamp.path.constData(), &error);
             if (!after) {
                 kind =
                     error == ENOENT || error == ENOTDIR ? EngineLane::Removed : EngineLane::Changed;
