@@ -1,6 +1,7 @@
 #include "hashcompare.h"
 
 #include <QFileInfo>
+#include <string_view>
 
 #include "checksum_lines.h"
 #include "methodnames.h"
@@ -30,19 +31,18 @@ bool isHex(const QString& text) {
 }
 
 // "sha256-BASE64", as web pages and package managers publish values: the prefix, the bytes of
-// the value, and the engine's number of the method (0: one the program cannot compute).
+// the value, and the method's name (one the method table does not know cannot be computed).
 struct Base64Prefix {
     QLatin1StringView prefix;
     qsizetype bytes;
-    int engineNumber;
     QLatin1StringView name;
 };
 
 constexpr Base64Prefix kBase64Prefixes[] = {
-    {QLatin1StringView("sha1-"), 20, 4, QLatin1StringView("SHA-1")},
-    {QLatin1StringView("sha256-"), 32, 5, QLatin1StringView("SHA-256")},
-    {QLatin1StringView("sha384-"), 48, 0, QLatin1StringView("SHA-384")},
-    {QLatin1StringView("sha512-"), 64, 6, QLatin1StringView("SHA-512")},
+    {QLatin1StringView("sha1-"), 20, QLatin1StringView("SHA-1")},
+    {QLatin1StringView("sha256-"), 32, QLatin1StringView("SHA-256")},
+    {QLatin1StringView("sha384-"), 48, QLatin1StringView("SHA-384")},
+    {QLatin1StringView("sha512-"), 64, QLatin1StringView("SHA-512")},
 };
 
 HashCompare::PastedValue hexValue(const QString& digits, const QString& name = QString()) {
@@ -103,7 +103,9 @@ HashCompare::PastedValue HashCompare::readValue(const QString& trimmedCompare) {
         }
         pasted.value = QString::fromLatin1(decoded.decoded.toHex());
         pasted.method = form.name;
-        pasted.kind = form.engineNumber == 0 ? PastedValue::UnsupportedMethod : PastedValue::Value;
+        pasted.kind = checksums::MethodByName(std::string_view(form.name.data(), form.name.size()))
+                          ? PastedValue::Value
+                          : PastedValue::UnsupportedMethod;
         return pasted;
     }
     if (text.contains(u'\n') || text.contains(u'\r')) {
