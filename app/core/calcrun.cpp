@@ -59,6 +59,11 @@ void CalcRun::end() {
     ending_ = false;
 }
 
+bool CalcRun::allClosed() const {
+    return std::all_of(parts_.begin(), parts_.end(),
+                       [](const Part& part) { return !part.used || part.closed; });
+}
+
 void CalcRun::fail(int slot, ReadFailure reason) {
     const int other = 1 - slot;
     if (parts_[other].used && !parts_[other].closed) {
@@ -79,9 +84,7 @@ void CalcRun::takeRefusal(int slot, quint64 request, ReadFailure reason) {
     }
     // A cancelled start that never began has been stopped all the same; why the file could
     // not be opened no longer matters to the user.
-    const bool allClosed = std::all_of(parts_.begin(), parts_.end(),
-                                       [](const Part& part) { return !part.used || part.closed; });
-    if (allClosed) {
+    if (allClosed()) {
         end();
         emit cancelled();
     }
@@ -137,9 +140,7 @@ void CalcRun::takeNotice(int slot, quint64 request, int kind, qint64 value, cons
     if (!EngineLane::isClosing(kind)) {
         return;
     }
-    const bool allClosed = std::all_of(parts_.begin(), parts_.end(),
-                                       [](const Part& each) { return !each.used || each.closed; });
-    if (!allClosed) {
+    if (!allClosed()) {
         return;
     }
     const bool allDone = std::all_of(parts_.begin(), parts_.end(),

@@ -66,6 +66,8 @@ private:
     void end();
     // Ends the run of both slots with `reason`, cancelling the one that still goes.
     void fail(int slot, ReadFailure reason);
+    // Every slot of the current request that was started has closed.
+    bool allClosed() const;
 
     // What one slot's part of the current request has come to.
     struct Part {
