@@ -201,12 +201,13 @@ const ListedValue* CheckFlow::answerAlongside(const QString& path) const {
 }
 
 void CheckFlow::dropValueOfOtherFile(const QString& path) {
-    if (usedValue_ && usedValue_->filePath != path && view_.compareText() == usedValue_->text) {
+    if (!usedValue_ || usedValue_->filePath == path) {
+        return;
+    }
+    if (view_.compareText() == usedValue_->text) {
         view_.setCompareText(QString());
     }
-    if (usedValue_ && usedValue_->filePath != path) {
-        usedValue_.reset();
-    }
+    usedValue_.reset();
 }
 
 void CheckFlow::startRun() {
