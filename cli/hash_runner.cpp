@@ -21,7 +21,6 @@
 #include "check_report.h"
 #include "file_stamp.h"
 #include "interrupt.h"
-#include "messages.h"
 #include "progress_line.h"
 #include "sumworks.hpp"
 
