@@ -97,7 +97,7 @@ int PrintSums(const Options& options) {
     if (stdinPath.empty()) {
         for (const std::string& argument : arguments) {
             if (argument == "-") {
-                stdinOutcomes.push_back(HashStandardInput(method.engineNumber));
+                stdinOutcomes.push_back(HashStream(STDIN_FILENO, method.engineNumber));
             }
         }
     }
