@@ -21,7 +21,6 @@
 #include "check_report.h"
 #include "file_stamp.h"
 #include "interrupt.h"
-#include "messages.h"
 #include "progress_line.h"
 #include "sumworks.hpp"
 
@@ -185,10 +184,20 @@ namespace {
 // while from about 1 MiB on two runs at once win.
 constexpr uint64_t kRunNowLimit = uint64_t{256} << 10;
 
-bool IsSmall(const std::string& path) {
+// The look at a file just before the engine opens it: its stamp, and whether it is a regular
+// file small enough for run-now mode. One stat serves both, once per file of a long list.
+struct FirstLook {
+    std::optional<FileStamp> stamp;
+    bool small = false;
+};
+
+FirstLook LookAt(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           static_cast<uint64_t>(info.st_size) <= kRunNowLimit;
+    if (stat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    return {FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim},
+            S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kRunNowLimit};
 }
 
 // The outcome of a run of `path` that ended with `result`: the engine writes no result when the
@@ -216,9 +225,9 @@ HashOutcome NotStarted(sumworks::EngineJob::Status status, const std::string& pa
                : HashOutcome{HashOutcome::Kind::ReadFailed, "the engine could not start a run", 0};
 }
 
-HashOutcome HashNow(sumworks::EngineJob& job, const HashRequest& request) {
-    // Taken before the engine opens the file, so that a replacement in between counts too.
-    const std::optional<FileStamp> before = FileStamp::Of(request.path.c_str());
+// `before` is taken before the engine opens the file, so that a replacement in between counts too.
+HashOutcome HashNow(sumworks::EngineJob& job, const HashRequest& request,
+                    const std::optional<FileStamp>& before) {
     sumworks::EngineJob::NowResult now = job.hashNow(request.path.c_str(), request.method);
     return now.status == sumworks::EngineJob::Status::Started
                ? FromResult(std::move(now.result), request.path, before)
@@ -329,12 +338,12 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
     };
 
     // Starts `item` on `lane`, which has no run in flight; or gives its outcome at once.
-    const auto start = [&](std::size_t lane, Waiting& item) {
+    const auto start = [&](std::size_t lane, Waiting& item, std::optional<FileStamp> before) {
         Lane& run = lanes[lane];
         // Its notices may come before start() returns.
         const uint64_t tag = item.index + 1;
         board.Await(lane, tag);
-        run.before = FileStamp::Of(item.request.path.c_str());
+        run.before = std::move(before);
         const sumworks::EngineJob::StartResult started =
             run.job->start(item.request.path.c_str(), item.request.method, tag);
         if (started.status == sumworks::EngineJob::Status::Started) {
@@ -359,14 +368,15 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
                 return moved;
             }
             Waiting& item = waiting.front();
+            FirstLook look = item.request.passThrough ? FirstLook{} : LookAt(item.request.path);
             if (item.request.passThrough) {
                 outcomeOf(item.index) = HashOutcome{HashOutcome::Kind::NotHashed, {}, 0};
-            } else if (IsSmall(item.request.path)) {
-                outcomeOf(item.index) = HashNow(*nowJob, item.request);
+            } else if (look.small) {
+                outcomeOf(item.index) = HashNow(*nowJob, item.request, look.stamp);
             } else if (busy < kLanes) {
                 const auto free = std::find_if(lanes.begin(), lanes.end(),
                                                [](const Lane& run) { return !run.busy; });
-                start(static_cast<std::size_t>(free - lanes.begin()), item);
+                start(static_cast<std::size_t>(free - lanes.begin()), item, std::move(look.stamp));
             } else {
                 return moved;
             }

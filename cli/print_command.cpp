@@ -15,6 +15,7 @@
 
 #include "checksum_writer.h"
 #include "command_line.h"
+#include "file_reading.h"
 #include "hash_runner.h"
 #include "messages.h"
 #include "progress_line.h"
@@ -72,14 +73,12 @@ bool IsStream(const std::string& path) {
 
 // Hashes the stream at `path` as it arrives, as it is read once.
 HashOutcome HashNamedStream(const std::string& path, int32_t method) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const checksums::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
         const int error = errno;
         return HashOutcome{HashOutcome::Kind::OpenFailed, std::strerror(error), error};
     }
-    HashOutcome outcome = HashStream(fd, method);
-    close(fd);
-    return outcome;
+    return HashStream(fd.get(), method);
 }
 
 }  // namespace
@@ -98,7 +97,7 @@ int PrintSums(const Options& options) {
     if (stdinPath.empty()) {
         for (const std::string& argument : arguments) {
             if (argument == "-") {
-                stdinOutcomes.push_back(HashStandardInput(method.engineNumber));
+                stdinOutcomes.push_back(HashStream(STDIN_FILENO, method.engineNumber));
             }
         }
     }

@@ -42,10 +42,6 @@ std::string StandardInputPath() {
     return std::string();
 }
 
-HashOutcome HashStandardInput(int32_t method) {
-    return HashStream(STDIN_FILENO, method);
-}
-
 HashOutcome HashStream(int fd, int32_t method) {
     // The engine opens files by path only and refuses a pipe, so a stream is hashed here with
     // the engine's own digest classes, which give the same text as its runs.

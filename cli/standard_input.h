@@ -15,15 +15,13 @@ namespace cli {
 void GuardStandardDescriptors();
 
 // The path by which the engine opens standard input again when it is a regular file or block
-// device; empty when it is a stream (a pipe, a terminal), which only HashStandardInput reads.
+// device; empty when it is a stream (a pipe, a terminal), which only HashStream reads.
 std::string StandardInputPath();
 
-// Reads standard input from where it stands to its end and hashes it by `method` (SW_METHOD_*)
-// as it arrives, in one buffer's memory and writing nothing anywhere. Called again, it reads on:
-// a pipe already at its end gives the value of no bytes, a terminal what is typed next.
-HashOutcome HashStandardInput(int32_t method);
-// The same for any stream open on `fd` (a FIFO, a pipe, a character device), which stays the
-// caller's.
+// Reads the stream open on `fd` (standard input, a FIFO, a pipe, a character device; it stays
+// the caller's) from where it stands to its end and hashes it by `method` (SW_METHOD_*) as it
+// arrives, in one buffer's memory and writing nothing anywhere. Called again, it reads on: a
+// pipe already at its end gives the value of no bytes, a terminal what is typed next.
 HashOutcome HashStream(int fd, int32_t method);
 
 }  // namespace cli
