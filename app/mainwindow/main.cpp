@@ -106,9 +106,6 @@ int main(int argc, char* argv[]) {
     // A file named on the command line starts before the window first shows.
     window.startCommandLineFile();
     window.show();
-    // The window reads the same file for itself; this copy only tells what became of it.
-    ConfigFile settingsFile;
-    settingsFile.load();
-    announceSettingsOnceUp(settingsFile, &window);
+    announceSettingsOnceUp(window.settingsFile(), &window);
     return endOnceClosed(QApplication::exec());
 }

@@ -54,6 +54,8 @@ public:
     bool isExplorerSliding() const;
     // The confirmed balloon setting.
     bool showsBalloons() const { return stored_.showBalloonHint; }
+    // The settings file the window loaded at its start and writes at OK.
+    const ConfigFile& settingsFile() const { return *configFile_; }
     // The value of a checksum file that the comparison field holds, untouched since it was put
     // there for the named file; null when it holds anything else.
     const ListedValue* listedValue() const;

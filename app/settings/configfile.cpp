@@ -480,16 +480,6 @@ bool readsBackAs(const QByteArray& bytes, const Settings& expected) {
     return valuesRead && settings == expected;
 }
 
-// The name that backUpFile() takes for a copy of `path`: the first of "<path>.bak",
-// "<path>.bak.1", ... that names no entry, not even a link.
-QString nextBackupPath(const QString& path) {
-    QString backup = path + QStringLiteral(".bak");
-    for (int number = 1; entryExists(backup); ++number) {
-        backup = QStringLiteral("%1.bak.%2").arg(path).arg(number);
-    }
-    return backup;
-}
-
 void setError(QString* error, QString message) {
     if (error != nullptr) {
         *error = std::move(message);

@@ -183,6 +183,12 @@ bool readsBack(int fd, qsizetype size, const ReadBackCheck& accept) {
     return written && accept(*written);
 }
 
+// Copy `number` of `path`: "<path>.bak" first, then "<path>.bak.1", "<path>.bak.2", ...
+QString backupName(const QString& path, int number) {
+    return number == 0 ? path + QStringLiteral(".bak")
+                       : QStringLiteral("%1.bak.%2").arg(path).arg(number);
+}
+
 // Makes `folder` and any missing folder above it, for the user only.
 bool makeFolders(const QString& folder, QString* reason) {
     struct stat status {};
@@ -337,6 +343,14 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
     return replaceWhole(path, bytes, &entry, reason, accept);
 }
 
+QString nextBackupPath(const QString& path) {
+    int number = 0;
+    while (entryExists(backupName(path, number))) {
+        ++number;
+    }
+    return backupName(path, number);
+}
+
 std::optional<QString> backUpFile(const QString& path, QString* reason) {
     struct stat status {};
     Descriptor source(openRegular(path, O_RDONLY, &status, reason));
@@ -344,8 +358,7 @@ std::optional<QString> backUpFile(const QString& path, QString* reason) {
         return std::nullopt;
     }
     for (int number = 0; number < kMaxBackups; ++number) {
-        const QString backup = number == 0 ? path + QStringLiteral(".bak")
-                                           : QStringLiteral("%1.bak.%2").arg(path).arg(number);
+        const QString backup = backupName(path, number);
         const QByteArray name = native(backup);
         const int fd =
             ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

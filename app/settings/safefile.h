@@ -35,3 +35,7 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
 // "<path>.bak", "<path>.bak.1", "<path>.bak.2", ..., with the original's permissions. An
 // existing backup is never replaced. Returns the name of the copy, or nothing with `reason`.
 std::optional<QString> backUpFile(const QString& path, QString* reason);
+
+// The name that backUpFile() would take for a copy of `path` at this moment: the first of
+// "<path>.bak", "<path>.bak.1", ... that names no entry, not even a link.
+QString nextBackupPath(const QString& path);

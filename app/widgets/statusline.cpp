@@ -222,10 +222,6 @@ QList<StatusLine::ShownLine> StatusLine::shownLines() const {
     return shown;
 }
 
-QString StatusLine::shownText() const {
-    return layOut().lines.join(QLatin1Char('\n'));
-}
-
 QStringList StatusLine::shortenedNames() const {
     return layOut().shortened;
 }

@@ -24,14 +24,10 @@ public:
 
     // Room kept free at the right of the first line, for a control placed beside it.
     void setFirstLineReserve(int pixels);
-    int firstLineReserve() const { return firstLineReserve_; }
 
     QList<ShownLine> shownLines() const;
-    // The lines as drawn, joined by line breaks.
-    QString shownText() const;
     // Names that had to be shortened to fit, in full.
     QStringList shortenedNames() const;
-    bool isElided() const { return !shortenedNames().isEmpty(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
