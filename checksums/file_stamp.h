@@ -26,6 +26,10 @@ struct FileStamp {
             }
             return std::nullopt;
         }
+        return Of(info);
+    }
+    // The stamp of what a stat call gave, for a caller that needs more of it.
+    static FileStamp Of(const struct stat& info) {
         return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
     }
 

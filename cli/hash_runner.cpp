@@ -196,7 +196,7 @@ FirstLook LookAt(const std::string& path) {
     if (stat(path.c_str(), &info) != 0) {
         return {};
     }
-    return {FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim},
+    return {FileStamp::Of(info),
             S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kRunNowLimit};
 }
 

@@ -124,18 +124,12 @@ ListedValue ListedValue::find(const QString& filePath, const Options& options) {
         return value;
     }
     const std::string path = QFile::encodeName(filePath).toStdString();
-    std::vector<checksums::ListedIn> found = checksums::FindListingFiles(path);
     if (!options.checkSignatures) {
-        std::vector<checksums::Listing> listings;
-        for (checksums::ListedIn& list : found) {
-            std::move(list.listings.begin(), list.listings.end(), std::back_inserter(listings));
-        }
-        checksums::SortByMethod(listings);
-        takeListings(listings, value);
+        takeListings(checksums::FindListings(path), value);
         return value;
     }
-    const std::vector<CheckedList> lists =
-        decidingLists(checkLists(path, std::move(found), options.signatureSettings));
+    const std::vector<CheckedList> lists = decidingLists(
+        checkLists(path, checksums::FindListingFiles(path), options.signatureSettings));
     std::vector<checksums::Listing> listings;
     for (const CheckedList& list : lists) {
         listings.insert(listings.end(), list.listings.begin(), list.listings.end());
