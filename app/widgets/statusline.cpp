@@ -128,7 +128,7 @@ QStringList StatusLine::breakAtPause(const QString& text, bool cutAtEnd) const {
         return {};
     }
     // Where the text pauses: at " — ", which the break replaces, else before the last opening
-    // bracket that leaves a head short enough for the first line.
+    // bracket that leaves a head short enough for the first line, else at a blank.
     struct Pause {
         qsizetype at;
         qsizetype dropped;
@@ -140,6 +140,12 @@ QStringList StatusLine::breakAtPause(const QString& text, bool cutAtEnd) const {
     for (qsizetype bracket = text.lastIndexOf(QChar(0xFF08)); bracket > 0;
          bracket = text.lastIndexOf(QChar(0xFF08), bracket - 1)) {
         pauses.append({bracket, 0});
+    }
+    // Else at the last blank that leaves a head short enough, so that a progress text keeps its
+    // figures whole ("残り51秒" is not split before "秒").
+    for (qsizetype blank = text.lastIndexOf(QLatin1Char(' ')); blank > 0;
+         blank = text.lastIndexOf(QLatin1Char(' '), blank - 1)) {
+        pauses.append({blank, 1});
     }
     for (const Pause& pause : pauses) {
         const QString head = text.left(pause.at);

@@ -37,6 +37,7 @@
 #include "filenamebox.h"
 #include "imagebutton.h"
 #include "mainwindow.h"
+#include "progresstext.h"
 #include "startarguments.h"
 #include "statusline.h"
 #include "uilanguage.h"
@@ -150,6 +151,7 @@ private slots:
     void hashFieldsFitTheLongestValue();
     void longestVerdictsReadWhole_data();
     void longestVerdictsReadWhole();
+    void longProgressKeepsItsFiguresWhole();
     void fileListSizesAndDates_data();
     void fileListSizesAndDates();
     void aboutBoxLinks_data();
@@ -861,6 +863,25 @@ void MainWindowTest::hashFieldsFitTheLongestValue() {
 // what qualifies it is drawn inside the status line and clear of the progress bar, in lines
 // that fit; only a file name too long for both lines is shortened, and the tooltip adds it
 // whole to the detail the verdict came with, without repeating what is shown.
+// A progress text too long for the first line is broken at a blank, never inside a figure such
+// as the time left.
+void MainWindowTest::longProgressKeepsItsFiguresWhole() {
+    WriteConfig(ConfigWithElements("<InitialShowShell>False</InitialShowShell>"));
+    auto window = ShownWindow();
+    auto* status = Child<StatusLine>(*window, "ResultText");
+    const std::optional<ProgressText::Line> progress =
+        ProgressText::statusLine(1065353216LL, 21474836480LL, 2633);
+    QVERIFY(progress.has_value());
+    status->setText(progress->text);
+    const QString timeLeft = progress->text.mid(progress->text.lastIndexOf(QLatin1Char(' ')) + 1);
+    QStringList shown;
+    for (const StatusLine::ShownLine& line : status->shownLines()) {
+        shown << line.text;
+    }
+    QVERIFY2(shown.size() == 2, qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(shown.contains(timeLeft), qPrintable(shown.join(QLatin1Char('|'))));
+}
+
 void MainWindowTest::longestVerdictsReadWhole_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("words");  // none of them contains a space
