@@ -1,9 +1,10 @@
-// The exported C interface of the engine: the eleven functions of sumworks.h, and nothing else
+// The exported C interface of the engine: the functions of sumworks.h, and nothing else
 // (exports.map hides every other symbol). Every export that names a job first runs the table's
 // pending compaction and looks the key up; none throws.
 #include <string>
 
 #include "library.h"
+#include "pipeline/cpu_budget.h"
 #include "pipeline/hash_calc.h"
 #include "pipeline/sleep_priority.h"
 #include "sumworks.h"
@@ -175,6 +176,10 @@ SUMWORKS_API int32_t IO_Suspend(int32_t, int32_t) {
 }
 SUMWORKS_API int32_t Set_Config(int32_t, int32_t, int32_t, int32_t) {
     return 1;
+}
+
+SUMWORKS_API int32_t IO_Concurrency(void) {
+    return Guarded([] { return sumworks::CpuBudget(); });
 }
 
 }  // extern "C"

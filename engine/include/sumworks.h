@@ -72,8 +72,8 @@
 
 /* The version of this header; the library built from it has the same. */
 #define SUMWORKS_VERSION_MAJOR 0
-#define SUMWORKS_VERSION_MINOR 510
-#define SUMWORKS_VERSION_STRING "0.510"
+#define SUMWORKS_VERSION_MINOR 520
+#define SUMWORKS_VERSION_STRING "0.520"
 
 #if defined(SUMWORKS_BUILDING)
 #define SUMWORKS_API __attribute__((visibility("default")))
@@ -188,6 +188,12 @@ SUMWORKS_API int32_t IO_Release(int32_t key);
 SUMWORKS_API int32_t IO_Wait(int32_t a, int32_t b, int32_t c);
 SUMWORKS_API int32_t IO_Suspend(int32_t a, int32_t b);
 SUMWORKS_API int32_t Set_Config(int32_t a, int32_t b, int32_t c, int32_t d);
+
+/* Since 0.520. How many runs this machine can hash at once: the CPUs the process may use (the
+ * online CPUs of its affinity mask, within a cgroup CPU quota), at least 1, as looked at when
+ * first asked. A caller that wants every core busy keeps this many runs going in queue 0. Any
+ * thread; never fails. */
+SUMWORKS_API int32_t IO_Concurrency(void);
 
 #ifdef __cplusplus
 }

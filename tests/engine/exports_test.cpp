@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 #include "library.h"
+#include "pipeline/cpu_budget.h"
 #include "pipeline/hash_calc.h"
 #include "sumworks.h"
 #include "test_support.h"
@@ -99,6 +102,35 @@ TEST_F(Exports, KeysThatNameNoJobTouchNothing) {
     EXPECT_EQ(Set_Config(unknown, 2, 3, 4), 1);
     EXPECT_STREQ(buffer, "same");
     EXPECT_EQ(Internal(unknown), nullptr);
+}
+
+// The budget follows the affinity mask (taskset) and never exceeds it.
+TEST(Concurrency, IsWithinTheAffinityMaskAndAtLeastOne) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    EXPECT_GE(IO_Concurrency(), 1);
+    EXPECT_LE(IO_Concurrency(), CPU_COUNT(&set));
+}
+
+TEST(Concurrency, QuotaTextGivesWholeCpusRoundedUp) {
+    const struct {
+        const char* text;
+        int32_t cpus;
+    } cases[] = {
+        {"max 100000\n", 0},
+        {"200000 100000\n", 2},
+        {"150000 100000", 2},
+        {"50000 100000\n", 1},
+        {"", 0},
+        {"junk", 0},
+        {"-1 100000", 0},
+        {"100000 0", 0},
+        {"100000 x", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sumworks::CpusOfQuota(c.text), c.cpus) << c.text;
+    }
 }
 
 TEST_F(Exports, InputThatCannotBeOpenedLeavesNoOpenInput) {
