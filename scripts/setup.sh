@@ -11,6 +11,12 @@ packages=(
     libssl-dev zlib1g-dev            # reference implementations for tests and benchmarks
     libgpgme-dev                     # OpenPGP signatures of checksum files, checked by gpg
     gpg gpg-agent                    # the signature tests make keys and sign with them
+    libsodium-dev                    # Ed25519 and BLAKE2b for signify and minisign signatures
+    signify-openbsd signify-openbsd-keys minisign   # their tests make keys and sign with them
+    # the file-manager extensions, each built when its development package is there
+    libgtk-3-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev
+    libthunarx-3-dev
+    rhash hashdeep b3sum             # the peers the benchmark scripts time against
     fonts-ipafont-gothic             # a Japanese font for the interface texts
     xvfb xauth                       # a real X display for the program's tests and screenshots
     dbus-daemon                      # a private session bus for the desktop notification tests
