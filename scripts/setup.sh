@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev                     # Qt 6 Widgets, Xml and Test
     qt6-translations-l10n            # Qt's own texts (dialogs, context menus) in Japanese
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev         # libFuzzer, for the fuzz targets of the test command
     libssl-dev zlib1g-dev            # reference implementations for tests and benchmarks
     libgpgme-dev                     # OpenPGP signatures of checksum files, checked by gpg
     gpg gpg-agent                    # the signature tests make keys and sign with them
