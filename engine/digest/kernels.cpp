@@ -24,6 +24,11 @@ bool HasPclmul(const CpuFeatures& cpu) {
     return cpu.sse41 && cpu.pclmul;
 }
 
+// CRC folding on 32-byte registers: the VEX.256 form of VPCLMULQDQ needs AVX2, not AVX-512.
+bool HasAvx2Vpclmul(const CpuFeatures& cpu) {
+    return HasPclmul(cpu) && cpu.avx2 && cpu.vpclmulqdq;
+}
+
 // CRC folding on 64-byte registers; the 16-byte code finishes the tail.
 bool HasAvx512Vpclmul(const CpuFeatures& cpu) {
     return HasPclmul(cpu) && cpu.avx512f && cpu.avx512bw && cpu.avx512vl && cpu.vpclmulqdq;
@@ -66,6 +71,7 @@ constexpr Variant<Crc16Fn> kCrc16[] = {
     {"slicing16", Crc16Slicing, true, Always},
 #if defined(__x86_64__)
     {"pclmul", Crc16Pclmul, false, HasPclmul},
+    {"vpclmul256", Crc16Vpclmul256, false, HasAvx2Vpclmul},
     {"vpclmul", Crc16Vpclmul, false, HasAvx512Vpclmul},
 #endif
 };
@@ -74,6 +80,7 @@ constexpr Variant<Crc32Fn> kCrc32[] = {
     {"slicing16", Crc32Slicing, true, Always},
 #if defined(__x86_64__)
     {"pclmul", Crc32Pclmul, false, HasPclmul},
+    {"vpclmul256", Crc32Vpclmul256, false, HasAvx2Vpclmul},
     {"vpclmul", Crc32Vpclmul, false, HasAvx512Vpclmul},
 #endif
 };

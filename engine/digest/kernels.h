@@ -44,6 +44,8 @@ uint16_t Crc16Slicing(uint16_t reg, const uint8_t* data, size_t length);
 uint32_t Crc32Slicing(uint32_t reg, const uint8_t* data, size_t length);
 uint16_t Crc16Pclmul(uint16_t reg, const uint8_t* data, size_t length);
 uint32_t Crc32Pclmul(uint32_t reg, const uint8_t* data, size_t length);
+uint16_t Crc16Vpclmul256(uint16_t reg, const uint8_t* data, size_t length);
+uint32_t Crc32Vpclmul256(uint32_t reg, const uint8_t* data, size_t length);
 uint16_t Crc16Vpclmul(uint16_t reg, const uint8_t* data, size_t length);
 uint32_t Crc32Vpclmul(uint32_t reg, const uint8_t* data, size_t length);
 
