@@ -1030,7 +1030,8 @@ void MainWindowTest::aboutBoxLinks() {
     AboutBox about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about, kPatienceMs));
-    QCOMPARE(Child<QLabel>(about, "Version")->text(), QStringLiteral("Ver.0.510"));
+    QCOMPARE(Child<QLabel>(about, "Version")->text(),
+             QStringLiteral("Ver.") + QLatin1String(BuildInfo::kVersion));
     auto* link = Child<QLabel>(about, qPrintable(label));
     QCOMPARE(link->text(), shown);
     QTest::mouseClick(link, Qt::LeftButton);
