@@ -68,7 +68,9 @@ std::string KeyNumberText(const KeyNumber& number) {
         std::snprintf(digits, sizeof digits, "%02X", *byte);
         text += digits;
     }
-    return text;
+    // minisign prints the number without leading zeros.
+    const std::size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+    return text.substr(first);
 }
 
 std::optional<PublicKeyFile> ParsePublicKey(std::string_view text) {

@@ -24,8 +24,8 @@ using KeyNumber = std::array<std::uint8_t, 8>;
 // Whether `bytes` begin as a signify or minisign file: "untrusted comment: ".
 bool StartsAsEd25519Text(std::string_view bytes);
 
-// The key number as both tools print it: the 8 bytes read as a little-endian number, in 16
-// upper-case hex digits.
+// The key number as minisign prints it: the 8 bytes read as a little-endian number, in upper-case
+// hex digits without leading zeros.
 std::string KeyNumberText(const KeyNumber& number);
 
 struct PublicKeyFile {

@@ -29,7 +29,7 @@ const Ed25519Material& material() {
 std::string MinisignKeyNumber(const std::string& key) {
     const std::string text = material().PublicKey(key);
     const std::string prefix = "untrusted comment: minisign public key ";
-    return text.substr(prefix.size(), 16);
+    return text.substr(prefix.size(), text.find('\n') - prefix.size());
 }
 
 class Ed25519Signatures : public testing::Test {
@@ -182,7 +182,7 @@ TEST_P(HostileSignatures, AreNeverGood) {
     EXPECT_EQ(check.report.problem, hostile.problem);
     if (hostile.state == SignatureState::UnknownKey) {
         EXPECT_EQ(check.report.keyFolder, material().trustedFolder());
-        EXPECT_EQ(check.report.keyId.size(), 16u);
+        EXPECT_FALSE(check.report.keyId.empty());
     }
 }
 
