@@ -1,13 +1,13 @@
 #include "ed25519_material.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +30,14 @@ bool IsMinisign(const std::string& key) {
 std::string Scratch(const std::string& root, const std::string& what) {
     static std::atomic<int> counter{0};
     return root + "/work/" + what + "-" + std::to_string(counter++);
+}
+
+// The material is made by tools that must work: without them no test can say anything.
+void Require(bool held, const std::string& what) {
+    if (!held) {
+        std::fprintf(stderr, "test material: %s failed\n", what.c_str());
+        std::abort();
+    }
 }
 
 }  // namespace
@@ -71,9 +79,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 const Ed25519Material& Ed25519Material::Get() {
     static const Ed25519Material material = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "ed25519-keys-XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
+        Require(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
         const Ed25519Material made(pattern);
         for (const char* folder : {"/keys", "/secret", "/work"}) {
             std::filesystem::create_directories(pattern + folder);
@@ -85,7 +91,7 @@ const Ed25519Material& Ed25519Material::Get() {
                                    ? RunTool({"minisign", "-G", "-W", "-p", pub, "-s", secret})
                                    : RunTool({"signify-openbsd", "-G", "-n", "-c", key + " key",
                                               "-p", pub, "-s", secret});
-            EXPECT_EQ(status, 0) << "making the key " << key;
+            Require(status == 0, "making the key " + key);
         }
         // The scratch folder goes when the program ends.
         std::atexit([] {
@@ -121,7 +127,7 @@ std::string Ed25519Material::Signify(const std::string& key, const std::string& 
     if (embedded) {
         argv.push_back("-e");
     }
-    EXPECT_EQ(RunTool(argv), 0) << "signing with " << key;
+    Require(RunTool(argv) == 0, "signing with " + key);
     return ReadAll(output);
 }
 
@@ -136,7 +142,7 @@ std::string Ed25519Material::Minisign(const std::string& key, const std::string&
     if (legacy) {
         argv.push_back("-l");
     }
-    EXPECT_EQ(RunTool(argv), 0) << "signing with " << key;
+    Require(RunTool(argv) == 0, "signing with " + key);
     return ReadAll(output);
 }
 
