@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "messages.h"
 #include "signature_check.h"
+#include "trusted_keys.h"
 
 namespace cli {
 
@@ -47,14 +48,36 @@ std::string ProblemText(const SignatureReport& report) {
                    " seconds and was stopped";
         case Problem::NotAvailable:
             return report.detail;
+        case Problem::BadForm:
+            return "it is no signify or minisign signature that can be read (" + report.detail +
+                   ")";
         case Problem::None:
             break;
     }
     return "it could not be checked";
 }
 
+std::string SchemeName(const SignatureReport& report) {
+    return report.scheme == signatures::SignatureScheme::Minisign ? "minisign" : "signify";
+}
+
+// A signify or minisign key: "'NAME.pub' (signify key NUMBER, from PATH)", and the key file's
+// comment after the name for minisign, whose keys carry one that names them.
+std::string KeyFileSigner(const SignatureReport& report) {
+    const std::string& path = report.source.keyring;
+    std::string signer = QuoteName(std::string(checksums::BaseNameOf(path)));
+    if (report.scheme == signatures::SignatureScheme::Minisign && !report.keyComment.empty()) {
+        signer += " " + QuoteName(report.keyComment);
+    }
+    return signer + " (" + SchemeName(report) + " key " + report.keyId + ", from " +
+           QuoteName(path) + ")";
+}
+
 // "'Name <mail>' (key FINGERPRINT, from KEYRING of package P)", as far as it is known.
 std::string Signer(const SignatureReport& report) {
+    if (report.source.kind == signatures::KeySource::Kind::KeyFile) {
+        return KeyFileSigner(report);
+    }
     std::string signer = report.userId.empty() ? "" : QuoteName(report.userId) + " ";
     signer += "(key " + (report.fingerprint.empty() ? report.keyId : report.fingerprint);
     switch (report.source.kind) {
@@ -67,10 +90,21 @@ std::string Signer(const SignatureReport& report) {
         case signatures::KeySource::Kind::UserKeyring:
             signer += ", from your GnuPG keyring " + QuoteName(report.source.keyring);
             break;
+        case signatures::KeySource::Kind::KeyFile:
         case signatures::KeySource::Kind::None:
             break;
     }
     return signer + ")";
+}
+
+// Where signify and minisign keys come from, and where the user puts one.
+std::string KeyFoldersHint(const SignatureReport& report) {
+    std::string folders;
+    for (const std::string& folder : signatures::DefaultKeyFolders()) {
+        folders += (folders.empty() ? "" : ", ") + QuoteName(folder);
+    }
+    return "signify and minisign keys are read from the .pub files in " + folders +
+           ": once you have checked the key, put its .pub file in " + QuoteName(report.keyFolder);
 }
 
 // Why the signature of `shown` is not good enough to check its entries.
@@ -84,8 +118,8 @@ void ComplainAbout(const SignatureReport& report, const std::string& shown, bool
                      (standardInput ? std::string("a list on standard input can only be "
                                                   "clear-signed")
                                     : "no " + name +
-                                          ".sign, .gpg, .asc or .sig beside it, and "
-                                          "it is not clear-signed"));
+                                          ".sign, .gpg, .asc, .sig or .minisig beside it, "
+                                          "and it is not clear-signed"));
             break;
         case SignatureState::Bad:
             Complain(name + ": BAD signature in " + signatureFile + " by " + Signer(report) +
@@ -93,6 +127,12 @@ void ComplainAbout(const SignatureReport& report, const std::string& shown, bool
                      "is over other data");
             break;
         case SignatureState::UnknownKey:
+            if (report.scheme != signatures::SignatureScheme::OpenPgp) {
+                Complain(name + ": signed with " + SchemeName(report) + " key " + report.keyId +
+                         ", which is in no trusted key folder");
+                Complain(KeyFoldersHint(report));
+                break;
+            }
             Complain(name + ": signed with key " + report.keyId +
                      ", which is in no trusted keyring");
             Complain("keys are read from the keyring files in " +
@@ -122,8 +162,9 @@ void ComplainAbout(const SignatureReport& report, const std::string& shown, bool
 }  // namespace
 
 std::optional<std::string> SignedRefusal() {
+    // signify and minisign signatures need no gpg.
     const std::string reason = signatures::UnavailableReason();
-    if (reason.empty()) {
+    if (reason.empty() || signatures::Ed25519SupportedByThisBuild()) {
         return std::nullopt;
     }
     return "the --signed option is not available: " + reason;
@@ -131,15 +172,21 @@ std::optional<std::string> SignedRefusal() {
 
 std::string SignedUsage() {
     std::string usage =
-        "      --signed            check each checksum file's OpenPGP signature first: FILE.sign,\n"
-        "                          FILE.gpg, FILE.asc or FILE.sig beside it, else FILE's clear\n"
-        "                          signature (then only the signed text is read). Keys come\n"
-        "                          from the keyring files in /usr/share/keyrings and from your\n"
-        "                          GnuPG keyring, never from the download. A bad, missing or\n"
-        "                          untrusted signature fails the checksum file (status 1)\n"
-        "                          without checking any of its files.\n";
+        "      --signed            check each checksum file's signature first: FILE.sign,\n"
+        "                          FILE.gpg, FILE.asc, FILE.sig or FILE.minisig beside it, else\n"
+        "                          FILE's clear signature (then only the signed text is read).\n"
+        "                          OpenPGP keys come from the keyring files in\n"
+        "                          /usr/share/keyrings and from your GnuPG keyring; signify and\n"
+        "                          minisign keys from the .pub files in\n"
+        "                          /usr/share/signify-openbsd-keys, /etc/signify and\n"
+        "                          ~/.config/sumwise/keys; never from the download. A signify\n"
+        "                          FILE.sig that holds the list is what its entries are read\n"
+        "                          from. A bad, missing or untrusted signature fails the\n"
+        "                          checksum file (status 1) without checking any of its files.\n";
     if (!signatures::SupportedByThisBuild()) {
-        usage += "                          (Not available in this build.)\n";
+        usage += signatures::Ed25519SupportedByThisBuild()
+                     ? "                          (OpenPGP is not available in this build.)\n"
+                     : "                          (Not available in this build.)\n";
     }
     return usage;
 }
@@ -184,6 +231,9 @@ std::optional<std::string> ReadSignedList(const Options& options, const std::str
     }
     if (!options.status) {
         Complain(QuoteName(shown) + ": good signature by " + Signer(check.report));
+        if (!check.report.trustedComment.empty()) {
+            Complain(QuoteName(shown) + ": trusted comment: " + check.report.trustedComment);
+        }
     }
     return std::move(check.text);
 }

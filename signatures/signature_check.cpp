@@ -8,8 +8,12 @@
 #include <cerrno>
 #include <optional>
 #include <span>
+#include <variant>
 
 #include "checksum_file.h"
+#include "ed25519_check.h"
+#include "ed25519_primitives.h"
+#include "ed25519_text.h"
 #include "file_reading.h"
 #include "gpg_home.h"
 #include "gpg_verify.h"
@@ -22,8 +26,8 @@ namespace {
 
 using checksums::UniqueFd;
 
-constexpr std::string_view kListSuffixes[] = {".sign", ".gpg", ".asc", ".sig"};
-constexpr std::string_view kDownloadSuffixes[] = {".sig", ".asc"};
+constexpr std::string_view kListSuffixes[] = {".sign", ".gpg", ".asc", ".sig", ".minisig"};
+constexpr std::string_view kDownloadSuffixes[] = {".sig", ".asc", ".minisig"};
 
 // How bad a state is, for the state of several signatures: the worst one's.
 int Rank(SignatureState state) {
@@ -80,9 +84,12 @@ SignatureReport Unreadable(const std::string& signatureFile, Problem problem, in
     return report;
 }
 
-// Reads the signature file `path` by the rules it was found by, up to kMaxSignatureBytes.
-// Filled `problem` when it cannot be read.
+// Reads the signature file `path` by the rules it was found by: up to kMaxSignatureBytes, a .sig
+// (which may hold a signify signature with the list embedded) up to kMaxEmbeddingSignatureBytes
+// and then only when it is a signify one or within kMaxSignatureBytes. Filled `problem` when it
+// cannot be read.
 std::string ReadSignatureFile(const std::string& path, SignatureReport& problem) {
+    const bool mayEmbed = path.ends_with(".sig");
     std::string bytes;
     const UniqueFd folder(
         open(checksums::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -95,8 +102,12 @@ std::string ReadSignatureFile(const std::string& path, SignatureReport& problem)
         return bytes;
     }
     int error = 0;
-    switch (checksums::ReadToEnd(fd.get(), kMaxSignatureBytes, bytes, error)) {
+    switch (checksums::ReadToEnd(
+        fd.get(), mayEmbed ? kMaxEmbeddingSignatureBytes : kMaxSignatureBytes, bytes, error)) {
         case checksums::ReadEnd::Whole:
+            if (bytes.size() > kMaxSignatureBytes && !StartsAsEd25519Text(bytes)) {
+                problem = Unreadable(path, Problem::TooLarge);
+            }
             break;
         case checksums::ReadEnd::TooLarge:
             problem = Unreadable(path, Problem::TooLarge);
@@ -167,28 +178,12 @@ public:
 
     GpgRun Run() { return GpgRun{home_, watch_, settings_.gpgProgram}; }
 
-    // The worst report of the detached signatures `files` over `bytes` (`fd` >= 0: over the
-    // file open on it, read from its start for each).
-    SignatureReport CheckDetached(const std::vector<std::string>& files, std::string_view bytes,
-                                  int fd) {
-        SignatureReport worst;
-        for (const std::string& file : files) {
-            SignatureReport report = CheckOneDetached(file, bytes, fd);
-            if (Rank(report.state) > Rank(worst.state)) {
-                worst = std::move(report);
-            }
-        }
-        return worst;
-    }
-
-    // The report of the one signature file `file`, as CheckDetached.
-    SignatureReport CheckOneDetached(const std::string& file, std::string_view bytes, int fd) {
+    // The report of gpg on the OpenPGP signature `signature`, read from `file`, over `bytes`
+    // (`fd` >= 0: over the file open on it, read from its start).
+    SignatureReport CheckOpenPgp(const std::string& file, const std::string& signature,
+                                 std::string_view bytes, int fd) {
         SignatureReport report;
         if (!Ready(file, report)) {
-            return report;
-        }
-        const std::string signature = ReadSignatureFile(file, report);
-        if (report.state != SignatureState::None) {
             return report;
         }
         if (std::optional<SignatureReport> refused = RefusedUnread(file, signature)) {
@@ -301,6 +296,10 @@ bool SupportedByThisBuild() {
     return BuiltWithGpgme();
 }
 
+bool Ed25519SupportedByThisBuild() {
+    return Ed25519Available();
+}
+
 std::string UnavailableReason() {
     return StartProblem();
 }
@@ -348,28 +347,131 @@ bool IsClearSigned(std::string_view text) {
     return false;
 }
 
+bool IsSignifyEmbedded(std::string_view text) {
+    if (!StartsAsEd25519Text(text)) {
+        return false;
+    }
+    const auto parsed = ParseSignature(text);
+    const auto* file = std::get_if<Ed25519SignatureFile>(&parsed);
+    return file != nullptr && file->embedded.has_value();
+}
+
+namespace {
+
+// The signature files beside a signed file, read once, and the checks over them: signify and
+// minisign ones here, OpenPGP ones through gpg, whose private home is made only when one is
+// there.
+class DetachedChecks {
+public:
+    DetachedChecks(const std::vector<std::string>& files, const std::string& signedPath,
+                   const Settings& settings)
+        : settings_(settings), signedFolder_(checksums::FolderOf(signedPath)) {
+        for (const std::string& file : files) {
+            Read one{file, {}, {}};
+            one.bytes = ReadSignatureFile(file, one.problem);
+            read_.push_back(std::move(one));
+        }
+    }
+
+    // The signed text a signify signature among them holds, when one does.
+    std::optional<std::string> Embedded() const {
+        for (const Read& one : read_) {
+            if (one.problem.state == SignatureState::None && IsSignifyEmbedded(one.bytes)) {
+                return std::get<Ed25519SignatureFile>(ParseSignature(one.bytes)).embedded;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The worst report of them all over `bytes` (`fd` >= 0: over the file open on it).
+    SignatureReport Worst(std::string_view bytes, int fd) {
+        SignatureReport worst;
+        for (const Read& one : read_) {
+            SignatureReport report = Check(one, bytes, fd);
+            if (Rank(report.state) > Rank(worst.state)) {
+                worst = std::move(report);
+            }
+        }
+        return worst;
+    }
+
+private:
+    struct Read {
+        std::string file;
+        std::string bytes;
+        SignatureReport problem;  // state None when it was read
+    };
+
+    SignatureReport Check(const Read& one, std::string_view bytes, int fd) {
+        if (one.problem.state != SignatureState::None) {
+            SignatureReport report = one.problem;
+            if (one.file.ends_with(".minisig")) {
+                report.scheme = SignatureScheme::Minisign;
+            }
+            return report;
+        }
+        if (StartsAsEd25519Text(one.bytes)) {
+            return fd >= 0 ? CheckEd25519OverFile(one.file, one.bytes, fd, signedFolder_, settings_)
+                           : CheckEd25519OverBytes(one.file, one.bytes, bytes, signedFolder_,
+                                                   settings_);
+        }
+        if (one.file.ends_with(".minisig")) {
+            SignatureReport report =
+                Unreadable(one.file, Problem::BadForm, 0, "its first line is no untrusted comment");
+            report.scheme = SignatureScheme::Minisign;
+            return report;
+        }
+        if (!gpg_) {
+            gpg_.emplace(settings_);
+        }
+        return gpg_->CheckOpenPgp(one.file, one.bytes, bytes, fd);
+    }
+
+    const Settings& settings_;
+    const std::string signedFolder_;
+    std::vector<Read> read_;
+    std::optional<Session> gpg_;
+};
+
+}  // namespace
+
 ListCheck CheckListSignature(const std::string& listPath, std::string listText,
                              const Settings& settings) {
     ListCheck check;
     const std::vector<std::string> files =
         listPath.empty() ? std::vector<std::string>() : FindSignatureFiles(listPath, Signed::List);
-    if (files.empty() && !IsClearSigned(listText)) {
+    if (!files.empty()) {
+        DetachedChecks checks(files, listPath, settings);
+        // A signature that holds the list is what the entries come from, and what the others
+        // are checked over: the list beside it is not read for them.
+        if (std::optional<std::string> embedded = checks.Embedded()) {
+            check.text = std::move(*embedded);
+            check.textFromSignature = true;
+        } else {
+            check.text = std::move(listText);
+        }
+        check.report = checks.Worst(check.text, -1);
+        return check;
+    }
+    if (IsSignifyEmbedded(listText)) {
+        std::string embedded = *std::get<Ed25519SignatureFile>(ParseSignature(listText)).embedded;
+        check.report = CheckEd25519OverBytes(listPath, listText, embedded,
+                                             checksums::FolderOf(listPath), settings);
+        check.report.clearSigned = true;
+        check.text = std::move(embedded);
+        check.textFromSignature = true;
+        return check;
+    }
+    if (!IsClearSigned(listText)) {
         check.text = std::move(listText);
         return check;
     }
-    if (files.empty()) {
-        if (std::optional<SignatureReport> refused = RefusedUnread(listPath, listText)) {
-            check.report = std::move(*refused);
-            check.report.clearSigned = true;
-            return check;
-        }
+    if (std::optional<SignatureReport> refused = RefusedUnread(listPath, listText)) {
+        check.report = std::move(*refused);
+        check.report.clearSigned = true;
+        return check;
     }
     Session session(settings);
-    if (!files.empty()) {
-        check.report = session.CheckDetached(files, listText, -1);
-        check.text = std::move(listText);
-        return check;
-    }
     if (session.Ready(listPath, check.report)) {
         const Verification verification =
             // The signed text is never longer than the message that holds it.
@@ -377,6 +479,7 @@ ListCheck CheckListSignature(const std::string& listPath, std::string listText,
                           std::max(listText.size(), checksums::kMaxChecksumFileBytes));
         check.report = session.Judge(verification, listPath, true);
         check.text = verification.plain;
+        check.textFromSignature = true;
     }
     check.report.clearSigned = true;
     return check;
@@ -400,8 +503,8 @@ SignatureReport CheckDownloadSignature(const std::string& filePath, const Settin
     if (fd.get() < 0) {
         return Unreadable(files.front(), Problem::ReadError, errno);
     }
-    Session session(settings);
-    return session.CheckDetached(files, {}, fd.get());
+    DetachedChecks checks(files, filePath, settings);
+    return checks.Worst({}, fd.get());
 }
 
 }  // namespace signatures

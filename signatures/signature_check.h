@@ -58,6 +58,15 @@ enum class Problem {
     Malformed,             // gpg rejected the data (several signed messages in one file, ...)
     TimedOut,              // gpg made no progress for Settings::stallLimit and was stopped
     NotAvailable,          // built without GPGME, or gpg could not be started (`detail`)
+    BadForm,               // a signify or minisign file that is not in its form: truncated or
+                           // broken base64, wrong lengths, an unknown algorithm (`detail`)
+};
+
+// Which kind of signature a report is on.
+enum class SignatureScheme {
+    OpenPgp,   // checked by gpg
+    Signify,   // Ed25519 with a signify key
+    Minisign,  // Ed25519 with a minisign key, and its signed trusted comment
 };
 
 struct KeySource {
@@ -65,14 +74,16 @@ struct KeySource {
         None,         // the key is in no trusted keyring
         KeyringFile,  // a keyring file in the keyring folder
         UserKeyring,  // the user's own public keyring
+        KeyFile,      // a signify or minisign public key file in a key folder
     };
     Kind kind = Kind::None;
-    std::string keyring;  // path of the keyring file that holds the key
+    std::string keyring;  // path of the keyring file (or key file) that holds the key
     std::string package;  // the package that installed that keyring file, when known
 };
 
 struct SignatureReport {
     SignatureState state = SignatureState::None;
+    SignatureScheme scheme = SignatureScheme::OpenPgp;
     Problem problem = Problem::None;  // for Unreadable
     int error = 0;                    // errno for Problem::ReadError
     std::string detail;               // gpg's or GPGME's own words, when they say more
@@ -81,11 +92,15 @@ struct SignatureReport {
     bool clearSigned = false;         // the signature is inside the checked file
     std::size_t signatureCount = 0;   // signatures found in `signatureFile`
     std::string keyId;                // the signing key as the signature names it: 16 digits
+                                      // (signify and minisign: the key number, as they print it)
     std::string fingerprint;          // the signer's primary key, when the key is known
     std::string userId;               // the signer's user ID: only one that the key itself
                                       // binds by its signature; empty when none is known
     KeySource source;                 // where the key was found
     std::int64_t signedAt = 0;        // seconds since 1970, as the signature claims
+    std::string keyComment;           // minisign: the comment of the trusted key file
+    std::string trustedComment;       // minisign: the signed trusted comment, once found good
+    std::string keyFolder;            // signify, minisign, UnknownKey: where to put the key
 };
 
 struct Settings {
@@ -109,13 +124,20 @@ struct Settings {
     // (it must then stay true), gpg is stopped, none is started again, and the check ends as
     // Unreadable with Problem::NotAvailable, kCancelledDetail, with its GnuPG home removed.
     std::function<bool()> cancelled;
+    // Folders of trusted signify and minisign public keys (*.pub), the last being where the user
+    // puts their own. Unset: /usr/share/signify-openbsd-keys, /etc/signify and
+    // $XDG_CONFIG_HOME/sumwise/keys (else ~/.config/sumwise/keys).
+    std::optional<std::vector<std::string>> keyFolders;
 };
 
 // The detail of a check that `Settings::cancelled` ended.
 inline constexpr std::string_view kCancelledDetail = "the check was cancelled";
 
-// Whether this build can check signatures at all: it was built with GPGME. Starts nothing.
+// Whether this build can check OpenPGP signatures: it was built with GPGME. Starts nothing.
 bool SupportedByThisBuild();
+
+// Whether this build can check signify and minisign signatures: it was built with libsodium.
+bool Ed25519SupportedByThisBuild();
 
 // Why no signature can be checked: this build has no GPGME, or gpg cannot be started. Empty
 // when signatures can be checked.
@@ -125,9 +147,14 @@ inline bool Available() {
 }
 
 enum class Signed {
-    List,      // a checksum file: LIST.sign, LIST.gpg, LIST.asc, LIST.sig
-    Download,  // a file itself: NAME.sig, NAME.asc (NAME.gpg may be an encrypted copy)
+    List,      // a checksum file: LIST.sign, LIST.gpg, LIST.asc, LIST.sig, LIST.minisig
+    Download,  // a file itself: NAME.sig, NAME.asc, NAME.minisig (NAME.gpg may be an encrypted
+               // copy)
 };
+
+// Signature files whose name ends in .sig may hold the signed list after the signature (signify's
+// embedded form): they are read up to this.
+inline constexpr std::size_t kMaxEmbeddingSignatureBytes = (4u << 20) + kMaxSignatureBytes;
 
 // The detached signature files beside `path`, in the order above: regular files in the same
 // folder only, read by the same rules as checksum files beside a download (no symbolic link,
@@ -137,24 +164,35 @@ std::vector<std::string> FindSignatureFiles(const std::string& path, Signed what
 // Whether `text` holds a clear-signed message: a line "-----BEGIN PGP SIGNED MESSAGE-----".
 bool IsClearSigned(std::string_view text);
 
+// Whether `text` is itself a signify signature that holds the signed text after it.
+bool IsSignifyEmbedded(std::string_view text);
+
 struct ListCheck {
     SignatureReport report;
     // The text to read the list's values from: the list as given when a detached signature
     // covers it (or none is there), only the signed text when it is clear-signed (lines outside
-    // the signed part are gone), empty when gpg gave no signed text.
+    // the signed part are gone), empty when gpg gave no signed text. When a signify signature
+    // beside the list holds the list (LIST.sig written with the text embedded), or the list is
+    // such a signature itself, the text embedded there: the list as given is not read.
     std::string text;
+    // `text` is the signed text of a signature (clear-signed or embedded), not the list as given.
+    bool textFromSignature = false;
 };
 
 // Checks the signatures of the checksum file `listPath` whose content the caller has read as
 // `listText` (the bytes checked are those, not the file read again). The detached signatures
-// beside it are checked when there are any (all must be good), else its clear signature.
+// beside it are checked when there are any (all must be good), else its clear signature (or,
+// when the list is a signify signature holding the list, that). A `.sig` beside it is told
+// apart by content: a signify one begins "untrusted comment: ", else it is OpenPGP. When one of
+// them holds the list embedded, the others are checked over that embedded text.
 // An empty `listPath` stands for a list from no folder (standard input): only a clear
-// signature can be checked then.
+// signature (or an embedding signify one) can be checked then.
 ListCheck CheckListSignature(const std::string& listPath, std::string listText,
                              const Settings& settings = {});
 
-// Checks the detached signatures NAME.sig / NAME.asc over the download `filePath` itself,
-// reading the whole file through gpg (any size: gpg's progress resets the stall limit).
+// Checks the detached signatures NAME.sig / NAME.asc / NAME.minisig over the download `filePath`
+// itself, reading the whole file through gpg (any size: gpg's progress resets the stall limit),
+// or for signify and minisign through libsodium.
 SignatureReport CheckDownloadSignature(const std::string& filePath, const Settings& settings = {});
 
 // The processes of this user with an argument that is `path` or a path under it: gpg and any

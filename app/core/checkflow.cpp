@@ -44,7 +44,11 @@ ListVerdict listVerdict(bool match, const ListedValue& value, const QString& sou
             // The name of "Name <mail>" fits the status line; the tip gives the whole user ID.
             const QString userId = QString::fromStdString(signature.userId);
             const qsizetype mail = userId.indexOf(QStringLiteral(" <"));
-            const QString signer = userId.isEmpty() ? keyId : mail > 0 ? userId.left(mail) : userId;
+            const QString signer = signature.source.kind == signatures::KeySource::Kind::KeyFile
+                                       ? UiText::keyFileSigner(signature)
+                                   : userId.isEmpty() ? keyId
+                                   : mail > 0         ? userId.left(mail)
+                                                      : userId;
             return {UiText::verdictSigned(verdict, sources, signer), hashTone,
                     UiText::signerKey(signature)};
         }
@@ -58,6 +62,11 @@ ListVerdict listVerdict(bool match, const ListedValue& value, const QString& sou
                     Tone::Mismatch, onList};
         }
         case SignatureState::UnknownKey:
+            if (signature.scheme != signatures::SignatureScheme::OpenPgp) {
+                return {UiText::verdictUnconfirmed(onList, UiText::unknownKeyNumber(keyId)),
+                        unconfirmedTone,
+                        UiText::keyFoldersHint(QFile::decodeName(signature.keyFolder.c_str()))};
+            }
             return {UiText::verdictUnconfirmed(onList, UiText::unknownKey(keyId)), unconfirmedTone,
                     UiText::keySourcesHint()};
         case SignatureState::ExpiredKey:

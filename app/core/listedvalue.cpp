@@ -55,7 +55,8 @@ bool isBad(const CheckedList& list) {
 // clear signature), over exactly the bytes its values were read from: a list read a second time
 // could say something else (a network mount serves what it likes; a rename between the reads
 // does the same). A clear-signed list's values come from its signed text only, since lines
-// around it may have been added by anyone.
+// around it may have been added by anyone; so do those of a list whose signify signature holds
+// it.
 std::vector<CheckedList> checkLists(const std::string& filePath,
                                     std::vector<checksums::ListedIn> lists,
                                     const signatures::Settings& settings) {
@@ -70,11 +71,13 @@ std::vector<CheckedList> checkLists(const std::string& filePath,
             signatures::ListCheck check =
                 signatures::CheckListSignature(listPath, std::move(list.text), settings);
             one.signature = std::move(check.report);
-            if (one.signature.clearSigned && !check.text.empty()) {
+            // A clear-signed list, or a signify LIST.sig that holds the list: the values come
+            // from the signed text alone.
+            if (check.textFromSignature && !check.text.empty()) {
                 one.listings = checksums::ListingsInText(list.checksumFileName,
                                                          std::move(check.text), filePath);
                 for (checksums::Listing& listing : one.listings) {
-                    listing.clearSigned = true;
+                    listing.clearSigned = one.signature.clearSigned;
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include "uitext.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 QString UiText::readFailureReason(ReadFailure reason) {
@@ -59,14 +61,38 @@ QString UiText::signatureProblem(const signatures::SignatureReport& report) {
         case Problem::TimedOut:
             return tr("gpg の応答がなく、中止しました");
         case Problem::NotAvailable:
+            if (report.scheme != signatures::SignatureScheme::OpenPgp) {
+                return tr("署名を確認できません（%1）").arg(QString::fromStdString(report.detail));
+            }
             return tr("gpg を実行できません（%1）").arg(QString::fromStdString(report.detail));
+        case Problem::BadForm:
+            return tr("signify または minisign の署名として読めません（%1）")
+                .arg(QString::fromStdString(report.detail));
         case Problem::None:
             break;
     }
     return tr("署名を読めません");
 }
 
+QString UiText::keyFileSigner(const signatures::SignatureReport& report) {
+    const QString name = QFileInfo(QFile::decodeName(report.source.keyring.c_str())).fileName();
+    if (report.scheme == signatures::SignatureScheme::Minisign && !report.keyComment.empty()) {
+        return tr("%1（%2）").arg(name, QString::fromStdString(report.keyComment));
+    }
+    return name;
+}
+
 QString UiText::signerKey(const signatures::SignatureReport& report) {
+    if (report.source.kind == signatures::KeySource::Kind::KeyFile) {
+        QString tip = tr("署名者: %1").arg(keyFileSigner(report)) + lineBreak() +
+                      tr("鍵番号: %1").arg(QString::fromStdString(report.keyId)) + lineBreak() +
+                      tr("鍵ファイル: %1").arg(QFile::decodeName(report.source.keyring.c_str()));
+        if (!report.trustedComment.empty()) {
+            tip += lineBreak() +
+                   tr("信頼済みコメント: %1").arg(QString::fromStdString(report.trustedComment));
+        }
+        return tip;
+    }
     QString tip = tr("署名者: %1").arg(QString::fromStdString(report.userId)) + lineBreak() +
                   tr("鍵の指紋: %1").arg(QString::fromStdString(report.fingerprint));
     const QString keyring = QString::fromStdString(report.source.keyring);
@@ -79,6 +105,7 @@ QString UiText::signerKey(const signatures::SignatureReport& report) {
         case signatures::KeySource::Kind::UserKeyring:
             tip += lineBreak() + tr("鍵束: GnuPG の鍵束 %1").arg(keyring);
             break;
+        case signatures::KeySource::Kind::KeyFile:
         case signatures::KeySource::Kind::None:
             break;
     }

@@ -199,6 +199,18 @@ public:
     }
     // The signer's key, for the tip of a good signature's verdict.
     static QString signerKey(const signatures::SignatureReport& report);
+    // A signify or minisign signer: its key file's name, and a minisign key's comment.
+    static QString keyFileSigner(const signatures::SignatureReport& report);
+    static QString unknownKeyNumber(const QString& keyNumber) {
+        return tr("鍵番号 %1 は信頼する鍵のフォルダーにありません").arg(keyNumber);
+    }
+    // Where signify and minisign keys come from, for a key that is in none of them.
+    static QString keyFoldersHint(const QString& userFolder) {
+        return tr("signify と minisign の鍵は /usr/share/signify-openbsd-keys、/etc/signify と "
+                  "%1 の .pub ファイルから読みます。鍵を確かめてから、その .pub ファイルを %1 に"
+                  "置いてください。")
+            .arg(userFolder);
+    }
 
     // The explorer's file list.
     static QString nameColumn() { return tr("名前"); }

@@ -59,7 +59,10 @@ void readList(const QByteArray& checksumFile, const QByteArray& folder,
     if (options.afterFirstRead) {
         options.afterFirstRead();
     }
-    const bool clearSigned = options.checkSignature && !detached && signatures::IsClearSigned(text);
+    // A clear-signed list, or a signify signature holding the list (OpenBSD's SHA256.sig).
+    const bool clearSigned =
+        options.checkSignature && !detached &&
+        (signatures::IsClearSigned(text) || signatures::IsSignifyEmbedded(text));
     if (error == LoadError::None && clearSigned && !whole) {
         error = checksums::ReadOpenChecksumFile(fd.get(), VerifyListFeed::kMaxSignedListBytes, text,
                                                 errnoValue);

@@ -86,6 +86,9 @@ public:
     static QString signatureUnknownKey(const QString& keyId) {
         return tr("署名の鍵 %1 は信頼する鍵束にありません").arg(keyId);
     }
+    static QString signatureUnknownKeyNumber(const QString& keyNumber) {
+        return tr("署名の鍵番号 %1 は信頼する鍵のフォルダーにありません").arg(keyNumber);
+    }
     static QString signatureExpired(const QString& signer) {
         return tr("署名の鍵または署名が期限切れです（%1）").arg(signer);
     }

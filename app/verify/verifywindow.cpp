@@ -367,7 +367,14 @@ void VerifyWindow::applyFilters() {
 
 namespace {
 
+bool isKeyFile(const signatures::SignatureReport& report) {
+    return report.source.kind == signatures::KeySource::Kind::KeyFile;
+}
+
 QString signerOf(const signatures::SignatureReport& report) {
+    if (isKeyFile(report)) {
+        return UiText::keyFileSigner(report);
+    }
     if (!report.userId.empty()) {
         return QString::fromStdString(report.userId);
     }
@@ -390,6 +397,8 @@ QString problemOf(const signatures::SignatureReport& report) {
             return VerifyText::signatureUnusableKey();
         case signatures::Problem::TimedOut:
             return VerifyText::signatureTimedOut();
+        case signatures::Problem::BadForm:
+            return UiText::signatureProblem(report);
         case signatures::Problem::Malformed:
         case signatures::Problem::NotAvailable:
         case signatures::Problem::None:
@@ -415,15 +424,26 @@ void VerifyWindow::showSignature() {
     switch (report.state) {
         case signatures::SignatureState::Good:
             text = VerifyText::signatureGood(signerOf(report));
-            tip = VerifyText::signatureFingerprint(QString::fromStdString(report.fingerprint));
+            tip =
+                isKeyFile(report)
+                    ? UiText::signerKey(report)
+                    : VerifyText::signatureFingerprint(QString::fromStdString(report.fingerprint));
             colour = kMatchColour;
             break;
         case signatures::SignatureState::Bad:
             text = VerifyText::signatureBad(signerOf(report));
-            tip = VerifyText::signatureFingerprint(QString::fromStdString(report.fingerprint));
+            tip =
+                isKeyFile(report)
+                    ? UiText::signerKey(report)
+                    : VerifyText::signatureFingerprint(QString::fromStdString(report.fingerprint));
             colour = kMismatchColour;
             break;
         case signatures::SignatureState::UnknownKey:
+            if (report.scheme != signatures::SignatureScheme::OpenPgp) {
+                text = VerifyText::signatureUnknownKeyNumber(keyId) + QLatin1Char('\n') +
+                       UiText::keyFoldersHint(QFile::decodeName(report.keyFolder.c_str()));
+                break;
+            }
             text = VerifyText::signatureUnknownKey(keyId) + QLatin1Char('\n') + keySources;
             break;
         case signatures::SignatureState::ExpiredKey:

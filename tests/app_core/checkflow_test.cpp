@@ -14,6 +14,9 @@
 #ifdef SUMWISE_SIGNATURE_TESTS
 #include "test_material.h"
 #endif
+#ifdef SUMWISE_ED25519_TESTS
+#include "ed25519_material.h"
+#endif
 
 using testsupport::kPatienceMs;
 
@@ -88,6 +91,10 @@ private slots:
     void aListThatChangesBetweenReadsIsNotTrusted();
     void signaturesQualifyTheVerdictOnBoth_data();
     void signaturesQualifyTheVerdictOnBoth();
+#endif
+#ifdef SUMWISE_ED25519_TESTS
+    void keyFileSignaturesQualifyTheVerdict_data();
+    void keyFileSignaturesQualifyTheVerdict();
 #endif
 
 private:
@@ -632,6 +639,175 @@ void CheckFlowTest::signaturesQualifyTheVerdictOnBoth() {
         QCOMPARE(view.verdictTone, tone);
     }
     QVERIFY(testmaterial::ProcessesLeftUnder(folder.root()).empty());
+}
+
+#endif
+
+#ifdef SUMWISE_ED25519_TESTS
+
+namespace {
+
+using edmaterial::Ed25519Material;
+
+const QByteArray kDisk = "the disk image\n";
+
+std::string sha256Line(const QByteArray& data, const char* name) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().toStdString() + "  " +
+           name + "\n";
+}
+
+// The signed list: disk.iso's line and another file's.
+std::string genuineList() {
+    return sha256Line(kDisk, "disk.iso") + sha256Line("readme\n", "readme.txt");
+}
+
+QString minisignSigner() {
+    const std::string text = Ed25519Material::Get().PublicKey("mini");
+    const std::string comment =
+        text.substr(19, text.find('\n') - 19);  // after "untrusted comment: "
+    return QStringLiteral("mini.pub（%1）").arg(QString::fromStdString(comment));
+}
+
+}  // namespace
+
+// Each row: the files beside disk.iso (name, content), and the verdict on its SHA-256 with the
+// keys of the material's trusted folder; an empty verdict is one the signature leaves
+// unconfirmed, for a reason the tip need not name.
+void CheckFlowTest::keyFileSignaturesQualifyTheVerdict_data() {
+    QTest::addColumn<QList<std::pair<QString, std::string>>>("files");
+    QTest::addColumn<bool>("swap");  // SHA256SUMS becomes the genuine list once it was read
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<CheckView::Tone>("tone");
+    QTest::addColumn<QString>("tip");  // a part of the verdict's tip
+
+    using Files = QList<std::pair<QString, std::string>>;
+    using Tone = CheckView::Tone;
+    const Ed25519Material& material = Ed25519Material::Get();
+    const QString list = QStringLiteral("SHA256SUMS");
+    const QString match = UiText::match();
+    const QString onList = UiText::verdictOn(match, list);
+    const std::string genuine = genuineList();
+    const std::string forged = sha256Line("forged\n", "disk.iso");
+    std::string changed = genuine;
+    changed[changed.find('\n') + 1] ^= 1;  // the other file's line
+    const QString releaseKey = QString::fromStdString(material.PublicKeyPath("release"));
+    const QString keyFolder = QString::fromStdString(material.trustedFolder());
+
+    QTest::newRow("signify over the list")
+        << Files{{list, genuine}, {"SHA256SUMS.sig", material.Signify("release", genuine, false)}}
+        << false << UiText::verdictSigned(match, list, QStringLiteral("release.pub")) << Tone::Match
+        << releaseKey;
+    QTest::newRow("signify holding the list, beside a forged one")
+        << Files{{list, forged}, {"SHA256SUMS.sig", material.Signify("release", genuine, true)}}
+        << false << UiText::verdictSigned(match, list, QStringLiteral("release.pub")) << Tone::Match
+        << releaseKey;
+    QTest::newRow("minisign over the list")
+        << Files{{list, genuine},
+                 {"SHA256SUMS.minisig", material.Minisign("mini", genuine, false, "release 7.6")}}
+        << false << UiText::verdictSigned(match, list, minisignSigner()) << Tone::Match
+        << QStringLiteral("release 7.6");
+    QTest::newRow("minisign legacy over the download")
+        << Files{{list, genuine},
+                 {"disk.iso.minisig",
+                  material.Minisign("mini", kDisk.toStdString(), true, "the image")}}
+        << false << UiText::verdictSigned(match, list, minisignSigner()) << Tone::Match
+        << QStringLiteral("the image");
+    QTest::newRow("list changed after signing")
+        << Files{{list, changed}, {"SHA256SUMS.sig", material.Signify("release", genuine, false)}}
+        << false << UiText::badSignature(QStringLiteral("SHA256SUMS.sig")) << Tone::Mismatch
+        << onList;
+    QTest::newRow("the download's signature over other data")
+        << Files{{list, genuine},
+                 {"disk.iso.minisig", material.Minisign("mini", "other\n", false, "x")}}
+        << false << UiText::badDownloadSignature(QStringLiteral("disk.iso.minisig"))
+        << Tone::Mismatch << onList;
+    std::string commentChanged = material.Minisign("mini", genuine, false, "release 7.5");
+    commentChanged[commentChanged.find("\ntrusted comment: release 7.5") + 26] = '6';
+    QTest::newRow("trusted comment changed")
+        << Files{{list, genuine}, {"SHA256SUMS.minisig", commentChanged}} << false
+        << UiText::badSignature(QStringLiteral("SHA256SUMS.minisig")) << Tone::Mismatch << onList;
+    const std::string stranger = material.PublicKey("ministranger");
+    const QString strangerNumber = QString::fromStdString(
+        stranger.substr(39, stranger.find('\n') - 39));  // after "...minisign public key "
+    QTest::newRow("key in no key folder")
+        << Files{{list, genuine},
+                 {"SHA256SUMS.minisig", material.Minisign("ministranger", genuine, false, "x")}}
+        << false << UiText::verdictUnconfirmed(onList, UiText::unknownKeyNumber(strangerNumber))
+        << Tone::Warning << keyFolder;
+    std::string truncated = material.Signify("release", genuine, false);
+    truncated.resize(truncated.size() - 10);
+    QTest::newRow("truncated signature")
+        << Files{{list, genuine}, {"SHA256SUMS.sig", truncated + "\n"}} << false << QString()
+        << Tone::Warning << QString();
+    QTest::newRow("a stronger unsigned list beside a signed one")
+        << Files{{list, genuine},
+                 {"SHA256SUMS.sig", material.Signify("release", genuine, false)},
+                 {"SHA512SUMS", std::string(128, '0') + "  disk.iso\n"}}
+        << false << UiText::verdictSigned(match, list, QStringLiteral("release.pub")) << Tone::Match
+        << releaseKey;
+    // The forged list is read and gives the value; the genuine one, which the signature fits,
+    // takes its place before any second read.
+    QTest::newRow("a list that changes between reads")
+        << Files{{list, forged},
+                 {".genuine", genuine},
+                 {"SHA256SUMS.sig", material.Signify("release", genuine, false)}}
+        << true << UiText::badSignature(QStringLiteral("SHA256SUMS.sig")) << Tone::Mismatch
+        << QString();
+}
+
+void CheckFlowTest::keyFileSignaturesQualifyTheVerdict() {
+    using Files = QList<std::pair<QString, std::string>>;
+    QFETCH(Files, files);
+    QFETCH(bool, swap);
+    QFETCH(QString, verdict);
+    QFETCH(CheckView::Tone, tone);
+    QFETCH(QString, tip);
+
+    const QTemporaryDir download;
+    QVERIFY(download.isValid());
+    const auto path = [&](const QString& name) { return download.filePath(name); };
+    edmaterial::WriteAll(path(QStringLiteral("disk.iso")).toStdString(), kDisk.toStdString());
+    for (const auto& [name, bytes] : files) {
+        edmaterial::WriteAll(path(name).toStdString(), bytes);
+    }
+    // The swap shim acts on the file these name, for this row only.
+    struct SwapVariables {
+        ~SwapVariables() {
+            qunsetenv("SUMWISE_SWAP_FILE");
+            qunsetenv("SUMWISE_SWAP_WITH");
+        }
+    } swapVariables;
+    if (swap) {
+        qputenv("SUMWISE_SWAP_FILE",
+                QFileInfo(path(QStringLiteral("SHA256SUMS"))).canonicalFilePath().toLocal8Bit());
+        qputenv("SUMWISE_SWAP_WITH", path(QStringLiteral(".genuine")).toLocal8Bit());
+    }
+    signatures::Settings settings;
+    settings.keyFolders = {Ed25519Material::Get().trustedFolder()};
+    settings.gpgProgram = "/nonexistent/gpg";  // nothing here may need gpg
+
+    StandInView view;
+    view.file = path(QStringLiteral("disk.iso"));
+    view.method = QStringLiteral("MD5");
+    CheckFlow flow(view);
+    flow.setSignatureSettings(settings);
+    flow.fileNamed(view.file);
+    flow.startRun();
+    QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+    QCOMPARE(flow.hashTask().hashName, QStringLiteral("SHA-256"));
+    if (swap) {
+        // The fixture did its part: the genuine list took the forged one's place after the read.
+        QVERIFY(!QFile::exists(path(QStringLiteral(".genuine"))));
+    }
+    if (verdict.isEmpty()) {
+        QVERIFY2(view.verdict->first.startsWith(UiText::verdictUnconfirmed(
+                     UiText::verdictOn(UiText::match(), QStringLiteral("SHA256SUMS")), QString())),
+                 qPrintable(view.verdict->first));
+    } else {
+        QCOMPARE(view.verdict->first, verdict);
+    }
+    QCOMPARE(view.verdictTone, tone);
+    QVERIFY2(view.verdictTip.contains(tip), qPrintable(view.verdictTip));
 }
 
 #endif

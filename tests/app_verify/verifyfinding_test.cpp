@@ -34,6 +34,9 @@
 #ifdef SUMWISE_SIGNATURE_MATERIAL
 #include "test_material.h"
 #endif
+#ifdef SUMWISE_ED25519_MATERIAL
+#include "ed25519_material.h"
+#endif
 
 namespace {
 
@@ -141,6 +144,8 @@ private slots:
     void signatureLine();
     void signedListIsReadOnce_data();
     void signedListIsReadOnce();
+    void keyFileSignatureLine_data();
+    void keyFileSignatureLine();
 
 private:
     QString Scratch(const QString& name) const { return directory_.filePath(name); }
@@ -599,6 +604,110 @@ void VerifyFindingTest::signedListIsReadOnce() {
     QCOMPARE(ShownNames(*window), (QStringList{"disk.iso", "readme.txt"}));
     QCOMPARE(window->run()->summary().ok, 2);
     QCOMPARE(LabelColour(*window, "VerifySummary"), kGreen);
+#endif
+}
+
+// signify and minisign signatures of the list opened, with the keys of the material's trusted
+// folder: the line, its colour and the summary's, and the entries shown.
+void VerifyFindingTest::keyFileSignatureLine_data() {
+    QTest::addColumn<QString>("opened");     // the list opened, in the download folder
+    QTest::addColumn<QString>("signature");  // signify, embedded, minisign, tampered, stranger
+    QTest::addColumn<bool>("swap");          // the list is replaced by a forged one once read
+    QTest::addColumn<QString>("starts");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("signify") << "SHA256"
+                             << "signify" << false << "署名: release.pub" << kGreen;
+    QTest::newRow("signify holding the list, beside a forged one")
+        << "SHA256"
+        << "embedded" << false << "署名: release.pub" << kGreen;
+    QTest::newRow("signify holding the list, opened itself")
+        << "SHA256.sig"
+        << "embedded" << false << "署名: release.pub" << kGreen;
+    QTest::newRow("minisign") << "SHA256"
+                              << "minisign" << false << "署名: mini.pub（minisign " << kGreen;
+    QTest::newRow("tampered") << "SHA256"
+                              << "tampered" << false << "署名が正しくありません" << kRed;
+    QTest::newRow("key in no key folder") << "SHA256"
+                                          << "stranger" << false << "署名の鍵番号 " << kYellow;
+    QTest::newRow("read once") << "SHA256"
+                               << "signify" << true << "署名: release.pub" << kGreen;
+}
+
+void VerifyFindingTest::keyFileSignatureLine() {
+#ifndef SUMWISE_ED25519_MATERIAL
+    QSKIP("no signify or minisign support in this build");
+#else
+    QFETCH(QString, opened);
+    QFETCH(QString, signature);
+    QFETCH(bool, swap);
+    QFETCH(QString, starts);
+    QFETCH(QColor, colour);
+    const edmaterial::Ed25519Material& material = edmaterial::Ed25519Material::Get();
+    const QTemporaryDir tree;
+    const QString folder = tree.path();
+    WriteFile(folder + QStringLiteral("/disk.iso"), "disk\n");
+    WriteFile(folder + QStringLiteral("/readme.txt"), "readme\n");
+    const QByteArray genuine = "SHA256 (disk.iso) = " + Sha256("disk\n") +
+                               "\nSHA256 (readme.txt) = " + Sha256("readme\n") + "\n";
+    const QByteArray forged = "SHA256 (forged.iso) = " + Sha256("forged\n") + "\n";
+    WriteFile(folder + QStringLiteral("/forged.iso"), "forged\n");
+    const std::string list = genuine.toStdString();
+    std::string signatureText;
+    QString signatureName = QStringLiteral("/SHA256.sig");
+    if (signature == QLatin1String("signify")) {
+        signatureText = material.Signify("release", list, false);
+    } else if (signature == QLatin1String("embedded")) {
+        signatureText = material.Signify("release", list, true);
+    } else if (signature == QLatin1String("stranger")) {
+        signatureText = material.Signify("stranger", list, false);
+    } else {
+        signatureName = QStringLiteral("/SHA256.minisig");
+        signatureText = material.Minisign(
+            "mini", signature == QLatin1String("tampered") ? list + "SHA256 (x) = 00\n" : list,
+            false, "release 7.6");
+    }
+    WriteFile(folder + QStringLiteral("/SHA256"),
+              signature == QLatin1String("embedded") ? forged : genuine);
+    WriteFile(folder + signatureName, QByteArray::fromStdString(signatureText));
+    const QString forgedList = folder + QStringLiteral("/forged");
+    WriteFile(forgedList, forged);
+    signatures::Settings settings;
+    settings.keyFolders = {material.trustedFolder()};
+    settings.gpgProgram = "/nonexistent/gpg";  // nothing here may need gpg
+
+    auto window = Shown();
+    window->setSignatureSettings(settings);
+    std::atomic<int> swaps = 0;
+    if (swap) {
+        window->setAfterFirstRead([&swaps, from = QFile::encodeName(forgedList),
+                                   to = QFile::encodeName(folder + QStringLiteral("/SHA256"))] {
+            if (std::rename(from.constData(), to.constData()) == 0) {
+                ++swaps;
+            }
+        });
+    }
+    window->open(folder + QLatin1Char('/') + opened);
+    QVERIFY(WaitForEnd(*window));
+    QCOMPARE(swaps.load(), swap ? 1 : 0);
+    auto* line = Child<QLabel>(*window, "SignatureLine");
+    QVERIFY(line->isVisible());
+    QVERIFY2(line->text().startsWith(starts), qPrintable(line->text()));
+    QCOMPARE(LabelColour(*window, "SignatureLine"), colour);
+    // The entries come from the signed bytes of the one read, whatever the file says now.
+    QCOMPARE(ShownNames(*window), (QStringList{"disk.iso", "readme.txt"}));
+    QCOMPARE(LabelColour(*window, "VerifySummary"), colour);
+    if (colour == kGreen) {
+        QVERIFY2(line->toolTip().contains(QStringLiteral(".pub")), qPrintable(line->toolTip()));
+        QVERIFY(!Child<QLabel>(*window, "VerifyMessage")->isVisible());
+    }
+    if (signature == QLatin1String("minisign")) {
+        QVERIFY2(line->toolTip().contains(QStringLiteral("release 7.6")),
+                 qPrintable(line->toolTip()));
+    }
+    if (colour == kYellow) {
+        QVERIFY2(line->text().contains(QString::fromStdString(material.trustedFolder())),
+                 qPrintable(line->text()));
+    }
 #endif
 }
 

@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"BrokenSignature", "", "list.txt",
                 "could not be checked: it holds no signature over this file"},
         Refusal{"NoSignature", "", "",
-                ": no signature found: no SHA256SUMS.sign, .gpg, .asc or "
-                ".sig beside it, and it is not clear-signed"}),
+                ": no signature found: no SHA256SUMS.sign, .gpg, .asc, .sig or "
+                ".minisig beside it, and it is not clear-signed"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(CliSigned, UnknownKeySaysWhereKeysComeFrom) {
