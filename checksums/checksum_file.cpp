@@ -108,9 +108,24 @@ bool IsGenericListName(std::string_view lower) {
     return false;
 }
 
+// The bare upper-case names the BSDs publish lists under beside their releases ("SHA256", with
+// its signature in "SHA256.sig"); null for any other name, "sha256" and "x.SHA256" among them.
+const MethodInfo* MethodOfBareName(std::string_view name) {
+    constexpr std::string_view kNames[] = {"MD5", "SHA1", "SHA256", "SHA512"};
+    for (const std::string_view known : kNames) {
+        if (name == known) {
+            return MethodByName(known);
+        }
+    }
+    return nullptr;
+}
+
 // The method a checksum file's base name `name` (`lower` in lower case) implies: "sha256sums",
-// "b2sums.txt", "x.iso.sha256", "SHA256SUMS.asc" and the like; null for any other name.
+// "b2sums.txt", "x.iso.sha256", "SHA256SUMS.asc", "SHA256" and the like; null for any other name.
 const MethodInfo* MethodOfName(std::string_view name, const std::string& lower) {
+    if (const MethodInfo* method = MethodOfBareName(name)) {
+        return method;
+    }
     if (const MethodInfo* method = MethodOfSumsName(lower, false)) {
         return method;
     }
@@ -303,7 +318,8 @@ bool ListsFile(const std::string& listed, std::string_view base) {
 // "CHECKSUM*"), whose many look-alikes must not crowd out a SHA256SUMS.
 int LookUpRank(std::string_view name) {
     const std::string lower = Lower(name);
-    if (lower.ends_with("sums") && MethodOfSumsName(lower, false) != nullptr) {
+    if ((lower.ends_with("sums") && MethodOfSumsName(lower, false) != nullptr) ||
+        MethodOfBareName(name) != nullptr) {
         return 0;
     }
     if (MethodOfSumsName(lower, false) != nullptr || MethodOfSumsName(lower, true) != nullptr) {
@@ -340,7 +356,8 @@ bool IsChecksumFileName(std::string_view name) {
             return true;
         }
     }
-    return MethodOfSumsName(lower, false) != nullptr || MethodSuffix(name, lower).first != nullptr;
+    return MethodOfSumsName(lower, false) != nullptr || MethodOfBareName(name) != nullptr ||
+           MethodSuffix(name, lower).first != nullptr;
 }
 
 bool IsClearSignedListName(std::string_view name) {

@@ -701,6 +701,17 @@ void CheckFlowTest::keyFileSignaturesQualifyTheVerdict_data() {
         << Files{{list, forged}, {"SHA256SUMS.sig", material.Signify("release", genuine, true)}}
         << false << UiText::verdictSigned(match, list, QStringLiteral("release.pub")) << Tone::Match
         << releaseKey;
+    // The form the BSDs publish: a bare "SHA256", its signature in "SHA256.sig" holding the list.
+    QTest::newRow("bare SHA256 beside the signature that holds it")
+        << Files{{"SHA256", genuine}, {"SHA256.sig", material.Signify("release", genuine, true)}}
+        << false
+        << UiText::verdictSigned(match, QStringLiteral("SHA256"), QStringLiteral("release.pub"))
+        << Tone::Match << releaseKey;
+    QTest::newRow("bare SHA256 forged beside the signature that holds the genuine list")
+        << Files{{"SHA256", forged}, {"SHA256.sig", material.Signify("release", genuine, true)}}
+        << false
+        << UiText::verdictSigned(match, QStringLiteral("SHA256"), QStringLiteral("release.pub"))
+        << Tone::Match << releaseKey;
     QTest::newRow("minisign over the list")
         << Files{{list, genuine},
                  {"SHA256SUMS.minisig", material.Minisign("mini", genuine, false, "release 7.6")}}

@@ -48,6 +48,12 @@ struct NameCase {
 std::vector<NameCase> NameCases() {
     return {
         {"SHA256SUMS", true, "SHA256"},
+        // The bare names the BSDs publish beside a release, only as they write them.
+        {"SHA256", true, "SHA256"},
+        {"SHA512", true, "SHA512"},
+        {"MD5", true, "MD5"},
+        {"sha256", false, nullptr},
+        {"SHA256.sig", false, nullptr},
         {"sha256sums", true, "SHA256"},
         {"Sha512Sums", true, "SHA512"},
         {"SHA1SUMS", true, "SHA1"},
