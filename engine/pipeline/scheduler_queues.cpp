@@ -60,6 +60,16 @@ std::optional<QueueEntry> SchedulerQueues::PopUrgent() {
     return queues_[0].Pop();
 }
 
+std::optional<QueueEntry> SchedulerQueues::PopUrgentIf(
+    const std::function<bool(const QueueEntry&)>& wanted) {
+    std::lock_guard guard(queueLock_);
+    Ring& ring = queues_[0];
+    if (ring.empty() || !wanted(ring.items[ring.head])) {
+        return std::nullopt;
+    }
+    return ring.Pop();
+}
+
 bool SchedulerQueues::LimitedEmpty() const {
     std::lock_guard guard(queueLock_);
     for (int queue = 1; queue < kQueueCount; ++queue) {

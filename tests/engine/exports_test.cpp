@@ -57,8 +57,8 @@ protected:
         for (int32_t key : keys_) {
             if (Job* job = Internal(key)) {
                 EXPECT_TRUE(Eventually([&] { return !job->RunInProgress(); })) << "key " << key;
-                if (job->thread) {
-                    EXPECT_TRUE(job->thread.WaitForEnd(enginetest::kPatience));
+                if (job->runEnded && job->ticket->load() != TicketWithdrawn) {
+                    EXPECT_TRUE(job->runEnded->Wait(enginetest::kPatience));
                 }
             }
             EXPECT_EQ(IO_Release(key), 1);
@@ -249,8 +249,7 @@ TEST_F(Exports, EveryRunReadsTheInputFromItsStart) {
         EXPECT_EQ(notices.front().value, static_cast<int64_t>(data.size()));
         EXPECT_EQ(std::string(buffer), enginetest::ExpectedText(4, data));
         ASSERT_TRUE(Eventually([&] { return !Internal(key)->RunInProgress(); }));
-        ASSERT_TRUE(!Internal(key)->thread ||
-                    Internal(key)->thread.WaitForEnd(enginetest::kPatience));
+        ASSERT_TRUE(Internal(key)->runEnded->Wait(enginetest::kPatience));
     }
 }
 
@@ -292,7 +291,7 @@ TEST_P(ExportsUnprepared, RunEndsFailedAndWritesNothing) {
         ASSERT_EQ(IO_CallBack(key, NoticeLog::Callback, log.Id(), 0), 1);
         ASSERT_EQ(HashCalc(key, 4, async, 0), 1);
         ASSERT_TRUE(log.WaitFor(SW_PROGRESS_FAILED)) << "async " << async;
-        ASSERT_TRUE(Internal(key)->thread.WaitForEnd(enginetest::kPatience));
+        ASSERT_TRUE(Internal(key)->runEnded->Wait(enginetest::kPatience));
         EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
                   (Sequence{{SW_PROGRESS_START, 0}, {SW_PROGRESS_FAILED, 0}}));
         EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
@@ -317,7 +316,7 @@ TEST_F(Exports, UnknownMethodStartsNothing) {
             EXPECT_EQ(HashCalc(key, method, async, 0), 0) << method;
             EXPECT_EQ(Internal(key)->State(), JobState::Idle);
             EXPECT_EQ(Internal(key)->digest, nullptr);
-            EXPECT_FALSE(Internal(key)->thread);
+            EXPECT_FALSE(Internal(key)->runEnded) << "no run was ever made";
         }
     }
     EXPECT_TRUE(log.Notices().empty());
@@ -348,7 +347,7 @@ TEST_F(Exports, QueuedRunWritesTheResultBeforeItsDoneNotice) {
     EXPECT_EQ(StateOf(key), SW_STATE_IDLE);
     ASSERT_EQ(HashCalc(key, 2, 1, 0), 1);
     ASSERT_TRUE(log.WaitFor(SW_PROGRESS_DONE));
-    ASSERT_TRUE(Internal(key)->thread.WaitForEnd(enginetest::kPatience));  // the hook is done
+    ASSERT_TRUE(Internal(key)->runEnded->Wait(enginetest::kPatience));  // the hook is done
     EXPECT_EQ(textAtDone, enginetest::ExpectedText(2, data));
     EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
     for (const auto& notice : log.Notices()) {
@@ -525,9 +524,8 @@ TEST_F(ExportsWithBusyScheduler, WithdrawnRunNeverStartsAndDoesNotHoldItsJob) {
     const int32_t key = Prepare(path_, buffer, &log);
     ASSERT_EQ(HashCalc(key, 2, 1, 2), 1);
     std::weak_ptr<TicketWord> ticket = Internal(key)->ticket;
-    ThreadHandle thread = Internal(key)->thread;
     EXPECT_EQ(IO_Cansel(key, 1), 1);
-    ASSERT_TRUE(thread.WaitForEnd(enginetest::kPatience)) << "its thread ends unrun";
+    EXPECT_EQ(Internal(key)->ticket->load(), TicketWithdrawn);
     EXPECT_EQ(StateOf(key), SW_STATE_STARTED) << "a withdrawn run leaves the job Started";
 
     // The job is free again: a new run on it, queued behind the held ones.
@@ -542,7 +540,6 @@ TEST_F(ExportsWithBusyScheduler, WithdrawnRunNeverStartsAndDoesNotHoldItsJob) {
     EXPECT_EQ(std::strlen(buffer), 8u);
     EXPECT_TRUE(Eventually([&] { return ticket.expired(); }))
         << "the withdrawn run's ticket is freed once its entry is gone";
-    thread.Close();
 }
 
 }  // namespace

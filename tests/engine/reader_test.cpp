@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "pipeline/job_main.h"
+#include "pipeline/progress_hub.h"
+#include "pipeline/thread_handle.h"
 #include "test_support.h"
 
 namespace sumworks {
@@ -16,40 +18,6 @@ namespace {
 
 using enginetest::NoticeLog;
 using enginetest::PatternBytes;
-
-// Set once, waited for with kPatience.
-class EndSignal {
-public:
-    void Set() {
-        std::lock_guard lock(mutex_);
-        set_ = true;
-        changed_.notify_all();
-    }
-    bool Wait() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, enginetest::kPatience, [this] { return set_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool set_ = false;
-};
-
-// Sets `signal` when the calling thread exits: a thread-local object is destroyed only after
-// everything the thread ran has returned.
-void SetAtThreadExit(std::shared_ptr<EndSignal> signal) {
-    struct AtExit {
-        std::shared_ptr<EndSignal> signal;
-        ~AtExit() {
-            if (signal) {
-                signal->Set();
-            }
-        }
-    };
-    thread_local AtExit atExit;
-    atExit.signal = std::move(signal);
-}
 
 // Wraps a real digest and records the length of every Update; `afterUpdate` (when set) is
 // called with the number of updates so far.
@@ -291,8 +259,8 @@ TEST_P(ReaderEnding, EndsFinishedWithOneClosingNotice) {
             };
             break;
         case Provoke::CancelAfterTheLastBlock:
-            input.beforeRead = [&job](int index) {
-                if (index == 4) {
+            prepared->afterUpdate = [&job](size_t updates) {
+                if (updates == 4) {
                     job.SetCancelRequested(1);
                 }
             };
@@ -367,21 +335,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reader, CallbackThrowingInTheNotifierStopsOnlyThePeriodicNotices) {
     NoticeLog log;
     const auto reader = std::this_thread::get_id();
-    const auto notifierEnded = std::make_shared<EndSignal>();
-    log.SetHook([reader, notifierEnded](const enginetest::Notice& notice) {
+    log.SetHook([reader](const enginetest::Notice& notice) {
         if (notice.thread != reader) {
-            SetAtThreadExit(notifierEnded);
             throw std::runtime_error("callback broke on the notifier thread");
         }
     });
     auto prepared = Prepare(&log);
     ScriptedStream input(PatternBytes(kInputSize));
-    // The second block is read only once the notifier thread has reported, thrown and ended:
-    // no periodic notice can come after that. A notifier that went on after the throw would
-    // keep its thread until the run's end, which waits here for it.
-    input.beforeRead = [notifierEnded](int index) {
+    // The second block is read only once the notifier has reported, thrown and dropped the
+    // run: no periodic notice can come after that. A notifier that kept the run after the
+    // throw would hold it until the run's end, which waits here for it.
+    input.beforeRead = [&log](int index) {
         if (index == 1) {
-            EXPECT_TRUE(notifierEnded->Wait()) << "the notifier thread did not end";
+            EXPECT_TRUE(log.WaitFor(SW_PROGRESS_UPDATE));
+            EXPECT_TRUE(enginetest::Eventually([] {
+                return ProgressHub::Instance().WatchedCount() == 0;
+            })) << "the notifier did not drop the run";
         }
     };
     RunJob(prepared->job, input);
@@ -415,7 +384,7 @@ TEST(Reader, ReadsLargePiecesAndHashesThemInBlocks) {
             EXPECT_EQ(count, kReadSize);
         }
         if (cancelAfter == 0) {
-            EXPECT_EQ(input.asked.size(), 4u) << "three pieces and the end";
+            EXPECT_EQ(input.asked.size(), 3u) << "three pieces: the short last one is the end";
             EXPECT_EQ(prepared->updates, Blocks(2 * kReadSize / kBlockSize + 3, 5).updates);
             EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
                       Sequence({{SW_PROGRESS_START, int64_t(size)},
