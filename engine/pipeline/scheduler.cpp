@@ -98,10 +98,13 @@ std::optional<Scheduler::Taken> Scheduler::TakeStartable() {
             return Taken{std::move(*entry), Place::Urgent};
         }
     }
-    while (limitedBusy_ < kRunLimit && !queues_.LimitedEmpty()) {
-        QueueEntry entry = queues_.Pop();
-        if (entry.ClaimStart()) {
-            return Taken{std::move(entry), Place::Limited};
+    while (limitedBusy_ < kRunLimit) {
+        std::optional<QueueEntry> entry = queues_.PopLimited();
+        if (!entry) {
+            break;
+        }
+        if (entry->ClaimStart()) {
+            return Taken{std::move(*entry), Place::Limited};
         }
     }
     return std::nullopt;

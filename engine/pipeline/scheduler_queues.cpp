@@ -52,6 +52,16 @@ QueueEntry SchedulerQueues::Pop() {
     return QueueEntry{};
 }
 
+std::optional<QueueEntry> SchedulerQueues::PopLimited() {
+    std::lock_guard guard(queueLock_);
+    for (int queue = 1; queue < kQueueCount; ++queue) {
+        if (!queues_[queue].empty()) {
+            return queues_[queue].Pop();
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QueueEntry> SchedulerQueues::PopUrgent() {
     std::lock_guard guard(queueLock_);
     if (queues_[0].empty()) {

@@ -43,6 +43,8 @@ public:
     void Push(int queue, QueueEntry entry);
     // The oldest entry of the lowest-numbered non-empty queue; an empty entry when all are empty.
     QueueEntry Pop();
+    // The oldest entry of the lowest-numbered non-empty queue among 1 to 5, if any.
+    std::optional<QueueEntry> PopLimited();
     // The oldest entry of queue 0, if any.
     std::optional<QueueEntry> PopUrgent();
     // The oldest entry of queue 0 when `wanted` holds for it.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/scheduler.h"
+#include "sumworks.h"
 #include "test_support.h"
 
 namespace sumworks {
@@ -410,6 +413,119 @@ TEST(Scheduler, TeardownStopsTheThreadAndWaitingRunsEndUnrun) {
     EXPECT_EQ(std::count(started.begin(), started.end(), 3), 0);
     EXPECT_EQ(std::count(started.begin(), started.end(), 4), 0);
     EXPECT_FALSE(scheduler->StartOnce()) << "a scheduler is started at most once";
+}
+
+TEST(Scheduler, UnderAFloodEveryRunIsWithdrawnOrStartedNeverBoth) {
+    auto scheduler = NewScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    constexpr int kRuns = 600;
+    std::vector<std::shared_ptr<TicketWord>> tickets;
+    std::set<int> withdrawn;
+    for (int id = 0; id < kRuns; ++id) {
+        QueueEntry entry = runs.Make(id, false);
+        tickets.push_back(entry.ticket);
+        scheduler->Submit(std::move(entry), id % 2 == 0 ? 0 : 1 + id % 5);
+        // Withdraw an earlier run while the workers take runs off the queues.
+        if (id % 3 == 0) {
+            const int earlier = id / 2;
+            int32_t expected = TicketQueued;
+            if (tickets[earlier]->compare_exchange_strong(expected, TicketWithdrawn)) {
+                withdrawn.insert(earlier);
+            }
+        }
+    }
+    for (int id = 0; id < kRuns; ++id) {
+        if (withdrawn.count(id) == 0) {
+            ASSERT_TRUE(runs.WaitEnded(id)) << "run " << id << " was neither withdrawn nor run";
+        }
+    }
+    ASSERT_TRUE(Eventually([&] { return scheduler->queues().AllEmpty(); }));
+    const std::vector<int> started = runs.Started();
+    const std::set<int> startedOnce(started.begin(), started.end());
+    EXPECT_EQ(startedOnce.size(), started.size()) << "no run starts twice";
+    for (int id : withdrawn) {
+        EXPECT_EQ(startedOnce.count(id), 0u) << "withdrawn run " << id << " started";
+    }
+    EXPECT_EQ(started.size() + withdrawn.size(), static_cast<size_t>(kRuns));
+    scheduler->Teardown();
+}
+
+// Three lanes for SHA-256, one for anything else, whatever the kernels in use.
+uint32_t ThreeForSha256(int32_t method) {
+    return method == SW_METHOD_SHA256 ? 3 : 1;
+}
+
+TEST(Scheduler, WorkerHashesWaitingUrgentRunsOfOneMethodTogether) {
+    enginetest::TempDir dir;
+    struct Queued {
+        int32_t method;
+        size_t size;
+        int queue;
+    };
+    // One place for queue 0, so that one worker takes every urgent run: the first three
+    // SHA-256 runs together, then the CRC32 one that waits behind them, then the last.
+    const std::vector<Queued> queued = {
+        {SW_METHOD_SHA256, 100000, 0}, {SW_METHOD_SHA256, 5, 0}, {SW_METHOD_SHA256, 40000, 0},
+        {SW_METHOD_CRC32, 7000, 0},    {SW_METHOD_SHA256, 3, 0}, {SW_METHOD_SHA256, 20000, 3}};
+    auto scheduler = std::make_shared<Scheduler>(SchedulerSettings{1, &ThreeForSha256});
+    std::vector<std::unique_ptr<enginetest::NoticeLog>> logs;
+    std::vector<std::shared_ptr<Job>> jobs;
+    std::vector<std::shared_ptr<Event>> ended;
+    std::vector<std::array<char, 257>> buffers(queued.size());
+    std::mutex orderMutex;
+    std::vector<std::pair<size_t, int32_t>> order;
+    for (size_t index = 0; index < queued.size(); ++index) {
+        const std::vector<uint8_t> data = enginetest::PatternBytes(queued[index].size);
+        logs.push_back(std::make_unique<enginetest::NoticeLog>());
+        logs.back()->SetHook([&, index](const enginetest::Notice& notice) {
+            if (notice.type == SW_PROGRESS_START || notice.type == SW_PROGRESS_DONE) {
+                std::lock_guard lock(orderMutex);
+                order.emplace_back(index, notice.type);
+            }
+        });
+        auto job = std::make_shared<Job>();
+        ASSERT_TRUE(job->input.open(dir.MakeFile("f" + std::to_string(index), data).c_str(),
+                                    kInputOpenMode));
+        job->output.Attach(reinterpret_cast<uint8_t*>(buffers[index].data()), 0);
+        job->digest = CreateDigest(queued[index].method);
+        job->callback = enginetest::NoticeLog::Callback;
+        job->callbackUser1 = logs.back()->Id();
+        job->ticket = std::make_shared<TicketWord>(TicketQueued);
+        job->SetState(JobState::Started);
+        ended.push_back(std::make_shared<Event>(EventReset::Manual));
+        scheduler->Submit(QueueEntry{nullptr, job->ticket, job, ended.back(), queued[index].method},
+                          queued[index].queue);
+        jobs.push_back(std::move(job));
+    }
+    ASSERT_TRUE(scheduler->StartOnce());
+    for (size_t index = 0; index < queued.size(); ++index) {
+        ASSERT_TRUE(ended[index]->Wait(kPatience)) << "run " << index;
+        EXPECT_EQ(std::string(buffers[index].data()),
+                  enginetest::ExpectedText(queued[index].method,
+                                           enginetest::PatternBytes(queued[index].size)))
+            << "run " << index;
+        EXPECT_EQ(logs[index]->Notices().back().type, SW_PROGRESS_DONE);
+    }
+    std::lock_guard lock(orderMutex);
+    std::vector<std::pair<size_t, int32_t>> urgent;
+    std::copy_if(order.begin(), order.end(), std::back_inserter(urgent),
+                 [](const auto& notice) { return notice.first != 5; });
+    ASSERT_EQ(urgent.size(), 10u);
+    const std::set<size_t> firstStarts = {urgent[0].first, urgent[1].first, urgent[2].first};
+    EXPECT_EQ(firstStarts, std::set<size_t>({0, 1, 2})) << "three runs started together";
+    for (size_t at = 0; at < 3; ++at) {
+        EXPECT_EQ(urgent[at].second, SW_PROGRESS_START);
+    }
+    for (size_t at = 3; at < 6; ++at) {
+        EXPECT_EQ(urgent[at].second, SW_PROGRESS_DONE);
+    }
+    EXPECT_EQ(urgent[6], std::make_pair(size_t{3}, int32_t{SW_PROGRESS_START}))
+        << "a run of another method is not taken into the group";
+    const auto startThread = [&](size_t run) { return logs[run]->Notices().front().thread; };
+    EXPECT_EQ(startThread(0), startThread(1));
+    EXPECT_EQ(startThread(0), startThread(2));
+    scheduler->Teardown();
 }
 
 }  // namespace
