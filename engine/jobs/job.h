@@ -69,6 +69,7 @@ public:
     std::shared_ptr<Event> runEnded;
     std::shared_ptr<TicketWord> ticket;
     std::unique_ptr<Digest> digest;
+    int32_t method = 0;  // of the latest run (SW_METHOD_*); 0 before one
     ProgressCallback callback = nullptr;
     int32_t callbackUser1 = 0;
     int32_t callbackUser2 = 0;

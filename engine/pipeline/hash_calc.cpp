@@ -20,6 +20,7 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
     if (!job->digest) {
         return 0;
     }
+    job->method = method;
     // A new run starts from nothing: a cancel or progress left by an earlier run is not its own.
     job->SetCancelRequested(0);
     job->SetBytesDone(0);

@@ -322,6 +322,12 @@ RunEnd HashReadAhead(JobRun& run, ReadAhead& ahead) {
     return run.Conclude(readFailed);
 }
 
+// The CRCs hash several times faster than the page cache copies: a thread reading ahead would
+// leave the time the same and only add the handing over between two cores.
+bool HashesAsFastAsItReads(int32_t method) {
+    return method == SW_METHOD_CRC16 || method == SW_METHOD_CRC32;
+}
+
 ByteStream& InputOf(const RunOrder& order) {
     return order.input != nullptr ? *order.input : order.job->input;
 }
@@ -337,7 +343,7 @@ void RunJob(const std::shared_ptr<Job>& job, ByteStream& input) {
     RunEnd end = RunEnd::Failed;
     try {
         if (run.Begin()) {
-            if (input.size() >= kReadAheadFrom) {
+            if (input.size() >= kReadAheadFrom && !HashesAsFastAsItReads(job->method)) {
                 ReadAhead ahead(input);
                 end = ahead.Start() ? HashReadAhead(run, ahead) : HashInTurn(run);
             } else {

@@ -20,7 +20,8 @@ inline constexpr uint32_t kBlockSize = 16384;
 // 16 KiB from the page cache takes as long as hashing it with a fast kernel.
 inline constexpr uint32_t kReadSize = 1u << 18;
 // From this size on, the input is read ahead into kReadAheadSlots buffers of kReadAheadSize
-// while the worker hashes, so that a fast method waits for no read.
+// while the worker hashes, so that hashing waits for no read (except for the CRCs, which hash
+// faster than reading gives them data anyway).
 inline constexpr uint64_t kReadAheadFrom = 8u << 20;
 inline constexpr uint32_t kReadAheadSize = 1u << 20;
 inline constexpr int kReadAheadSlots = 4;

@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,6 +400,44 @@ TEST_F(Exports, RunNowGivesTheSameResultWithAndWithoutACallback) {
     for (const auto& notice : log.Notices()) {
         EXPECT_NE(notice.thread, std::this_thread::get_id()) << "notice " << notice.type;
     }
+}
+
+TEST_F(Exports, ManyMoreRunsThanWorkersEachCloseOnceWithTheirOwnResult) {
+    // Queue 0 and the limited queues at once, several methods, far more runs than places.
+    const int runs = 4 * IO_Concurrency() + 40;
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<std::unique_ptr<NoticeLog>> logs;
+    std::vector<std::array<char, 257>> buffers(static_cast<size_t>(runs));
+    std::vector<int32_t> keys;
+    const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
+    for (int run = 0; run < runs; ++run) {
+        data.push_back(PatternBytes(static_cast<size_t>(run) * 977));
+        const std::string path = dir_.MakeFile("input" + std::to_string(run), data.back());
+        logs.push_back(std::make_unique<NoticeLog>());
+        keys.push_back(Prepare(path, buffers[run].data(), logs.back().get()));
+    }
+    for (int run = 0; run < runs; ++run) {
+        const int32_t method = 1 + run % SW_METHOD_BLAKE2B;
+        ASSERT_EQ(HashCalc(keys[run], method, 1, run % 4 == 3 ? 4 : 1), 1) << "run " << run;
+    }
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(logs[run]->WaitFor(SW_PROGRESS_DONE));
+        ASSERT_TRUE(Internal(keys[run])->runEnded->Wait(enginetest::kPatience));
+        const auto notices = logs[run]->ReaderNotices();
+        ASSERT_GE(notices.size(), 3u);
+        EXPECT_EQ(notices.front().type, SW_PROGRESS_START);
+        const auto closings = std::count_if(notices.begin(), notices.end(), [](const auto& n) {
+            return n.type >= SW_PROGRESS_DONE;
+        });
+        EXPECT_EQ(closings, 1) << "exactly one closing notice";
+        EXPECT_EQ(notices.back().type, SW_PROGRESS_DONE);
+        EXPECT_EQ(std::string(buffers[run].data()),
+                  enginetest::ExpectedText(1 + run % SW_METHOD_BLAKE2B, data[run]));
+    }
+    // The runs took no thread each: at most the workers of every place and the notifier.
+    EXPECT_LE(enginetest::CountEntries("/proc/self/task"),
+              threadsBefore + static_cast<size_t>(IO_Concurrency()) + 2 + 1);
 }
 
 TEST_F(Exports, CancelOfAnIdleJobOnlyReturnsOne) {
