@@ -68,21 +68,18 @@ int32_t Cancel(Job& job, int32_t wait) {
     if (!stopRun) {
         int32_t ticket = TicketQueued;
         if (job.ticket->compare_exchange_strong(ticket, TicketWithdrawn)) {
-            // Withdrawn before the scheduler took it: the thread ends without running.
-            job.thread.Abandon();
-            return 1;
+            return 1;  // withdrawn before a worker took it: it never starts
         }
-        // The scheduler has taken the permit, but the run has not marked itself Running yet.
-        stopRun = state == JobState::Started && ticket == TicketNone && job.thread &&
-                  !job.thread.HasEnded();
+        // A worker has taken the permit, but the run has not marked itself Running yet.
+        stopRun = state == JobState::Started && ticket == TicketNone && job.runEnded &&
+                  !job.runEnded->IsSet();
     }
     if (stopRun) {
         job.SetCancelRequested(1);
         SleepFor(kCancelPause);
-        if (wait == 1) {
-            // The job holds its own reference to the thread, so this never waits on a handle
-            // that the scheduler has closed meanwhile.
-            (void)job.thread.WaitForEnd(kCancelWait);
+        if (wait == 1 && job.runEnded) {
+            // The run's own end event: set once its closing notice has returned.
+            (void)job.runEnded->Wait(kCancelWait);
         }
     }
     return 1;

@@ -1,5 +1,8 @@
 #include "library.h"
 
+#include "pipeline/progress_hub.h"
+#include "pipeline/thread_handle.h"
+
 namespace sumworks {
 
 namespace {
@@ -14,11 +17,14 @@ Library& Library::Instance() {
 Library::Library() : scheduler_(std::make_shared<Scheduler>()) {
     // The thread registry must outlive everything here that starts or waits for threads.
     InitializeThreadServices();
+    // Made now, the hub is destroyed after the library's runs have ended.
+    ProgressHub::Instance();
 }
 
 Library::~Library() {
     scheduler_->Teardown();
     table_.Clear(kUnloadRunWait);
+    ProgressHub::Instance().Shutdown();
     ThreadHandle::ShutdownAll(kUnloadRunWait);
 }
 

@@ -1,5 +1,5 @@
 // The composition root of the engine: what the library builds when it is loaded and tears down
-// when it is unloaded — the thread services, the job table and the scheduler.
+// when it is unloaded — the thread services, the progress hub, the job table and the scheduler.
 #pragma once
 
 #include <memory>
@@ -17,7 +17,7 @@ public:
 
     Library();
     // Stops the scheduler (its waiting runs never start), cancels the runs still going and
-    // destroys the jobs, then joins the engine's threads.
+    // destroys the jobs, ends the progress hub, then joins the engine's threads.
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;

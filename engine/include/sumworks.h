@@ -33,10 +33,13 @@
  *
  * Threading and locks. The exports are to be called from one thread at a time; the job table
  * has no lock. The callback is called on the engine's own threads, never on the caller's: the
- * start and closing notices on the run's reader thread, the periodic SW_PROGRESS_UPDATE on a
- * notifier thread. Two threads may be inside it at once (a notifier that takes longer than
- * 500 ms to return). The engine holds none of its locks while it calls the callback. A run
- * started with async 0 and without a callback is carried out on the caller's thread.
+ * start and closing notices on the worker thread that carries out the run, the periodic
+ * SW_PROGRESS_UPDATE on the one notifier thread that serves every run. Two threads may be
+ * inside it at once (a notifier that takes longer than 500 ms to return, or the workers of two
+ * runs of the same callback). The engine holds none of its locks while it calls the callback.
+ * A run started with async 0 and without a callback is carried out on the caller's thread.
+ * Worker threads are made when a run could start and none is free, are kept while there is
+ * work, and end after an idle spell; a run costs no thread of its own.
  *
  * Closing notices. A run that starts ends with exactly one of SW_PROGRESS_DONE (after a final
  * SW_PROGRESS_UPDATE), SW_PROGRESS_CANCELLED or SW_PROGRESS_FAILED, sent as soon as its work
@@ -50,13 +53,17 @@
  * runs.
  *
  * Scheduling. A queued run starts as soon as a place is free: when it is queued, or when a
- * running run ends. Among runs waiting for a place, queue 0 goes first (beyond the limit of
- * two concurrent runs), then queues 1 to 5 in order, first come first served within one.
+ * running run ends. Queue 0 has IO_Concurrency() places of its own and never waits behind runs
+ * of queues 1 to 5, which share two places; among those, queue 1 goes first, then 2 to 5 in
+ * order; within a queue, first come first served. A worker that takes a queue-0 run may take
+ * the runs of the same method waiting next in queue 0 with it and hash them together; each run
+ * still has its own notices, result and errors, and its closing notice comes as soon as it
+ * ends. A run-now run with a callback takes no place.
  *
  * From inside the callback: do not call IO_Initialize or IO_Release for the run's own job (it
- * is refused anyway), and do not call IO_Cansel(key, 1) for it: the wait is for the callback's
- * own thread, which cannot end before the callback returns, so it always waits the whole
- * 1000 ms. IO_Cansel(key, 0) only sets the cancel flag and pauses 250 ms.
+ * is refused anyway), and do not call IO_Cansel(key, 1) for it: the wait is for the run's end,
+ * which cannot come before the callback returns, so it always waits the whole 1000 ms.
+ * IO_Cansel(key, 0) only sets the cancel flag and pauses 250 ms.
  *
  * Loading and unloading. The library stays mapped once loaded: dlclose leaves it, its jobs and
  * its threads in place, so that none of its threads can ever return into code that is gone;
@@ -109,10 +116,10 @@ enum {
 
 /* Job states reported by IO_State. */
 enum {
-    SW_STATE_IDLE = 0,     /* no run since the last IO_Initialize */
-    SW_STATE_STARTED = 1,  /* HashCalc has prepared the run; it is queued or about to run */
-    SW_STATE_RUNNING = 2,  /* the file is being read and hashed */
-    SW_STATE_FINISHED = 4  /* the run is over: completed, cancelled or failed */
+    SW_STATE_IDLE = 0,    /* no run since the last IO_Initialize */
+    SW_STATE_STARTED = 1, /* HashCalc has prepared the run; it is queued or about to run */
+    SW_STATE_RUNNING = 2, /* the file is being read and hashed */
+    SW_STATE_FINISHED = 4 /* the run is over: completed, cancelled or failed */
 };
 
 /* Notice types passed to the progress callback. A caller ignores types it does not know. */
@@ -132,8 +139,8 @@ enum {
  * Progress callback: type (SW_PROGRESS_*), the notice's byte count, a reserved 0, and the two
  * user values given to IO_CallBack. The engine ignores the result.
  */
-typedef int32_t (*ProgressCallback)(int32_t type, int64_t value, int32_t reserved,
-                                    int32_t user1, int32_t user2);
+typedef int32_t (*ProgressCallback)(int32_t type, int64_t value, int32_t reserved, int32_t user1,
+                                    int32_t user2);
 
 /* Creates the job of `key`, or resets an existing one to SW_STATE_IDLE: its input is closed and
  * its output buffer let go (the callback registration is kept). Returns 1, or 0 while the
@@ -162,19 +169,21 @@ SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t
 
 /* Starts a run of `method` (SW_METHOD_*, 1..7). With `async` 0 the run is carried out before the
  * call returns, on the caller's thread when the job has no callback; otherwise it is queued
- * and the call returns at once. `priority` 1..6 selects queue 0..5 (queue 0 is started
- * without regard to the limit of two concurrent runs); any other value selects queue 3.
+ * and the call returns at once. `priority` 1..6 selects queue 0..5 (queue 0 has
+ * IO_Concurrency() places of its own, queues 1 to 5 share two); any other value selects
+ * queue 3.
  * Returns 1 when the run was started, 0 for a method outside 1..7, an unknown key, a job whose
- * previous run is still in progress, or when no thread can be started for the run (the job
- * then keeps its state). */
+ * previous run is still in progress, or when no worker thread exists and none can be made
+ * for the run (the job then keeps its state). */
 SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);
 
 /* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (nothing
  * written) when `state` is NULL or no job has `key`. */
 SUMWORKS_API int32_t IO_State(int32_t key, int32_t* state);
 
-/* Cancels a running run (pausing 250 ms and, with `wait` 1, waiting up to 1000 ms more for its
- * thread to end; never with `wait` 1 from the run's own callback), or withdraws a queued run that has not started: it then never starts, the job
+/* Cancels a running run (pausing 250 ms and, with `wait` 1, waiting up to 1000 ms more for the
+ * run to end, its closing notice returned; never with `wait` 1 from the run's own callback),
+ * or withdraws a queued run that has not started: it then never starts, the job
  * stays SW_STATE_STARTED and may be reset. A queued run is either withdrawn or started, never
  * both; one that the engine has just started is cancelled like a running one. Returns 1, or 0
  * when no job has `key`. */

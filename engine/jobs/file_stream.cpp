@@ -57,7 +57,8 @@ bool FileStream::open(const char* path, uint32_t mode) {
     } else {
         flags = O_PATH;  // neither access: the file is only named, as for a size query
     }
-    // O_NONBLOCK keeps a FIFO named by the path from blocking the open; it is refused below.
+    // O_NONBLOCK keeps a FIFO named by the path from blocking the open; it is refused below. On
+    // the regular files and block devices that are kept the flag changes nothing, so it stays.
     int handle;
     do {
         handle = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
@@ -70,20 +71,12 @@ bool FileStream::open(const char* path, uint32_t mode) {
         ::close(handle);
         return false;
     }
-    if (!(flags & O_PATH)) {
-        const int statusFlags = fcntl(handle, F_GETFL);
-        if (statusFlags >= 0) {
-            (void)fcntl(handle, F_SETFL, statusFlags & ~O_NONBLOCK);
-        }
-        if (canRead_) {
-            (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-        }
-    }
     handle_ = handle;
-    refreshSize();
+    TakeSize(status);
     openFlag_ = true;
     StorePath(path);
     position_ = 0;
+    unreadSinceOpen_ = true;
     return true;
 }
 
@@ -108,6 +101,7 @@ int32_t FileStream::read(uint8_t* destination, uint32_t count) {
     do {
         got = ::read(handle_, destination, count);
     } while (got < 0 && errno == EINTR);
+    unreadSinceOpen_ = false;
     if (got < 0) {
         return -1;
     }
@@ -120,6 +114,7 @@ int32_t FileStream::write(const uint8_t* source, uint32_t count) {
         return -1;
     }
     count = std::min<uint32_t>(count, std::numeric_limits<int32_t>::max());
+    unreadSinceOpen_ = false;
     ssize_t put;
     do {
         put = ::write(handle_, source, count);
@@ -133,6 +128,7 @@ void FileStream::close() {
         handle_ = -1;
     }
     openFlag_ = false;
+    unreadSinceOpen_ = false;
 }
 
 void FileStream::ResetClosed() {
@@ -144,7 +140,14 @@ void FileStream::ResetClosed() {
 }
 
 bool FileStream::rewind() {
-    if (!openFlag_ || !canRead_ || lseek(handle_, 0, SEEK_SET) != 0) {
+    if (!openFlag_ || !canRead_) {
+        return false;
+    }
+    // Just opened and never read: at the start already, with the size of the open's own look.
+    if (unreadSinceOpen_) {
+        return true;
+    }
+    if (lseek(handle_, 0, SEEK_SET) != 0) {
         return false;
     }
     position_ = 0;
@@ -154,9 +157,12 @@ bool FileStream::rewind() {
 
 void FileStream::refreshSize() {
     struct stat status {};
-    if (handle_ < 0 || fstat(handle_, &status) != 0) {
-        return;
+    if (handle_ >= 0 && fstat(handle_, &status) == 0) {
+        TakeSize(status);
     }
+}
+
+void FileStream::TakeSize(const struct stat& status) {
     if (S_ISBLK(status.st_mode)) {
         uint64_t bytes = 0;
         if (ioctl(handle_, BLKGETSIZE64, &bytes) == 0) {

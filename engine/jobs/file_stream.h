@@ -1,6 +1,8 @@
 // A byte stream over a file opened by path.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <vector>
 
@@ -26,7 +28,8 @@ public:
     int32_t reservedQuery() const override { return 0; }
     bool isFile() const override { return true; }
     void refreshSize() override;
-    // Needs the stream open for reading.
+    // Needs the stream open for reading. A stream not read since its open is at its start
+    // already: that rewind costs no system call and keeps the size the open looked at.
     bool rewind() override;
 
     // Back to the closed state: no access, size and position 0. The path is kept.
@@ -39,8 +42,10 @@ public:
 
 private:
     void StorePath(const char* path);
+    void TakeSize(const struct stat& status);
 
     int handle_ = -1;
+    bool unreadSinceOpen_ = false;
     std::vector<char> path_;
 };
 

@@ -10,7 +10,7 @@
 #include "jobs/file_stream.h"
 #include "jobs/memory_stream.h"
 #include "jobs/progress.h"
-#include "pipeline/thread_handle.h"
+#include "pipeline/event.h"
 #include "sumworks.h"
 
 namespace sumworks {
@@ -45,7 +45,7 @@ public:
     Job& operator=(const Job&) = delete;
 
     // Back to Idle with the input closed and the output detached; callback, raw flag, buffer
-    // address, thread and ticket are kept.
+    // address, end event and ticket are kept.
     void Reset();
     // Closes both streams and frees the digest; what a release does before dropping the job.
     void Discard();
@@ -65,9 +65,11 @@ public:
     FileStream input;
     MemoryStream output;
     int32_t appendRawDigest = 0;
-    ThreadHandle thread;  // reader thread of the latest run
+    // Set (manual reset) once the latest run has sent its closing notice; null before any run.
+    std::shared_ptr<Event> runEnded;
     std::shared_ptr<TicketWord> ticket;
     std::unique_ptr<Digest> digest;
+    int32_t method = 0;  // of the latest run (SW_METHOD_*); 0 before one
     ProgressCallback callback = nullptr;
     int32_t callbackUser1 = 0;
     int32_t callbackUser2 = 0;

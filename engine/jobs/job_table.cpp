@@ -97,13 +97,14 @@ bool JobTable::Release(int32_t key) {
 }
 
 void JobTable::Clear(Milliseconds limit) {
-    // A job must not be torn down under its reader thread: runs still going are asked to stop,
-    // and each job is discarded once its thread has ended (or kept for the thread otherwise).
+    // A job must not be torn down under its run: runs still going are asked to stop, and each
+    // job is discarded once its run has ended (or kept for the run otherwise).
+    const auto going = [](const std::shared_ptr<Job>& job) {
+        return job && job->RunInProgress() && job->runEnded && !job->runEnded->IsSet();
+    };
     for (int32_t slot = 0; slot < count_; ++slot) {
-        const auto& job = jobs_[slot];
-        if (job && job->thread && !job->thread.HasEnded()) {
-            job->thread.Abandon();  // a run that has not begun never will
-            job->SetCancelRequested(1);
+        if (going(jobs_[slot])) {
+            jobs_[slot]->SetCancelRequested(1);
         }
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -112,11 +113,11 @@ void JobTable::Clear(Milliseconds limit) {
         if (!job) {
             continue;
         }
-        if (job->thread && !job->thread.HasEnded()) {
+        if (going(job)) {
             const auto left = std::chrono::duration_cast<Milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (!job->thread.WaitForEnd(std::max(left, Milliseconds(0)))) {
-                job.reset();  // its thread still holds it; the streams go when it lets go
+            if (!job->runEnded->Wait(std::max(left, Milliseconds(0)))) {
+                job.reset();  // its run still holds it; the streams go when it lets go
                 continue;
             }
         }

@@ -15,6 +15,11 @@ void Event::Reset() {
     signalled_ = false;
 }
 
+bool Event::IsSet() const {
+    std::lock_guard lock(mutex_);
+    return signalled_;
+}
+
 bool Event::Wait(Milliseconds limit) {
     std::unique_lock lock(mutex_);
     const auto isSignalled = [this] { return signalled_; };

@@ -20,12 +20,13 @@ public:
 
     void Set();
     void Reset();
+    bool IsSet() const;
     // True when the event was signalled within the limit.
     bool Wait(Milliseconds limit);
 
 private:
     const bool manualReset_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable signalledChanged_;
     bool signalled_ = false;
 };

@@ -20,37 +20,37 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
     if (!job->digest) {
         return 0;
     }
+    job->method = method;
     // A new run starts from nothing: a cancel or progress left by an earlier run is not its own.
     job->SetCancelRequested(0);
     job->SetBytesDone(0);
     const bool queued = async != 0;
-    // A queued run needs the scheduler thread; a run-now one only starts it for later runs.
-    if (!scheduler.StartOnce() && queued) {
-        job->digest.reset();
-        return 0;
-    }
+    auto ended = std::make_shared<Event>(EventReset::Manual);
+    const std::shared_ptr<Job> shared = table.Share(key);
     if (!queued && !job->Callback()) {
         // Nobody hears from this run and the caller waits for its end anyway, so it runs on
-        // the caller's thread: a thread per run would cost more than hashing a small file.
-        job->thread = ThreadHandle();
+        // the caller's thread: handing it to a worker would cost more than hashing a small file.
+        job->runEnded = ended;
         job->SetState(JobState::Started);
         job->ticket = std::make_shared<TicketWord>(TicketNone);
-        try {
-            JobMain(table.Share(key));
-        } catch (...) {
-            // Like a reader thread's body: whatever escapes the run ends it quietly.
-        }
+        RunOrdered(RunOrder{shared, ended, nullptr});
         return 1;
     }
-    ThreadHandle thread = ThreadHandle::Spawn([shared = table.Share(key)] { JobMain(shared); },
-                                              ThreadStart::Held, ThreadPriority::Reader);
-    if (!thread) {
+    if (!scheduler.StartOnce()) {
         job->digest.reset();
         return 0;
     }
-    job->thread = thread;
     const JobState previousState = job->State();
+    const std::shared_ptr<Event> previousEnd = job->runEnded;
+    const std::shared_ptr<TicketWord> previousTicket = job->ticket;
+    job->runEnded = ended;
     job->SetState(JobState::Started);
+    const auto undo = [&] {
+        job->SetState(previousState);
+        job->runEnded = previousEnd;
+        job->ticket = previousTicket;
+        job->digest.reset();
+    };
 
     if (queued) {
         // Each queued run has a permit of its own: an entry of an earlier, withdrawn run may
@@ -58,21 +58,26 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
         auto ticket = std::make_shared<TicketWord>(TicketQueued);
         job->ticket = ticket;
         try {
-            scheduler.Submit(QueueEntry{thread, ticket}, queue);
+            if (!scheduler.Submit(QueueEntry{nullptr, ticket, shared, ended, method}, queue)) {
+                ticket->store(TicketWithdrawn);
+                undo();
+                return 0;
+            }
         } catch (...) {
             ticket->store(TicketWithdrawn);
-            thread.Abandon();
-            job->SetState(previousState);
-            job->digest.reset();
+            undo();
             return 0;
         }
         return 1;
     }
 
+    // A run-now run with a callback: its notices come from a worker, and the caller waits.
     job->ticket = std::make_shared<TicketWord>(TicketNone);
-    thread.Resume();
-    (void)thread.WaitForEnd(kInfinite);
-    thread.Close();
+    if (!scheduler.RunBeside([order = RunOrder{shared, ended, nullptr}] { RunOrdered(order); })) {
+        undo();
+        return 0;
+    }
+    (void)ended->Wait(kInfinite);
     return 1;
 }
 

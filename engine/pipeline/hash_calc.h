@@ -13,8 +13,8 @@ int QueueForPriority(int32_t priority);
 
 // The body of HashCalc on the given table and scheduler. 1 when the run was started (queued, or
 // run to its end with `async` 0); 0 for an unknown key or method, a job whose run is in
-// progress, or a run that could not be started (no thread), each leaving the job's state,
-// thread and ticket as they were.
+// progress, or a run that could not be started (no worker), each leaving the job's state,
+// end event and ticket as they were.
 int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t method, int32_t async,
                  int32_t priority);
 

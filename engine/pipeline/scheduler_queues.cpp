@@ -52,12 +52,32 @@ QueueEntry SchedulerQueues::Pop() {
     return QueueEntry{};
 }
 
+std::optional<QueueEntry> SchedulerQueues::PopLimited() {
+    std::lock_guard guard(queueLock_);
+    for (int queue = 1; queue < kQueueCount; ++queue) {
+        if (!queues_[queue].empty()) {
+            return queues_[queue].Pop();
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QueueEntry> SchedulerQueues::PopUrgent() {
     std::lock_guard guard(queueLock_);
     if (queues_[0].empty()) {
         return std::nullopt;
     }
     return queues_[0].Pop();
+}
+
+std::optional<QueueEntry> SchedulerQueues::PopUrgentIf(
+    const std::function<bool(const QueueEntry&)>& wanted) {
+    std::lock_guard guard(queueLock_);
+    Ring& ring = queues_[0];
+    if (ring.empty() || !wanted(ring.items[ring.head])) {
+        return std::nullopt;
+    }
+    return ring.Pop();
 }
 
 bool SchedulerQueues::LimitedEmpty() const {

@@ -3,20 +3,26 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "jobs/job.h"
-#include "pipeline/thread_handle.h"
+#include "pipeline/event.h"
 
 namespace sumworks {
 
-// One waiting run: its reader thread, created held, and the start permit it shares with its job.
+// One waiting run and the start permit it shares with its job. A job's run names the job, the
+// event its end sets and its method, so that a worker can hash runs of one method together;
+// any other work is a plain body.
 struct QueueEntry {
-    ThreadHandle thread;
+    std::function<void()> body;
     std::shared_ptr<TicketWord> ticket;
+    std::shared_ptr<Job> job;
+    std::shared_ptr<Event> ended;
+    int32_t method = 0;
 
     // Takes the permit: true (and the word moves to TicketNone) when the run may start now.
     // An entry without a ticket, or whose run was withdrawn, never starts.
@@ -37,8 +43,12 @@ public:
     void Push(int queue, QueueEntry entry);
     // The oldest entry of the lowest-numbered non-empty queue; an empty entry when all are empty.
     QueueEntry Pop();
+    // The oldest entry of the lowest-numbered non-empty queue among 1 to 5, if any.
+    std::optional<QueueEntry> PopLimited();
     // The oldest entry of queue 0, if any.
     std::optional<QueueEntry> PopUrgent();
+    // The oldest entry of queue 0 when `wanted` holds for it.
+    std::optional<QueueEntry> PopUrgentIf(const std::function<bool(const QueueEntry&)>& wanted);
     // True when queues 1 to 5 are empty.
     bool LimitedEmpty() const;
     bool AllEmpty() const;

@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,8 +60,8 @@ protected:
         for (int32_t key : keys_) {
             if (Job* job = Internal(key)) {
                 EXPECT_TRUE(Eventually([&] { return !job->RunInProgress(); })) << "key " << key;
-                if (job->thread) {
-                    EXPECT_TRUE(job->thread.WaitForEnd(enginetest::kPatience));
+                if (job->runEnded && job->ticket->load() != TicketWithdrawn) {
+                    EXPECT_TRUE(job->runEnded->Wait(enginetest::kPatience));
                 }
             }
             EXPECT_EQ(IO_Release(key), 1);
@@ -249,8 +252,7 @@ TEST_F(Exports, EveryRunReadsTheInputFromItsStart) {
         EXPECT_EQ(notices.front().value, static_cast<int64_t>(data.size()));
         EXPECT_EQ(std::string(buffer), enginetest::ExpectedText(4, data));
         ASSERT_TRUE(Eventually([&] { return !Internal(key)->RunInProgress(); }));
-        ASSERT_TRUE(!Internal(key)->thread ||
-                    Internal(key)->thread.WaitForEnd(enginetest::kPatience));
+        ASSERT_TRUE(Internal(key)->runEnded->Wait(enginetest::kPatience));
     }
 }
 
@@ -292,7 +294,7 @@ TEST_P(ExportsUnprepared, RunEndsFailedAndWritesNothing) {
         ASSERT_EQ(IO_CallBack(key, NoticeLog::Callback, log.Id(), 0), 1);
         ASSERT_EQ(HashCalc(key, 4, async, 0), 1);
         ASSERT_TRUE(log.WaitFor(SW_PROGRESS_FAILED)) << "async " << async;
-        ASSERT_TRUE(Internal(key)->thread.WaitForEnd(enginetest::kPatience));
+        ASSERT_TRUE(Internal(key)->runEnded->Wait(enginetest::kPatience));
         EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
                   (Sequence{{SW_PROGRESS_START, 0}, {SW_PROGRESS_FAILED, 0}}));
         EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
@@ -317,7 +319,7 @@ TEST_F(Exports, UnknownMethodStartsNothing) {
             EXPECT_EQ(HashCalc(key, method, async, 0), 0) << method;
             EXPECT_EQ(Internal(key)->State(), JobState::Idle);
             EXPECT_EQ(Internal(key)->digest, nullptr);
-            EXPECT_FALSE(Internal(key)->thread);
+            EXPECT_FALSE(Internal(key)->runEnded) << "no run was ever made";
         }
     }
     EXPECT_TRUE(log.Notices().empty());
@@ -348,7 +350,7 @@ TEST_F(Exports, QueuedRunWritesTheResultBeforeItsDoneNotice) {
     EXPECT_EQ(StateOf(key), SW_STATE_IDLE);
     ASSERT_EQ(HashCalc(key, 2, 1, 0), 1);
     ASSERT_TRUE(log.WaitFor(SW_PROGRESS_DONE));
-    ASSERT_TRUE(Internal(key)->thread.WaitForEnd(enginetest::kPatience));  // the hook is done
+    ASSERT_TRUE(Internal(key)->runEnded->Wait(enginetest::kPatience));  // the hook is done
     EXPECT_EQ(textAtDone, enginetest::ExpectedText(2, data));
     EXPECT_EQ(StateOf(key), SW_STATE_FINISHED);
     for (const auto& notice : log.Notices()) {
@@ -398,6 +400,44 @@ TEST_F(Exports, RunNowGivesTheSameResultWithAndWithoutACallback) {
     for (const auto& notice : log.Notices()) {
         EXPECT_NE(notice.thread, std::this_thread::get_id()) << "notice " << notice.type;
     }
+}
+
+TEST_F(Exports, ManyMoreRunsThanWorkersEachCloseOnceWithTheirOwnResult) {
+    // Queue 0 and the limited queues at once, several methods, far more runs than places.
+    const int runs = 4 * IO_Concurrency() + 40;
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<std::unique_ptr<NoticeLog>> logs;
+    std::vector<std::array<char, 257>> buffers(static_cast<size_t>(runs));
+    std::vector<int32_t> keys;
+    const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
+    for (int run = 0; run < runs; ++run) {
+        data.push_back(PatternBytes(static_cast<size_t>(run) * 977));
+        const std::string path = dir_.MakeFile("input" + std::to_string(run), data.back());
+        logs.push_back(std::make_unique<NoticeLog>());
+        keys.push_back(Prepare(path, buffers[run].data(), logs.back().get()));
+    }
+    for (int run = 0; run < runs; ++run) {
+        const int32_t method = 1 + run % SW_METHOD_BLAKE2B;
+        ASSERT_EQ(HashCalc(keys[run], method, 1, run % 4 == 3 ? 4 : 1), 1) << "run " << run;
+    }
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(logs[run]->WaitFor(SW_PROGRESS_DONE));
+        ASSERT_TRUE(Internal(keys[run])->runEnded->Wait(enginetest::kPatience));
+        const auto notices = logs[run]->ReaderNotices();
+        ASSERT_GE(notices.size(), 3u);
+        EXPECT_EQ(notices.front().type, SW_PROGRESS_START);
+        const auto closings = std::count_if(notices.begin(), notices.end(), [](const auto& n) {
+            return n.type >= SW_PROGRESS_DONE;
+        });
+        EXPECT_EQ(closings, 1) << "exactly one closing notice";
+        EXPECT_EQ(notices.back().type, SW_PROGRESS_DONE);
+        EXPECT_EQ(std::string(buffers[run].data()),
+                  enginetest::ExpectedText(1 + run % SW_METHOD_BLAKE2B, data[run]));
+    }
+    // The runs took no thread each: at most the workers of every place and the notifier.
+    EXPECT_LE(enginetest::CountEntries("/proc/self/task"),
+              threadsBefore + static_cast<size_t>(IO_Concurrency()) + 2 + 1);
 }
 
 TEST_F(Exports, CancelOfAnIdleJobOnlyReturnsOne) {
@@ -525,9 +565,8 @@ TEST_F(ExportsWithBusyScheduler, WithdrawnRunNeverStartsAndDoesNotHoldItsJob) {
     const int32_t key = Prepare(path_, buffer, &log);
     ASSERT_EQ(HashCalc(key, 2, 1, 2), 1);
     std::weak_ptr<TicketWord> ticket = Internal(key)->ticket;
-    ThreadHandle thread = Internal(key)->thread;
     EXPECT_EQ(IO_Cansel(key, 1), 1);
-    ASSERT_TRUE(thread.WaitForEnd(enginetest::kPatience)) << "its thread ends unrun";
+    EXPECT_EQ(Internal(key)->ticket->load(), TicketWithdrawn);
     EXPECT_EQ(StateOf(key), SW_STATE_STARTED) << "a withdrawn run leaves the job Started";
 
     // The job is free again: a new run on it, queued behind the held ones.
@@ -542,7 +581,6 @@ TEST_F(ExportsWithBusyScheduler, WithdrawnRunNeverStartsAndDoesNotHoldItsJob) {
     EXPECT_EQ(std::strlen(buffer), 8u);
     EXPECT_TRUE(Eventually([&] { return ticket.expired(); }))
         << "the withdrawn run's ticket is freed once its entry is gone";
-    thread.Close();
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "pipeline/job_main.h"
+#include "pipeline/progress_hub.h"
+#include "pipeline/thread_handle.h"
 #include "test_support.h"
 
 namespace sumworks {
@@ -16,40 +21,6 @@ namespace {
 
 using enginetest::NoticeLog;
 using enginetest::PatternBytes;
-
-// Set once, waited for with kPatience.
-class EndSignal {
-public:
-    void Set() {
-        std::lock_guard lock(mutex_);
-        set_ = true;
-        changed_.notify_all();
-    }
-    bool Wait() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, enginetest::kPatience, [this] { return set_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool set_ = false;
-};
-
-// Sets `signal` when the calling thread exits: a thread-local object is destroyed only after
-// everything the thread ran has returned.
-void SetAtThreadExit(std::shared_ptr<EndSignal> signal) {
-    struct AtExit {
-        std::shared_ptr<EndSignal> signal;
-        ~AtExit() {
-            if (signal) {
-                signal->Set();
-            }
-        }
-    };
-    thread_local AtExit atExit;
-    atExit.signal = std::move(signal);
-}
 
 // Wraps a real digest and records the length of every Update; `afterUpdate` (when set) is
 // called with the number of updates so far.
@@ -291,8 +262,8 @@ TEST_P(ReaderEnding, EndsFinishedWithOneClosingNotice) {
             };
             break;
         case Provoke::CancelAfterTheLastBlock:
-            input.beforeRead = [&job](int index) {
-                if (index == 4) {
+            prepared->afterUpdate = [&job](size_t updates) {
+                if (updates == 4) {
                     job.SetCancelRequested(1);
                 }
             };
@@ -367,21 +338,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reader, CallbackThrowingInTheNotifierStopsOnlyThePeriodicNotices) {
     NoticeLog log;
     const auto reader = std::this_thread::get_id();
-    const auto notifierEnded = std::make_shared<EndSignal>();
-    log.SetHook([reader, notifierEnded](const enginetest::Notice& notice) {
+    log.SetHook([reader](const enginetest::Notice& notice) {
         if (notice.thread != reader) {
-            SetAtThreadExit(notifierEnded);
             throw std::runtime_error("callback broke on the notifier thread");
         }
     });
     auto prepared = Prepare(&log);
     ScriptedStream input(PatternBytes(kInputSize));
-    // The second block is read only once the notifier thread has reported, thrown and ended:
-    // no periodic notice can come after that. A notifier that went on after the throw would
-    // keep its thread until the run's end, which waits here for it.
-    input.beforeRead = [notifierEnded](int index) {
+    // The second block is read only once the notifier has reported, thrown and dropped the
+    // run: no periodic notice can come after that. A notifier that kept the run after the
+    // throw would hold it until the run's end, which waits here for it.
+    input.beforeRead = [&log](int index) {
         if (index == 1) {
-            EXPECT_TRUE(notifierEnded->Wait()) << "the notifier thread did not end";
+            EXPECT_TRUE(log.WaitFor(SW_PROGRESS_UPDATE));
+            EXPECT_TRUE(enginetest::Eventually([] {
+                return ProgressHub::Instance().WatchedCount() == 0;
+            })) << "the notifier did not drop the run";
         }
     };
     RunJob(prepared->job, input);
@@ -415,7 +387,7 @@ TEST(Reader, ReadsLargePiecesAndHashesThemInBlocks) {
             EXPECT_EQ(count, kReadSize);
         }
         if (cancelAfter == 0) {
-            EXPECT_EQ(input.asked.size(), 4u) << "three pieces and the end";
+            EXPECT_EQ(input.asked.size(), 3u) << "three pieces: the short last one is the end";
             EXPECT_EQ(prepared->updates, Blocks(2 * kReadSize / kBlockSize + 3, 5).updates);
             EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
                       Sequence({{SW_PROGRESS_START, int64_t(size)},
@@ -451,6 +423,203 @@ TEST(Reader, InputThatWasNeverOpenedIsAFailure) {
               Sequence({{SW_PROGRESS_START, 0}, {SW_PROGRESS_FAILED, 0}}));
     EXPECT_TRUE(prepared->updates.empty());
     EXPECT_EQ(prepared->buffer[0], kUntouched) << "nothing may be written";
+}
+
+// Inputs from kReadAheadFrom on are read on a thread of their own into a ring of large buffers;
+// the digest must not see where one buffer ends and the next begins.
+struct ReadAheadCase {
+    const char* name;
+    size_t size;
+    uint32_t maxRead;
+};
+
+void PrintTo(const ReadAheadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReaderReadAhead : public testing::TestWithParam<ReadAheadCase> {};
+
+TEST_P(ReaderReadAhead, GivesTheDigestOfTheWholeInputAcrossBufferEdges) {
+    const ReadAheadCase& c = GetParam();
+    NoticeLog log;
+    auto prepared = Prepare(&log);
+    const std::vector<uint8_t> data = PatternBytes(c.size);
+    ScriptedStream input(data);
+    input.maxRead = c.maxRead;
+    std::atomic<bool> readHere{false};
+    const auto here = std::this_thread::get_id();
+    input.beforeRead = [&](int) { readHere = readHere || std::this_thread::get_id() == here; };
+    RunJob(prepared->job, input);
+    EXPECT_FALSE(readHere) << "the input is read on the read-ahead thread";
+    EXPECT_STREQ(reinterpret_cast<const char*>(prepared->buffer.data()),
+                 enginetest::ExpectedText(2, data).c_str());
+    const auto size = static_cast<int64_t>(c.size);
+    EXPECT_EQ(
+        TypesAndValues(log.ReaderNotices()),
+        Sequence({{SW_PROGRESS_START, size}, {SW_PROGRESS_UPDATE, size}, {SW_PROGRESS_DONE, 0}}));
+    uint64_t hashed = 0;
+    for (const uint32_t length : prepared->updates) {
+        EXPECT_LE(length, kBlockSize);
+        hashed += length;
+    }
+    EXPECT_EQ(hashed, c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ReaderReadAhead,
+    testing::Values(
+        ReadAheadCase{"WholeBuffers", kReadAheadFrom, kReadAheadSize},
+        ReadAheadCase{"OneByteIntoTheNextBuffer", kReadAheadFrom + 1, kReadAheadSize},
+        ReadAheadCase{"OneByteShortOfABuffer", kReadAheadFrom + kReadAheadSize - 1, kReadAheadSize},
+        ReadAheadCase{"ReadsAcrossBuffers", kReadAheadFrom + 3 * kBlockSize + 5, 300000},
+        ReadAheadCase{"ShortReads", kReadAheadFrom + 7, kBlockSize + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReaderReadAhead, ReadErrorEndsTheRunFailedAfterTheBytesRead) {
+    NoticeLog log;
+    auto prepared = Prepare(&log);
+    ScriptedStream input(PatternBytes(kReadAheadFrom + 5));
+    input.maxRead = 300000;
+    // Four reads fill the first buffer (the fourth asks for what is left of it); the sixth,
+    // inside the second buffer, fails after 300000 bytes of it.
+    input.failAtRead = 5;
+    constexpr int64_t kBefore = kReadAheadSize + 300000;
+    RunJob(prepared->job, input);
+    EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
+              Sequence({{SW_PROGRESS_START, int64_t(kReadAheadFrom + 5)},
+                        {SW_PROGRESS_FAILED, kBefore}}));
+    EXPECT_EQ(prepared->job->BytesDone(), uint64_t(kBefore));
+    EXPECT_EQ(prepared->buffer[0], kUntouched) << "nothing may be written";
+}
+
+TEST(ReaderReadAhead, CancelStopsHashingAndReading) {
+    NoticeLog log;
+    auto prepared = Prepare(&log);
+    const size_t size = 2 * kReadAheadFrom;
+    ScriptedStream input(PatternBytes(size));
+    input.maxRead = kReadAheadSize;
+    Job& job = *prepared->job;
+    prepared->afterUpdate = [&job](size_t updates) {
+        if (updates == 100) {
+            job.SetCancelRequested(1);
+        }
+    };
+    RunJob(prepared->job, input);
+    EXPECT_EQ(TypesAndValues(log.ReaderNotices()),
+              Sequence({{SW_PROGRESS_START, int64_t(size)}, {SW_PROGRESS_CANCELLED, 0}}));
+    EXPECT_EQ(prepared->updates.size(), 100u) << "no block after the cancel";
+    EXPECT_LT(input.position(), size) << "reading stops short of the end";
+    EXPECT_EQ(prepared->buffer[0], kUntouched);
+}
+
+// Runs hashed together: one run of each kind of ending, of unequal lengths, through three lanes.
+TEST(RunsTogether, EachRunKeepsItsOwnResultNoticesAndEnd) {
+    struct Together {
+        const char* name;
+        size_t size;
+        int failAtRead;
+        int cancelAtRead;
+        uint32_t maxRead;
+        Sequence closing;  // the reader notices after the start
+    };
+    constexpr int64_t kThree = 3 * 16384 + 5;
+    const std::vector<Together> runs = {
+        {"empty", 0, -1, -1, kBlockSize, {{SW_PROGRESS_UPDATE, 0}, {SW_PROGRESS_DONE, 0}}},
+        {"one byte", 1, -1, -1, kBlockSize, {{SW_PROGRESS_UPDATE, 1}, {SW_PROGRESS_DONE, 0}}},
+        {"fails after a block", kThree, 1, -1, kBlockSize, {{SW_PROGRESS_FAILED, 16384}}},
+        {"several pieces",
+         2 * kReadSize + 7,
+         -1,
+         -1,
+         kReadSize,
+         {{SW_PROGRESS_UPDATE, 2 * kReadSize + 7}, {SW_PROGRESS_DONE, 0}}},
+        {"cancelled after a block", kThree, -1, 1, kBlockSize, {{SW_PROGRESS_CANCELLED, 0}}},
+        {"three blocks",
+         kThree,
+         -1,
+         -1,
+         kBlockSize,
+         {{SW_PROGRESS_UPDATE, kThree}, {SW_PROGRESS_DONE, 0}}},
+    };
+    std::vector<std::unique_ptr<NoticeLog>> logs;
+    std::vector<std::unique_ptr<Prepared>> prepared;
+    std::vector<std::unique_ptr<ScriptedStream>> inputs;
+    std::vector<std::shared_ptr<Event>> ended;
+    std::mutex orderMutex;
+    std::vector<std::pair<size_t, int32_t>> order;  // (run, notice) of starts and closings
+    const auto here = std::this_thread::get_id();
+    for (size_t index = 0; index < runs.size(); ++index) {
+        logs.push_back(std::make_unique<NoticeLog>());
+        logs.back()->SetHook([&, index, here](const enginetest::Notice& notice) {
+            if (notice.thread == here && notice.type != SW_PROGRESS_UPDATE) {
+                std::lock_guard lock(orderMutex);
+                order.emplace_back(index, notice.type);
+            }
+        });
+        prepared.push_back(Prepare(logs.back().get(), 5));
+        inputs.push_back(std::make_unique<ScriptedStream>(PatternBytes(runs[index].size)));
+        inputs.back()->failAtRead = runs[index].failAtRead;
+        inputs.back()->maxRead = runs[index].maxRead;
+        if (runs[index].cancelAtRead >= 0) {
+            Job* job = prepared.back()->job.get();
+            inputs.back()->beforeRead = [job, at = runs[index].cancelAtRead](int read) {
+                if (read == at) {
+                    job->SetCancelRequested(1);
+                }
+            };
+        }
+        ended.push_back(std::make_shared<Event>(EventReset::Manual));
+    }
+    size_t taken = 1;
+    RunJobsTogether(5, 3, RunOrder{prepared[0]->job, ended[0], inputs[0].get()},
+                    [&]() -> std::optional<RunOrder> {
+                        if (taken == runs.size()) {
+                            return std::nullopt;
+                        }
+                        const size_t index = taken++;
+                        return RunOrder{prepared[index]->job, ended[index], inputs[index].get()};
+                    });
+
+    for (size_t index = 0; index < runs.size(); ++index) {
+        SCOPED_TRACE(runs[index].name);
+        Sequence expected = {{SW_PROGRESS_START, int64_t(runs[index].size)}};
+        expected.insert(expected.end(), runs[index].closing.begin(), runs[index].closing.end());
+        EXPECT_EQ(TypesAndValues(logs[index]->ReaderNotices()), expected);
+        EXPECT_EQ(logs[index]->Notices().front().thread, here);
+        EXPECT_TRUE(ended[index]->IsSet());
+        EXPECT_EQ(prepared[index]->job->State(), JobState::Finished);
+        const bool done = runs[index].closing.back().first == SW_PROGRESS_DONE;
+        if (done) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(prepared[index]->buffer.data()),
+                         enginetest::ExpectedText(5, PatternBytes(runs[index].size)).c_str());
+        } else {
+            EXPECT_EQ(prepared[index]->buffer[0], kUntouched) << "nothing may be written";
+        }
+    }
+    // Three lanes: never more than three runs between their start and their closing notice,
+    // all three in use at once, and every run that ends gives its lane to the next at once.
+    std::set<size_t> going;
+    size_t mostAtOnce = 0;
+    for (const auto& [run, type] : order) {
+        if (type == SW_PROGRESS_START) {
+            going.insert(run);
+        } else {
+            going.erase(run);
+        }
+        mostAtOnce = std::max(mostAtOnce, going.size());
+    }
+    EXPECT_EQ(mostAtOnce, 3u);
+    const auto position = [&order](size_t run, bool start) {
+        for (size_t at = 0; at < order.size(); ++at) {
+            if (order[at].first == run && (order[at].second == SW_PROGRESS_START) == start) {
+                return at;
+            }
+        }
+        return order.size();
+    };
+    EXPECT_LT(position(0, false), position(3, true))
+        << "the empty run closes before its lane's next";
+    EXPECT_LT(position(1, false), position(3, false)) << "a short run closes before a long one";
 }
 
 }  // namespace

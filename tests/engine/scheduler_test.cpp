@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/scheduler.h"
+#include "sumworks.h"
 #include "test_support.h"
 
 namespace sumworks {
@@ -18,28 +21,32 @@ using namespace std::chrono_literals;
 using enginetest::Eventually;
 using enginetest::kPatience;
 
-// Runs whose threads record the order in which they start and, when asked, stay until released.
+// Runs that record the order in which they start and, when asked, stay until released. Each
+// tells when it has ended, and whether it ever began.
 class Runs {
 public:
     ~Runs() { ReleaseAll(); }
 
     QueueEntry Make(int id, bool holds) {
         auto ticket = std::make_shared<TicketWord>(TicketQueued);
-        ThreadHandle thread = ThreadHandle::Spawn(
-            [this, id, holds] {
-                std::unique_lock lock(mutex_);
-                started_.push_back(id);
-                mostAtOnce_ = std::max(mostAtOnce_, ++atOnce_);
-                changed_.notify_all();
-                if (holds) {
-                    changed_.wait_for(lock, kPatience,
-                                      [&] { return releaseAll_ || released_.count(id) != 0; });
-                }
-                --atOnce_;
-            },
-            ThreadStart::Held, ThreadPriority::Reader);
-        threads_[id] = thread;
-        return QueueEntry{thread, ticket};
+        {
+            std::lock_guard lock(mutex_);
+            made_.insert(id);
+        }
+        auto body = [this, id, holds] {
+            std::unique_lock lock(mutex_);
+            started_.push_back(id);
+            mostAtOnce_ = std::max(mostAtOnce_, ++atOnce_);
+            changed_.notify_all();
+            if (holds) {
+                changed_.wait_for(lock, kPatience,
+                                  [&] { return releaseAll_ || released_.count(id) != 0; });
+            }
+            --atOnce_;
+            ended_.insert(id);
+            changed_.notify_all();
+        };
+        return QueueEntry{body, ticket, nullptr, nullptr, 0};
     }
 
     void Release(int id) {
@@ -47,28 +54,25 @@ public:
         released_.insert(id);
         changed_.notify_all();
     }
+    // Lets every held run go and waits for the started ones to end.
     void ReleaseAll() {
-        {
-            std::lock_guard lock(mutex_);
-            releaseAll_ = true;
-            changed_.notify_all();
-        }
-        for (auto& [id, thread] : threads_) {
-            thread.Abandon();  // a run that never started ends unrun
-            EXPECT_TRUE(thread.WaitForEnd(kPatience)) << "run " << id;
-            thread.Close();
-        }
-        threads_.clear();
+        std::unique_lock lock(mutex_);
+        releaseAll_ = true;
+        changed_.notify_all();
+        EXPECT_TRUE(changed_.wait_for(lock, kPatience, [&] { return atOnce_ == 0; }));
     }
     bool WaitStarted(size_t count) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, kPatience, [&] { return started_.size() >= count; });
     }
+    bool WaitEnded(int id) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kPatience, [&] { return ended_.count(id) != 0; });
+    }
     std::vector<int> Started() {
         std::lock_guard lock(mutex_);
         return started_;
     }
-    const ThreadHandle& Thread(int id) { return threads_[id]; }
     // The most runs that were between their start and their end at one time.
     int MostAtOnce() {
         std::lock_guard lock(mutex_);
@@ -79,15 +83,19 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<int> started_;
+    std::set<int> made_;
     std::set<int> released_;
+    std::set<int> ended_;
     bool releaseAll_ = false;
     int atOnce_ = 0;
     int mostAtOnce_ = 0;
-    std::map<int, ThreadHandle> threads_;
 };
 
+// Three places for queue 0, whatever the machine has.
+constexpr int32_t kUrgentPlaces = 3;
+
 std::shared_ptr<Scheduler> NewScheduler() {
-    return std::make_shared<Scheduler>();
+    return std::make_shared<Scheduler>(SchedulerSettings{kUrgentPlaces, nullptr});
 }
 
 // Runs admitted in one pass start in either order.
@@ -114,8 +122,7 @@ TEST(SchedulerQueues, PopTakesTheLowestQueueFirstAndKeepsOrderWithin) {
     std::vector<int> order;
     while (!queues.AllEmpty()) {
         QueueEntry entry = queues.Pop();
-        entry.thread.Resume();
-        ASSERT_TRUE(entry.thread.WaitForEnd(kPatience));
+        entry.body();
         order.push_back(runs.Started().back());
     }
     EXPECT_EQ(order, std::vector<int>({1, 10, 20, 21, 40, 50, 51}));
@@ -134,7 +141,7 @@ TEST(SchedulerQueues, RingGrowsAtItsHundredTwentyEighthEntryKeepingOrder) {
     std::vector<std::shared_ptr<TicketWord>> tickets;
     for (int id = 0; id < 128; ++id) {
         tickets.push_back(std::make_shared<TicketWord>(id));
-        queues.Push(2, QueueEntry{ThreadHandle(), tickets.back()});
+        queues.Push(2, QueueEntry{nullptr, tickets.back(), nullptr, nullptr, 0});
         EXPECT_EQ(queues.Capacity(2), id < 127 ? 128 : 256) << "entry " << id + 1;
     }
     EXPECT_EQ(queues.Size(2), 128);
@@ -246,30 +253,53 @@ TEST(Scheduler, UrgentRunStartsBeyondTheLimit) {
     runs.Release(2);
     ASSERT_TRUE(runs.WaitStarted(4));
     EXPECT_EQ(runs.Started().back(), 3);
-    ASSERT_TRUE(runs.Thread(1).WaitForEnd(kPatience));
-    ASSERT_TRUE(runs.Thread(2).WaitForEnd(kPatience));
     scheduler->Teardown();
 }
 
-TEST(Scheduler, MoreThanSixtyFourUrgentRunsWaitForAPlaceAndNoneIsLost) {
+TEST(Scheduler, UrgentRunsBeyondTheirPlacesWaitForOneAndNoneIsLost) {
     auto scheduler = NewScheduler();
     ASSERT_TRUE(scheduler->StartOnce());
     Runs runs;
-    constexpr int kRuns = 70;
+    constexpr int kRuns = 40;
     for (int id = 0; id < kRuns; ++id) {
         scheduler->Submit(runs.Make(id, true), 0);
     }
-    ASSERT_TRUE(runs.WaitStarted(Scheduler::kWaitSetSize));
-    EXPECT_LE(runs.MostAtOnce(), static_cast<int>(Scheduler::kWaitSetSize));
-    for (int id = 0; id < kRuns; ++id) {
-        runs.Release(id);
+    ASSERT_TRUE(runs.WaitStarted(kUrgentPlaces));
+    std::set<int> first;
+    for (int id = 0; id < kUrgentPlaces; ++id) {
+        first.insert(id);
+    }
+    EXPECT_EQ(FirstStarted(runs.Started(), kUrgentPlaces), first) << "first come, first served";
+    // Each run stays until the one started kUrgentPlaces before it has been released: one
+    // more at once would be seen going while kUrgentPlaces are held.
+    for (size_t index = 0; index < kRuns; ++index) {
+        ASSERT_TRUE(runs.WaitStarted(std::min<size_t>(index + kUrgentPlaces, kRuns)));
+        runs.Release(runs.Started()[index]);
     }
     ASSERT_TRUE(runs.WaitStarted(kRuns));
+    EXPECT_EQ(runs.MostAtOnce(), kUrgentPlaces);
     std::vector<int> all(kRuns);
     std::iota(all.begin(), all.end(), 0);
-    std::set<int> first(all.begin(), all.begin() + Scheduler::kWaitSetSize);
-    EXPECT_EQ(FirstStarted(runs.Started(), Scheduler::kWaitSetSize), first);
     EXPECT_EQ(FirstStarted(runs.Started(), kRuns), std::set<int>(all.begin(), all.end()));
+    EXPECT_LE(scheduler->WorkerCount(), kUrgentPlaces + Scheduler::kRunLimit)
+        << "no worker beyond the places";
+    scheduler->Teardown();
+}
+
+TEST(Scheduler, UrgentRunsNeverWaitBehindHeldLimitedOnes) {
+    auto scheduler = NewScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    ASSERT_TRUE(TakeBothPlaces(*scheduler, runs, 100, 101));
+    scheduler->Submit(runs.Make(102, true), 1);  // waits for a limited place
+    for (int id = 0; id < kUrgentPlaces; ++id) {
+        scheduler->Submit(runs.Make(id, true), 0);
+    }
+    ASSERT_TRUE(runs.WaitStarted(2 + kUrgentPlaces)) << "every urgent place is its own";
+    EXPECT_EQ(runs.MostAtOnce(), 2 + kUrgentPlaces);
+    const std::vector<int> started = runs.Started();
+    EXPECT_EQ(std::count(started.begin(), started.end(), 102), 0);
+    runs.ReleaseAll();
     scheduler->Teardown();
 }
 
@@ -309,7 +339,7 @@ TEST(Scheduler, WithdrawnRunNeverStartsAndItsTicketIsFreed) {
     runs.Release(1);
     runs.Release(2);
     ASSERT_TRUE(runs.WaitStarted(3));
-    ASSERT_TRUE(runs.Thread(3).WaitForEnd(kPatience)) << "its thread ends unrun";
+    ASSERT_TRUE(runs.WaitEnded(4));
     EXPECT_EQ(runs.Started().size(), 3u);
     EXPECT_EQ(FirstStarted(runs.Started(), 2), std::set<int>({1, 2}));
     EXPECT_EQ(runs.Started().back(), 4) << "the withdrawn run 3 never starts";
@@ -331,9 +361,13 @@ TEST(Scheduler, WithdrawalAndStartNeverBothWin) {
         int32_t expected = TicketQueued;
         const bool withdrawn = ticket->compare_exchange_strong(expected, TicketWithdrawn);
         if (withdrawn) {
-            runs.Thread(round).Abandon();
+            // The queue is empty once a worker has passed the withdrawn entry by.
+            ASSERT_TRUE(Eventually([&] { return scheduler->queues().AllEmpty(); }));
+            ticket.reset();
+            entry = QueueEntry{};
+        } else {
+            ASSERT_TRUE(runs.WaitEnded(round));
         }
-        ASSERT_TRUE(runs.Thread(round).WaitForEnd(kPatience));
         EXPECT_EQ(runs.Started().size(), withdrawn ? 0u : 1u) << "round " << round;
     }
     scheduler->Teardown();
@@ -346,7 +380,7 @@ TEST(Scheduler, IdleWaitLosesNoSubmit) {
     for (int id = 0; id < 300; ++id) {
         scheduler->Submit(runs.Make(id, false), id % 6);
         ASSERT_TRUE(runs.WaitStarted(static_cast<size_t>(id + 1))) << "submit " << id << " lost";
-        ASSERT_TRUE(runs.Thread(id).WaitForEnd(kPatience));
+        ASSERT_TRUE(runs.WaitEnded(id));
         if (id % 2 == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(id * 13 % 3000));
         }
@@ -369,9 +403,9 @@ TEST(Scheduler, TeardownStopsTheThreadAndWaitingRunsEndUnrun) {
     scheduler->Teardown();
     EXPECT_FALSE(scheduler->IsStarted());
     for (int id = 3; id <= 4; ++id) {
-        ASSERT_TRUE(runs.Thread(id).WaitForEnd(kPatience)) << "run " << id;
-        EXPECT_EQ(tickets[id - 3]->load(), TicketWithdrawn);
+        EXPECT_EQ(tickets[id - 3]->load(), TicketWithdrawn) << "run " << id;
     }
+    EXPECT_TRUE(scheduler->queues().AllEmpty()) << "waiting runs are let go";
     runs.Release(1);
     runs.Release(2);
     runs.ReleaseAll();
@@ -379,6 +413,119 @@ TEST(Scheduler, TeardownStopsTheThreadAndWaitingRunsEndUnrun) {
     EXPECT_EQ(std::count(started.begin(), started.end(), 3), 0);
     EXPECT_EQ(std::count(started.begin(), started.end(), 4), 0);
     EXPECT_FALSE(scheduler->StartOnce()) << "a scheduler is started at most once";
+}
+
+TEST(Scheduler, UnderAFloodEveryRunIsWithdrawnOrStartedNeverBoth) {
+    auto scheduler = NewScheduler();
+    ASSERT_TRUE(scheduler->StartOnce());
+    Runs runs;
+    constexpr int kRuns = 600;
+    std::vector<std::shared_ptr<TicketWord>> tickets;
+    std::set<int> withdrawn;
+    for (int id = 0; id < kRuns; ++id) {
+        QueueEntry entry = runs.Make(id, false);
+        tickets.push_back(entry.ticket);
+        scheduler->Submit(std::move(entry), id % 2 == 0 ? 0 : 1 + id % 5);
+        // Withdraw an earlier run while the workers take runs off the queues.
+        if (id % 3 == 0) {
+            const int earlier = id / 2;
+            int32_t expected = TicketQueued;
+            if (tickets[earlier]->compare_exchange_strong(expected, TicketWithdrawn)) {
+                withdrawn.insert(earlier);
+            }
+        }
+    }
+    for (int id = 0; id < kRuns; ++id) {
+        if (withdrawn.count(id) == 0) {
+            ASSERT_TRUE(runs.WaitEnded(id)) << "run " << id << " was neither withdrawn nor run";
+        }
+    }
+    ASSERT_TRUE(Eventually([&] { return scheduler->queues().AllEmpty(); }));
+    const std::vector<int> started = runs.Started();
+    const std::set<int> startedOnce(started.begin(), started.end());
+    EXPECT_EQ(startedOnce.size(), started.size()) << "no run starts twice";
+    for (int id : withdrawn) {
+        EXPECT_EQ(startedOnce.count(id), 0u) << "withdrawn run " << id << " started";
+    }
+    EXPECT_EQ(started.size() + withdrawn.size(), static_cast<size_t>(kRuns));
+    scheduler->Teardown();
+}
+
+// Three lanes for SHA-256, one for anything else, whatever the kernels in use.
+uint32_t ThreeForSha256(int32_t method) {
+    return method == SW_METHOD_SHA256 ? 3 : 1;
+}
+
+TEST(Scheduler, WorkerHashesWaitingUrgentRunsOfOneMethodTogether) {
+    enginetest::TempDir dir;
+    struct Queued {
+        int32_t method;
+        size_t size;
+        int queue;
+    };
+    // One place for queue 0, so that one worker takes every urgent run: the first three
+    // SHA-256 runs together, then the CRC32 one that waits behind them, then the last.
+    const std::vector<Queued> queued = {
+        {SW_METHOD_SHA256, 100000, 0}, {SW_METHOD_SHA256, 5, 0}, {SW_METHOD_SHA256, 40000, 0},
+        {SW_METHOD_CRC32, 7000, 0},    {SW_METHOD_SHA256, 3, 0}, {SW_METHOD_SHA256, 20000, 3}};
+    auto scheduler = std::make_shared<Scheduler>(SchedulerSettings{1, &ThreeForSha256});
+    std::vector<std::unique_ptr<enginetest::NoticeLog>> logs;
+    std::vector<std::shared_ptr<Job>> jobs;
+    std::vector<std::shared_ptr<Event>> ended;
+    std::vector<std::array<char, 257>> buffers(queued.size());
+    std::mutex orderMutex;
+    std::vector<std::pair<size_t, int32_t>> order;
+    for (size_t index = 0; index < queued.size(); ++index) {
+        const std::vector<uint8_t> data = enginetest::PatternBytes(queued[index].size);
+        logs.push_back(std::make_unique<enginetest::NoticeLog>());
+        logs.back()->SetHook([&, index](const enginetest::Notice& notice) {
+            if (notice.type == SW_PROGRESS_START || notice.type == SW_PROGRESS_DONE) {
+                std::lock_guard lock(orderMutex);
+                order.emplace_back(index, notice.type);
+            }
+        });
+        auto job = std::make_shared<Job>();
+        ASSERT_TRUE(job->input.open(dir.MakeFile("f" + std::to_string(index), data).c_str(),
+                                    kInputOpenMode));
+        job->output.Attach(reinterpret_cast<uint8_t*>(buffers[index].data()), 0);
+        job->digest = CreateDigest(queued[index].method);
+        job->callback = enginetest::NoticeLog::Callback;
+        job->callbackUser1 = logs.back()->Id();
+        job->ticket = std::make_shared<TicketWord>(TicketQueued);
+        job->SetState(JobState::Started);
+        ended.push_back(std::make_shared<Event>(EventReset::Manual));
+        scheduler->Submit(QueueEntry{nullptr, job->ticket, job, ended.back(), queued[index].method},
+                          queued[index].queue);
+        jobs.push_back(std::move(job));
+    }
+    ASSERT_TRUE(scheduler->StartOnce());
+    for (size_t index = 0; index < queued.size(); ++index) {
+        ASSERT_TRUE(ended[index]->Wait(kPatience)) << "run " << index;
+        EXPECT_EQ(std::string(buffers[index].data()),
+                  enginetest::ExpectedText(queued[index].method,
+                                           enginetest::PatternBytes(queued[index].size)))
+            << "run " << index;
+        EXPECT_EQ(logs[index]->Notices().back().type, SW_PROGRESS_DONE);
+    }
+    std::lock_guard lock(orderMutex);
+    std::vector<std::pair<size_t, int32_t>> urgent;
+    std::copy_if(order.begin(), order.end(), std::back_inserter(urgent),
+                 [](const auto& notice) { return notice.first != 5; });
+    ASSERT_EQ(urgent.size(), 10u);
+    const std::set<size_t> firstStarts = {urgent[0].first, urgent[1].first, urgent[2].first};
+    EXPECT_EQ(firstStarts, std::set<size_t>({0, 1, 2})) << "three runs started together";
+    for (size_t at = 0; at < 3; ++at) {
+        EXPECT_EQ(urgent[at].second, SW_PROGRESS_START);
+    }
+    for (size_t at = 3; at < 6; ++at) {
+        EXPECT_EQ(urgent[at].second, SW_PROGRESS_DONE);
+    }
+    EXPECT_EQ(urgent[6], std::make_pair(size_t{3}, int32_t{SW_PROGRESS_START}))
+        << "a run of another method is not taken into the group";
+    const auto startThread = [&](size_t run) { return logs[run]->Notices().front().thread; };
+    EXPECT_EQ(startThread(0), startThread(1));
+    EXPECT_EQ(startThread(0), startThread(2));
+    scheduler->Teardown();
 }
 
 }  // namespace

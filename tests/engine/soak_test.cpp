@@ -92,12 +92,13 @@ TEST_P(Soak, ManyRunsLeaveNothingBehind) {
     const int32_t firstKey = 1000 * (static_cast<int32_t>(c.mode) + 1);
     std::vector<std::array<char, 257>> buffers(static_cast<size_t>(c.keys));
 
-    // A first run starts the scheduler thread, which stays; count after it.
+    // Count after a first run.
     ASSERT_EQ(IO_Initialize(firstKey), 1);
     ASSERT_EQ(IO_Input_Set(firstKey, path.c_str(), 1, 0), 1);
     ASSERT_EQ(IO_Output_Set(firstKey, buffers[0].data(), 0, 0), 1);
     ASSERT_EQ(HashCalc(firstKey, 1, 0, 0), 1);
     const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
+    const uint64_t spawnedBefore = sumworks::ThreadHandle::SpawnedThreadCount();
     const size_t fdsBefore = enginetest::CountEntries("/proc/self/fd");
 
     int started = 0;
@@ -124,19 +125,18 @@ TEST_P(Soak, ManyRunsLeaveNothingBehind) {
                 << "run " << run;
         }
     }
-    // The runs' threads end shortly after their closing notices.
-    EXPECT_TRUE(enginetest::Eventually([&] {
-        return enginetest::CountEntries("/proc/self/task") == threadsBefore;
-    })) << enginetest::CountEntries("/proc/self/task")
-        << " threads, " << threadsBefore << " before";
+    // Runs take no thread of their own: the workers and the one notifier are all that the
+    // runs may have added, however many there were.
+    const size_t kept = static_cast<size_t>(IO_Concurrency()) + 2 + 1;
+    EXPECT_LE(enginetest::CountEntries("/proc/self/task"), threadsBefore + kept)
+        << threadsBefore << " threads before";
     for (int slot = 0; slot < c.keys; ++slot) {
         EXPECT_EQ(IO_Release(firstKey + slot), 1);
     }
     EXPECT_EQ(enginetest::CountEntries("/proc/self/fd"), fdsBefore - 1)
         << "every descriptor closed, the first key's input too";
-    EXPECT_TRUE(enginetest::Eventually([] {
-        return sumworks::ThreadHandle::LiveThreadCount() <= 2;
-    })) << "ended threads are joined, not piled up";
+    EXPECT_LE(sumworks::ThreadHandle::SpawnedThreadCount() - spawnedBefore, kept)
+        << "no thread per run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Soak,

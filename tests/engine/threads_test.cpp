@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "pipeline/event.h"
 #include "pipeline/gate.h"
-#include "pipeline/progress_notifier.h"
-#include "pipeline/thread_runner.h"
+#include "pipeline/progress_hub.h"
+#include "pipeline/thread_handle.h"
 #include "test_support.h"
 
 namespace sumworks {
@@ -131,70 +133,49 @@ std::shared_ptr<Job> JobReportingTo(const NoticeLog& log) {
     return job;
 }
 
-TEST(ProgressNotifier, StoppedBeforeItRunsSendsNothing) {
+TEST(ProgressHub, UnwatchedBeforeItsFirstNoticeSendsNothing) {
     NoticeLog log;
     auto job = JobReportingTo(log);
-    ProgressNotifier notifier(job, job->Callback());
-    notifier.RequestStop();
-    RunnableMain(notifier);
+    std::weak_ptr<Job> jobAlive = job;
+    ProgressHub hub;
+    hub.Unwatch(hub.Watch(job, job->Callback()));
+    EXPECT_EQ(hub.WatchedCount(), 0u);
+    job.reset();
+    EXPECT_TRUE(jobAlive.expired()) << "the hub lets go of an unwatched job";
     EXPECT_TRUE(log.Notices().empty());
-    EXPECT_EQ(notifier.runState(), RunReturned);
-    EXPECT_FALSE(notifier.running());
 }
 
-TEST(ProgressNotifier, ReportsBytesDoneAndSendsAtMostOneNoticeOnceStopBegins) {
-    NoticeLog log;
-    auto job = JobReportingTo(log);
-    job->SetBytesDone(12345);
-    ThreadRunner runner(std::make_shared<ProgressNotifier>(job, job->Callback()),
-                        ThreadPriority::Notifier);
-    runner.Start();
-    ASSERT_TRUE(log.WaitFor(SW_PROGRESS_UPDATE));
-    const size_t before = log.Notices().size();
-    runner.Stop();
-    EXPECT_EQ(runner.runnable().runState(), RunStopped);
-    const auto notices = log.Notices();
-    EXPECT_LE(notices.size(), before + 1);
-    for (const auto& notice : notices) {
+TEST(ProgressHub, ReportsEachWatchedRunAndNothingOnceUnwatched) {
+    NoticeLog first;
+    NoticeLog second;
+    auto firstJob = JobReportingTo(first);
+    auto secondJob = JobReportingTo(second);
+    firstJob->SetBytesDone(12345);
+    secondJob->SetBytesDone(678);
+    ProgressHub hub;
+    const uint64_t firstWatch = hub.Watch(firstJob, firstJob->Callback());
+    const uint64_t secondWatch = hub.Watch(secondJob, secondJob->Callback());
+    ASSERT_NE(firstWatch, 0u);
+    ASSERT_TRUE(first.WaitFor(SW_PROGRESS_UPDATE));
+    ASSERT_TRUE(second.WaitFor(SW_PROGRESS_UPDATE)) << "one thread serves both runs";
+    hub.Unwatch(firstWatch);
+    const size_t afterUnwatch = first.Notices().size();
+    // The second run's next notices come after any the first could still have had queued.
+    const size_t secondBefore = second.Notices().size();
+    ASSERT_TRUE(
+        enginetest::Eventually([&] { return second.Notices().size() >= secondBefore + 2; }));
+    EXPECT_EQ(first.Notices().size(), afterUnwatch) << "no notice begins after Unwatch";
+    for (const auto& notice : first.Notices()) {
         EXPECT_EQ(notice.type, SW_PROGRESS_UPDATE);
         EXPECT_EQ(notice.value, 12345);
     }
+    EXPECT_EQ(second.Notices().front().value, 678);
+    hub.Unwatch(secondWatch);
+    EXPECT_NE(first.Notices().front().thread, std::this_thread::get_id());
+    EXPECT_EQ(first.Notices().front().thread, second.Notices().front().thread);
 }
 
-TEST(ThreadRunner, StopRightAfterStartEndsTheThread) {
-    // Whether or not the notifier thread has entered its loop yet, a stop makes it return at
-    // its next check, with at most one notice. How long that takes depends on the machine's
-    // load, so the end is awaited with patience rather than within the 500 ms join.
-    for (int round = 0; round < 20; ++round) {
-        NoticeLog log;
-        auto job = JobReportingTo(log);
-        auto notifier = std::make_shared<ProgressNotifier>(job, job->Callback());
-        std::weak_ptr<ProgressNotifier> notifierAlive = notifier;
-        {
-            ThreadRunner runner(std::move(notifier), ThreadPriority::Notifier);
-            runner.Start();
-            (void)runner.Stop();
-            EXPECT_EQ(runner.runnable().runState(), RunStopped);
-        }
-        EXPECT_TRUE(enginetest::Eventually([&] { return notifierAlive.expired(); }))
-            << "round " << round;
-        EXPECT_LE(log.Notices().size(), 1u);
-    }
-}
-
-TEST(ThreadRunner, NeverStartedRunnerIsStoppedWithoutWaiting) {
-    NoticeLog log;
-    auto job = JobReportingTo(log);
-    auto notifier = std::make_shared<ProgressNotifier>(job, job->Callback());
-    {
-        ThreadRunner runner(notifier, ThreadPriority::Notifier);
-        EXPECT_EQ(notifier->runState(), RunBuilt);
-    }
-    EXPECT_EQ(notifier->runState(), RunStopped);
-    EXPECT_TRUE(log.Notices().empty());
-}
-
-TEST(ThreadRunner, NotifierOutlivesAJoinThatGivesUp) {
+TEST(ProgressHub, UnwatchGivesUpOnACallbackThatDoesNotReturnAndKeepsItsJob) {
     NoticeLog log;
     std::mutex mutex;
     std::condition_variable changed;
@@ -208,29 +189,22 @@ TEST(ThreadRunner, NotifierOutlivesAJoinThatGivesUp) {
     });
     auto job = JobReportingTo(log);
     std::weak_ptr<Job> jobAlive = job;
-    std::weak_ptr<ProgressNotifier> notifierAlive;
+    ProgressHub hub;
+    const uint64_t watch = hub.Watch(job, job->Callback());
     {
-        auto notifier = std::make_shared<ProgressNotifier>(job, job->Callback());
-        notifierAlive = notifier;
-        ThreadRunner runner(notifier, ThreadPriority::Notifier);
-        runner.Start();
-        {
-            std::unique_lock lock(mutex);
-            ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return inCallback; }));
-        }
-        EXPECT_FALSE(runner.Stop()) << "the callback holds the notifier past the 500 ms join";
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return inCallback; }));
     }
+    hub.Unwatch(watch);  // returns after about 500 ms with the callback still inside
     job.reset();
-    EXPECT_FALSE(notifierAlive.expired()) << "its thread is still inside Run";
-    EXPECT_FALSE(jobAlive.expired());
+    EXPECT_FALSE(jobAlive.expired()) << "the notice being sent holds its job";
     {
         std::lock_guard lock(mutex);
         release = true;
     }
     changed.notify_all();
-    EXPECT_TRUE(enginetest::Eventually([&] { return notifierAlive.expired(); }));
     EXPECT_TRUE(enginetest::Eventually([&] { return jobAlive.expired(); }));
-    EXPECT_EQ(log.Notices().size(), 1u) << "no notice after the stop";
+    EXPECT_EQ(log.Notices().size(), 1u) << "no notice after the unwatch";
 }
 
 }  // namespace
