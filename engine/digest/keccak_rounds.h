@@ -1,9 +1,9 @@
 // Keccak-f[1600] and the absorbing of whole blocks, as every scalar Keccak kernel writes it.
 //
 // The 25 lanes live in locals for the whole run of blocks, so the compiler keeps them in
-// registers as far as it can; a round is one straight pass of theta, rho and pi into 25
-// temporaries and chi back into the lanes. Lane (x, y) is state[x + 5 * y]; the names below
-// are a<x><y>.
+// registers as far as it can. Theta's column sums come first; then each row of the result
+// takes rho and pi of its five source lanes and chi at once. Lane (x, y) is state[x + 5 * y];
+// the names below are a<x><y>, and e<x><y> for the lanes after an odd round.
 //
 // Everything here has internal linkage on purpose: each kernel file is compiled with its own
 // instruction-set flags (the BMI variants turn ~b & c into ANDN and the rotates into RORX),
@@ -62,6 +62,8 @@ template <size_t RateLanes>
     uint64_t a24 = state[22];
     uint64_t a34 = state[23];
     uint64_t a44 = state[24];
+    uint64_t e00, e10, e20, e30, e40, e01, e11, e21, e31, e41, e02, e12, e22, e32, e42, e03, e13,
+        e23, e33, e43, e04, e14, e24, e34, e44;
     for (; count != 0; --count, blocks += 8 * RateLanes) {
         a00 ^= KeccakLane(blocks);
         if constexpr (RateLanes > 1) {
@@ -136,68 +138,132 @@ template <size_t RateLanes>
         if constexpr (RateLanes > 24) {
             a44 ^= KeccakLane(blocks + 192);
         }
-        for (uint64_t roundConstant : kKeccakRoundConstants) {
-            const uint64_t c0 = a00 ^ a01 ^ a02 ^ a03 ^ a04;
-            const uint64_t c1 = a10 ^ a11 ^ a12 ^ a13 ^ a14;
-            const uint64_t c2 = a20 ^ a21 ^ a22 ^ a23 ^ a24;
-            const uint64_t c3 = a30 ^ a31 ^ a32 ^ a33 ^ a34;
-            const uint64_t c4 = a40 ^ a41 ^ a42 ^ a43 ^ a44;
-            const uint64_t d0 = c4 ^ std::rotl(c1, 1);
-            const uint64_t d1 = c0 ^ std::rotl(c2, 1);
-            const uint64_t d2 = c1 ^ std::rotl(c3, 1);
-            const uint64_t d3 = c2 ^ std::rotl(c4, 1);
-            const uint64_t d4 = c3 ^ std::rotl(c0, 1);
-            const uint64_t b00 = a00 ^ d0;
-            const uint64_t b10 = std::rotl(a11 ^ d1, 44);
-            const uint64_t b20 = std::rotl(a22 ^ d2, 43);
-            const uint64_t b30 = std::rotl(a33 ^ d3, 21);
-            const uint64_t b40 = std::rotl(a44 ^ d4, 14);
-            const uint64_t b01 = std::rotl(a30 ^ d3, 28);
-            const uint64_t b11 = std::rotl(a41 ^ d4, 20);
-            const uint64_t b21 = std::rotl(a02 ^ d0, 3);
-            const uint64_t b31 = std::rotl(a13 ^ d1, 45);
-            const uint64_t b41 = std::rotl(a24 ^ d2, 61);
-            const uint64_t b02 = std::rotl(a10 ^ d1, 1);
-            const uint64_t b12 = std::rotl(a21 ^ d2, 6);
-            const uint64_t b22 = std::rotl(a32 ^ d3, 25);
-            const uint64_t b32 = std::rotl(a43 ^ d4, 8);
-            const uint64_t b42 = std::rotl(a04 ^ d0, 18);
-            const uint64_t b03 = std::rotl(a40 ^ d4, 27);
-            const uint64_t b13 = std::rotl(a01 ^ d0, 36);
-            const uint64_t b23 = std::rotl(a12 ^ d1, 10);
-            const uint64_t b33 = std::rotl(a23 ^ d2, 15);
-            const uint64_t b43 = std::rotl(a34 ^ d3, 56);
-            const uint64_t b04 = std::rotl(a20 ^ d2, 62);
-            const uint64_t b14 = std::rotl(a31 ^ d3, 55);
-            const uint64_t b24 = std::rotl(a42 ^ d4, 39);
-            const uint64_t b34 = std::rotl(a03 ^ d0, 41);
-            const uint64_t b44 = std::rotl(a14 ^ d1, 2);
-            a00 = b00 ^ (~b10 & b20);
-            a10 = b10 ^ (~b20 & b30);
-            a20 = b20 ^ (~b30 & b40);
-            a30 = b30 ^ (~b40 & b00);
-            a40 = b40 ^ (~b00 & b10);
-            a01 = b01 ^ (~b11 & b21);
-            a11 = b11 ^ (~b21 & b31);
-            a21 = b21 ^ (~b31 & b41);
-            a31 = b31 ^ (~b41 & b01);
-            a41 = b41 ^ (~b01 & b11);
-            a02 = b02 ^ (~b12 & b22);
-            a12 = b12 ^ (~b22 & b32);
-            a22 = b22 ^ (~b32 & b42);
-            a32 = b32 ^ (~b42 & b02);
-            a42 = b42 ^ (~b02 & b12);
-            a03 = b03 ^ (~b13 & b23);
-            a13 = b13 ^ (~b23 & b33);
-            a23 = b23 ^ (~b33 & b43);
-            a33 = b33 ^ (~b43 & b03);
-            a43 = b43 ^ (~b03 & b13);
-            a04 = b04 ^ (~b14 & b24);
-            a14 = b14 ^ (~b24 & b34);
-            a24 = b24 ^ (~b34 & b44);
-            a34 = b34 ^ (~b44 & b04);
-            a44 = b44 ^ (~b04 & b14);
-            a00 ^= roundConstant;
+        // Two rounds a pass: the first from the lanes a into e, the second back into a, so
+        // that each row of chi is written as soon as its five inputs are known.
+        for (size_t round = 0; round < 24; round += 2) {
+            uint64_t c0, c1, c2, c3, c4, d0, d1, d2, d3, d4, b0, b1, b2, b3, b4;
+            c0 = a00 ^ a01 ^ a02 ^ a03 ^ a04;
+            c1 = a10 ^ a11 ^ a12 ^ a13 ^ a14;
+            c2 = a20 ^ a21 ^ a22 ^ a23 ^ a24;
+            c3 = a30 ^ a31 ^ a32 ^ a33 ^ a34;
+            c4 = a40 ^ a41 ^ a42 ^ a43 ^ a44;
+            d0 = c4 ^ std::rotl(c1, 1);
+            d1 = c0 ^ std::rotl(c2, 1);
+            d2 = c1 ^ std::rotl(c3, 1);
+            d3 = c2 ^ std::rotl(c4, 1);
+            d4 = c3 ^ std::rotl(c0, 1);
+            b0 = a00 ^ d0;
+            b1 = std::rotl(a11 ^ d1, 44);
+            b2 = std::rotl(a22 ^ d2, 43);
+            b3 = std::rotl(a33 ^ d3, 21);
+            b4 = std::rotl(a44 ^ d4, 14);
+            e00 = b0 ^ (~b1 & b2);
+            e10 = b1 ^ (~b2 & b3);
+            e20 = b2 ^ (~b3 & b4);
+            e30 = b3 ^ (~b4 & b0);
+            e40 = b4 ^ (~b0 & b1);
+            e00 ^= kKeccakRoundConstants[round];
+            b0 = std::rotl(a30 ^ d3, 28);
+            b1 = std::rotl(a41 ^ d4, 20);
+            b2 = std::rotl(a02 ^ d0, 3);
+            b3 = std::rotl(a13 ^ d1, 45);
+            b4 = std::rotl(a24 ^ d2, 61);
+            e01 = b0 ^ (~b1 & b2);
+            e11 = b1 ^ (~b2 & b3);
+            e21 = b2 ^ (~b3 & b4);
+            e31 = b3 ^ (~b4 & b0);
+            e41 = b4 ^ (~b0 & b1);
+            b0 = std::rotl(a10 ^ d1, 1);
+            b1 = std::rotl(a21 ^ d2, 6);
+            b2 = std::rotl(a32 ^ d3, 25);
+            b3 = std::rotl(a43 ^ d4, 8);
+            b4 = std::rotl(a04 ^ d0, 18);
+            e02 = b0 ^ (~b1 & b2);
+            e12 = b1 ^ (~b2 & b3);
+            e22 = b2 ^ (~b3 & b4);
+            e32 = b3 ^ (~b4 & b0);
+            e42 = b4 ^ (~b0 & b1);
+            b0 = std::rotl(a40 ^ d4, 27);
+            b1 = std::rotl(a01 ^ d0, 36);
+            b2 = std::rotl(a12 ^ d1, 10);
+            b3 = std::rotl(a23 ^ d2, 15);
+            b4 = std::rotl(a34 ^ d3, 56);
+            e03 = b0 ^ (~b1 & b2);
+            e13 = b1 ^ (~b2 & b3);
+            e23 = b2 ^ (~b3 & b4);
+            e33 = b3 ^ (~b4 & b0);
+            e43 = b4 ^ (~b0 & b1);
+            b0 = std::rotl(a20 ^ d2, 62);
+            b1 = std::rotl(a31 ^ d3, 55);
+            b2 = std::rotl(a42 ^ d4, 39);
+            b3 = std::rotl(a03 ^ d0, 41);
+            b4 = std::rotl(a14 ^ d1, 2);
+            e04 = b0 ^ (~b1 & b2);
+            e14 = b1 ^ (~b2 & b3);
+            e24 = b2 ^ (~b3 & b4);
+            e34 = b3 ^ (~b4 & b0);
+            e44 = b4 ^ (~b0 & b1);
+            c0 = e00 ^ e01 ^ e02 ^ e03 ^ e04;
+            c1 = e10 ^ e11 ^ e12 ^ e13 ^ e14;
+            c2 = e20 ^ e21 ^ e22 ^ e23 ^ e24;
+            c3 = e30 ^ e31 ^ e32 ^ e33 ^ e34;
+            c4 = e40 ^ e41 ^ e42 ^ e43 ^ e44;
+            d0 = c4 ^ std::rotl(c1, 1);
+            d1 = c0 ^ std::rotl(c2, 1);
+            d2 = c1 ^ std::rotl(c3, 1);
+            d3 = c2 ^ std::rotl(c4, 1);
+            d4 = c3 ^ std::rotl(c0, 1);
+            b0 = e00 ^ d0;
+            b1 = std::rotl(e11 ^ d1, 44);
+            b2 = std::rotl(e22 ^ d2, 43);
+            b3 = std::rotl(e33 ^ d3, 21);
+            b4 = std::rotl(e44 ^ d4, 14);
+            a00 = b0 ^ (~b1 & b2);
+            a10 = b1 ^ (~b2 & b3);
+            a20 = b2 ^ (~b3 & b4);
+            a30 = b3 ^ (~b4 & b0);
+            a40 = b4 ^ (~b0 & b1);
+            a00 ^= kKeccakRoundConstants[round + 1];
+            b0 = std::rotl(e30 ^ d3, 28);
+            b1 = std::rotl(e41 ^ d4, 20);
+            b2 = std::rotl(e02 ^ d0, 3);
+            b3 = std::rotl(e13 ^ d1, 45);
+            b4 = std::rotl(e24 ^ d2, 61);
+            a01 = b0 ^ (~b1 & b2);
+            a11 = b1 ^ (~b2 & b3);
+            a21 = b2 ^ (~b3 & b4);
+            a31 = b3 ^ (~b4 & b0);
+            a41 = b4 ^ (~b0 & b1);
+            b0 = std::rotl(e10 ^ d1, 1);
+            b1 = std::rotl(e21 ^ d2, 6);
+            b2 = std::rotl(e32 ^ d3, 25);
+            b3 = std::rotl(e43 ^ d4, 8);
+            b4 = std::rotl(e04 ^ d0, 18);
+            a02 = b0 ^ (~b1 & b2);
+            a12 = b1 ^ (~b2 & b3);
+            a22 = b2 ^ (~b3 & b4);
+            a32 = b3 ^ (~b4 & b0);
+            a42 = b4 ^ (~b0 & b1);
+            b0 = std::rotl(e40 ^ d4, 27);
+            b1 = std::rotl(e01 ^ d0, 36);
+            b2 = std::rotl(e12 ^ d1, 10);
+            b3 = std::rotl(e23 ^ d2, 15);
+            b4 = std::rotl(e34 ^ d3, 56);
+            a03 = b0 ^ (~b1 & b2);
+            a13 = b1 ^ (~b2 & b3);
+            a23 = b2 ^ (~b3 & b4);
+            a33 = b3 ^ (~b4 & b0);
+            a43 = b4 ^ (~b0 & b1);
+            b0 = std::rotl(e20 ^ d2, 62);
+            b1 = std::rotl(e31 ^ d3, 55);
+            b2 = std::rotl(e42 ^ d4, 39);
+            b3 = std::rotl(e03 ^ d0, 41);
+            b4 = std::rotl(e14 ^ d1, 2);
+            a04 = b0 ^ (~b1 & b2);
+            a14 = b1 ^ (~b2 & b3);
+            a24 = b2 ^ (~b3 & b4);
+            a34 = b3 ^ (~b4 & b0);
+            a44 = b4 ^ (~b0 & b1);
         }
     }
     state[0] = a00;
