@@ -1,7 +1,7 @@
 // Throughput of every method on 16 KiB updates: the kernels this CPU selects, each kernel
-// variant on its own, and OpenSSL's libcrypto and zlib on the same buffers. The run ends with
-// the ratios between them, and the cycles per byte of each kernel against a clock measured
-// in the same run.
+// variant on its own, and OpenSSL's libcrypto, zlib and libxxhash on the same buffers. The run ends
+// with the ratios between them, and the cycles per byte of each kernel against a clock measured in
+// the same run.
 //
 // SUMWORKS_DISABLE=sha,avx512,... removes CPU features from the engine's choice; the
 // benchmark then masks the same features for OpenSSL, so that one run compares the paths a
@@ -10,6 +10,9 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 #include <zlib.h>
+#if SUMWORKS_HAVE_XXHASH
+#include <xxhash.h>
+#endif
 
 #include <cinttypes>
 #include <cstdio>
@@ -27,9 +30,11 @@ namespace {
 namespace k = sumworks::kernels;
 
 constexpr size_t kUpdate = 16384;
-const char* const kNames[] = {"",      "CRC16",   "CRC32",   "MD5",
-                              "SHA-1", "SHA-256", "SHA-512", "BLAKE2b"};
-constexpr int kLastMethod = 7;
+// By method number; 8 is reserved and never built.
+const char* const kNames[] = {"",         "CRC16",    "CRC32",    "MD5",     "SHA-1",   "SHA-256",
+                              "SHA-512",  "BLAKE2b",  "",         "SHA-224", "SHA-384", "SHA3-224",
+                              "SHA3-256", "SHA3-384", "SHA3-512", "XXH3-64", "XXH128"};
+constexpr int kLastMethod = 16;
 
 const std::vector<uint8_t>& Buffer() {
     static const std::vector<uint8_t> buffer = [] {
@@ -67,6 +72,29 @@ void OpenSsl(benchmark::State& state, const EVP_MD* md) {
     EVP_MD_CTX_free(ctx);
     state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
 }
+
+#if SUMWORKS_HAVE_XXHASH
+// libxxhash's one-shot functions on each 16 KiB buffer.
+void XxHash64(benchmark::State& state) {
+    const auto& buffer = Buffer();
+    XXH64_hash_t hash = 0;
+    for (auto _ : state) {
+        hash ^= XXH3_64bits(buffer.data(), kUpdate);
+    }
+    benchmark::DoNotOptimize(hash);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
+}
+
+void XxHash128(benchmark::State& state) {
+    const auto& buffer = Buffer();
+    XXH64_hash_t hash = 0;
+    for (auto _ : state) {
+        hash ^= XXH3_128bits(buffer.data(), kUpdate).low64;
+    }
+    benchmark::DoNotOptimize(hash);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
+}
+#endif
 
 void Zlib(benchmark::State& state) {
     const auto& buffer = Buffer();
@@ -211,6 +239,22 @@ void RegisterBlake2bVariants() {
     });
 }
 
+// Keccak kernels at SHA3-256's rate, on the whole blocks that fit into the buffer.
+void RegisterKeccakVariants() {
+    RegisterVariants("Keccak", k::KeccakVariants(), [](k::KeccakFn fn) {
+        return [fn](benchmark::State& state) {
+            constexpr size_t kRate = 136;
+            const auto& buffer = Buffer();
+            uint64_t lanes[25] = {};
+            for (auto _ : state) {
+                fn(lanes, buffer.data(), kUpdate / kRate, kRate);
+            }
+            benchmark::DoNotOptimize(lanes);
+            state.SetBytesProcessed(int64_t(state.iterations()) * (kUpdate / kRate) * kRate);
+        };
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +265,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("clock/dependent-add", Clock);
 #endif
     for (int method = 1; method <= kLastMethod; ++method) {
+        if (!sumworks::CreateDigest(method)) {
+            continue;  // reserved, or not built into this engine
+        }
         benchmark::RegisterBenchmark((std::string("sumworks/") + kNames[method]).c_str(), Sumworks,
                                      method);
     }
@@ -230,6 +277,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("openssl/SHA-256", OpenSsl, EVP_sha256());
     benchmark::RegisterBenchmark("openssl/SHA-512", OpenSsl, EVP_sha512());
     benchmark::RegisterBenchmark("openssl/BLAKE2b", OpenSsl, EVP_blake2b512());
+    benchmark::RegisterBenchmark("openssl/SHA-224", OpenSsl, EVP_sha224());
+    benchmark::RegisterBenchmark("openssl/SHA-384", OpenSsl, EVP_sha384());
+    benchmark::RegisterBenchmark("openssl/SHA3-224", OpenSsl, EVP_sha3_224());
+    benchmark::RegisterBenchmark("openssl/SHA3-256", OpenSsl, EVP_sha3_256());
+    benchmark::RegisterBenchmark("openssl/SHA3-384", OpenSsl, EVP_sha3_384());
+    benchmark::RegisterBenchmark("openssl/SHA3-512", OpenSsl, EVP_sha3_512());
+#if SUMWORKS_HAVE_XXHASH
+    benchmark::RegisterBenchmark("xxhash/XXH3-64", XxHash64);
+    benchmark::RegisterBenchmark("xxhash/XXH128", XxHash128);
+#endif
     RegisterCrcVariants("CRC16", k::Crc16Variants());
     RegisterCrcVariants("CRC32", k::Crc32Variants());
     RegisterBlockVariants<k::Md5Fn, uint32_t, 4, 64>("MD5", k::Md5Variants());
@@ -237,6 +294,7 @@ int main(int argc, char** argv) {
     RegisterBlockVariants<k::Sha256Fn, uint32_t, 8, 64>("SHA-256", k::Sha256Variants());
     RegisterBlockVariants<k::Sha512Fn, uint64_t, 8, 128>("SHA-512", k::Sha512Variants());
     RegisterBlake2bVariants();
+    RegisterKeccakVariants();
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -249,7 +307,8 @@ int main(int argc, char** argv) {
     std::printf("%-34s %14s %14s %8s\n", "comparison (16 KiB updates)", "ours", "theirs", "ratio");
     PrintRatio(reporter, "CRC32 vs zlib crc32", "sumworks/CRC32", "zlib/CRC32");
     PrintRatio(reporter, "CRC16 vs our CRC32", "sumworks/CRC16", "sumworks/CRC32");
-    for (const char* m : {"MD5", "SHA-1", "SHA-256", "SHA-512", "BLAKE2b"}) {
+    for (const char* m : {"MD5", "SHA-1", "SHA-256", "SHA-512", "BLAKE2b", "SHA-224", "SHA-384",
+                          "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512"}) {
         PrintRatio(reporter, std::string(m) + " vs OpenSSL", std::string("sumworks/") + m,
                    std::string("openssl/") + m);
     }
@@ -271,6 +330,10 @@ int main(int argc, char** argv) {
                        prefix + variants[0].name);
         }
     };
+    for (const char* m : {"XXH3-64", "XXH128"}) {
+        PrintRatio(reporter, std::string(m) + " vs libxxhash one-shot",
+                   std::string("sumworks/") + m, std::string("xxhash/") + m);
+    }
     portableVsBest("CRC16", k::Crc16Variants());
     portableVsBest("CRC32", k::Crc32Variants());
     portableVsBest("MD5", k::Md5Variants());
@@ -278,6 +341,14 @@ int main(int argc, char** argv) {
     portableVsBest("SHA-256", k::Sha256Variants());
     portableVsBest("SHA-512", k::Sha512Variants());
     portableVsBest("BLAKE2b", k::Blake2bVariants());
+    portableVsBest("Keccak", k::KeccakVariants());
+    // Each Keccak variant against OpenSSL's SHA3-256, at the same rate.
+    for (const auto& v : k::KeccakVariants()) {
+        if (v.usable(sumworks::DetectCpuFeatures())) {
+            PrintRatio(reporter, std::string("Keccak ") + v.name + " vs OpenSSL SHA3-256",
+                       std::string("kernel/Keccak/") + v.name, "openssl/SHA3-256");
+        }
+    }
     // Each BLAKE2b variant against OpenSSL's, on the same whole blocks.
     for (const auto& v : k::Blake2bVariants()) {
         if (v.usable(sumworks::DetectCpuFeatures())) {
@@ -291,7 +362,8 @@ int main(int argc, char** argv) {
     if (hertz > 0) {
         std::printf("\nclock %.2f GHz; cycles per byte:\n", hertz / 1e9);
         for (const auto& [name, bytesPerSecond] : reporter.Throughputs()) {
-            if (name.starts_with("kernel/") || name.starts_with("openssl/")) {
+            if (name.starts_with("kernel/") || name.starts_with("openssl/") ||
+                name.starts_with("xxhash/") || name.starts_with("sumworks/XXH")) {
                 std::printf("  %-30s %6.2f\n", name.c_str(), hertz / bytesPerSecond);
             }
         }

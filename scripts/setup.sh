@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev         # libFuzzer, for the fuzz targets of the test command
     libssl-dev zlib1g-dev            # reference implementations for tests and benchmarks
+    libxxhash-dev xxhash             # the engine's XXH3 methods; xxhsum for checking them
     libgpgme-dev                     # OpenPGP signatures of checksum files, checked by gpg
     gpg gpg-agent                    # the signature tests make keys and sign with them
     libsodium-dev                    # Ed25519 and BLAKE2b for signify and minisign signatures

@@ -3,16 +3,18 @@
 # Debian's g++-aarch64-linux-gnu, and runs the unit tests of the digests, the engine, the
 # checksums library and the command line's core under qemu-aarch64. The build folder build/arm64 is reused by later calls.
 #
-# The tests link arm64 builds of GoogleTest, OpenSSL and zlib. Their Debian packages are
-# downloaded once with apt into build/arm64/sysroot and unpacked there, through a private apt
-# state: the host's package database and architecture list stay untouched.
+# The tests link arm64 builds of GoogleTest, OpenSSL and zlib, and the engine libxxhash for its
+# XXH3 methods (without it the engine is configured with SUMWORKS_XXHASH off and refuses
+# them). Their Debian packages are downloaded once with apt into build/arm64/sysroot and
+# unpacked there, through a private apt state: the host's package database and architecture
+# list stay untouched.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=2
 work="$top/build/arm64"
 sysroot="$work/sysroot"
 build="$work/build"
-packages=(libgtest-dev libssl-dev libssl3 zlib1g-dev zlib1g)
+packages=(libgtest-dev libssl-dev libssl3 zlib1g-dev zlib1g libxxhash-dev libxxhash0)
 
 for tool in aarch64-linux-gnu-g++ qemu-aarch64 apt-get dpkg-deb; do
     if ! command -v "$tool" >/dev/null; then

@@ -1,4 +1,4 @@
-// The common frame of the block methods (MD5, SHA-1, SHA-256, SHA-512): pending block,
+// The common frame of the block methods (MD5, SHA-1 and the SHA-2 family): pending block,
 // message length, padding and the result forms. A traits type gives what differs.
 #pragma once
 
@@ -12,10 +12,19 @@
 namespace sumworks {
 
 // Traits provide: Word; kStateWords; kBlockSize; kLengthBytes (8 or 16); kBigEndian (length
-// and result byte order); kInitial (the initial state); Transform(state, blocks, count).
+// and result byte order); kInitial (the initial state); Transform(state, blocks, count); and,
+// where the result is the state cut short (SHA-224, SHA-384), kResultBytes.
 template <class Traits>
-class BlockDigest
-    : public FinishOnceDigest<Traits::kStateWords * sizeof(typename Traits::Word), false> {
+constexpr size_t BlockResultBytes() {
+    if constexpr (requires { Traits::kResultBytes; }) {
+        return Traits::kResultBytes;
+    } else {
+        return Traits::kStateWords * sizeof(typename Traits::Word);
+    }
+}
+
+template <class Traits>
+class BlockDigest : public FinishOnceDigest<BlockResultBytes<Traits>(), false> {
     using Word = typename Traits::Word;
 
 public:
@@ -71,11 +80,11 @@ private:
         Feed(kPadding, padLength);
         Feed(lengthField, kLengthBytes);
 
-        for (size_t i = 0; i < Traits::kStateWords; ++i) {
-            for (size_t b = 0; b < sizeof(Word); ++b) {
-                const size_t shift = Traits::kBigEndian ? 8 * (sizeof(Word) - 1 - b) : 8 * b;
-                bytes[i * sizeof(Word) + b] = static_cast<uint8_t>(state_[i] >> shift);
-            }
+        // The state words in order, as many bytes of them as the result has.
+        for (size_t i = 0; i < BlockResultBytes<Traits>(); ++i) {
+            const size_t b = i % sizeof(Word);
+            const size_t shift = Traits::kBigEndian ? 8 * (sizeof(Word) - 1 - b) : 8 * b;
+            bytes[i] = static_cast<uint8_t>(state_[i / sizeof(Word)] >> shift);
         }
     }
 

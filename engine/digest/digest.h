@@ -1,4 +1,4 @@
-// The digest interface of the engine: seven checksum and message-digest methods behind one
+// The digest interface of the engine: the checksum and message-digest methods behind one
 // abstract class, created by method number.
 #pragma once
 
@@ -16,6 +16,15 @@ enum class HashMethod : int32_t {
     Sha256 = 5,
     Sha512 = 6,
     Blake2b = 7,  // BLAKE2b-512
+    Blake3 = 8,   // reserved: no digest of this number is built yet
+    Sha224 = 9,
+    Sha384 = 10,
+    Sha3_224 = 11,
+    Sha3_256 = 12,
+    Sha3_384 = 13,
+    Sha3_512 = 14,
+    Xxh3_64 = 15,  // only in an engine built with libxxhash
+    Xxh128 = 16,   // the same
 };
 
 // One message at a time: Init, any number of Update calls, then the results. The first
@@ -34,8 +43,9 @@ public:
     virtual void Reserved(int32_t) {}
 };
 
-// A new digest for the method, or null for a number outside 1..7. MD5, the SHA methods and
-// BLAKE2b come out initialised; the CRCs with a zero register, so callers always Init first.
+// A new digest for the method, or null for a number of no method built: outside 1..16, the
+// reserved 8, and 15 and 16 in an engine built without libxxhash. All but the CRCs come out
+// initialised; the CRCs with a zero register, so callers always Init first.
 std::unique_ptr<Digest> CreateDigest(int32_t method);
 
 }  // namespace sumworks

@@ -122,6 +122,13 @@ constexpr Variant<Blake2bFn> kBlake2b[] = {
     {"avx512", Blake2bAvx512, false, HasAvx512Vl},
 #endif
 };
+constexpr Variant<KeccakFn> kKeccak[] = {
+    {"portable", KeccakPortable, true, Always},
+    {"unrolled", KeccakUnrolled, true, Always},
+#if defined(__x86_64__)
+    {"bmi", KeccakBmi, false, HasBmi2},
+#endif
+};
 
 template <class Fn>
 Fn Choose(std::span<const Variant<Fn>> variants, const CpuFeatures& cpu, bool portableOnly) {
@@ -147,6 +154,7 @@ void Fill() {
     table.sha256 = Choose(Sha256Variants(), cpu, portableOnly);
     table.sha512 = Choose(Sha512Variants(), cpu, portableOnly);
     table.blake2b = Choose(Blake2bVariants(), cpu, portableOnly);
+    table.keccak = Choose(KeccakVariants(), cpu, portableOnly);
 }
 
 }  // namespace
@@ -171,6 +179,9 @@ std::span<const Variant<Sha512Fn>> Sha512Variants() {
 }
 std::span<const Variant<Blake2bFn>> Blake2bVariants() {
     return kBlake2b;
+}
+std::span<const Variant<KeccakFn>> KeccakVariants() {
+    return kKeccak;
 }
 
 bool PortableForced() {

@@ -1,4 +1,4 @@
-// Every compute kernel of the seven methods, each instruction-set variant in its own source
+// Every compute kernel of the methods, each instruction-set variant in its own source
 // file with its own compile flags, and the one table that picks a variant per method.
 // The portable kernels sit beside this header; those for x86-64 instruction sets in arch/x86/.
 #pragma once
@@ -28,6 +28,10 @@ using Sha512Fn = void (*)(uint64_t state[8], const uint8_t* blocks, size_t count
 // the empty message is one zero block of length 0 with `last`.
 using Blake2bFn = void (*)(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks,
                            size_t count, uint32_t length, bool last);
+// Keccak kernels absorb `count` blocks of `rate` bytes (a multiple of 8, at most 200) into the
+// 25 lanes of `state` (lane x + 5y; bytes little-endian): XOR each block in, then
+// Keccak-f[1600]. The SHA-3 rates are 144, 136, 104 and 72.
+using KeccakFn = void (*)(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
 
 template <class Fn>
 struct Variant {
@@ -78,6 +82,11 @@ void Blake2bAvx2(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks, 
 void Blake2bAvx512(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks, size_t count,
                    uint32_t length, bool last);
 
+// --- Keccak, for SHA-3 (keccak_*.cpp) ---
+void KeccakPortable(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
+void KeccakUnrolled(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
+void KeccakBmi(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
+
 // Every variant of a method, the reference form first, then ever faster ones.
 std::span<const Variant<Crc16Fn>> Crc16Variants();
 std::span<const Variant<Crc32Fn>> Crc32Variants();
@@ -86,6 +95,7 @@ std::span<const Variant<Sha1Fn>> Sha1Variants();
 std::span<const Variant<Sha256Fn>> Sha256Variants();
 std::span<const Variant<Sha512Fn>> Sha512Variants();
 std::span<const Variant<Blake2bFn>> Blake2bVariants();
+std::span<const Variant<KeccakFn>> KeccakVariants();
 
 struct KernelTable {
     Crc16Fn crc16;
@@ -95,6 +105,7 @@ struct KernelTable {
     Sha256Fn sha256;
     Sha512Fn sha512;
     Blake2bFn blake2b;
+    KeccakFn keccak;
 };
 
 // The kernels in use, chosen once: per method the last variant in its list that this CPU can

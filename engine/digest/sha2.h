@@ -1,4 +1,5 @@
-// SHA-256 and SHA-512 (FIPS 180-2).
+// SHA-256 and SHA-512 (FIPS 180-2), and SHA-224 and SHA-384 (FIPS 180-4): the same
+// transforms from other initial values, the result cut to 28 and 48 bytes.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,21 @@ struct Sha512Traits {
     static void Transform(Word* state, const uint8_t* blocks, size_t count);
 };
 
+struct Sha224Traits : Sha256Traits {
+    static constexpr Word kInitial[8] = {0xC1059ED8, 0x367CD507, 0x3070DD17, 0xF70E5939,
+                                         0xFFC00B31, 0x68581511, 0x64F98FA7, 0xBEFA4FA4};
+    static constexpr size_t kResultBytes = 28;
+};
+
+struct Sha384Traits : Sha512Traits {
+    static constexpr Word kInitial[8] = {0xCBBB9D5DC1059ED8, 0x629A292A367CD507, 0x9159015A3070DD17,
+                                         0x152FECD8F70E5939, 0x67332667FFC00B31, 0x8EB44A8768581511,
+                                         0xDB0C2E0D64F98FA7, 0x47B5481DBEFA4FA4};
+    static constexpr size_t kResultBytes = 48;
+};
+
+class Sha224Digest final : public BlockDigest<Sha224Traits> {};
+class Sha384Digest final : public BlockDigest<Sha384Traits> {};
 class Sha256Digest final : public BlockDigest<Sha256Traits> {};
 class Sha512Digest final : public BlockDigest<Sha512Traits> {};
 

@@ -92,17 +92,28 @@
 extern "C" {
 #endif
 
-/* Methods of HashCalc, 1..7. The result text is hexadecimal, upper case for the CRCs and lower
- * case for the others: CRC16 4 digits, CRC32 8, MD5 32, SHA-1 40, SHA-256 64, SHA-512 and
- * BLAKE2b-512 128; the raw bytes are half as many. */
+/* Methods of HashCalc: 1..7 and, since 0.520, 9..16. The result text is hexadecimal, upper case
+ * for the CRCs and lower case for the others, with the number of digits given below; the raw
+ * bytes are half as many, in the order the text shows them. */
 enum {
-    SW_METHOD_CRC16 = 1,
-    SW_METHOD_CRC32 = 2,
-    SW_METHOD_MD5 = 3,
-    SW_METHOD_SHA1 = 4,
-    SW_METHOD_SHA256 = 5,
-    SW_METHOD_SHA512 = 6,
-    SW_METHOD_BLAKE2B = 7 /* BLAKE2b-512 */
+    SW_METHOD_CRC16 = 1,     /* 4 digits */
+    SW_METHOD_CRC32 = 2,     /* 8 digits */
+    SW_METHOD_MD5 = 3,       /* 32 digits */
+    SW_METHOD_SHA1 = 4,      /* 40 digits */
+    SW_METHOD_SHA256 = 5,    /* 64 digits */
+    SW_METHOD_SHA512 = 6,    /* 128 digits */
+    SW_METHOD_BLAKE2B = 7,   /* BLAKE2b-512, 128 digits */
+    SW_METHOD_BLAKE3 = 8,    /* reserved: refused by this version */
+    SW_METHOD_SHA224 = 9,    /* 56 digits */
+    SW_METHOD_SHA384 = 10,   /* 96 digits */
+    SW_METHOD_SHA3_224 = 11, /* 56 digits */
+    SW_METHOD_SHA3_256 = 12, /* 64 digits */
+    SW_METHOD_SHA3_384 = 13, /* 96 digits */
+    SW_METHOD_SHA3_512 = 14, /* 128 digits */
+    SW_METHOD_XXH3_64 = 15,  /* XXH3 64-bit, seed 0: 16 digits, the canonical (big-endian) form */
+    SW_METHOD_XXH128 = 16    /* XXH3 128-bit, seed 0: 32 digits, canonical, high half first.
+                                XXH3_64 and XXH128 are refused by an engine built without
+                                libxxhash */
 };
 
 /* Bits of the mode word of IO_Input_Set. Mode 1 stands for the whole read-only open; any other
@@ -167,14 +178,15 @@ SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t ignored, i
 SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t user1,
                                  int32_t user2);
 
-/* Starts a run of `method` (SW_METHOD_*, 1..7). With `async` 0 the run is carried out before the
- * call returns, on the caller's thread when the job has no callback; otherwise it is queued
- * and the call returns at once. `priority` 1..6 selects queue 0..5 (queue 0 has
+/* Starts a run of `method` (SW_METHOD_*, 1..7 or 9..16). With `async` 0 the run is carried out
+ * before the call returns, on the caller's thread when the job has no callback; otherwise it is
+ * queued and the call returns at once. `priority` 1..6 selects queue 0..5 (queue 0 has
  * IO_Concurrency() places of its own, queues 1 to 5 share two); any other value selects
  * queue 3.
- * Returns 1 when the run was started, 0 for a method outside 1..7, an unknown key, a job whose
- * previous run is still in progress, or when no worker thread exists and none can be made
- * for the run (the job then keeps its state). */
+ * Returns 1 when the run was started, 0 for a method the engine does not build (0, 8, 17 and
+ * beyond, negative numbers, and 15 and 16 without libxxhash), an unknown key, a job whose
+ * previous run is still in progress, or when no worker thread exists and none can be made for
+ * the run (the job then keeps its state). */
 SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);
 
 /* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (nothing

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "digest/digest.h"
 #include "reference.h"
@@ -14,7 +15,7 @@ namespace {
 using sumworks::CreateDigest;
 using sumworks::Digest;
 
-constexpr int kLastMethod = 7;  // BLAKE2b-512
+const std::vector<int> kMethods = reference::BuiltMethods();
 
 std::string ToLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -48,6 +49,7 @@ struct Vector {
 };
 
 const std::string kDigits = "123456789";
+const std::string kA3Message(200, '\xA3');  // the 1600-bit message of the SHA-3 examples
 
 const Vector kVectors[] = {
     {1, "", "FFFF"},
@@ -85,6 +87,47 @@ const Vector kVectors[] = {
      "533cc9518d38aa8dbf1925ab92386edd4009923"},
     {1, "a", "7D08"},
     {2, "a", "E8B7BE43"},
+    {9, "", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
+    {9, "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
+    {10, "",
+     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b"
+     "95b"},
+    {10, "abc",
+     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c8"
+     "25a7"},
+    {11, "", "6b4e03423667dbb73b6e15454f0eb1abd4597f9a1b078e3f5b5a6bc7"},
+    {11, "abc", "e642824c3f8cf24ad09234ee7d3c766fc9a3a5168d0c94ad73b46fdf"},
+    {11, kA3Message, "9376816aba503f72f96ce7eb65ac095deee3be4bf9bbc2a1cb7e11e0"},
+    {12, "", "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a"},
+    {12, "abc", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+    {12, kA3Message, "79f38adec5c20307a98ef76e8324afbfd46cfd81b22e3973c65fa1bd9de31787"},
+    {13, "",
+     "0c63a75b845e4f7d01107d852e4c2485c51a50aaaa94fc61995e71bbee983a2ac3713831264adb47fb6bd1e058d5"
+     "f004"},
+    {13, "abc",
+     "ec01498288516fc926459f58e2c6ad8df9b473cb0fc08c2596da7cf0e49be4b298d88cea927ac7f539f1edf22837"
+     "6d25"},
+    {13, kA3Message,
+     "1881de2ca7e41ef95dc4732b8f5f002b189cc1e42b74168ed1732649ce1dbcdd76197a31fd55ee989f2d7050dd47"
+     "3e8f"},
+    {14, "",
+     "a69f73cca23a9ac5c8b567dc185a756e97c982164fe25859e0d1dcc1475c80a615b2123af1f5f94c11e3e9402c3a"
+     "c558f500199d95b6d3e301758586281dcd26"},
+    {14, "abc",
+     "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec57647e3"
+     "934057340b4cf408d5a56592f8274eec53f0"},
+    {14, kA3Message,
+     "e76dfad22084a8b1467fcf2ffa58361bec7628edf5f3fdc0e4805dc48caeeca81b7c13c30adf52a3659584739a2d"
+     "f46be589c51ca1a4a8416df6545a1ce8ba00"},
+#if SUMWORKS_HAVE_XXHASH
+    // As xxhsum -H3 and xxh128sum print them.
+    {15, "", "2d06800538d394c2"},
+    {15, "abc", "78af5f94892f3950"},
+    {15, kDigits, "72dcb18b67a17dff"},
+    {16, "", "99aa06d3014798d86001c324468d497f"},
+    {16, "abc", "06b05ab6733a618578af5f94892f3950"},
+    {16, kDigits, "33119477ede5dcd5e9716427681d5860"},
+#endif
 };
 
 class DigestVectorTest : public testing::TestWithParam<Vector> {};
@@ -110,8 +153,9 @@ INSTANTIATE_TEST_SUITE_P(PublishedVectors, DigestVectorTest, testing::ValuesIn(k
                          VectorName);
 
 TEST(DigestTest, ResultSizesAndTextLengths) {
-    const int sizes[] = {2, 4, 16, 20, 32, 64, 64};
-    for (int method = 1; method <= kLastMethod; ++method) {
+    // By method number; 0 for the reserved 8.
+    const int sizes[] = {2, 4, 16, 20, 32, 64, 64, 0, 28, 48, 28, 32, 48, 64, 8, 16};
+    for (int method : kMethods) {
         auto digest = CreateDigest(method);
         ASSERT_NE(digest, nullptr);
         digest->Init();
@@ -120,14 +164,18 @@ TEST(DigestTest, ResultSizesAndTextLengths) {
     }
 }
 
-TEST(DigestTest, MethodsOutsideOneToSevenCreateNothing) {
-    for (int method : {0, kLastMethod + 1, -1, 100}) {
+TEST(DigestTest, NumbersOfNoBuiltMethodCreateNothing) {
+    std::vector<int> refused = {0, 8, 17, -1, 100};
+    if (!SUMWORKS_HAVE_XXHASH) {
+        refused.insert(refused.end(), {15, 16});
+    }
+    for (int method : refused) {
         EXPECT_EQ(CreateDigest(method), nullptr) << method;
     }
 }
 
 TEST(DigestTest, BytesFirstThenTextGivesTheSameResult) {
-    for (int method = 1; method <= kLastMethod; ++method) {
+    for (int method : kMethods) {
         auto digest = CreateDigest(method);
         digest->Init();
         digest->Update(reinterpret_cast<const uint8_t*>(kDigits.data()), 9);
@@ -138,7 +186,7 @@ TEST(DigestTest, BytesFirstThenTextGivesTheSameResult) {
 }
 
 TEST(DigestTest, InitStartsANewMessage) {
-    for (int method = 1; method <= kLastMethod; ++method) {
+    for (int method : kMethods) {
         auto digest = CreateDigest(method);
         digest->Init();
         digest->Update(reinterpret_cast<const uint8_t*>("xyz"), 3);
@@ -212,7 +260,7 @@ TEST_P(DigestAgreementTest, LargeRandomMessagesMatchTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllMethods, DigestAgreementTest, testing::Range(1, kLastMethod + 1));
+INSTANTIATE_TEST_SUITE_P(AllMethods, DigestAgreementTest, testing::ValuesIn(kMethods));
 
 // Over 4 GiB the bit count of a 64-byte-block method carries into its high word, and
 // BLAKE2b's byte counter passes 32 bits.

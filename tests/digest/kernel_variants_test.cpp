@@ -38,6 +38,7 @@ std::vector<VariantCase> AllVariants() {
     add("sha256", k::Sha256Variants().size());
     add("sha512", k::Sha512Variants().size());
     add("blake2b", k::Blake2bVariants().size());
+    add("keccak", k::KeccakVariants().size());
     return cases;
 }
 
@@ -170,6 +171,35 @@ void CheckBlake2b(size_t index) {
     }
 }
 
+// Runs of blocks at every SHA-3 rate, SHAKE128's 168 and a rate of no unrolled form, from random
+// lanes, aligned and not, against the reference form of the permutation.
+void CheckKeccak(size_t index) {
+    const auto variants = k::KeccakVariants();
+    const auto& variant = variants[index];
+    if (!variant.usable(sumworks::DetectCpuFeatures())) {
+        GTEST_SKIP() << variant.name << " needs instructions this CPU lacks";
+    }
+    const auto data = reference::RandomBytes(168 * 70 + 8, 29);
+    std::mt19937_64 words(31);
+    for (size_t rate :
+         {size_t{144}, size_t{136}, size_t{104}, size_t{72}, size_t{168}, size_t{40}}) {
+        for (size_t count : {size_t{1}, size_t{2}, size_t{3}, size_t{64}}) {
+            for (size_t offset : {size_t{0}, size_t{5}}) {
+                uint64_t expected[25];
+                uint64_t actual[25];
+                for (size_t i = 0; i < 25; ++i) {
+                    expected[i] = actual[i] = words();
+                }
+                variants[0].fn(expected, data.data() + offset, count, rate);
+                variant.fn(actual, data.data() + offset, count, rate);
+                ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected))
+                    << variant.name << " rate " << rate << " blocks " << count << " offset "
+                    << offset;
+            }
+        }
+    }
+}
+
 class KernelVariantTest : public testing::TestWithParam<VariantCase> {};
 
 TEST_P(KernelVariantTest, AgreesWithTheReferenceVariant) {
@@ -186,6 +216,8 @@ TEST_P(KernelVariantTest, AgreesWithTheReferenceVariant) {
         CheckBlocks<k::Sha256Fn, uint32_t, 8, 64>(k::Sha256Variants(), index);
     } else if (method == "sha512") {
         CheckBlocks<k::Sha512Fn, uint64_t, 8, 128>(k::Sha512Variants(), index);
+    } else if (method == "keccak") {
+        CheckKeccak(index);
     } else {
         CheckBlake2b(index);
     }
@@ -207,6 +239,8 @@ std::string VariantName(const testing::TestParamInfo<VariantCase>& info) {
         append(k::Sha256Variants());
     else if (m == "sha512")
         append(k::Sha512Variants());
+    else if (m == "keccak")
+        append(k::KeccakVariants());
     else
         append(k::Blake2bVariants());
     for (char& c : name) {
@@ -239,6 +273,7 @@ void ForEachActiveVariant(Check&& check) {
     find(k::Sha256Variants(), table.sha256);
     find(k::Sha512Variants(), table.sha512);
     find(k::Blake2bVariants(), table.blake2b);
+    find(k::KeccakVariants(), table.keccak);
 }
 
 TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {

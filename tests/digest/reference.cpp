@@ -2,6 +2,9 @@
 
 #include <openssl/evp.h>
 #include <zlib.h>
+#if SUMWORKS_HAVE_XXHASH
+#include <xxhash.h>
+#endif
 
 #include <cstdio>
 #include <random>
@@ -19,9 +22,25 @@ const EVP_MD* Md(int method) {
             return EVP_sha256();
         case 6:
             return EVP_sha512();
+        case 9:
+            return EVP_sha224();
+        case 10:
+            return EVP_sha384();
+        case 11:
+            return EVP_sha3_224();
+        case 12:
+            return EVP_sha3_256();
+        case 13:
+            return EVP_sha3_384();
+        case 14:
+            return EVP_sha3_512();
         default:
             return EVP_blake2b512();
     }
+}
+
+bool IsXxh(int method) {
+    return method == 15 || method == 16;
 }
 
 std::string Hex(const uint8_t* bytes, size_t count, bool upper) {
@@ -35,6 +54,14 @@ std::string Hex(const uint8_t* bytes, size_t count, bool upper) {
 }
 
 }  // namespace
+
+std::vector<int> BuiltMethods() {
+    std::vector<int> methods = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14};
+#if SUMWORKS_HAVE_XXHASH
+    methods.insert(methods.end(), {15, 16});
+#endif
+    return methods;
+}
 
 uint16_t Crc16Bitwise(uint16_t reg, const uint8_t* data, size_t length) {
     for (size_t i = 0; i < length; ++i) {
@@ -51,7 +78,7 @@ Stream::Stream(int method) : method_(method) {
         crc_ = 0xFFFF;
     } else if (method == 2) {
         crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
-    } else {
+    } else if (!IsXxh(method)) {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         EVP_DigestInit_ex(ctx, Md(method), nullptr);
         context_ = ctx;
@@ -67,6 +94,8 @@ void Stream::Update(const uint8_t* data, size_t length) {
         crc_ = Crc16Bitwise(static_cast<uint16_t>(crc_), data, length);
     } else if (method_ == 2) {
         crc_ = static_cast<uint32_t>(crc32_z(crc_, data, length));
+    } else if (IsXxh(method_)) {
+        message_.insert(message_.end(), data, data + length);
     } else {
         EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), data, length);
     }
@@ -78,6 +107,18 @@ std::string Stream::Text() {
         std::snprintf(text, sizeof text, method_ == 1 ? "%04X" : "%08X", crc_);
         return text;
     }
+#if SUMWORKS_HAVE_XXHASH
+    if (method_ == 15) {
+        XXH64_canonical_t canonical;
+        XXH64_canonicalFromHash(&canonical, XXH3_64bits(message_.data(), message_.size()));
+        return Hex(canonical.digest, sizeof canonical.digest, false);
+    }
+    if (method_ == 16) {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits(message_.data(), message_.size()));
+        return Hex(canonical.digest, sizeof canonical.digest, false);
+    }
+#endif
     uint8_t md[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), md, &size);

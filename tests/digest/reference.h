@@ -1,5 +1,5 @@
-// Independent results to check the engine against: OpenSSL's libcrypto, zlib, and a bitwise
-// CRC16 written here.
+// Independent results to check the engine against: OpenSSL's libcrypto, zlib, libxxhash's
+// one-shot functions, and a bitwise CRC16 written here.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,10 @@
 
 namespace reference {
 
-// Lower-case hexadecimal digest of `method` (3..7), or upper-case CRC for 1 and 2.
+// Every method number the engine builds, in order.
+std::vector<int> BuiltMethods();
+
+// Lower-case hexadecimal digest of `method` (3..7, 9..16), or upper-case CRC for 1 and 2.
 std::string Text(int method, const uint8_t* data, size_t length);
 
 // Streams a long message through the reference implementation chunk by chunk.
@@ -25,6 +28,7 @@ private:
     int method_;
     void* context_ = nullptr;  // EVP_MD_CTX for the digests
     uint32_t crc_ = 0;
+    std::vector<uint8_t> message_;  // for libxxhash's one-shot functions
 };
 
 uint16_t Crc16Bitwise(uint16_t reg, const uint8_t* data, size_t length);

@@ -1,0 +1,23 @@
+# XXH3-64 and XXH128 from the system's libxxhash, linked privately: libsumworks.so exports none
+# of its symbols. Without the library (SUMWORKS_XXHASH OFF) the engine refuses both methods.
+find_path(SUMWORKS_XXHASH_INCLUDE_DIR xxhash.h)
+find_library(SUMWORKS_XXHASH_LIBRARY NAMES xxhash)
+if(SUMWORKS_XXHASH_INCLUDE_DIR AND SUMWORKS_XXHASH_LIBRARY)
+    set(SUMWORKS_XXHASH_FOUND ON)
+else()
+    set(SUMWORKS_XXHASH_FOUND OFF)
+endif()
+option(SUMWORKS_XXHASH "XXH3-64 and XXH128 through libxxhash" ${SUMWORKS_XXHASH_FOUND})
+if(SUMWORKS_XXHASH)
+    if(NOT SUMWORKS_XXHASH_FOUND)
+        message(FATAL_ERROR "SUMWORKS_XXHASH is ON but libxxhash was not found "
+            "(libxxhash-dev); configure with -DSUMWORKS_XXHASH=OFF to build without it")
+    endif()
+    target_sources(sumworks_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/xxh3.cpp)
+    target_include_directories(sumworks_core SYSTEM PRIVATE ${SUMWORKS_XXHASH_INCLUDE_DIR})
+    target_link_libraries(sumworks_core PRIVATE ${SUMWORKS_XXHASH_LIBRARY})
+    target_compile_definitions(sumworks_core PUBLIC SUMWORKS_HAVE_XXHASH=1)
+else()
+    message(STATUS "Engine without libxxhash: XXH3-64 and XXH128 are refused")
+    target_compile_definitions(sumworks_core PUBLIC SUMWORKS_HAVE_XXHASH=0)
+endif()
