@@ -58,6 +58,11 @@ bool HasAvx2(const CpuFeatures& cpu) {
 bool HasAvx512Vl(const CpuFeatures& cpu) {
     return cpu.avx2 && cpu.avx512f && cpu.avx512vl;
 }
+
+// 512-bit integer vectors with byte shuffles (AVX-512F and BW), with AVX2 beside them.
+bool HasAvx512Bw(const CpuFeatures& cpu) {
+    return cpu.avx2 && cpu.avx512f && cpu.avx512bw;
+}
 #endif
 
 // Lists run from the reference form to the fastest; a family adds its variants to its list.
@@ -82,11 +87,9 @@ constexpr Variant<Md5Fn> kMd5[] = {
     {"unrolled", Md5Unrolled, true, Always},
 };
 constexpr Variant<Sha1Fn> kSha1[] = {
-    {"portable", Sha1Portable, true, Always},
-    {"unrolled", Sha1Unrolled, true, Always},
+    {"portable", Sha1Portable, true, Always},       {"unrolled", Sha1Unrolled, true, Always},
 #if defined(__x86_64__)
-    {"avx2", Sha1Avx2, false, HasAvx2Bmi2},
-    {"avx512", Sha1Avx512, false, HasAvx512VlBmi2},
+    {"avx2", Sha1Avx2, false, HasAvx2Bmi2},         {"avx512", Sha1Avx512, false, HasAvx512VlBmi2},
     {"shani", Sha1ShaNi, false, HasSha1Extensions},
 #endif
 };
@@ -116,6 +119,42 @@ constexpr Variant<Blake2bFn> kBlake2b[] = {
 #endif
 };
 
+constexpr MultiVariant<Md5MultiFn> kMd5Multi[] = {
+    {"portable", Md5MultiPortable, kPortableMultiLanes, true, Always},
+#if defined(__x86_64__)
+    {"avx2x8", Md5MultiAvx2, 8, false, HasAvx2},
+    {"avx512x16", Md5MultiAvx512, 16, false, HasAvx512Bw},
+#endif
+};
+constexpr MultiVariant<Sha1MultiFn> kSha1Multi[] = {
+    {"portable", Sha1MultiPortable, kPortableMultiLanes, true, Always},
+#if defined(__x86_64__)
+    {"avx2x8", Sha1MultiAvx2, 8, false, HasAvx2},
+    {"avx512x16", Sha1MultiAvx512, 16, false, HasAvx512Bw},
+    {"shanix2", Sha1ShaNiX2, 2, false, HasSha1Extensions},
+#endif
+};
+constexpr MultiVariant<Sha256MultiFn> kSha256Multi[] = {
+    {"portable", Sha256MultiPortable, kPortableMultiLanes, true, Always},
+#if defined(__x86_64__)
+    {"avx2x8", Sha256MultiAvx2, 8, false, HasAvx2},
+    {"avx512x16", Sha256MultiAvx512, 16, false, HasAvx512Bw},
+    {"shanix2", Sha256ShaNiX2, 2, false, HasSha256Extensions},
+#endif
+};
+
+template <class Fn>
+const MultiVariant<Fn>* ChooseMulti(std::span<const MultiVariant<Fn>> variants,
+                                    const CpuFeatures& cpu, bool portableOnly) {
+    const MultiVariant<Fn>* chosen = &variants.front();
+    for (const auto& v : variants) {
+        if (v.usable(cpu) && (v.portable || !portableOnly)) {
+            chosen = &v;
+        }
+    }
+    return chosen;
+}
+
 template <class Fn>
 Fn Choose(std::span<const Variant<Fn>> variants, const CpuFeatures& cpu, bool portableOnly) {
     Fn chosen = variants.front().fn;
@@ -140,6 +179,9 @@ void Fill() {
     table.sha256 = Choose(Sha256Variants(), cpu, portableOnly);
     table.sha512 = Choose(Sha512Variants(), cpu, portableOnly);
     table.blake2b = Choose(Blake2bVariants(), cpu, portableOnly);
+    table.md5Multi = ChooseMulti(Md5MultiVariants(), cpu, portableOnly);
+    table.sha1Multi = ChooseMulti(Sha1MultiVariants(), cpu, portableOnly);
+    table.sha256Multi = ChooseMulti(Sha256MultiVariants(), cpu, portableOnly);
 }
 
 }  // namespace
@@ -164,6 +206,16 @@ std::span<const Variant<Sha512Fn>> Sha512Variants() {
 }
 std::span<const Variant<Blake2bFn>> Blake2bVariants() {
     return kBlake2b;
+}
+
+std::span<const MultiVariant<Md5MultiFn>> Md5MultiVariants() {
+    return kMd5Multi;
+}
+std::span<const MultiVariant<Sha1MultiFn>> Sha1MultiVariants() {
+    return kSha1Multi;
+}
+std::span<const MultiVariant<Sha256MultiFn>> Sha256MultiVariants() {
+    return kSha256Multi;
 }
 
 bool PortableForced() {

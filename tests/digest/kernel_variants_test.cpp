@@ -239,6 +239,9 @@ void ForEachActiveVariant(Check&& check) {
     find(k::Sha256Variants(), table.sha256);
     find(k::Sha512Variants(), table.sha512);
     find(k::Blake2bVariants(), table.blake2b);
+    find(k::Md5MultiVariants(), table.md5Multi->fn);
+    find(k::Sha1MultiVariants(), table.sha1Multi->fn);
+    find(k::Sha256MultiVariants(), table.sha256Multi->fn);
 }
 
 TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {
