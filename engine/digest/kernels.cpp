@@ -132,6 +132,7 @@ constexpr MultiVariant<Sha1MultiFn> kSha1Multi[] = {
     {"avx2x8", Sha1MultiAvx2, 8, false, HasAvx2},
     {"avx512x16", Sha1MultiAvx512, 16, false, HasAvx512Bw},
     {"shanix2", Sha1ShaNiX2, 2, false, HasSha1Extensions},
+    {"shanix4", Sha1ShaNiX4, 4, false, HasSha1Extensions},
 #endif
 };
 constexpr MultiVariant<Sha256MultiFn> kSha256Multi[] = {
@@ -140,6 +141,7 @@ constexpr MultiVariant<Sha256MultiFn> kSha256Multi[] = {
     {"avx2x8", Sha256MultiAvx2, 8, false, HasAvx2},
     {"avx512x16", Sha256MultiAvx512, 16, false, HasAvx512Bw},
     {"shanix2", Sha256ShaNiX2, 2, false, HasSha256Extensions},
+    {"shanix4", Sha256ShaNiX4, 4, false, HasSha256Extensions},
 #endif
 };
 

@@ -108,6 +108,7 @@ void Sha1MultiAvx2(uint32_t* const states[], const uint8_t* const blocks[], cons
 void Sha1MultiAvx512(uint32_t* const states[], const uint8_t* const blocks[],
                      const size_t counts[]);
 void Sha1ShaNiX2(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+void Sha1ShaNiX4(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
 void Sha256MultiPortable(uint32_t* const states[], const uint8_t* const blocks[],
                          const size_t counts[]);
 void Sha256MultiAvx2(uint32_t* const states[], const uint8_t* const blocks[],
@@ -115,6 +116,7 @@ void Sha256MultiAvx2(uint32_t* const states[], const uint8_t* const blocks[],
 void Sha256MultiAvx512(uint32_t* const states[], const uint8_t* const blocks[],
                        const size_t counts[]);
 void Sha256ShaNiX2(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+void Sha256ShaNiX4(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
 
 // Every variant of a method, the reference form first, then ever faster ones.
 std::span<const Variant<Crc16Fn>> Crc16Variants();

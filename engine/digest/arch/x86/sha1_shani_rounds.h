@@ -60,9 +60,11 @@ template <size_t N>
         __m128i w[N][4];
         // A..D before the last group, which SHA1NEXTE turns into this group's E.
         __m128i previous[N];
+#pragma GCC unroll 4
         for (size_t s = 0; s < N; ++s) {
             start[s] = r[s];
             previous[s] = r[s].abcd;
+#pragma GCC unroll 4
             for (int i = 0; i < 4; ++i) {
                 const auto* p = reinterpret_cast<const __m128i*>(blocks[s] + offset + 16 * i);
                 w[s][i] = _mm_shuffle_epi8(_mm_loadu_si128(p), reverseBytes);
@@ -71,6 +73,7 @@ template <size_t N>
 
         // Rounds 4G .. 4G+3 of every stream.
         auto group = [&]<int G>(std::integral_constant<int, G>) {
+#pragma GCC unroll 4
             for (size_t s = 0; s < N; ++s) {
                 if constexpr (G >= 4) {
                     __m128i& next = w[s][G % 4];  // words 4(G-4) .. +3, replaced by 4G .. 4G+3
@@ -89,6 +92,7 @@ template <size_t N>
         }
         (std::make_integer_sequence<int, 20>{});
 
+#pragma GCC unroll 4
         for (size_t s = 0; s < N; ++s) {
             // E after 80 rounds is rotl(A, 30) of the state before the last group; add the old E.
             r[s].e = _mm_sha1nexte_epu32(previous[s], start[s].e);
@@ -96,6 +100,17 @@ template <size_t N>
         }
     }
 }
+
+// The SHA extensions' form of SHA-1 for InterleavedLanes (shani_lanes.h).
+struct Sha1ShaNiForm {
+    using Registers = Sha1Registers;
+    static Registers Load(const uint32_t* state) { return LoadSha1State(state); }
+    static void Store(const Registers& r, uint32_t* state) { StoreSha1State(r, state); }
+    template <size_t N>
+    static void Streams(Registers (&r)[N], const uint8_t* const (&blocks)[N], size_t count) {
+        Sha1ShaNiStreams(r, blocks, count);
+    }
+};
 
 }  // namespace
 }  // namespace sumworks::kernels

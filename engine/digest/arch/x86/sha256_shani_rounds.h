@@ -24,22 +24,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "digest/sha2_constants.h"
 
 // Internal linkage: only the files built with the SHA extensions include this.
 namespace sumworks::kernels {
 namespace {
-
-// Four rounds t..t+3 with the schedule words W[t..t+3] (lane 0 = W[t]).
-inline void FourRounds(__m128i& abef, __m128i& cdgh, __m128i words, int t) {
-    const __m128i roundConstants =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + t));
-    const __m128i wk = _mm_add_epi32(words, roundConstants);
-    cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
-    // Upper two sums into the lower lanes for the next two rounds.
-    abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(wk, 0x0E));
-}
 
 // W[t..t+3] from the four preceding groups: W[t] = σ1(W[t-2]) + W[t-7] + σ0(W[t-15]) + W[t-16].
 // MSG1 adds σ0(W[t-15..t-12]) to W[t-16..t-13]; the W[t-7..t-4] term straddles two groups,
@@ -84,33 +75,65 @@ template <size_t N>
     const __m128i byteSwap = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
     for (size_t offset = 0; count != 0; --count, offset += 64) {
         Sha256Registers saved[N];
-        // The schedule rolls through four registers of four words each; the loop is fully
-        // unrolled, so the index arithmetic disappears and each group stays in a register.
+        // The schedule rolls through four registers of four words each per stream.
         __m128i w[N][4];
+#pragma GCC unroll 4
         for (size_t s = 0; s < N; ++s) {
             saved[s] = r[s];
+#pragma GCC unroll 4
             for (int i = 0; i < 4; ++i) {
                 const __m128i raw =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks[s] + offset + 16 * i));
                 w[s][i] = _mm_shuffle_epi8(raw, byteSwap);
             }
         }
-#pragma GCC unroll 16
-        for (int group = 0; group < 16; ++group) {
+        // Groups unrolled at compile time, so that each stream's schedule stays in registers;
+        // within a group the streams' round instructions alternate one by one.
+        auto group = [&]<int G>(std::integral_constant<int, G>) {
+            const __m128i roundConstants =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * G));
+            __m128i wk[N];
+#pragma GCC unroll 4
             for (size_t s = 0; s < N; ++s) {
-                if (group >= 4) {
-                    w[s][group % 4] = NextWords(w[s][group % 4], w[s][(group + 1) % 4],
-                                                w[s][(group + 2) % 4], w[s][(group + 3) % 4]);
+                if constexpr (G >= 4) {
+                    w[s][G % 4] = NextWords(w[s][G % 4], w[s][(G + 1) % 4], w[s][(G + 2) % 4],
+                                            w[s][(G + 3) % 4]);
                 }
-                FourRounds(r[s].abef, r[s].cdgh, w[s][group % 4], 4 * group);
+                wk[s] = _mm_add_epi32(w[s][G % 4], roundConstants);
             }
+#pragma GCC unroll 4
+            for (size_t s = 0; s < N; ++s) {
+                r[s].cdgh = _mm_sha256rnds2_epu32(r[s].cdgh, r[s].abef, wk[s]);
+            }
+#pragma GCC unroll 4
+            for (size_t s = 0; s < N; ++s) {
+                // Upper two sums into the lower lanes for the next two rounds.
+                r[s].abef =
+                    _mm_sha256rnds2_epu32(r[s].abef, r[s].cdgh, _mm_shuffle_epi32(wk[s], 0x0E));
+            }
+        };
+        [&]<int... G>(std::integer_sequence<int, G...>) {
+            (group(std::integral_constant<int, G>{}), ...);
         }
+        (std::make_integer_sequence<int, 16>{});
+#pragma GCC unroll 4
         for (size_t s = 0; s < N; ++s) {
             r[s].abef = _mm_add_epi32(r[s].abef, saved[s].abef);
             r[s].cdgh = _mm_add_epi32(r[s].cdgh, saved[s].cdgh);
         }
     }
 }
+
+// The SHA extensions' form of SHA-256 for InterleavedLanes (shani_lanes.h).
+struct Sha256ShaNiForm {
+    using Registers = Sha256Registers;
+    static Registers Load(const uint32_t* state) { return LoadSha256State(state); }
+    static void Store(const Registers& r, uint32_t* state) { StoreSha256State(r, state); }
+    template <size_t N>
+    static void Streams(Registers (&r)[N], const uint8_t* const (&blocks)[N], size_t count) {
+        Sha256ShaNiStreams(r, blocks, count);
+    }
+};
 
 }  // namespace
 }  // namespace sumworks::kernels
