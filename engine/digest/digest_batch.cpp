@@ -13,11 +13,6 @@ namespace {
 // The most lanes any multi-stream kernel has.
 constexpr size_t kMaxLanes = 16;
 
-// Below this many busy lanes a multi-stream kernel hashes slower than the single-stream one.
-size_t FewestBusyLanes(uint32_t lanes) {
-    return std::max<size_t>(2, lanes / 4);
-}
-
 // One message's piece in a group, between BeginPiece and EndPiece.
 template <class Traits>
 struct Lane {
@@ -27,7 +22,7 @@ struct Lane {
 };
 
 // Hashes the whole blocks of up to `kernel.lanes` pieces: the multi-stream kernel takes every
-// lane up to the count of the FewestBusyLanes-th longest, so that it never runs with fewer
+// lane up to the count of the fewestBusy-th longest, so that it never runs with fewer
 // lanes busy than pays; what the longest lanes have beyond that goes through the
 // single-stream kernel.
 template <class Traits, class Fn>
@@ -39,7 +34,7 @@ void HashGroup(const kernels::MultiVariant<Fn>& kernel, std::span<const Lane<Tra
             sorted[busy++] = lane.count;
         }
     }
-    const size_t fewest = FewestBusyLanes(kernel.lanes);
+    const size_t fewest = std::max<size_t>(1, kernel.fewestBusy);
     size_t together = 0;
     if (busy >= fewest) {
         std::nth_element(sorted, sorted + fewest - 1, sorted + busy, std::greater<>());

@@ -119,29 +119,31 @@ constexpr Variant<Blake2bFn> kBlake2b[] = {
 #endif
 };
 
+// The vector-lane kernels beat the single-stream ones from about half their lanes busy; the
+// interleaved SHA-extension kernels run only the streams that have blocks, so two pay.
 constexpr MultiVariant<Md5MultiFn> kMd5Multi[] = {
-    {"portable", Md5MultiPortable, kPortableMultiLanes, true, Always},
+    {"portable", Md5MultiPortable, kPortableMultiLanes, 2, true, Always},
 #if defined(__x86_64__)
-    {"avx2x8", Md5MultiAvx2, 8, false, HasAvx2},
-    {"avx512x16", Md5MultiAvx512, 16, false, HasAvx512Bw},
+    {"avx2x8", Md5MultiAvx2, 8, 5, false, HasAvx2},
+    {"avx512x16", Md5MultiAvx512, 16, 4, false, HasAvx512Bw},
 #endif
 };
 constexpr MultiVariant<Sha1MultiFn> kSha1Multi[] = {
-    {"portable", Sha1MultiPortable, kPortableMultiLanes, true, Always},
+    {"portable", Sha1MultiPortable, kPortableMultiLanes, 2, true, Always},
 #if defined(__x86_64__)
-    {"avx2x8", Sha1MultiAvx2, 8, false, HasAvx2},
-    {"avx512x16", Sha1MultiAvx512, 16, false, HasAvx512Bw},
-    {"shanix2", Sha1ShaNiX2, 2, false, HasSha1Extensions},
-    {"shanix4", Sha1ShaNiX4, 4, false, HasSha1Extensions},
+    {"avx2x8", Sha1MultiAvx2, 8, 5, false, HasAvx2},
+    {"avx512x16", Sha1MultiAvx512, 16, 4, false, HasAvx512Bw},
+    {"shanix2", Sha1ShaNiX2, 2, 2, false, HasSha1Extensions},
+    {"shanix4", Sha1ShaNiX4, 4, 2, false, HasSha1Extensions},
 #endif
 };
 constexpr MultiVariant<Sha256MultiFn> kSha256Multi[] = {
-    {"portable", Sha256MultiPortable, kPortableMultiLanes, true, Always},
+    {"portable", Sha256MultiPortable, kPortableMultiLanes, 2, true, Always},
 #if defined(__x86_64__)
-    {"avx2x8", Sha256MultiAvx2, 8, false, HasAvx2},
-    {"avx512x16", Sha256MultiAvx512, 16, false, HasAvx512Bw},
-    {"shanix2", Sha256ShaNiX2, 2, false, HasSha256Extensions},
-    {"shanix4", Sha256ShaNiX4, 4, false, HasSha256Extensions},
+    {"avx2x8", Sha256MultiAvx2, 8, 5, false, HasAvx2},
+    {"avx512x16", Sha256MultiAvx512, 16, 4, false, HasAvx512Bw},
+    {"shanix2", Sha256ShaNiX2, 2, 2, false, HasSha256Extensions},
+    {"shanix4", Sha256ShaNiX4, 4, 2, false, HasSha256Extensions},
 #endif
 };
 

@@ -50,7 +50,10 @@ struct MultiVariant {
     const char* name;
     Fn fn;
     uint32_t lanes;  // how many messages one call takes
-    bool portable;   // as in Variant; the portable entries hash the lanes one after another
+    // With fewer lanes than this holding blocks, the single-stream kernel of the same CPU is
+    // faster: an idle vector lane costs as much as a busy one. Measured, with some margin.
+    uint32_t fewestBusy;
+    bool portable;  // as in Variant; the portable entries hash the lanes one after another
     bool (*usable)(const CpuFeatures&);
 };
 

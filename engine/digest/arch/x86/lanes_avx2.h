@@ -15,56 +15,63 @@ struct Avx2Lanes {
     using Mask = __m256i;  // all ones in the lanes that take the block
     static constexpr size_t kLanes = 8;
 
-    static Reg Set1(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
-    static Reg Add(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
-    static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
-    static Reg Xor3(Reg a, Reg b, Reg c) { return Xor(Xor(a, b), c); }
+    [[gnu::always_inline]] static Reg Set1(uint32_t x) {
+        return _mm256_set1_epi32(static_cast<int>(x));
+    }
+    [[gnu::always_inline]] static Reg Add(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
+    [[gnu::always_inline]] static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
+    [[gnu::always_inline]] static Reg Xor3(Reg a, Reg b, Reg c) { return Xor(Xor(a, b), c); }
     // x ? y : z, bit by bit.
-    static Reg Select(Reg x, Reg y, Reg z) { return Xor(_mm256_and_si256(Xor(y, z), x), z); }
-    static Reg Majority(Reg x, Reg y, Reg z) {
+    [[gnu::always_inline]] static Reg Select(Reg x, Reg y, Reg z) {
+        return Xor(_mm256_and_si256(Xor(y, z), x), z);
+    }
+    [[gnu::always_inline]] static Reg Majority(Reg x, Reg y, Reg z) {
         return _mm256_or_si256(_mm256_and_si256(x, y), _mm256_and_si256(z, _mm256_or_si256(x, y)));
     }
     // y ^ (x | ~z), MD5's fourth round function.
-    static Reg OrNotXor(Reg x, Reg y, Reg z) {
+    [[gnu::always_inline]] static Reg OrNotXor(Reg x, Reg y, Reg z) {
         return Xor(y, _mm256_or_si256(x, Xor(z, _mm256_set1_epi32(-1))));
     }
     template <int N>
-    static Reg Shr(Reg a) {
+    [[gnu::always_inline]] static Reg Shr(Reg a) {
         return _mm256_srli_epi32(a, N);
     }
     template <int N>
-    static Reg Rotl(Reg a) {
+    [[gnu::always_inline]] static Reg Rotl(Reg a) {
         return _mm256_or_si256(_mm256_slli_epi32(a, N), _mm256_srli_epi32(a, 32 - N));
     }
     template <int N>
-    static Reg Rotr(Reg a) {
+    [[gnu::always_inline]] static Reg Rotr(Reg a) {
         return Rotl<32 - N>(a);
     }
-    static Reg ByteSwap(Reg a) {
+    [[gnu::always_inline]] static Reg ByteSwap(Reg a) {
         const __m256i swap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
                                               3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
         return _mm256_shuffle_epi8(a, swap);
     }
 
     // Lane l set where bit l of `bits` is.
-    static Mask MaskOf(uint32_t bits) {
+    [[gnu::always_inline]] static Mask MaskOf(uint32_t bits) {
         const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
         const __m256i set = _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), lane);
         return _mm256_cmpeq_epi32(set, lane);
     }
     // a + b in the masked lanes, a elsewhere.
-    static Reg MaskedAdd(Reg a, Reg b, Mask mask) {
+    [[gnu::always_inline]] static Reg MaskedAdd(Reg a, Reg b, Mask mask) {
         return _mm256_add_epi32(a, _mm256_and_si256(b, mask));
     }
 
-    static Reg Load(const uint32_t* p) {
+    [[gnu::always_inline]] static Reg Load(const uint32_t* p) {
         return _mm256_loadu_si256(reinterpret_cast<const Reg*>(p));
     }
-    static void Store(uint32_t* p, Reg a) { _mm256_storeu_si256(reinterpret_cast<Reg*>(p), a); }
+    [[gnu::always_inline]] static void Store(uint32_t* p, Reg a) {
+        _mm256_storeu_si256(reinterpret_cast<Reg*>(p), a);
+    }
 
     // The sixteen little-endian words of one 64-byte block per lane, turned so that words[j]
     // holds word j of every lane: two 8x8 transposes of 32-bit elements.
-    static void LoadWords(const uint8_t* const block[kLanes], Reg words[16]) {
+    [[gnu::always_inline]] static void LoadWords(const uint8_t* const block[kLanes],
+                                                 Reg words[16]) {
         for (int half = 0; half < 2; ++half) {
             Reg r[8];
             for (int l = 0; l < 8; ++l) {

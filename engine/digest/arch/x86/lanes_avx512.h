@@ -15,20 +15,20 @@ namespace {
 // with every lane selected: the same instructions, without the undefined source register that g++
 // 12 warns about inside the plain intrinsics.
 constexpr __mmask16 kAll = 0xFFFF;
-inline __m512i UnpackLo32(__m512i a, __m512i b) {
+[[gnu::always_inline]] inline __m512i UnpackLo32(__m512i a, __m512i b) {
     return _mm512_maskz_unpacklo_epi32(kAll, a, b);
 }
-inline __m512i UnpackHi32(__m512i a, __m512i b) {
+[[gnu::always_inline]] inline __m512i UnpackHi32(__m512i a, __m512i b) {
     return _mm512_maskz_unpackhi_epi32(kAll, a, b);
 }
-inline __m512i UnpackLo64(__m512i a, __m512i b) {
+[[gnu::always_inline]] inline __m512i UnpackLo64(__m512i a, __m512i b) {
     return _mm512_maskz_unpacklo_epi64(0xFF, a, b);
 }
-inline __m512i UnpackHi64(__m512i a, __m512i b) {
+[[gnu::always_inline]] inline __m512i UnpackHi64(__m512i a, __m512i b) {
     return _mm512_maskz_unpackhi_epi64(0xFF, a, b);
 }
 template <int Imm>
-inline __m512i ShuffleQuarters(__m512i a, __m512i b) {
+[[gnu::always_inline]] inline __m512i ShuffleQuarters(__m512i a, __m512i b) {
     return _mm512_maskz_shuffle_i32x4(kAll, a, b, Imm);
 }
 
@@ -37,40 +37,53 @@ struct Avx512Lanes {
     using Mask = __mmask16;  // the lanes that take the block
     static constexpr size_t kLanes = 16;
 
-    static Reg Set1(uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
-    static Reg Add(Reg a, Reg b) { return _mm512_add_epi32(a, b); }
-    static Reg Xor(Reg a, Reg b) { return _mm512_xor_si512(a, b); }
+    [[gnu::always_inline]] static Reg Set1(uint32_t x) {
+        return _mm512_set1_epi32(static_cast<int>(x));
+    }
+    [[gnu::always_inline]] static Reg Add(Reg a, Reg b) { return _mm512_add_epi32(a, b); }
+    [[gnu::always_inline]] static Reg Xor(Reg a, Reg b) { return _mm512_xor_si512(a, b); }
     // Truth tables over x = 0xF0, y = 0xCC, z = 0xAA.
-    static Reg Xor3(Reg x, Reg y, Reg z) { return _mm512_ternarylogic_epi32(x, y, z, 0x96); }
-    static Reg Select(Reg x, Reg y, Reg z) { return _mm512_ternarylogic_epi32(x, y, z, 0xCA); }
-    static Reg Majority(Reg x, Reg y, Reg z) { return _mm512_ternarylogic_epi32(x, y, z, 0xE8); }
-    static Reg OrNotXor(Reg x, Reg y, Reg z) { return _mm512_ternarylogic_epi32(x, y, z, 0x39); }
+    [[gnu::always_inline]] static Reg Xor3(Reg x, Reg y, Reg z) {
+        return _mm512_ternarylogic_epi32(x, y, z, 0x96);
+    }
+    [[gnu::always_inline]] static Reg Select(Reg x, Reg y, Reg z) {
+        return _mm512_ternarylogic_epi32(x, y, z, 0xCA);
+    }
+    [[gnu::always_inline]] static Reg Majority(Reg x, Reg y, Reg z) {
+        return _mm512_ternarylogic_epi32(x, y, z, 0xE8);
+    }
+    [[gnu::always_inline]] static Reg OrNotXor(Reg x, Reg y, Reg z) {
+        return _mm512_ternarylogic_epi32(x, y, z, 0x39);
+    }
     template <int N>
-    static Reg Shr(Reg a) {
+    [[gnu::always_inline]] static Reg Shr(Reg a) {
         return _mm512_maskz_srli_epi32(kAll, a, N);
     }
     template <int N>
-    static Reg Rotl(Reg a) {
+    [[gnu::always_inline]] static Reg Rotl(Reg a) {
         return _mm512_maskz_rol_epi32(kAll, a, N);
     }
     template <int N>
-    static Reg Rotr(Reg a) {
+    [[gnu::always_inline]] static Reg Rotr(Reg a) {
         return _mm512_maskz_ror_epi32(kAll, a, N);
     }
-    static Reg ByteSwap(Reg a) {
+    [[gnu::always_inline]] static Reg ByteSwap(Reg a) {
         const __m512i swap = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
         return _mm512_shuffle_epi8(a, swap);
     }
 
-    static Mask MaskOf(uint32_t bits) { return static_cast<Mask>(bits); }
-    static Reg MaskedAdd(Reg a, Reg b, Mask mask) { return _mm512_mask_add_epi32(a, mask, a, b); }
+    [[gnu::always_inline]] static Mask MaskOf(uint32_t bits) { return static_cast<Mask>(bits); }
+    [[gnu::always_inline]] static Reg MaskedAdd(Reg a, Reg b, Mask mask) {
+        return _mm512_mask_add_epi32(a, mask, a, b);
+    }
 
-    static Reg Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
-    static void Store(uint32_t* p, Reg a) { _mm512_storeu_si512(p, a); }
+    [[gnu::always_inline]] static Reg Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
+    [[gnu::always_inline]] static void Store(uint32_t* p, Reg a) { _mm512_storeu_si512(p, a); }
 
     // The sixteen little-endian words of one 64-byte block per lane, turned so that words[j]
     // holds word j of every lane: a 16x16 transpose of 32-bit elements.
-    static void LoadWords(const uint8_t* const block[kLanes], Reg words[16]) {
+    [[gnu::always_inline]] static void LoadWords(const uint8_t* const block[kLanes],
+                                                 Reg words[16]) {
         Reg r[16];
         for (int l = 0; l < 16; ++l) {
             r[l] = _mm512_loadu_si512(block[l]);

@@ -19,10 +19,12 @@
 namespace sumworks::kernels {
 namespace {
 
-// Calls step(std::integral_constant<int, T>) for T = 0 .. Count-1, unrolled.
+// Calls step(std::integral_constant<int, T>) for T = 0 .. Count-1, unrolled. The rounds are
+// forced inline throughout: g++ otherwise makes some steps calls, each passing the state
+// through memory and clearing the upper registers.
 template <int Count, class Step>
-inline void Unrolled(Step&& step) {
-    [&]<int... T>(std::integer_sequence<int, T...>) {
+[[gnu::always_inline]] inline void Unrolled(Step&& step) {
+    [&]<int... T>(std::integer_sequence<int, T...>) __attribute__((always_inline)) {
         (step(std::integral_constant<int, T>{}), ...);
     }
     (std::make_integer_sequence<int, Count>{});
@@ -42,10 +44,10 @@ inline constexpr int kMd5Shift[4][4] = {
 
 // The 64 steps of MD5 on v = {A, B, C, D}; w holds the block's little-endian words.
 template <class V>
-inline void Md5Rounds(typename V::Reg v[4], const typename V::Reg w[16]) {
+[[gnu::always_inline]] inline void Md5Rounds(typename V::Reg v[4], const typename V::Reg w[16]) {
     using Reg = typename V::Reg;
     Reg a = v[0], b = v[1], c = v[2], d = v[3];
-    Unrolled<64>([&]<int S>(std::integral_constant<int, S>) {
+    Unrolled<64>([&]<int S>(std::integral_constant<int, S>) __attribute__((always_inline)) {
         constexpr int kRound = S / 16;
         constexpr int kWord = kRound == 0   ? S
                               : kRound == 1 ? (5 * S + 1) % 16
@@ -76,14 +78,15 @@ inline void Md5Rounds(typename V::Reg v[4], const typename V::Reg w[16]) {
 // The 80 rounds of SHA-1 on v = {A .. E}; w holds the block's words as loaded (byte-swapped
 // here, since SHA-1 reads them big-endian).
 template <class V>
-inline void Sha1Rounds(typename V::Reg v[5], const typename V::Reg block[16]) {
+[[gnu::always_inline]] inline void Sha1Rounds(typename V::Reg v[5],
+                                              const typename V::Reg block[16]) {
     using Reg = typename V::Reg;
     Reg w[16];
     for (int i = 0; i < 16; ++i) {
         w[i] = V::ByteSwap(block[i]);
     }
     Reg a = v[0], b = v[1], c = v[2], d = v[3], e = v[4];
-    Unrolled<80>([&]<int T>(std::integral_constant<int, T>) {
+    Unrolled<80>([&]<int T>(std::integral_constant<int, T>) __attribute__((always_inline)) {
         if constexpr (T >= 16) {
             w[T % 16] = V::template Rotl<1>(
                 V::Xor(V::Xor3(w[(T - 3) % 16], w[(T - 8) % 16], w[(T - 14) % 16]), w[T % 16]));
@@ -113,14 +116,15 @@ inline void Sha1Rounds(typename V::Reg v[5], const typename V::Reg block[16]) {
 
 // The 64 rounds of SHA-256 on v = {A .. H}; w as for SHA-1.
 template <class V>
-inline void Sha256Rounds(typename V::Reg v[8], const typename V::Reg block[16]) {
+[[gnu::always_inline]] inline void Sha256Rounds(typename V::Reg v[8],
+                                                const typename V::Reg block[16]) {
     using Reg = typename V::Reg;
     Reg w[16];
     for (int i = 0; i < 16; ++i) {
         w[i] = V::ByteSwap(block[i]);
     }
     Reg a = v[0], b = v[1], c = v[2], d = v[3], e = v[4], f = v[5], g = v[6], h = v[7];
-    Unrolled<64>([&]<int T>(std::integral_constant<int, T>) {
+    Unrolled<64>([&]<int T>(std::integral_constant<int, T>) __attribute__((always_inline)) {
         if constexpr (T >= 16) {
             const Reg w2 = w[(T - 2) % 16];
             const Reg w15 = w[(T - 15) % 16];
@@ -216,22 +220,28 @@ inline void RunLanes(uint32_t* const states[], const uint8_t* const blocks[], co
 template <class V>
 inline void Md5Lanes(uint32_t* const states[], const uint8_t* const blocks[],
                      const size_t counts[]) {
-    RunLanes<V, 4>(states, blocks, counts,
-                   [](typename V::Reg* v, const typename V::Reg* w) { Md5Rounds<V>(v, w); });
+    RunLanes<V, 4>(
+        states, blocks, counts,
+        [](typename V::Reg * v, const typename V::Reg* w)
+            __attribute__((always_inline)) { Md5Rounds<V>(v, w); });
 }
 
 template <class V>
 inline void Sha1Lanes(uint32_t* const states[], const uint8_t* const blocks[],
                       const size_t counts[]) {
-    RunLanes<V, 5>(states, blocks, counts,
-                   [](typename V::Reg* v, const typename V::Reg* w) { Sha1Rounds<V>(v, w); });
+    RunLanes<V, 5>(
+        states, blocks, counts,
+        [](typename V::Reg * v, const typename V::Reg* w)
+            __attribute__((always_inline)) { Sha1Rounds<V>(v, w); });
 }
 
 template <class V>
 inline void Sha256Lanes(uint32_t* const states[], const uint8_t* const blocks[],
                         const size_t counts[]) {
-    RunLanes<V, 8>(states, blocks, counts,
-                   [](typename V::Reg* v, const typename V::Reg* w) { Sha256Rounds<V>(v, w); });
+    RunLanes<V, 8>(
+        states, blocks, counts,
+        [](typename V::Reg * v, const typename V::Reg* w)
+            __attribute__((always_inline)) { Sha256Rounds<V>(v, w); });
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ template <size_t N>
         }
 
         // Rounds 4G .. 4G+3 of every stream.
-        auto group = [&]<int G>(std::integral_constant<int, G>) {
+        auto group = [&]<int G>(std::integral_constant<int, G>) __attribute__((always_inline)) {
 #pragma GCC unroll 4
             for (size_t s = 0; s < N; ++s) {
                 if constexpr (G >= 4) {
@@ -87,7 +87,7 @@ template <size_t N>
                 r[s].abcd = _mm_sha1rnds4_epu32(r[s].abcd, wordsWithE, G / 5);
             }
         };
-        [&]<int... G>(std::integer_sequence<int, G...>) {
+        [&]<int... G>(std::integer_sequence<int, G...>) __attribute__((always_inline)) {
             (group(std::integral_constant<int, G>{}), ...);
         }
         (std::make_integer_sequence<int, 20>{});

@@ -89,7 +89,7 @@ template <size_t N>
         }
         // Groups unrolled at compile time, so that each stream's schedule stays in registers;
         // within a group the streams' round instructions alternate one by one.
-        auto group = [&]<int G>(std::integral_constant<int, G>) {
+        auto group = [&]<int G>(std::integral_constant<int, G>) __attribute__((always_inline)) {
             const __m128i roundConstants =
                 _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * G));
             __m128i wk[N];
@@ -112,7 +112,7 @@ template <size_t N>
                     _mm_sha256rnds2_epu32(r[s].abef, r[s].cdgh, _mm_shuffle_epi32(wk[s], 0x0E));
             }
         };
-        [&]<int... G>(std::integer_sequence<int, G...>) {
+        [&]<int... G>(std::integer_sequence<int, G...>) __attribute__((always_inline)) {
             (group(std::integral_constant<int, G>{}), ...);
         }
         (std::make_integer_sequence<int, 16>{});
