@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 
 #include "kernels.h"
 #include "md5_sha1.h"
@@ -71,6 +72,9 @@ void Batch(const kernels::MultiVariant<Fn>& kernel, std::span<const BatchPart> p
         filled = 0;
     };
     for (const BatchPart& part : parts) {
+        if (part.length == 0) {
+            continue;  // adds nothing, and would hold a lane
+        }
         auto* digest = dynamic_cast<BlockDigest<Traits>*>(part.digest);
         if (digest == nullptr) {
             // Not of this method after all: hashed on its own, as its own class does it.
@@ -93,8 +97,13 @@ void Batch(const kernels::MultiVariant<Fn>& kernel, std::span<const BatchPart> p
     }
 }
 
+// The three multi-stream kernel forms are one type; the lists differ only in their entries.
+using MultiKernel = kernels::MultiVariant<kernels::Md5MultiFn>;
+static_assert(std::is_same_v<kernels::Sha1MultiFn, kernels::Md5MultiFn> &&
+              std::is_same_v<kernels::Sha256MultiFn, kernels::Md5MultiFn>);
+
 // The multi-stream kernel in use for a method, or null where there is none.
-const void* MultiKernel(int32_t method) {
+const MultiKernel* MultiKernelOf(int32_t method) {
     const auto& table = kernels::Active();
     switch (static_cast<HashMethod>(method)) {
         case HashMethod::Md5:
@@ -111,25 +120,21 @@ const void* MultiKernel(int32_t method) {
 }  // namespace
 
 uint32_t BatchWidth(int32_t method) {
-    // The multi-stream kernels share one form, so any of them tells the lanes.
-    const auto* kernel =
-        static_cast<const kernels::MultiVariant<kernels::Md5MultiFn>*>(MultiKernel(method));
+    const MultiKernel* kernel = MultiKernelOf(method);
     // A portable kernel hashes its lanes one after another: no faster than one stream.
     return kernel == nullptr || kernel->portable ? 1 : kernel->lanes;
 }
 
 void UpdateBatch(int32_t method, std::span<const BatchPart> parts) {
-    if (BatchWidth(method) > 1 && parts.size() > 1) {
-        const auto& table = kernels::Active();
+    const MultiKernel* kernel = MultiKernelOf(method);
+    if (kernel != nullptr && !kernel->portable && parts.size() > 1) {
         switch (static_cast<HashMethod>(method)) {
             case HashMethod::Md5:
-                return Batch<Md5Traits>(*table.md5Multi, parts);
+                return Batch<Md5Traits>(*kernel, parts);
             case HashMethod::Sha1:
-                return Batch<Sha1Traits>(*table.sha1Multi, parts);
-            case HashMethod::Sha256:
-                return Batch<Sha256Traits>(*table.sha256Multi, parts);
+                return Batch<Sha1Traits>(*kernel, parts);
             default:
-                break;
+                return Batch<Sha256Traits>(*kernel, parts);
         }
     }
     for (const BatchPart& part : parts) {
