@@ -120,7 +120,9 @@ constexpr Variant<Blake2bFn> kBlake2b[] = {
 };
 
 // The vector-lane kernels beat the single-stream ones from about half their lanes busy; the
-// interleaved SHA-extension kernels run only the streams that have blocks, so two pay.
+// interleaved SHA-extension kernels run only the streams that have blocks, so two pay. Where
+// both run, the four SHA-extension streams come last: about as fast per core as sixteen
+// AVX-512 lanes (1.1 against 1.0 cycles per byte for SHA-256), with four messages to fill.
 constexpr MultiVariant<Md5MultiFn> kMd5Multi[] = {
     {"portable", Md5MultiPortable, kPortableMultiLanes, 2, true, Always},
 #if defined(__x86_64__)

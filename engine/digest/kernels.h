@@ -100,7 +100,7 @@ void Blake2bAvx512(uint64_t state[8], uint64_t counter[2], const uint8_t* blocks
 inline constexpr uint32_t kPortableMultiLanes = 4;
 
 // --- Multi-stream MD5, SHA-1 and SHA-256 (multi_portable.cpp, arch/x86/*_multi_*.cpp,
-// arch/x86/*_shani_x2.cpp) ---
+// arch/x86/*_shani_x*.cpp) ---
 void Md5MultiPortable(uint32_t* const states[], const uint8_t* const blocks[],
                       const size_t counts[]);
 void Md5MultiAvx2(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
@@ -130,7 +130,7 @@ std::span<const Variant<Sha256Fn>> Sha256Variants();
 std::span<const Variant<Sha512Fn>> Sha512Variants();
 std::span<const Variant<Blake2bFn>> Blake2bVariants();
 
-// Every multi-stream variant of a method, the portable one first, then ever faster ones.
+// Every multi-stream variant of a method, the portable one first; the last usable one runs.
 std::span<const MultiVariant<Md5MultiFn>> Md5MultiVariants();
 std::span<const MultiVariant<Sha1MultiFn>> Sha1MultiVariants();
 std::span<const MultiVariant<Sha256MultiFn>> Sha256MultiVariants();
