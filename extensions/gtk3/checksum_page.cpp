@@ -94,7 +94,6 @@ public:
     void methodPicked();
     void publishedChanged();
     void openInProgram() const { launchOrTell(openProgramArguments(path_), root_); }
-    const char* tone() const { return tone_; }
 
 private:
     void showVerdict(const QString& text, Tone tone);
@@ -288,9 +287,4 @@ GtkWidget* checksumPageNew(const QString& path) {
                      nullptr);
     gtk_widget_show_all(root);
     return root;
-}
-
-const char* checksumPageTone(GtkWidget* page) {
-    const auto* held = static_cast<ChecksumPage*>(g_object_get_data(G_OBJECT(page), kPageKey));
-    return held != nullptr ? held->tone() : "normal";
 }

@@ -10,7 +10,8 @@
 
 #include "checkview.h"
 
-// The widgets tests look up by name (gtk_widget_get_name).
+// The widgets tests look up by name (gtk_widget_get_name). The verdict label carries its tone
+// as a CSS class: "match", "mismatch", "warning" or "normal".
 namespace ChecksumPageParts {
 inline constexpr const char* kMethod = "sumwise-method";
 inline constexpr const char* kValue = "sumwise-value";
@@ -22,10 +23,6 @@ inline constexpr const char* kOpen = "sumwise-open";
 
 // A floating widget for `path` (a local file), for the file manager's page object to hold.
 GtkWidget* checksumPageNew(const QString& path);
-
-// The tone the verdict shows now: "match", "mismatch", "warning" or "normal" (a CSS class of the
-// verdict label).
-const char* checksumPageTone(GtkWidget* page);
 
 // The background colour of the verdict in `tone`, as "#rrggbb".
 const char* checksumPageColour(CheckView::Tone tone);
