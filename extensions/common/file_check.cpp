@@ -28,8 +28,8 @@ std::mutex& hookLock() {
     return lock;
 }
 
-std::function<void(int)>& workerEndHook() {
-    static std::function<void(int)> hook;
+std::function<void(const QString&, int)>& workerEndHook() {
+    static std::function<void(const QString&, int)> hook;
     return hook;
 }
 
@@ -90,7 +90,7 @@ FileCheck::~FileCheck() {
     shared_->wake.notify_all();
 }
 
-void FileCheck::setWorkerEndHook(std::function<void(int)> hook) {
+void FileCheck::setWorkerEndHook(std::function<void(const QString&, int)> hook) {
     std::lock_guard lock(hookLock());
     workerEndHook() = std::move(hook);
 }
@@ -180,6 +180,7 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
     };
 
     int closingAtQuit = 0;
+    QString lastPath;
     for (;;) {
         Shared::Request request;
         {
@@ -191,6 +192,7 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
             request = *shared->pending;
             shared->pending.reset();
         }
+        lastPath = request.path;
 
         ListedValue listed = ListedValue::find(request.path, shared->options);
         if (superseded(request.id)) {
@@ -294,13 +296,13 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
         postTo(request.id, [outcome](FileCheck& check) { check.takeOutcome(outcome); });
     }
 
-    std::function<void(int)> hook;
+    std::function<void(const QString&, int)> hook;
     {
         std::lock_guard lock(hookLock());
         hook = workerEndHook();
     }
     if (hook) {
-        hook(closingAtQuit);
+        hook(lastPath, closingAtQuit);
     }
 }
 

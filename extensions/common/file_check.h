@@ -63,8 +63,9 @@ public:
     const ListedValue* listed() const { return listed_ ? &*listed_ : nullptr; }
 
     // Told on the worker thread once it has stopped after the check was destroyed, with the
-    // closing notice's kind of a run that was going then (0 when none was). For tests.
-    static void setWorkerEndHook(std::function<void(int closingKind)> hook);
+    // file of its last request and the closing notice's kind of a run that was going then (0
+    // when none was). For tests.
+    static void setWorkerEndHook(std::function<void(const QString& path, int closingKind)> hook);
 
 private:
     struct Shared;

@@ -201,7 +201,12 @@ void FileCheckTest::destroyedMidRunCancels() {
         QVERIFY(sparse.resize(qint64(64) << 30));
     }
     auto ended = std::make_shared<std::atomic<int>>(-1);
-    FileCheck::setWorkerEndHook([ended](int kind) { ended->store(kind); });
+    // Workers of earlier checks may still be ending: only this file's is heard.
+    FileCheck::setWorkerEndHook([ended, file](const QString& path, int kind) {
+        if (path == file) {
+            ended->store(kind);
+        }
+    });
     Heard heard;
     std::unique_ptr<FileCheck> check = makeCheck(heard);
     check->start(file, QStringLiteral("SHA-256"));

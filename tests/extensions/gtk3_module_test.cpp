@@ -243,7 +243,12 @@ TEST_F(ModuleTest, DestroyedPageCancelsRun) {
     std::ofstream(large).close();
     ASSERT_EQ(truncate(large.c_str(), off_t(64) << 30), 0);
     auto ended = std::make_shared<std::atomic<int>>(-1);
-    FileCheck::setWorkerEndHook([ended](int kind) { ended->store(kind); });
+    // Workers of earlier tabs may still be ending: only this file's is heard.
+    FileCheck::setWorkerEndHook([ended, large](const QString& path, int kind) {
+        if (path == QString::fromStdString(large)) {
+            ended->store(kind);
+        }
+    });
     std::unique_ptr<PageWindow> page = showPage(provider_, large);
     ASSERT_TRUE(page);
     GtkWidget* progress = page->part(ChecksumPageParts::kProgress);
