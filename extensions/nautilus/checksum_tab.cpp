@@ -1,0 +1,5 @@
+#include "checksum_tab.h"
+
+GList* sumwiseChecksumModels(GList*) {
+    return nullptr;
+}
