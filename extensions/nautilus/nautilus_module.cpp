@@ -53,16 +53,8 @@ void initPropertiesProvider(gpointer iface, gpointer) {
 
 void registerProvider(GTypeModule* module) {
     const GTypeInfo info = {
-        sizeof(SumwiseProviderClass),
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        sizeof(SumwiseProvider),
-        0,
-        nullptr,
-        nullptr,
+        sizeof(SumwiseProviderClass), nullptr, nullptr, nullptr, nullptr, nullptr,
+        sizeof(SumwiseProvider),      0,       nullptr, nullptr,
     };
     providerType = g_type_module_register_type(module, G_TYPE_OBJECT, "SumwiseNautilusProvider",
                                                &info, GTypeFlags(0));

@@ -91,17 +91,21 @@ void ServiceMenuTest::menu_data() {
 
     const QStringList files{QStringLiteral("-a.iso"), QStringLiteral("/dl/b c.iso")};
     QTest::newRow("one file is hashed")
-        << "sumwise-hash-file" << "ハッシュを確認" << QStringList{"application/octet-stream"}
-        << QString() << "1" << QStringList{"-a.iso"} << false;
+        << "sumwise-hash-file"
+        << "ハッシュを確認" << QStringList{"application/octet-stream"} << QString() << "1"
+        << QStringList{"-a.iso"} << false;
     // A name no list is published under, so that only --verify can make it a list.
     QTest::newRow("a checksum file is verified")
-        << "sumwise-verify-list" << "チェックサムファイルを検証" << QStringList{checksumMimeType()}
-        << QString() << "1" << QStringList{"-list.txt"} << true;
+        << "sumwise-verify-list"
+        << "チェックサムファイルを検証" << QStringList{checksumMimeType()} << QString() << "1"
+        << QStringList{"-list.txt"} << true;
     QTest::newRow("a folder is listed")
-        << "sumwise-create-list-folder" << "チェックサムファイルを作成"
-        << QStringList{"inode/directory"} << QString() << "1" << QStringList{"-dir"} << false;
+        << "sumwise-create-list-folder"
+        << "チェックサムファイルを作成" << QStringList{"inode/directory"} << QString() << "1"
+        << QStringList{"-dir"} << false;
     QTest::newRow("several files and folders are listed")
-        << "sumwise-create-list-selection" << "チェックサムファイルを作成"
+        << "sumwise-create-list-selection"
+        << "チェックサムファイルを作成"
         << QStringList{"application/octet-stream", "inode/directory"} << "2" << QString()
         << (files + QStringList{"/dl/folder"}) << false;
 }
@@ -115,15 +119,16 @@ void ServiceMenuTest::menu() {
     QFETCH(QStringList, selection);
     QFETCH(bool, verify);
 
-    const DesktopGroups groups =
-        readDesktopFile(QStringLiteral(SERVICE_MENU_DIR "/") + menuFile + QStringLiteral(".desktop"));
+    const DesktopGroups groups = readDesktopFile(QStringLiteral(SERVICE_MENU_DIR "/") + menuFile +
+                                                 QStringLiteral(".desktop"));
     QVERIFY2(groups.contains(QStringLiteral("Desktop Entry")), qPrintable(menuFile));
     const auto entry = groups.value(QStringLiteral("Desktop Entry"));
     QCOMPARE(entry.value(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts), mimeTypes);
     QCOMPARE(entry.value(QStringLiteral("X-KDE-MinNumberOfUrls")), minUrls);
     QCOMPARE(entry.value(QStringLiteral("X-KDE-MaxNumberOfUrls")), maxUrls);
 
-    const QStringList actions = entry.value(QStringLiteral("Actions")).split(u';', Qt::SkipEmptyParts);
+    const QStringList actions =
+        entry.value(QStringLiteral("Actions")).split(u';', Qt::SkipEmptyParts);
     QCOMPARE(actions.size(), 1);
     const auto action = groups.value(QStringLiteral("Desktop Action ") + actions.first());
     QCOMPARE(action.value(QStringLiteral("Name")), label);

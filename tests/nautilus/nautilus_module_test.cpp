@@ -1,5 +1,6 @@
 // The Nautilus module as Nautilus meets it: loaded from its file, its provider asked for the
 // context-menu items of a selection and for the properties of a file.
+#include <glib/gstdio.h>
 #include <gmodule.h>
 #include <gtest/gtest.h>
 #include <nautilus-extension.h>
@@ -134,9 +135,8 @@ const std::string kCreate = "チェックサムファイルを作成";
 INSTANTIATE_TEST_SUITE_P(
     Selections, NautilusMenuTest,
     testing::Values(
-        MenuCase{"OneFile",
-                 {{"/dl/-disk.iso", false}},
-                 {{kHash, {"sumwise", "--", "/dl/-disk.iso"}}}},
+        MenuCase{
+            "OneFile", {{"/dl/-disk.iso", false}}, {{kHash, {"sumwise", "--", "/dl/-disk.iso"}}}},
         MenuCase{"ChecksumFile",
                  {{"/dl/SHA256SUMS", false}},
                  {{kVerify, {"sumwise", "--verify", "/dl/SHA256SUMS"}}}},
@@ -145,9 +145,149 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"/dl/a.iso", false}, {"/dl/SHA256SUMS", false}, {"/dl/isos", true}},
                  {{kCreate, {"sumwise", "--", "/dl/a.iso", "/dl/SHA256SUMS", "/dl/isos"}}}},
         // The program opens local files only: a selection with a network place gets nothing.
-        MenuCase{"NetworkPlace",
-                 {{"/dl/a.iso", false}, {"sftp://host/b.iso", false}},
-                 {}}),
+        MenuCase{"NetworkPlace", {{"/dl/a.iso", false}, {"sftp://host/b.iso", false}}, {}}),
     [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A folder of its own for one test, removed with everything in it.
+struct ScratchFolder {
+    ScratchFolder() : path(g_dir_make_tmp("sumwise-nautilus-XXXXXX", nullptr)) {}
+    ~ScratchFolder() {
+        GDir* dir = g_dir_open(path.c_str(), 0, nullptr);
+        for (const char* name = dir != nullptr ? g_dir_read_name(dir) : nullptr; name != nullptr;
+             name = g_dir_read_name(dir)) {
+            g_remove((path + "/" + name).c_str());
+        }
+        if (dir != nullptr) {
+            g_dir_close(dir);
+        }
+        g_rmdir(path.c_str());
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string file = path + "/" + name;
+        EXPECT_TRUE(g_file_set_contents(file.c_str(), text.data(), gssize(text.size()), nullptr));
+        return file;
+    }
+    std::string path;
+};
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+Rows rowsOf(GListModel* model) {
+    Rows rows;
+    for (guint i = 0; i < g_list_model_get_n_items(model); ++i) {
+        auto* item = NAUTILUS_PROPERTIES_ITEM(g_list_model_get_item(model, i));
+        rows.emplace_back(nautilus_properties_item_get_name(item),
+                          nautilus_properties_item_get_value(item));
+        g_object_unref(item);
+    }
+    return rows;
+}
+
+GList* propertiesModels(const std::vector<Selected>& selection) {
+    FileList list(selection);
+    return nautilus_properties_model_provider_get_models(
+        NAUTILUS_PROPERTIES_MODEL_PROVIDER(moduleProvider()), list.files);
+}
+
+// Runs the main loop until the hash row holds more than the running text, or a minute passes.
+Rows rowsWhenDone(GListModel* model) {
+    bool timedOut = false;
+    const guint timer = g_timeout_add_seconds(
+        60, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
+        &timedOut);
+    auto running = [&] {
+        const Rows rows = rowsOf(model);
+        return !rows.empty() && rows.front().second.rfind("計算中", 0) == 0;
+    };
+    while (running() && !timedOut) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    if (!timedOut) {
+        g_source_remove(timer);
+    }
+    return rowsOf(model);
+}
+
+// SHA-256 of "abc".
+const std::string kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const std::string kOther = "0000000000000000000000000000000000000000000000000000000000000000";
+
+struct PropertiesCase {
+    const char* name;
+    std::string list;  // SHA256SUMS beside the file, none when empty
+    Rows expected;
+};
+
+void PrintTo(const PropertiesCase& propertiesCase, std::ostream* out) {
+    *out << propertiesCase.name;
+}
+
+class NautilusPropertiesTest : public testing::TestWithParam<PropertiesCase> {};
+
+TEST_P(NautilusPropertiesTest, TabEndsWithTheValueAndTheListsVerdict) {
+    ASSERT_NE(moduleProvider(), nullptr);
+    ScratchFolder folder;
+    const std::string file = folder.write("disk.iso", "abc");
+    if (!GetParam().list.empty()) {
+        folder.write("SHA256SUMS", GetParam().list);
+    }
+    GList* models = propertiesModels({{file, false}});
+    ASSERT_NE(models, nullptr);
+    ASSERT_EQ(models->next, nullptr);
+    auto* model = NAUTILUS_PROPERTIES_MODEL(models->data);
+    EXPECT_STREQ(nautilus_properties_model_get_title(model), "チェックサム");
+    EXPECT_EQ(rowsWhenDone(nautilus_properties_model_get_model(model)), GetParam().expected);
+    g_list_free_full(models, g_object_unref);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, NautilusPropertiesTest,
+    testing::Values(
+        PropertiesCase{"Listed",
+                       kAbc + "  disk.iso\n",
+                       {{"SHA-256", kAbc}, {"比較結果", "一致しました（SHA256SUMS）"}}},
+        PropertiesCase{"Tampered",
+                       kOther + "  disk.iso\n",
+                       {{"SHA-256", kAbc}, {"比較結果", "一致しませんでした（SHA256SUMS）"}}},
+        PropertiesCase{"ListedUnderAnotherName", kAbc + "  other.iso\n", {{"SHA-256", kAbc}}},
+        PropertiesCase{"NoList", "", {{"SHA-256", kAbc}}}),
+    [](const testing::TestParamInfo<PropertiesCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(NautilusProperties, OnlyOneLocalFileGetsATab) {
+    ASSERT_NE(moduleProvider(), nullptr);
+    ScratchFolder folder;
+    const std::string a = folder.write("a.iso", "abc");
+    const std::string b = folder.write("b.iso", "abc");
+    for (const std::vector<Selected>& selection :
+         {std::vector<Selected>{{folder.path, true}}, std::vector<Selected>{{a, false}, {b, false}},
+          std::vector<Selected>{{"sftp://host/a.iso", false}}}) {
+        GList* models = propertiesModels(selection);
+        EXPECT_EQ(models, nullptr) << selection.front().uri;
+        g_list_free_full(models, g_object_unref);
+    }
+}
+
+// Closing the properties lets the model go: its rows and the check go with it at once.
+TEST(NautilusProperties, TabGoesWithItsModel) {
+    ASSERT_NE(moduleProvider(), nullptr);
+    ScratchFolder folder;
+    const std::string file = folder.write("disk.iso", std::string(1 << 20, 'x'));
+    GList* models = propertiesModels({{file, false}});
+    ASSERT_NE(models, nullptr);
+    bool rowsGone = false;
+    g_object_weak_ref(
+        G_OBJECT(nautilus_properties_model_get_model(NAUTILUS_PROPERTIES_MODEL(models->data))),
+        [](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; }, &rowsGone);
+    g_list_free_full(models, g_object_unref);
+    EXPECT_TRUE(rowsGone);
+}
 
 }  // namespace
