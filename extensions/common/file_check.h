@@ -1,38 +1,88 @@
-// One file's check for a file manager's properties: its hash through the engine, then what the
-// checksum files beside it say, each away from the caller's main loop. Results reach the
-// caller through its poster, on the caller's own thread.
+// One file's check in a file manager's properties tab: the file is hashed with a chosen method
+// on the engine's threads, the checksum files beside it are read on a worker thread of the
+// check's own, and the verdict is worded as the main window words it. Nothing of it runs on
+// the file manager's main loop but the calls below and the listener's, which reach it through
+// the poster the module supplies. Destroying the check cancels its run; no listener function
+// is called after that.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "checkview.h"
+#include "listedvalue.h"
 
 class FileCheck {
 public:
-    using Poster = std::function<void(std::function<void()>)>;
-    using Tone = CheckView::Tone;
-    struct Result {
-        bool failed = false;
-        std::string value;    // the hash, lower-case hexadecimal digits
-        std::string failure;  // why the file could not be hashed
-        std::string verdict;  // what a checksum file beside it says, empty when none lists it
-        Tone tone = Tone::Normal;
-    };
-    struct Callbacks {
-        std::function<void(double)> progress;  // the fraction done, 0 to 1
-        std::function<void(const Result&)> finished;
+    using Task = std::function<void()>;
+    // Runs `task` later on the thread that owns the check (the file manager's main loop); it is
+    // called from other threads and must be safe there.
+    using Poster = std::function<void(Task)>;
+
+    struct Verdict {
+        QString text;  // empty: nothing to compare the value with
+        CheckView::Tone tone = CheckView::Tone::Normal;
+        QString tip;
     };
 
-    // Starts hashing `path` with `method` (an SW_METHOD_* number). Callbacks arrive through
-    // `post` until this object is destroyed, which cancels the check.
-    FileCheck(const std::string& path, int method, Poster post, Callbacks callbacks);
+    // Called on the owner's thread, through the poster; any may be left empty.
+    struct Listener {
+        std::function<void()> begun;                       // a run of the file started
+        std::function<void(double)> progressed;            // 0 to 1
+        std::function<void(const QString&)> methodChosen;  // the run uses this method
+        std::function<void(const QString& method, const QString& value)> hashed;
+        std::function<void(const QString& text)> failed;  // the run gave no value: why
+        std::function<void()> cancelled;
+        std::function<void(const Verdict&)> verdict;
+    };
+
+    FileCheck(Poster poster, Listener listener, ListedValue::Options options = {});
     ~FileCheck();
     FileCheck(const FileCheck&) = delete;
     FileCheck& operator=(const FileCheck&) = delete;
 
+    // Hashes `path` with `method` (one of hashMethodNames()), cancelling a run still going.
+    // With `followList`, a checksum file beside it that lists the file with another method
+    // has it hashed with that one (methodChosen tells).
+    void start(const QString& path, const QString& method, bool followList = true);
+    void cancel();
+    bool isRunning() const { return running_; }
+
+    // A value published for the file (a hash, a checksum line, "sha256-BASE64"), compared with
+    // the result as the main window compares its field: a value of another method has the
+    // file hashed again with that method. Empty: the checksum files' verdict alone.
+    void setPublishedValue(const QString& text);
+
+    const QString& path() const { return path_; }
+    const QString& method() const { return method_; }
+    const QString& value() const { return value_; }
+    // What the checksum files beside the file said in the last run; null before.
+    const ListedValue* listed() const { return listed_ ? &*listed_ : nullptr; }
+
+    // Told on the worker thread once it has stopped after the check was destroyed, with the
+    // closing notice's kind of a run that was going then (0 when none was). For tests.
+    static void setWorkerEndHook(std::function<void(int closingKind)> hook);
+
 private:
-    struct State;
-    std::shared_ptr<State> state_;
+    struct Shared;
+    struct Outcome;
+    static void work(std::shared_ptr<Shared> shared);
+    void takeOutcome(const Outcome& outcome);
+    void showVerdict();
+
+    std::shared_ptr<Shared> shared_;
+    Listener listener_;
+    quint64 request_ = 0;
+    bool running_ = false;
+    QString path_;
+    QString method_;
+    QString value_;
+    QString published_;
+    std::optional<ListedValue> listed_;
+    std::optional<Verdict> listVerdict_;
+    QStringList triedMethods_;
+    bool compareWhenDone_ = false;
 };

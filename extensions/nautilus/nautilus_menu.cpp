@@ -1,42 +1,43 @@
 #include "nautilus_menu.h"
 
-#include <memory>
-#include <string>
-#include <vector>
+#include <QFile>
 
 #include "extension_actions.h"
+#include "extension_text.h"
 #include "nautilus_selection.h"
 
 namespace {
 
-using Argv = std::vector<std::string>;
+// The item keeps the program's arguments as a NULL-ended string array under this key.
+const char* const kArgvKey = "sumwise-argv";
 
 void startProgram(NautilusMenuItem* item, gpointer) {
-    const auto* argv = static_cast<const Argv*>(g_object_get_data(G_OBJECT(item), "sumwise-argv"));
-    if (argv != nullptr) {
-        launchDetached(*argv);
+    char** argv = static_cast<char**>(g_object_get_data(G_OBJECT(item), kArgvKey));
+    QStringList arguments;
+    for (char** argument = argv; argument != nullptr && *argument != nullptr; ++argument) {
+        arguments << QFile::decodeName(*argument);
+    }
+    QString error;
+    if (!launchProgram(arguments, &error)) {
+        g_warning("%s", qUtf8Printable(ExtensionText::launchFailed(error)));
     }
 }
 
 }  // namespace
 
 GList* sumwiseMenuItems(GList* files) {
-    const auto selection = localSelection(files);
-    if (!selection || selection->empty()) {
-        return nullptr;
-    }
-    std::vector<SelectedFile> selected;
-    for (const SelectedPath& path : *selection) {
-        selected.push_back({path.path, path.folder});
-    }
     GList* items = nullptr;
-    int index = 0;
-    for (const ExtensionAction& action : actionsFor(selected)) {
-        const std::string name = "Sumwise::action" + std::to_string(index++);
-        NautilusMenuItem* item = nautilus_menu_item_new(name.c_str(), action.label.c_str(),
-                                                        action.tooltip.c_str(), nullptr);
-        g_object_set_data_full(G_OBJECT(item), "sumwise-argv", new Argv(action.argv),
-                               [](gpointer argv) { delete static_cast<Argv*>(argv); });
+    for (const ExtensionAction& action : actionsForSelection(selectedItems(files))) {
+        const QByteArray name = "Sumwise::" + action.name.toUtf8();
+        NautilusMenuItem* item =
+            nautilus_menu_item_new(name.constData(), qUtf8Printable(action.label),
+                                   qUtf8Printable(action.tooltip), nullptr);
+        auto** argv = g_new0(char*, action.argv.size() + 1);
+        for (qsizetype index = 0; index < action.argv.size(); ++index) {
+            argv[index] = g_strdup(QFile::encodeName(action.argv.at(index)).constData());
+        }
+        g_object_set_data_full(G_OBJECT(item), kArgvKey, argv,
+                               [](gpointer held) { g_strfreev(static_cast<char**>(held)); });
         g_signal_connect(item, "activate", G_CALLBACK(startProgram), nullptr);
         items = g_list_append(items, item);
     }

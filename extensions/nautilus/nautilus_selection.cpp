@@ -1,21 +1,21 @@
 #include "nautilus_selection.h"
 
-#include <glib.h>
+#include <QFile>
 
-std::optional<std::vector<SelectedPath>> localSelection(GList* files) {
-    std::vector<SelectedPath> selection;
+QList<SelectedItem> selectedItems(GList* files) {
+    QList<SelectedItem> items;
     for (GList* node = files; node != nullptr; node = node->next) {
         auto* info = NAUTILUS_FILE_INFO(node->data);
-        GFile* location = nautilus_file_info_get_location(info);
-        char* path = location != nullptr ? g_file_get_path(location) : nullptr;
-        if (location != nullptr) {
+        SelectedItem item;
+        if (GFile* location = nautilus_file_info_get_location(info)) {
+            if (char* path = g_file_get_path(location)) {
+                item.path = QFile::decodeName(path);
+                g_free(path);
+            }
             g_object_unref(location);
         }
-        if (path == nullptr) {
-            return std::nullopt;
-        }
-        selection.push_back({path, nautilus_file_info_is_directory(info) != FALSE});
-        g_free(path);
+        item.folder = nautilus_file_info_is_directory(info) != FALSE;
+        items << item;
     }
-    return selection;
+    return items;
 }

@@ -1,17 +1,12 @@
-// The local paths of the files Nautilus hands an extension, with whether each is a folder.
+// The files Nautilus hands an extension, as the shared actions take them.
 #pragma once
 
 #include <nautilus-extension.h>
 
-#include <optional>
-#include <string>
-#include <vector>
+#include <QList>
 
-struct SelectedPath {
-    std::string path;
-    bool folder = false;
-};
+#include "extension_actions.h"
 
-// Every file of `files` (a GList of NautilusFileInfo), or nothing when one of them has no local
-// path (a network place, the trash): the program opens only local files.
-std::optional<std::vector<SelectedPath>> localSelection(GList* files);
+// Every file of `files` (a GList of NautilusFileInfo); one with no local path (a network
+// place, the trash) has an empty path.
+QList<SelectedItem> selectedItems(GList* files);

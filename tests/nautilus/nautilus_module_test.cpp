@@ -100,10 +100,9 @@ std::vector<MenuItem> menuItems(const std::vector<Selected>& selection) {
         g_object_get(node->data, "label", &label, nullptr);
         MenuItem item{label != nullptr ? label : "", {}};
         g_free(label);
-        const auto* argv = static_cast<const std::vector<std::string>*>(
-            g_object_get_data(G_OBJECT(node->data), "sumwise-argv"));
-        if (argv != nullptr) {
-            item.argv = *argv;
+        auto** argv = static_cast<char**>(g_object_get_data(G_OBJECT(node->data), "sumwise-argv"));
+        for (char** argument = argv; argument != nullptr && *argument != nullptr; ++argument) {
+            item.argv.emplace_back(*argument);
         }
         result.push_back(item);
     }
@@ -139,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
             "OneFile", {{"/dl/-disk.iso", false}}, {{kHash, {"sumwise", "--", "/dl/-disk.iso"}}}},
         MenuCase{"ChecksumFile",
                  {{"/dl/SHA256SUMS", false}},
-                 {{kVerify, {"sumwise", "--verify", "/dl/SHA256SUMS"}}}},
+                 {{kVerify, {"sumwise", "--verify=/dl/SHA256SUMS"}}}},
         MenuCase{"Folder", {{"/dl/isos", true}}, {{kCreate, {"sumwise", "--", "/dl/isos"}}}},
         MenuCase{"SeveralFiles",
                  {{"/dl/a.iso", false}, {"/dl/SHA256SUMS", false}, {"/dl/isos", true}},
@@ -195,17 +194,13 @@ GList* propertiesModels(const std::vector<Selected>& selection) {
         NAUTILUS_PROPERTIES_MODEL_PROVIDER(moduleProvider()), list.files);
 }
 
-// Runs the main loop until the hash row holds more than the running text, or a minute passes.
-Rows rowsWhenDone(GListModel* model) {
+// Runs the main loop until the rows are `expected`, or a minute passes; then the rows.
+Rows rowsWhenDone(GListModel* model, const Rows& expected) {
     bool timedOut = false;
     const guint timer = g_timeout_add_seconds(
         60, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
         &timedOut);
-    auto running = [&] {
-        const Rows rows = rowsOf(model);
-        return !rows.empty() && rows.front().second.rfind("計算中", 0) == 0;
-    };
-    while (running() && !timedOut) {
+    while (rowsOf(model) != expected && !timedOut) {
         g_main_context_iteration(nullptr, TRUE);
     }
     if (!timedOut) {
@@ -242,7 +237,8 @@ TEST_P(NautilusPropertiesTest, TabEndsWithTheValueAndTheListsVerdict) {
     ASSERT_EQ(models->next, nullptr);
     auto* model = NAUTILUS_PROPERTIES_MODEL(models->data);
     EXPECT_STREQ(nautilus_properties_model_get_title(model), "チェックサム");
-    EXPECT_EQ(rowsWhenDone(nautilus_properties_model_get_model(model)), GetParam().expected);
+    EXPECT_EQ(rowsWhenDone(nautilus_properties_model_get_model(model), GetParam().expected),
+              GetParam().expected);
     g_list_free_full(models, g_object_unref);
 }
 
