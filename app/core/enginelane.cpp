@@ -57,6 +57,8 @@ public:
     // How often a start tries again when the slot's previous run has not ended yet; each try
     // first waits for that run through the engine's cancel.
     static constexpr int kBusyTries = 3;
+    // HashCalc's priority of the engine's first queue, whose runs its workers take first.
+    static constexpr int32_t kFirstQueue = 1;
 
     EngineLaneWorker(const QList<int32_t>& keys, std::shared_ptr<EngineLaneMailbox> mailbox)
         : mailbox_(std::move(mailbox)), stamps_(static_cast<size_t>(keys.size())) {
@@ -92,7 +94,7 @@ public:
             StartStamp{request, nativePath, FileStamp::Of(nativePath.constData())};
         sumworks::EngineJob::StartResult result;
         for (int attempt = 0; attempt < kBusyTries; ++attempt) {
-            result = job.start(nativePath.constData(), method, request);
+            result = job.start(nativePath.constData(), method, request, true, kFirstQueue);
             if (result.status != sumworks::EngineJob::Status::Busy) {
                 break;
             }
