@@ -4,6 +4,7 @@
 // long list of missing files, a list too long to read at once, refused checksum files, dropping
 // what a replaced list still reports, and the ways the main window opens it.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,12 +29,14 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "enginelane.h"
 #include "progresstext.h"
+#include "sumworks.h"
 #include "verify_probe.h"
 #include "verifywindow.h"
 #include "window_probe.h"
@@ -142,6 +145,9 @@ private slots:
     void cancelPartWay();
     void cancelShowsRunningEntriesUntilTheEngineConfirms();
     void aRunTheEngineEndedBeforeTheCancelKeepsItsResult();
+    void filesAreHashedSideBySide();
+    void filesOnARotatingDiskOneAtATime_data();
+    void filesOnARotatingDiskOneAtATime();
     void namesWithLineBreaksStayOnTheirRow_data();
     void namesWithLineBreaksStayOnTheirRow();
     void resultsShowWhileTheEngineHashes();
@@ -575,6 +581,98 @@ void VerifyWindowTest::aRunTheEngineEndedBeforeTheCancelKeepsItsResult() {
              QStringList{QStringLiteral("OK")} << QStringList(slotTotal, QStringLiteral("中止")));
     QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
              QStringLiteral("%1 件中 OK 1、中止 %2").arg(slotTotal + 1).arg(slotTotal));
+}
+
+void VerifyWindowTest::filesAreHashedSideBySide() {
+    // As many files as the engine hashes at once (up to four), each for far longer than the test
+    // lasts (sparse, 64 GiB, no disk space), and one more: the list is cancelled once that many
+    // runs have begun together.
+    const int wanted = std::min(IO_Concurrency(), 4);
+    if (wanted < 3) {
+        QSKIP("the engine hashes at most two files at once here");
+    }
+    const QString folder = Scratch(QStringLiteral("side"));
+    QDir().mkpath(folder);
+    QByteArray list;
+    for (int index = 0; index <= wanted; ++index) {
+        const QByteArray name = "held" + QByteArray::number(index) + ".bin";
+        QFile held(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QVERIFY(held.resize(64LL << 30));
+        list += QByteArray(64, 'b') + "  " + name + '\n';
+    }
+    const QString sums = WriteFile(folder + QStringLiteral("/SHA256SUMS"), list);
+    VerifyWindow window;
+    window.setCheckSignatures(false);
+    window.show();
+    auto* lane = window.run()->findChild<EngineLane*>();
+    QVERIFY(lane != nullptr);
+    int open = 0;
+    int most = 0;
+    connect(lane, &EngineLane::notice, &window, [&](int, quint64, int kind) {
+        if (kind == EngineLane::Start) {
+            most = std::max(most, ++open);
+            if (open == wanted) {
+                Child<QPushButton>(window, "VerifyCancel")->click();
+            }
+        } else if (EngineLane::isClosing(kind)) {
+            --open;
+        }
+    });
+    QSignalSpy done(window.run(), &VerifyRun::allDone);
+    window.open(sums);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
+    QVERIFY(most >= wanted);
+    QCOMPARE(Results(window), QStringList(wanted + 1, QStringLiteral("中止")));
+}
+
+void VerifyWindowTest::filesOnARotatingDiskOneAtATime_data() {
+    QTest::addColumn<QByteArray>("rotational");
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("rotating disk") << QByteArray("1") << true;
+    QTest::newRow("solid disk") << QByteArray("0") << false;
+}
+
+void VerifyWindowTest::filesOnARotatingDiskOneAtATime() {
+    QFETCH(QByteArray, rotational);
+    QFETCH(bool, alone);
+    // A stand-in sysfs in which the scratch folder's device is a disk whose queue says whether
+    // it rotates.
+    const QString sysfs = Scratch(QStringLiteral("sysfs-") + QString::fromLatin1(rotational));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(directory_.path()).constData(), &info), 0);
+    QVERIFY(QDir().mkpath(sysfs + QStringLiteral("/devices/vdz/queue")));
+    QVERIFY(QDir().mkpath(sysfs + QStringLiteral("/dev/block")));
+    WriteFile(sysfs + QStringLiteral("/devices/vdz/queue/rotational"), rotational + '\n');
+    QVERIFY(QFile::link(
+        QStringLiteral("../../devices/vdz"),
+        sysfs +
+            QStringLiteral("/dev/block/%1:%2").arg(major(info.st_dev)).arg(minor(info.st_dev))));
+    qputenv("SUMWISE_TEST_SYSFS_ROOT", QFile::encodeName(sysfs));
+    const auto restore =
+        qScopeGuard([] { qputenv("SUMWISE_TEST_SYSFS_ROOT", "/nonexistent/sysfs"); });
+
+    constexpr int kCount = 6;
+    const QString sums = WriteMatchingList(
+        Scratch(QStringLiteral("disk-") + QString::fromLatin1(rotational)), kCount);
+    VerifyWindow window;
+    window.show();
+    VerifyRun* run = window.run();
+    // An entry that starts while an earlier one is still being hashed runs beside it.
+    int besideAnother = 0;
+    connect(run, &VerifyRun::entryStarted, &window, [&](int index) {
+        for (int earlier = 0; earlier < index; ++earlier) {
+            if (run->state(earlier) == VerifyRun::State::Running) {
+                ++besideAnother;
+                return;
+            }
+        }
+    });
+    QSignalSpy done(run, &VerifyRun::allDone);
+    window.open(sums);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
+    QCOMPARE(Results(window), QStringList(kCount, QStringLiteral("OK")));
+    QCOMPARE(besideAnother == 0, alone);
 }
 
 void VerifyWindowTest::namesWithLineBreaksStayOnTheirRow_data() {
