@@ -28,6 +28,7 @@ namespace cli {
 
 namespace {
 
+using checksums::FileStamp;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -68,7 +69,10 @@ public:
     // With `wakeOnProgress` every notice wakes the waiting thread, so that the progress line
     // follows; otherwise only a run's end does, sparing a thread switch per notice.
     Board(std::size_t lanes, bool wakeOnProgress, std::function<void(std::size_t, int32_t)> watch)
-        : wakeOnProgress_(wakeOnProgress), watch_(std::move(watch)), reports_(lanes) {}
+        : wakeOnProgress_(wakeOnProgress),
+          watch_(std::move(watch)),
+          reports_(lanes),
+          paths_(lanes) {}
 
     struct Report {
         uint64_t tag = 0;      // the run awaited on the lane (its request's index + 1); 0 none
@@ -78,14 +82,27 @@ public:
         uint64_t done = 0;   // bytes hashed so far
         int32_t ending = 0;  // the kind of its closing notice, once that came
         std::string result;  // with Done
+        // The file's stamp once the run was over, with Done and Failed: taken on the engine's
+        // thread, beside its worker's other calls, sparing the runner's thread a call per file.
+        std::optional<FileStamp> after;
     };
 
-    // From now on the lane reports the run tagged `tag` (0: none).
+    // From now on the lane reports the run tagged `tag` (0: none), a run of `path`.
+    void Await(std::size_t lane, uint64_t tag, std::string path) {
+        std::lock_guard guard(mutex_);
+        reports_[lane] = Report{};
+        reports_[lane].tag = tag;
+        paths_[lane] = std::move(path);
+    }
     void Await(std::size_t lane, uint64_t tag) {
         std::lock_guard guard(mutex_);
         reports_[lane] = Report{};
         reports_[lane].tag = tag;
     }
+
+    // The file of the lane's latest run. The thread that calls Run changes it only while the
+    // lane has no run in flight.
+    const std::string& Path(std::size_t lane) const { return paths_[lane]; }
 
     Report Look(std::size_t lane) const {
         std::lock_guard guard(mutex_);
@@ -110,6 +127,11 @@ public:
             watch_(static_cast<std::size_t>(notice.tag - 1), notice.kind);
         }
         const bool wake = wakeOnProgress_ || notice.closing();
+        // The path is not written while the run goes, and this is its last notice: no lock.
+        std::optional<FileStamp> after;
+        if (notice.kind == sumworks::Notice::Done || notice.kind == sumworks::Notice::Failed) {
+            after = FileStamp::Of(paths_[lane].c_str());
+        }
         {
             std::lock_guard guard(mutex_);
             if (wake) {
@@ -128,10 +150,14 @@ public:
                         break;
                     case sumworks::Notice::Done:
                         report.result = notice.result;
+                        report.after = after;
+                        report.ending = notice.kind;
+                        break;
+                    case sumworks::Notice::Failed:
+                        report.after = after;
                         report.ending = notice.kind;
                         break;
                     case sumworks::Notice::Cancelled:
-                    case sumworks::Notice::Failed:
                         report.ending = notice.kind;
                         break;
                     default:
@@ -167,18 +193,17 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Report> reports_;
+    std::vector<std::string> paths_;
     uint64_t notices_ = 0;
     uint64_t seen_ = 0;
 };
 
-using checksums::FileStamp;
 
 // A lane as the thread that calls Run sees it.
 struct Lane {
     std::unique_ptr<sumworks::EngineJob> job;
     bool busy = false;  // a run of request `index` is in flight
     std::size_t index = 0;
-    std::string path;
     std::optional<FileStamp> before;  // taken before the engine opened the file
 };
 
@@ -204,13 +229,12 @@ struct Waiting {
     std::optional<FirstLook> look;
 };
 
-// The outcome of a run of `path` that ended with `result`: the engine writes no result when the
-// input could not be read to its end. A file that is no longer the one stamped before the engine
-// opened it gives no value either, whatever the run read: the bytes hashed may belong to neither
-// version.
-HashOutcome FromResult(std::string result, const std::string& path,
-                       const std::optional<FileStamp>& before) {
-    const std::optional<FileStamp> after = FileStamp::Of(path.c_str());
+// The outcome of a run that ended with `result`: the engine writes no result when the input
+// could not be read to its end. A file that is no longer the one stamped before the engine
+// opened it (`before`) once the run is over (`after`) gives no value either, whatever the run
+// read: the bytes hashed may belong to neither version.
+HashOutcome FromResult(std::string result, const std::optional<FileStamp>& before,
+                       const std::optional<FileStamp>& after) {
     if (!before || !after || !(*after == *before)) {
         return HashOutcome{HashOutcome::Kind::ReadFailed,
                            checksums::CheckFailureReason(checksums::ReadFailure::ChangedWhileRead),
@@ -326,7 +350,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
             outcomeOf(run.index) =
                 FromResult(report->ending == sumworks::Notice::Done ? std::move(report->result)
                                                                     : std::string(),
-                           run.path, run.before);
+                           run.before, report->after);
             run.busy = false;
             --busy;
             alone = alone && busy > 0;
@@ -340,20 +364,20 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         Lane& run = lanes[lane];
         // Its notices may come before start() returns.
         const uint64_t tag = item.index + 1;
-        board.Await(lane, tag);
+        board.Await(lane, tag, std::move(item.request.path));
         run.before = std::move(before);
+        const std::string& path = board.Path(lane);
         const sumworks::EngineJob::StartResult started =
-            run.job->start(item.request.path.c_str(), item.request.method, tag, true, kFirstQueue);
+            run.job->start(path.c_str(), item.request.method, tag, true, kFirstQueue);
         if (started.status == sumworks::EngineJob::Status::Started) {
             run.busy = true;
             run.index = item.index;
-            run.path = std::move(item.request.path);
             ++busy;
             return;
         }
         board.Await(lane, 0);
         // The key is this runner's own and its last run has ended: it is never Busy.
-        outcomeOf(item.index) = NotStarted(started.status, item.request.path);
+        outcomeOf(item.index) = NotStarted(started.status, path);
     };
 
     // Starts what can be started; true when something was. A result ready to be delivered goes
@@ -440,7 +464,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
             snapshot.done += report.done;
             earliest = std::min(earliest, report.startedAt);
             if (run.index == head) {
-                snapshot.name = run.path;
+                snapshot.name = board.Path(lane);
                 headShown = true;
             }
         }
