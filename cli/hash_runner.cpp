@@ -198,7 +198,6 @@ private:
     uint64_t seen_ = 0;
 };
 
-
 // A lane as the thread that calls Run sees it.
 struct Lane {
     std::unique_ptr<sumworks::EngineJob> job;
