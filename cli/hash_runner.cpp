@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,18 +21,29 @@
 #include "file_stamp.h"
 #include "interrupt.h"
 #include "progress_line.h"
+#include "spinning_disks.h"
 #include "sumworks.hpp"
 
 namespace cli {
 
 namespace {
 
+using checksums::FileStamp;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Runs in flight: the engine hashes two at once, and two more wait in its queue so that it
-// starts the next one as soon as a place frees up, before this thread has even heard of it.
-constexpr std::size_t kLanes = 4;
+// The engine's first queue: its workers take runs from it before any other's.
+constexpr int32_t kFirstQueue = 1;
+
+// Runs in flight for each run the engine hashes at once: one going, one waiting behind it.
+constexpr std::size_t kRunsPerWorker = 2;
+
+std::size_t LaneCount(const RunnerSettings& settings) {
+    if (settings.runsInFlight > 0) {
+        return settings.runsInFlight;
+    }
+    return kRunsPerWorker * static_cast<std::size_t>(std::max<int32_t>(IO_Concurrency(), 1));
+}
 
 // With no notice coming, how often the waiting thread looks for Ctrl+C.
 constexpr auto kPollPeriod = 100ms;
@@ -58,7 +68,11 @@ class Board {
 public:
     // With `wakeOnProgress` every notice wakes the waiting thread, so that the progress line
     // follows; otherwise only a run's end does, sparing a thread switch per notice.
-    explicit Board(bool wakeOnProgress) : wakeOnProgress_(wakeOnProgress) {}
+    Board(std::size_t lanes, bool wakeOnProgress, std::function<void(std::size_t, int32_t)> watch)
+        : wakeOnProgress_(wakeOnProgress),
+          watch_(std::move(watch)),
+          reports_(lanes),
+          paths_(lanes) {}
 
     struct Report {
         uint64_t tag = 0;      // the run awaited on the lane (its request's index + 1); 0 none
@@ -68,14 +82,27 @@ public:
         uint64_t done = 0;   // bytes hashed so far
         int32_t ending = 0;  // the kind of its closing notice, once that came
         std::string result;  // with Done
+        // The file's stamp once the run was over, with Done and Failed: taken on the engine's
+        // thread, beside its worker's other calls, sparing the runner's thread a call per file.
+        std::optional<FileStamp> after;
     };
 
-    // From now on the lane reports the run tagged `tag` (0: none).
+    // From now on the lane reports the run tagged `tag` (0: none), a run of `path`.
+    void Await(std::size_t lane, uint64_t tag, std::string path) {
+        std::lock_guard guard(mutex_);
+        reports_[lane] = Report{};
+        reports_[lane].tag = tag;
+        paths_[lane] = std::move(path);
+    }
     void Await(std::size_t lane, uint64_t tag) {
         std::lock_guard guard(mutex_);
         reports_[lane] = Report{};
         reports_[lane].tag = tag;
     }
+
+    // The file of the lane's latest run. The thread that calls Run changes it only while the
+    // lane has no run in flight.
+    const std::string& Path(std::size_t lane) const { return paths_[lane]; }
 
     Report Look(std::size_t lane) const {
         std::lock_guard guard(mutex_);
@@ -96,7 +123,15 @@ public:
 
     // The listener of the lane's EngineJob.
     void Hear(std::size_t lane, const sumworks::Notice& notice) {
+        if (watch_ && notice.tag != 0) {
+            watch_(static_cast<std::size_t>(notice.tag - 1), notice.kind);
+        }
         const bool wake = wakeOnProgress_ || notice.closing();
+        // The path is not written while the run goes, and this is its last notice: no lock.
+        std::optional<FileStamp> after;
+        if (notice.kind == sumworks::Notice::Done || notice.kind == sumworks::Notice::Failed) {
+            after = FileStamp::Of(paths_[lane].c_str());
+        }
         {
             std::lock_guard guard(mutex_);
             if (wake) {
@@ -115,10 +150,14 @@ public:
                         break;
                     case sumworks::Notice::Done:
                         report.result = notice.result;
+                        report.after = after;
+                        report.ending = notice.kind;
+                        break;
+                    case sumworks::Notice::Failed:
+                        report.after = after;
                         report.ending = notice.kind;
                         break;
                     case sumworks::Notice::Cancelled:
-                    case sumworks::Notice::Failed:
                         report.ending = notice.kind;
                         break;
                     default:
@@ -150,63 +189,51 @@ public:
 
 private:
     const bool wakeOnProgress_;
+    const std::function<void(std::size_t, int32_t)> watch_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::array<Report, kLanes> reports_{};
+    std::vector<Report> reports_;
+    std::vector<std::string> paths_;
     uint64_t notices_ = 0;
     uint64_t seen_ = 0;
 };
-
-using checksums::FileStamp;
 
 // A lane as the thread that calls Run sees it.
 struct Lane {
     std::unique_ptr<sumworks::EngineJob> job;
     bool busy = false;  // a run of request `index` is in flight
     std::size_t index = 0;
-    std::string path;
     std::optional<FileStamp> before;  // taken before the engine opened the file
 };
 
-// A request taken from the source and not yet started.
-struct Waiting {
-    std::size_t index;
-    HashRequest request;
-};
-
-}  // namespace
-
-namespace {
-
-// Files up to this size are hashed in run-now mode on the runner's thread, between starts of
-// queued runs for larger ones: a queued run's two engine threads cost more than hashing such a
-// file (measured: 10,000 files of 1 KiB take about five times as long through the queue),
-// while from about 1 MiB on two runs at once win.
-constexpr uint64_t kRunNowLimit = uint64_t{256} << 10;
-
-// The look at a file just before the engine opens it: its stamp, and whether it is a regular
-// file small enough for run-now mode. One stat serves both, once per file of a long list.
+// The look at a file before the engine opens it: its stamp, and whether it lies on a rotating
+// disk. One stat serves both, once per file of a long list.
 struct FirstLook {
     std::optional<FileStamp> stamp;
-    bool small = false;
+    bool spinning = false;
 };
 
-FirstLook LookAt(const std::string& path) {
+FirstLook LookAt(const std::string& path, checksums::SpinningDisks& disks) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         return {};
     }
-    return {FileStamp::Of(info),
-            S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kRunNowLimit};
+    return {FileStamp::Of(info), disks.Holds(info.st_dev)};
 }
 
-// The outcome of a run of `path` that ended with `result`: the engine writes no result when the
-// input could not be read to its end. A file that is no longer the one stamped before the engine
-// opened it gives no value either, whatever the run read: the bytes hashed may belong to neither
-// version.
-HashOutcome FromResult(std::string result, const std::string& path,
-                       const std::optional<FileStamp>& before) {
-    const std::optional<FileStamp> after = FileStamp::Of(path.c_str());
+// A request taken from the source and not yet started; its look once it has been taken.
+struct Waiting {
+    std::size_t index;
+    HashRequest request;
+    std::optional<FirstLook> look;
+};
+
+// The outcome of a run that ended with `result`: the engine writes no result when the input
+// could not be read to its end. A file that is no longer the one stamped before the engine
+// opened it (`before`) once the run is over (`after`) gives no value either, whatever the run
+// read: the bytes hashed may belong to neither version.
+HashOutcome FromResult(std::string result, const std::optional<FileStamp>& before,
+                       const std::optional<FileStamp>& after) {
     if (!before || !after || !(*after == *before)) {
         return HashOutcome{HashOutcome::Kind::ReadFailed,
                            checksums::CheckFailureReason(checksums::ReadFailure::ChangedWhileRead),
@@ -223,15 +250,6 @@ HashOutcome NotStarted(sumworks::EngineJob::Status status, const std::string& pa
     return status == sumworks::EngineJob::Status::OpenFailed
                ? OpenFailure(path)
                : HashOutcome{HashOutcome::Kind::ReadFailed, "the engine could not start a run", 0};
-}
-
-// `before` is taken before the engine opens the file, so that a replacement in between counts too.
-HashOutcome HashNow(sumworks::EngineJob& job, const HashRequest& request,
-                    const std::optional<FileStamp>& before) {
-    sumworks::EngineJob::NowResult now = job.hashNow(request.path.c_str(), request.method);
-    return now.status == sumworks::EngineJob::Status::Started
-               ? FromResult(std::move(now.result), request.path, before)
-               : NotStarted(now.status, request.path);
 }
 
 }  // namespace
@@ -272,15 +290,17 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
 HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
     stopRequested_ = false;
     // Declared before the lanes: their jobs call into it until their destructors have returned.
-    Board board(settings_.progress != nullptr);
-    std::array<Lane, kLanes> lanes;
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    const std::size_t laneCount = LaneCount(settings_);
+    Board board(laneCount, settings_.progress != nullptr, settings_.watchNotice);
+    std::vector<Lane> lanes(laneCount);
+    for (std::size_t lane = 0; lane < laneCount; ++lane) {
         lanes[lane].job = std::make_unique<sumworks::EngineJob>(
             ++lastKey,
             [&board, lane](const sumworks::Notice& notice) { board.Hear(lane, notice); });
     }
-    // Small files are hashed on this thread meanwhile: starting a queued run costs more.
-    const auto nowJob = std::make_unique<sumworks::EngineJob>(++lastKey, nullptr);
+    checksums::SpinningDisks disks(settings_.sysfsRoot);
+    // A run of a file on a rotating disk is in flight: nothing starts beside it.
+    bool alone = false;
     // Outcomes of the requests taken from the source and not yet delivered, from `head` on.
     std::deque<std::optional<HashOutcome>> outcomes;
     std::deque<Waiting> waiting;
@@ -304,7 +324,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         if (sourceEnded || outcomes.size() >= std::max<std::size_t>(settings_.lookAhead, 1)) {
             return false;
         }
-        Waiting item{taken, HashRequest{}};
+        Waiting item{taken, HashRequest{}, std::nullopt};
         if (!source(item.request)) {
             sourceEnded = true;
             return false;
@@ -317,7 +337,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
 
     const auto collectEnded = [&] {
         bool collected = false;
-        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
             Lane& run = lanes[lane];
             if (!run.busy) {
                 continue;
@@ -329,9 +349,10 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
             outcomeOf(run.index) =
                 FromResult(report->ending == sumworks::Notice::Done ? std::move(report->result)
                                                                     : std::string(),
-                           run.path, run.before);
+                           run.before, report->after);
             run.busy = false;
             --busy;
+            alone = alone && busy > 0;
             collected = true;
         }
         return collected;
@@ -342,20 +363,20 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         Lane& run = lanes[lane];
         // Its notices may come before start() returns.
         const uint64_t tag = item.index + 1;
-        board.Await(lane, tag);
+        board.Await(lane, tag, std::move(item.request.path));
         run.before = std::move(before);
+        const std::string& path = board.Path(lane);
         const sumworks::EngineJob::StartResult started =
-            run.job->start(item.request.path.c_str(), item.request.method, tag);
+            run.job->start(path.c_str(), item.request.method, tag, true, kFirstQueue);
         if (started.status == sumworks::EngineJob::Status::Started) {
             run.busy = true;
             run.index = item.index;
-            run.path = std::move(item.request.path);
             ++busy;
             return;
         }
         board.Await(lane, 0);
         // The key is this runner's own and its last run has ended: it is never Busy.
-        outcomeOf(item.index) = NotStarted(started.status, item.request.path);
+        outcomeOf(item.index) = NotStarted(started.status, path);
     };
 
     // Starts what can be started; true when something was. A result ready to be delivered goes
@@ -368,18 +389,24 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
                 return moved;
             }
             Waiting& item = waiting.front();
-            FirstLook look = item.request.passThrough ? FirstLook{} : LookAt(item.request.path);
             if (item.request.passThrough) {
                 outcomeOf(item.index) = HashOutcome{HashOutcome::Kind::NotHashed, {}, 0};
-            } else if (look.small) {
-                outcomeOf(item.index) = HashNow(*nowJob, item.request, look.stamp);
-            } else if (busy < kLanes) {
-                const auto free = std::find_if(lanes.begin(), lanes.end(),
-                                               [](const Lane& run) { return !run.busy; });
-                start(static_cast<std::size_t>(free - lanes.begin()), item, std::move(look.stamp));
-            } else {
+                waiting.pop_front();
+                moved = true;
+                continue;
+            }
+            if (!item.look) {
+                item.look = LookAt(item.request.path, disks);
+            }
+            // A file on a rotating disk waits until nothing else is read, and is read alone.
+            if (busy == laneCount || alone || (item.look->spinning && busy > 0)) {
                 return moved;
             }
+            const auto free =
+                std::find_if(lanes.begin(), lanes.end(), [](const Lane& run) { return !run.busy; });
+            start(static_cast<std::size_t>(free - lanes.begin()), item,
+                  std::move(item.look->stamp));
+            alone = item.look->spinning && busy > 0;
             waiting.pop_front();
             moved = true;
         }
@@ -392,9 +419,9 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
     // period to report their end.
     const auto abandon = [&] {
         const Clock::time_point deadline = Clock::now() + kCancelGrace;
-        std::array<bool, kLanes> cancelled{};
+        std::vector<bool> cancelled(laneCount, false);
         for (const bool running : {false, true}) {
-            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            for (std::size_t lane = 0; lane < laneCount; ++lane) {
                 if (!lanes[lane].busy || cancelled[lane]) {
                     continue;
                 }
@@ -422,7 +449,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         std::size_t shownFiles = 0;
         bool headShown = false;
         Clock::time_point earliest = Clock::now();
-        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
             const Lane& run = lanes[lane];
             if (!run.busy) {
                 continue;
@@ -436,7 +463,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
             snapshot.done += report.done;
             earliest = std::min(earliest, report.startedAt);
             if (run.index == head) {
-                snapshot.name = run.path;
+                snapshot.name = board.Path(lane);
                 headShown = true;
             }
         }

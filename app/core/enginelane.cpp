@@ -57,19 +57,23 @@ public:
     // How often a start tries again when the slot's previous run has not ended yet; each try
     // first waits for that run through the engine's cancel.
     static constexpr int kBusyTries = 3;
+    // HashCalc's priority of the engine's first queue, whose runs its workers take first.
+    static constexpr int32_t kFirstQueue = 1;
 
     EngineLaneWorker(const QList<int32_t>& keys, std::shared_ptr<EngineLaneMailbox> mailbox)
-        : mailbox_(std::move(mailbox)), stamps_(static_cast<size_t>(keys.size())) {
+        : mailbox_(std::move(mailbox)),
+          stamps_(static_cast<size_t>(keys.size())),
+          stampLocks_(static_cast<size_t>(keys.size())) {
         for (qsizetype slot = 0; slot < keys.size(); ++slot) {
             jobs_.push_back(std::make_unique<sumworks::EngineJob>(
                 keys[slot], [this, slot = static_cast<int>(slot)](const sumworks::Notice& notice) {
                     if (notice.kind == sumworks::Notice::Done ||
                         notice.kind == sumworks::Notice::Failed) {
-                        // The file is looked at again on the lane's thread: the engine's
-                        // thread holds the job's notice lock here and must not wait for a disk.
-                        QMetaObject::invokeMethod(
-                            this, [this, slot, notice] { close(slot, notice); },
-                            Qt::QueuedConnection);
+                        // The file is looked at again here, on the engine's thread that has
+                        // just read it, where its metadata is at hand: a hop to the lane's
+                        // thread for each file would make that thread set the pace of a long
+                        // list of small files.
+                        close(slot, notice);
                         return;
                     }
                     post(slot, notice, notice.kind);
@@ -88,11 +92,14 @@ public:
             return;
         }
         // Taken before the engine opens the file, so that a replacement in between counts too.
-        stamps_[static_cast<size_t>(slot)] =
-            StartStamp{request, nativePath, FileStamp::Of(nativePath.constData())};
+        StartStamp stamp{request, nativePath, FileStamp::Of(nativePath.constData())};
+        {
+            std::lock_guard guard(stampLocks_[static_cast<size_t>(slot)].lock);
+            stamps_[static_cast<size_t>(slot)] = std::move(stamp);
+        }
         sumworks::EngineJob::StartResult result;
         for (int attempt = 0; attempt < kBusyTries; ++attempt) {
-            result = job.start(nativePath.constData(), method, request);
+            result = job.start(nativePath.constData(), method, request, true, kFirstQueue);
             if (result.status != sumworks::EngineJob::Status::Busy) {
                 break;
             }
@@ -126,24 +133,35 @@ private:
     // run began on. An end of a run that a later start of the slot has replaced goes as it is:
     // its owner has moved on.
     void close(int slot, const sumworks::Notice& notice) {
-        StartStamp& stamp = stamps_[static_cast<size_t>(slot)];
         int kind = notice.kind;
-        if (stamp.request == notice.tag) {
-            int error = 0;
-            const std::optional<FileStamp> after = FileStamp::Of(stamp.path.constData(), &error);
-            if (!after) {
-                kind =
-                    error == ENOENT || error == ENOTDIR ? EngineLane::Removed : EngineLane::Changed;
-            } else if (!stamp.before || !(*after == *stamp.before)) {
-                kind = EngineLane::Changed;
+        {
+            std::lock_guard guard(stampLocks_[static_cast<size_t>(slot)].lock);
+            StartStamp& stamp = stamps_[static_cast<size_t>(slot)];
+            if (stamp.request == notice.tag) {
+                int error = 0;
+                const std::optional<FileStamp> after =
+                    FileStamp::Of(stamp.path.constData(), &error);
+                if (!after) {
+                    kind = error == ENOENT || error == ENOTDIR ? EngineLane::Removed
+                                                               : EngineLane::Changed;
+                } else if (!stamp.before || !(*after == *stamp.before)) {
+                    kind = EngineLane::Changed;
+                }
+                stamp = StartStamp{};
             }
-            stamp = StartStamp{};
         }
         post(slot, notice, kind);
     }
 
     std::shared_ptr<EngineLaneMailbox> mailbox_;
-    std::vector<StartStamp> stamps_;  // by slot; used on the lane's thread only
+    // A mutex that a vector can hold, one for each slot.
+    struct StampLock {
+        std::mutex lock;
+    };
+    // By slot: written by starts on the lane's thread, read and cleared by the run's closing
+    // notice on the engine's thread, each under the slot's lock.
+    std::vector<StartStamp> stamps_;
+    std::vector<StampLock> stampLocks_;
     std::vector<std::unique_ptr<sumworks::EngineJob>> jobs_;
 };
 

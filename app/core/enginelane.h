@@ -9,9 +9,10 @@
 // of `notice`s ending with exactly one closing one (Done, Cancelled, Failed, Changed or Removed).
 //
 // A run's value is only worth having if it stands for one version of the file, so the lane
-// looks at the file (identity, size, modification and change times) before the engine opens it
-// and again on its own thread once the engine has ended the run: a file written, truncated or
-// replaced meanwhile ends in Changed, one gone by then in Removed, in place of Done or Failed.
+// looks at the file (identity, size, modification and change times) on its own thread before
+// the engine opens it, and again as the run's closing notice comes, on the engine's thread that
+// has just read it: a file written, truncated or replaced meanwhile ends in Changed, one gone by
+// then in Removed, in place of Done or Failed.
 #pragma once
 
 #include <QByteArray>

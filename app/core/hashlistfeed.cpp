@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spinning_disks.h"
 #include "tree_walk.h"
 
 namespace {
@@ -44,6 +45,7 @@ void walk(const std::vector<std::string>& arguments, int method, Report&& report
     const QByteArray prefix =
         batch.commonFolder.endsWith('/') ? batch.commonFolder : batch.commonFolder + '/';
     checksums::TreeWalk walker(arguments);
+    checksums::SpinningDisks disks;
     checksums::WalkEntry walked;
     QElapsedTimer clock;
     clock.start();
@@ -56,7 +58,7 @@ void walk(const std::vector<std::string>& arguments, int method, Report&& report
             entry.method = method;
             entry.skip = skipOf(walked.kind);
             if (entry.skip == VerifyRun::Skip::None) {
-                entry.look = VerifyRun::lookAt(entry.path);
+                entry.look = VerifyRun::lookAt(entry.path, disks, entry.spinning);
             }
             if (entry.skip == VerifyRun::Skip::Unreadable) {
                 entry.failure = checksums::ReadFailureOfErrno(walked.error);

@@ -14,6 +14,7 @@
 
 #include "checksum_lines.h"
 #include "file_reading.h"
+#include "spinning_disks.h"
 #include "verifytext.h"
 
 namespace {
@@ -98,6 +99,7 @@ void readList(const QByteArray& checksumFile, const QByteArray& folder,
     // any other joined to the folder without resolving "..", which the file system does.
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
     int batchEntries = VerifyListFeed::kFirstBatchEntries;
+    checksums::SpinningDisks disks;
     QElapsedTimer clock;
     clock.start();
     checksums::ChecksumEntry entry;
@@ -116,7 +118,7 @@ void readList(const QByteArray& checksumFile, const QByteArray& folder,
             run.path.append(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
             run.method = entry.method == nullptr ? 0 : entry.method->engineNumber;
             run.expected = QByteArray::fromStdString(entry.expected);
-            run.look = VerifyRun::lookAt(run.path);
+            run.look = VerifyRun::lookAt(run.path, disks, run.spinning);
             batch.entries << std::move(run);
             batch.nameStarts << (absolute ? 0 : static_cast<int>(prefix.size()));
         } else if (got == checksums::ChecksumEntryReader::Got::Improper) {

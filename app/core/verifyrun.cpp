@@ -12,6 +12,8 @@
 
 #include "enginekeys.h"
 #include "enginelane.h"
+#include "spinning_disks.h"
+#include "sumworks.h"
 
 namespace {
 
@@ -38,6 +40,10 @@ bool unusablePath(const QByteArray& path) {
     return path.size() > VerifyRun::kMaxPathBytes || path.isEmpty() || path.contains('\0');
 }
 
+int laneSlots() {
+    return VerifyRun::kSlotsPerWorker * std::max<int>(IO_Concurrency(), 1);
+}
+
 // Why a look decides its entry without a run, if it does.
 std::optional<ReadFailure> refusalOf(qint64 look) {
     switch (look) {
@@ -57,8 +63,9 @@ std::optional<ReadFailure> refusalOf(qint64 look) {
 
 VerifyRun::VerifyRun(QObject* parent)
     : QObject(parent),
-      lane_(new EngineLane(EngineKeys::take(kSlots), this)),
+      lane_(new EngineLane(EngineKeys::take(laneSlots()), this)),
       lookTurn_(new QTimer(this)) {
+    slots_.resize(static_cast<size_t>(lane_->slotCount()));
     qRegisterMetaType<VerifyRun::State>();
     qRegisterMetaType<VerifyRun::Summary>();
     connect(lane_, &EngineLane::notice, this, &VerifyRun::handleNotice);
@@ -77,13 +84,16 @@ VerifyRun::~VerifyRun() {
 void VerifyRun::reset() {
     ++list_;
     stopLooking();
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < slotCount(); ++slot) {
         if (slots_[slot].entry >= 0) {
             lane_->cancel(slot);
         }
         slots_[slot] = Slot{};
     }
+    busySlots_ = 0;
+    alone_ = false;
     entries_.clear();
+    spinning_.clear();
     states_.clear();
     failures_.clear();
     sizes_.clear();
@@ -106,13 +116,12 @@ void VerifyRun::start(QList<Entry> entries) {
     sizes_.assign(count, kUnknownSize);
     percents_.assign(count, -1);
     results_.assign(count, QByteArray());
+    spinning_.assign(count, false);
     summary_.total = static_cast<int>(count);
     running_ = true;
     startLooking();
     const quint64 list = list_;
-    for (int slot = 0; slot < kSlots && list == list_; ++slot) {
-        feed(slot);
-    }
+    feedIdleSlots();
     if (list == list_) {
         finishIfDone();
     }
@@ -126,7 +135,7 @@ void VerifyRun::cancel() {
     adding_ = false;
     stopLooking();
     const quint64 list = list_;
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < slotCount(); ++slot) {
         if (slots_[slot].entry >= 0) {
             lane_->cancel(slot);  // its closing notice decides the entry
         }
@@ -197,25 +206,44 @@ void VerifyRun::feed(int slot) {
     // Only entries the look pass has seen are hashed: it keeps devices and FIFOs from the engine,
     // which would read a block device whole.
     while (running_ && !cancelling_ && slots_[slot].entry < 0 && next_ < looked_) {
-        const int index = next_++;
+        const int index = next_;
         if (states_[static_cast<size_t>(index)] != State::Waiting) {
+            ++next_;
             continue;  // decided by the look pass
         }
         const Entry& entry = entries_.at(index);
         if (unusablePath(entry.path)) {
+            ++next_;
             if (!decide(index, State::Unreadable, ReadFailure::NotFound)) {
                 return;
             }
             continue;
         }
+        if (!mayStartNext()) {
+            return;
+        }
+        ++next_;
         const quint64 request = nextRequest();
         slots_[slot] = Slot{index, request, 0};
+        ++busySlots_;
+        alone_ = spinning_[static_cast<size_t>(index)];
         setState(index, State::Running);
         lane_->start(slot, request, entry.path, entry.method);
         emit entryStarted(index);
         if (list != list_) {
             return;
         }
+    }
+}
+
+bool VerifyRun::mayStartNext() const {
+    return !alone_ && !(spinning_[static_cast<size_t>(next_)] && busySlots_ > 0);
+}
+
+void VerifyRun::feedIdleSlots() {
+    const quint64 list = list_;
+    for (int slot = 0; slot < slotCount() && list == list_; ++slot) {
+        feed(slot);
     }
 }
 
@@ -232,7 +260,8 @@ void VerifyRun::finishIfDone() {
 
 void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
                              const QString& result) {
-    if (slot < 0 || slot >= kSlots || slots_[slot].entry < 0 || slots_[slot].request != request) {
+    if (slot < 0 || slot >= slotCount() || slots_[slot].entry < 0 ||
+        slots_[slot].request != request) {
         return;  // a run of a list dropped meanwhile, or of another object
     }
     Slot& current = slots_[slot];
@@ -282,7 +311,8 @@ void VerifyRun::handleNotice(int slot, quint64 request, int kind, qint64 value,
 }
 
 void VerifyRun::handleRefused(int slot, quint64 request, ReadFailure reason) {
-    if (slot < 0 || slot >= kSlots || slots_[slot].entry < 0 || slots_[slot].request != request) {
+    if (slot < 0 || slot >= slotCount() || slots_[slot].entry < 0 ||
+        slots_[slot].request != request) {
         return;
     }
     const auto index = static_cast<size_t>(slots_[slot].entry);
@@ -296,13 +326,16 @@ void VerifyRun::handleRefused(int slot, quint64 request, ReadFailure reason) {
 bool VerifyRun::closeSlot(int slot, State state) {
     const int index = slots_[slot].entry;
     slots_[slot] = Slot{};
+    --busySlots_;
+    alone_ = alone_ && busySlots_ > 0;
     // A run that the engine ended before it heard of a cancel keeps what it came to: the file
     // was read whole, and only entries not done are cancelled.
     if (!decide(index, state, failures_[static_cast<size_t>(index)])) {
         return false;
     }
     const quint64 list = list_;
-    feed(slot);
+    // After a run of a file on a rotating disk every slot may take an entry again.
+    feedIdleSlots();
     if (list != list_) {
         return false;
     }
@@ -311,12 +344,23 @@ bool VerifyRun::closeSlot(int slot, State state) {
 }
 
 qint64 VerifyRun::lookAt(const QByteArray& path) {
+    bool spinning = false;
+    return lookAt(path, nullptr, spinning);
+}
+
+qint64 VerifyRun::lookAt(const QByteArray& path, checksums::SpinningDisks& disks, bool& spinning) {
+    return lookAt(path, &disks, spinning);
+}
+
+qint64 VerifyRun::lookAt(const QByteArray& path, checksums::SpinningDisks* disks, bool& spinning) {
+    spinning = false;
     if (unusablePath(path)) {
         return kTooLongLook;
     }
     struct stat info {};
     if (::stat(path.constData(), &info) == 0) {
         if (S_ISREG(info.st_mode)) {
+            spinning = disks != nullptr && disks->Holds(info.st_dev);
             return static_cast<qint64>(info.st_size);
         }
         return S_ISDIR(info.st_mode) ? kFolderLook : kNotAFileLook;
@@ -346,6 +390,7 @@ void VerifyRun::startLooking() {
     looker_->setFuture(QtConcurrent::run(
         [](QPromise<Looks>& promise, const QList<Entry>& entries) {
             const int count = static_cast<int>(entries.size());
+            checksums::SpinningDisks disks;
             int index = 0;
             while (index < count && !promise.isCanceled()) {
                 // Handed over in batches, and often also when the disk is slow.
@@ -354,8 +399,11 @@ void VerifyRun::startLooking() {
                 Looks looks;
                 looks.first = index;
                 looks.values.reserve(kLookReportEntries);
+                looks.spinning.reserve(kLookReportEntries);
                 do {
-                    looks.values.push_back(lookAt(entries.at(index++).path));
+                    bool spinning = false;
+                    looks.values.push_back(lookAt(entries.at(index++).path, disks, spinning));
+                    looks.spinning.push_back(spinning);
                 } while (index < count && looks.values.size() < kLookReportEntries &&
                          clock.elapsed() < kLookReportMs);
                 promise.addResult(std::move(looks));
@@ -405,7 +453,9 @@ void VerifyRun::takeLooks() {
         const int taken = static_cast<int>(
             std::min(looks.values.size() - looksTaken_, static_cast<size_t>(budget)));
         for (int offset = 0; offset < taken; ++offset) {
-            takeLook(first + offset, looks.values[looksTaken_ + static_cast<size_t>(offset)]);
+            const size_t at = looksTaken_ + static_cast<size_t>(offset);
+            spinning_[static_cast<size_t>(first + offset)] = looks.spinning[at];
+            takeLook(first + offset, looks.values[at]);
             if (dropped()) {
                 return;
             }
@@ -422,9 +472,7 @@ void VerifyRun::takeLooks() {
             return;
         }
     }
-    for (int slot = 0; slot < kSlots && !dropped(); ++slot) {
-        feed(slot);
-    }
+    feedIdleSlots();
     if (dropped()) {
         return;
     }
@@ -451,12 +499,14 @@ void VerifyRun::append(QList<Entry> entries) {
     sizes_.resize(total, kUnknownSize);
     percents_.resize(total, -1);
     results_.resize(total);
+    spinning_.resize(total, false);
     summary_.total = static_cast<int>(total);
     entries_.append(std::move(entries));
     const quint64 list = list_;
     for (int index = first; index < count(); ++index) {
         const Entry& entry = entries_.at(index);
         const auto at = static_cast<size_t>(index);
+        spinning_[at] = entry.spinning;
         if (entry.skip == Skip::None) {
             if (!takeLook(index, entry.look)) {
                 return;
@@ -475,9 +525,7 @@ void VerifyRun::append(QList<Entry> entries) {
     if (list != list_) {
         return;
     }
-    for (int slot = 0; slot < kSlots && list == list_; ++slot) {
-        feed(slot);
-    }
+    feedIdleSlots();
 }
 
 void VerifyRun::finishAdding() {

@@ -1,6 +1,9 @@
-// Checks a list of files against expected values through the engine, two files at a time, on
-// an engine lane of its own, with job keys no other run has had: each slot hashes one
-// entry and takes the next as soon as its run's closing notice arrives. Every call to the engine,
+// Checks a list of files against expected values through the engine, on an engine lane of its
+// own with job keys no other run has had. The lane has twice as many slots as the engine hashes
+// files at once (IO_Concurrency), so that a run is always waiting for a worker that ends one:
+// each slot hashes one entry and takes the next as soon as its run's closing notice arrives.
+// Files on a rotating disk are hashed one at a time, in their order: reading several there
+// sends the heads to and fro and costs far more than it gains. Every call to the engine,
 // opening the files included, is made on the lane's thread, so nothing here waits for a disk.
 //
 // Before the runs, a pass on a pool thread looks at every entry's file once: it finds the sizes
@@ -17,7 +20,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -25,6 +27,9 @@
 #include "readfailure.h"
 
 class EngineLane;
+namespace checksums {
+class SpinningDisks;
+}
 class QTimer;
 template <typename T>
 class QFutureWatcher;
@@ -32,7 +37,8 @@ class QFutureWatcher;
 class VerifyRun : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kSlots = 2;
+    // Slots for each file the engine hashes at once: one running, one waiting behind it.
+    static constexpr int kSlotsPerWorker = 2;
     static constexpr int kMaxPathBytes = 1023;
     // Entries whose look is taken in per turn of the event loop.
     static constexpr int kLooksPerTurn = 2048;
@@ -74,6 +80,7 @@ public:
         ReadFailure failure = ReadFailure::ReadError;  // of Skip::Unreadable
         // For append(): what lookAt() found for the path, on the caller's worker thread.
         qint64 look = kUnknownSize;
+        bool spinning = false;  // for append(): the file lies on a rotating disk (lookAt)
     };
 
     // Kept up to date as entries are decided, never counted afresh.
@@ -130,9 +137,13 @@ public:
     // The size of the file at `path`, or a code for what stands in its place (missing, a folder,
     // not a regular file). It may wait for a disk: call it on a worker thread.
     static qint64 lookAt(const QByteArray& path);
+    // The same, and whether the file lies on a rotating disk as `disks` tells.
+    static qint64 lookAt(const QByteArray& path, checksums::SpinningDisks& disks, bool& spinning);
     void finishAdding();
     // True from startOpen() until finishAdding() or cancel().
     bool isAdding() const { return adding_; }
+    // Entries hashed side by side at most: the lane's slots.
+    int slotCount() const { return static_cast<int>(slots_.size()); }
     // The hash of a Hashed entry, lower-case hexadecimal as the engine gives it; empty for others.
     QByteArray result(int index) const { return results_.at(static_cast<size_t>(index)); }
 
@@ -149,6 +160,7 @@ private:
     struct Looks {
         int first = 0;
         std::vector<qint64> values;
+        std::vector<bool> spinning;  // by value: its file lies on a rotating disk
     };
 
     struct Slot {
@@ -172,7 +184,12 @@ private:
     bool takeLook(int index, qint64 look);
     // Starts the next waiting entry on an idle slot.
     void feed(int slot);
+    void feedIdleSlots();
+    // Whether the entry at next_ may start now: one on a rotating disk only when no slot is
+    // busy, and nothing beside one.
+    bool mayStartNext() const;
     void finishIfDone();
+    static qint64 lookAt(const QByteArray& path, checksums::SpinningDisks* disks, bool& spinning);
 
     EngineLane* lane_ = nullptr;
     QList<Entry> entries_;
@@ -181,10 +198,13 @@ private:
     std::vector<qint64> sizes_;
     std::vector<qint8> percents_;
     Summary summary_;
-    std::array<Slot, kSlots> slots_{};
-    int next_ = 0;      // no entry before it waits
-    int looked_ = 0;    // the entries before it have been looked at and may be hashed
-    quint64 list_ = 0;  // counts the lists started and dropped
+    std::vector<Slot> slots_;
+    std::vector<bool> spinning_;  // by entry: its file lies on a rotating disk
+    int busySlots_ = 0;
+    bool alone_ = false;  // the run going is of a file on a rotating disk
+    int next_ = 0;        // no entry before it waits
+    int looked_ = 0;      // the entries before it have been looked at and may be hashed
+    quint64 list_ = 0;    // counts the lists started and dropped
     bool running_ = false;
     bool cancelling_ = false;
 

@@ -58,6 +58,8 @@ private:
 };
 
 void VerifyRunOpenTest::initTestCase() {
+    // No disk counts as rotating, whatever this machine's are: files are read side by side.
+    qputenv("SUMWISE_TEST_SYSFS_ROOT", "/nonexistent/sysfs");
     QVERIFY(folder_.isValid());
 }
 
@@ -149,22 +151,27 @@ void VerifyRunOpenTest::cancelEndsTheList() {
     VerifyRun run;
     QSignalSpy allDone(&run, &VerifyRun::allDone);
     run.startOpen();
-    run.append({ToHash(write(QStringLiteral("a"), "a\n")),
-                ToHash(write(QStringLiteral("b"), "b\n")),
-                ToHash(write(QStringLiteral("c"), "c\n"))});
+    // One entry for each slot, and one that waits.
+    const int count = run.slotCount() + 1;
+    QList<VerifyRun::Entry> entries;
+    for (int index = 0; index < count; ++index) {
+        const QByteArray data = QByteArray::number(index) + '\n';
+        entries << ToHash(write(QString::number(index), data));
+    }
+    run.append(entries);
     run.cancel();
     QVERIFY(!run.isAdding());
     // What comes after the cancel is not taken.
-    run.append({ToHash(write(QStringLiteral("d"), "d\n"))});
-    QCOMPARE(run.count(), 3);
+    run.append({ToHash(write(QStringLiteral("late"), "late\n"))});
+    QCOMPARE(run.count(), count);
     QTRY_COMPARE_WITH_TIMEOUT(allDone.count(), 1, kPatienceMs);
     const VerifyRun::Summary summary = run.summary();
-    QCOMPARE(summary.decided(), 3);
+    QCOMPARE(summary.decided(), count);
     // The runs going keep their results when the engine had finished them first; the entry
     // that waited is cancelled.
-    QCOMPARE(summary.hashed + summary.cancelled, 3);
+    QCOMPARE(summary.hashed + summary.cancelled, count);
     QVERIFY(summary.cancelled >= 1);
-    QCOMPARE(run.state(2), VerifyRun::State::Cancelled);
+    QCOMPARE(run.state(count - 1), VerifyRun::State::Cancelled);
 }
 
 void VerifyRunOpenTest::changedWhileRead_data() {

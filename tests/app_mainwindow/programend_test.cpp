@@ -90,6 +90,9 @@ void ProgramEndTest::endsWhenTheLastWindowCloses() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("xdg")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // No disk counts as rotating, whatever this machine's are: both files are read at once.
+    environment.insert(QStringLiteral("SUMWISE_TEST_SYSFS_ROOT"),
+                       QStringLiteral("/nonexistent/sysfs"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(SUMWISE_PROGRAM), arguments);

@@ -126,6 +126,8 @@ private:
 };
 
 void HashListWindowTest::initTestCase() {
+    // No disk counts as rotating, whatever this machine's are: files are read side by side.
+    qputenv("SUMWISE_TEST_SYSFS_ROOT", "/nonexistent/sysfs");
     QVERIFY(WorkIn(work_));
 }
 
@@ -200,17 +202,21 @@ void HashListWindowTest::walkGivesEntries() {
 }
 
 void HashListWindowTest::stopKeepsTheHashOfARunTheEngineEnded() {
-    // Two files that the engine hashes for far longer than the test lasts (sparse, 64 GiB, no
-    // disk space), and a small one that waits for a slot.
+    // A file for each slot that the engine hashes for far longer than the test lasts (sparse,
+    // 64 GiB, no disk space), and a small one that waits for a slot.
+    HashListWindow window;
+    window.show();
+    const int slotTotal = window.run()->slotCount();
     QStringList paths;
-    for (const QString& name :
-         {QStringLiteral("held/first.bin"), QStringLiteral("held/second.bin")}) {
-        paths << WriteFile(at(name), QByteArray());
+    QStringList names{QStringLiteral("first.bin")};
+    for (int slot = 1; slot < slotTotal; ++slot) {
+        names << QStringLiteral("second%1.bin").arg(slot, 3, 10, QLatin1Char('0'));
+    }
+    for (const QString& name : names) {
+        paths << WriteFile(at(QStringLiteral("held/") + name), QByteArray());
         QVERIFY(QFile::resize(paths.last(), 64LL << 30));
     }
     paths << WriteFile(at(QStringLiteral("held/small.txt")), "small\n");
-    HashListWindow window;
-    window.show();
     auto* lane = window.run()->findChild<EngineLane*>();
     QVERIFY(lane != nullptr);
     // The first file goes to the first slot; its run's number comes with its start notice.
@@ -223,7 +229,7 @@ void HashListWindowTest::stopKeepsTheHashOfARunTheEngineEnded() {
     QSignalSpy done(window.run(), &VerifyRun::allDone);
     window.open(paths, 5);
     QTRY_VERIFY_WITH_TIMEOUT(firstRequest.has_value(), kPatienceMs);
-    QTRY_COMPARE_WITH_TIMEOUT(window.run()->count(), 3, kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window.run()->count(), slotTotal + 1, kPatienceMs);
 
     // The engine has finished the first file, and its closing notice waits in the event queue,
     // when 中止 is pressed: the notice is handled after the click.
@@ -231,8 +237,13 @@ void HashListWindowTest::stopKeepsTheHashOfARunTheEngineEnded() {
     const QString value(64, u'c');
     emit lane->notice(0, *firstRequest, EngineLane::Done, 64LL << 30, value);
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
-    QCOMPARE(Rows(window), (QStringList{QStringLiteral("first.bin|") + value, u"second.bin|中止"_qs,
-                                        u"small.txt|中止"_qs}));
+    QStringList rows{QStringLiteral("first.bin|") + value};
+    QStringList cancelled = names.mid(1);
+    cancelled << QStringLiteral("small.txt");
+    for (const QString& name : cancelled) {
+        rows << name + u"|中止"_qs;
+    }
+    QCOMPARE(Rows(window), rows);
 }
 
 void HashListWindowTest::unreadableFolderIsListed() {

@@ -76,6 +76,8 @@ private:
 };
 
 void ListWindowsTest::initTestCase() {
+    // No disk counts as rotating, whatever this machine's are: files are read side by side.
+    qputenv("SUMWISE_TEST_SYSFS_ROOT", "/nonexistent/sysfs");
     QVERIFY(WorkIn(directory_));
     QByteArray sums;
     for (int number = 0; number < kFiles; ++number) {

@@ -155,6 +155,8 @@ private:
 };
 
 void VerifyFindingTest::initTestCase() {
+    // No disk counts as rotating, whatever this machine's are: files are read side by side.
+    qputenv("SUMWISE_TEST_SYSFS_ROOT", "/nonexistent/sysfs");
     QVERIFY(WorkIn(directory_));
     WriteFile(Scratch(QStringLiteral("five/delta.txt")), "delta");  // 5 bytes
     WriteFile(Scratch(QStringLiteral("five/alpha.txt")), QByteArray(20, 'a'));

@@ -4,6 +4,7 @@
 // long list of missing files, a list too long to read at once, refused checksum files, dropping
 // what a replaced list still reports, and the ways the main window opens it.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,12 +29,14 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "enginelane.h"
 #include "progresstext.h"
+#include "sumworks.h"
 #include "verify_probe.h"
 #include "verifywindow.h"
 #include "window_probe.h"
@@ -142,6 +145,9 @@ private slots:
     void cancelPartWay();
     void cancelShowsRunningEntriesUntilTheEngineConfirms();
     void aRunTheEngineEndedBeforeTheCancelKeepsItsResult();
+    void filesAreHashedSideBySide();
+    void filesOnARotatingDiskOneAtATime_data();
+    void filesOnARotatingDiskOneAtATime();
     void namesWithLineBreaksStayOnTheirRow_data();
     void namesWithLineBreaksStayOnTheirRow();
     void resultsShowWhileTheEngineHashes();
@@ -163,6 +169,8 @@ private:
 };
 
 void VerifyWindowTest::initTestCase() {
+    // No disk counts as rotating, whatever this machine's are: files are read side by side.
+    qputenv("SUMWISE_TEST_SYSFS_ROOT", "/nonexistent/sysfs");
     QVERIFY(WorkIn(directory_));
     // The checksum file lives in sums/, away from the current folder, so that a name read
     // from the current folder is found nowhere.
@@ -386,15 +394,17 @@ void VerifyWindowTest::cancelPartWay_data() {
 
 void VerifyWindowTest::cancelPartWay() {
     QFETCH(bool, byClosing);
-    constexpr int kCount = 40;
-    const QString sums = WriteMatchingList(Scratch(QStringLiteral("forty")), kCount);
     VerifyWindow window;
     window.show();
+    // More entries than slotTotal, so that some wait when the list stops.
+    const int slotTotal = window.run()->slotCount();
+    const int kCount = slotTotal + 38;
+    const QString sums = WriteMatchingList(Scratch(QStringLiteral("forty")), kCount);
     QSignalSpy done(window.run(), &VerifyRun::allDone);
     QSignalSpy started(window.run(), &VerifyRun::entryStarted);
     const LaneEnds ends(*window.run());
-    // Stops the list at its first result: the other of the two runs is then still going or
-    // reported, and no other entry has been started yet.
+    // Stops the list at its first result: the other runs are then still going or reported,
+    // and no entry beyond those the slots took has been started yet.
     bool stopped = false;
     connect(window.run(), &VerifyRun::entryDone, &window, [&] {
         if (!stopped) {
@@ -410,22 +420,22 @@ void VerifyWindowTest::cancelPartWay() {
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QVERIFY(!window.run()->isRunning());
     const int startedAtCancel = static_cast<int>(started.count());
-    QCOMPARE(startedAtCancel, 2);
+    QCOMPARE(startedAtCancel, slotTotal);
 
-    // Once both runs have sent their closing notices nothing more of the list can come, and
+    // Once all runs have sent their closing notices nothing more of the list can come, and
     // what came last changed nothing.
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), startedAtCancel, kPatienceMs);
     QCOMPARE(done.count(), 1);
     QCOMPARE(started.count(), startedAtCancel);
-    // The other run keeps its result when the engine had finished it before it heard of the
-    // cancel; every entry not done says so.
+    // The other runs keep their results when the engine had finished them before it heard of
+    // the cancel; every entry not done says so.
     const QStringList results = Results(window);
     const auto ok = static_cast<int>(results.count(QStringLiteral("OK")));
-    QVERIFY2(ok == 1 || ok == 2, qPrintable(results.join(u',')));
+    QVERIFY2(ok >= 1 && ok <= slotTotal, qPrintable(results.join(u',')));
     QCOMPARE(results.count(QStringLiteral("中止")), kCount - ok);
-    QCOMPARE(results.mid(2), QStringList(kCount - 2, QStringLiteral("中止")));
+    QCOMPARE(results.mid(slotTotal), QStringList(kCount - slotTotal, QStringLiteral("中止")));
     QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
-             QStringLiteral("40 件中 OK %1、中止 %2").arg(ok).arg(kCount - ok));
+             QStringLiteral("%1 件中 OK %2、中止 %3").arg(kCount).arg(ok).arg(kCount - ok));
     QVERIFY(!Child<QPushButton>(window, "VerifyCancel")->isEnabled());
 
     // The same window checks a list again afterwards.
@@ -479,19 +489,20 @@ void VerifyWindowTest::resultsShowWhileTheEngineHashes() {
 }
 
 void VerifyWindowTest::cancelShowsRunningEntriesUntilTheEngineConfirms() {
-    constexpr int kCount = 40;
-    const QString sums = WriteMatchingList(Scratch(QStringLiteral("held")), kCount);
     VerifyWindow window;
     window.show();
     VerifyRun* run = window.run();
+    const int slotTotal = run->slotCount();
+    const int kCount = slotTotal + 38;
+    const QString sums = WriteMatchingList(Scratch(QStringLiteral("held")), kCount);
     QSignalSpy done(run, &VerifyRun::allDone);
-    // Cancels as soon as both slots have an entry. What the engine reports reaches the window
-    // only through the event loop, which has not turned since: both runs are still going as far
+    // Cancels as soon as every slot has an entry. What the engine reports reaches the window
+    // only through the event loop, which has not turned since: all runs are still going as far
     // as the window knows, whatever the engine has done meanwhile.
     QStringList atCancel;
     bool runningAtCancel = false;
     connect(run, &VerifyRun::entryStarted, &window, [&](int index) {
-        if (index == 1) {
+        if (index == slotTotal - 1) {
             Child<QPushButton>(window, "VerifyCancel")->click();
             atCancel = Results(window);
             runningAtCancel = run->isRunning();
@@ -503,44 +514,47 @@ void VerifyWindowTest::cancelShowsRunningEntriesUntilTheEngineConfirms() {
     // The waiting entries were cancelled at once, the running ones not yet, and the list still
     // went on until the engine confirmed their end.
     QCOMPARE(atCancel.size(), kCount);
-    QCOMPARE(atCancel.mid(0, 2), (QStringList{QStringLiteral("計算中"), QStringLiteral("計算中")}));
-    QCOMPARE(atCancel.mid(2), QStringList(kCount - 2, QStringLiteral("中止")));
+    QCOMPARE(atCancel.mid(0, slotTotal), QStringList(slotTotal, QStringLiteral("計算中")));
+    QCOMPARE(atCancel.mid(slotTotal), QStringList(kCount - slotTotal, QStringLiteral("中止")));
     QVERIFY(runningAtCancel);
     // Then they end in what the engine made of them: cancelled, or OK when it had finished the
     // file before it heard of the cancel.
     const QStringList results = Results(window);
-    for (const QString& result : results.mid(0, 2)) {
+    for (const QString& result : results.mid(0, slotTotal)) {
         QVERIFY2(result == QStringLiteral("中止") || result == QStringLiteral("OK"),
                  qPrintable(result));
     }
-    QCOMPARE(results.mid(2), QStringList(kCount - 2, QStringLiteral("中止")));
+    QCOMPARE(results.mid(slotTotal), QStringList(kCount - slotTotal, QStringLiteral("中止")));
     QCOMPARE(done.count(), 1);
     QVERIFY(!run->isRunning());
     const auto ok = static_cast<int>(results.count(QStringLiteral("OK")));
     QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
-             QStringLiteral("40 件中 OK %1、中止 %2").arg(ok).arg(kCount - ok));
+             QStringLiteral("%1 件中 OK %2、中止 %3").arg(kCount).arg(ok).arg(kCount - ok));
     QVERIFY(!Child<QPushButton>(window, "VerifyCancel")->isEnabled());
 }
 
 void VerifyWindowTest::aRunTheEngineEndedBeforeTheCancelKeepsItsResult() {
-    // Two files that the engine hashes for far longer than the test lasts (sparse, 64 GiB, no
-    // disk space), and a small one that waits for a slot.
-    const QString folder = Scratch(QStringLiteral("ended"));
-    QDir().mkpath(folder);
-    for (const QString& name : {QStringLiteral("first.bin"), QStringLiteral("second.bin")}) {
-        QFile held(folder + QLatin1Char('/') + name);
-        QVERIFY(held.open(QIODevice::WriteOnly));
-        QVERIFY(held.resize(64LL << 30));
-    }
-    WriteFile(folder + QStringLiteral("/small.txt"), "small\n");
-    const QByteArray firstValue(64, 'a');
-    const QString sums = WriteFile(folder + QStringLiteral("/SHA256SUMS"),
-                                   firstValue + "  first.bin\n" + QByteArray(64, 'b') +
-                                       "  second.bin\n" + Sha256("small\n") + "  small.txt\n");
+    // A file for each slot that the engine hashes for far longer than the test lasts (sparse,
+    // 64 GiB, no disk space), and a small one that waits for a slot.
     VerifyWindow window;
     window.setCheckSignatures(false);
     window.show();
     VerifyRun* run = window.run();
+    const int slotTotal = run->slotCount();
+    const QString folder = Scratch(QStringLiteral("ended"));
+    QDir().mkpath(folder);
+    const QByteArray firstValue(64, 'a');
+    QByteArray list;
+    for (int slot = 0; slot < slotTotal; ++slot) {
+        const QByteArray name = "held" + QByteArray::number(slot) + ".bin";
+        QFile held(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QVERIFY(held.resize(64LL << 30));
+        list += (slot == 0 ? firstValue : QByteArray(64, 'b')) + "  " + name + '\n';
+    }
+    WriteFile(folder + QStringLiteral("/small.txt"), "small\n");
+    const QString sums = WriteFile(folder + QStringLiteral("/SHA256SUMS"),
+                                   list + Sha256("small\n") + "  small.txt\n");
     auto* lane = run->findChild<EngineLane*>();
     QVERIFY(lane != nullptr);
     // The first entry goes to the first slot; its run's number comes with its start notice.
@@ -554,7 +568,7 @@ void VerifyWindowTest::aRunTheEngineEndedBeforeTheCancelKeepsItsResult() {
     window.open(sums);
     QTRY_VERIFY_WITH_TIMEOUT(firstRequest.has_value(), kPatienceMs);
     QCOMPARE(run->state(0), VerifyRun::State::Running);
-    QCOMPARE(run->state(2), VerifyRun::State::Waiting);
+    QCOMPARE(run->state(slotTotal), VerifyRun::State::Waiting);
 
     // The engine has finished the first file, and its closing notice waits in the event queue,
     // when the cancel button is pressed: the notice is handled after the click.
@@ -564,8 +578,101 @@ void VerifyWindowTest::aRunTheEngineEndedBeforeTheCancelKeepsItsResult() {
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
 
     QCOMPARE(Results(window),
-             (QStringList{QStringLiteral("OK"), QStringLiteral("中止"), QStringLiteral("中止")}));
-    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(), QStringLiteral("3 件中 OK 1、中止 2"));
+             QStringList{QStringLiteral("OK")} << QStringList(slotTotal, QStringLiteral("中止")));
+    QCOMPARE(Child<QLabel>(window, "VerifySummary")->text(),
+             QStringLiteral("%1 件中 OK 1、中止 %2").arg(slotTotal + 1).arg(slotTotal));
+}
+
+void VerifyWindowTest::filesAreHashedSideBySide() {
+    // As many files as the engine hashes at once (up to four), each for far longer than the test
+    // lasts (sparse, 64 GiB, no disk space), and one more: the list is cancelled once that many
+    // runs have begun together.
+    const int wanted = std::min(IO_Concurrency(), 4);
+    if (wanted < 3) {
+        QSKIP("the engine hashes at most two files at once here");
+    }
+    const QString folder = Scratch(QStringLiteral("side"));
+    QDir().mkpath(folder);
+    QByteArray list;
+    for (int index = 0; index <= wanted; ++index) {
+        const QByteArray name = "held" + QByteArray::number(index) + ".bin";
+        QFile held(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QVERIFY(held.resize(64LL << 30));
+        list += QByteArray(64, 'b') + "  " + name + '\n';
+    }
+    const QString sums = WriteFile(folder + QStringLiteral("/SHA256SUMS"), list);
+    VerifyWindow window;
+    window.setCheckSignatures(false);
+    window.show();
+    auto* lane = window.run()->findChild<EngineLane*>();
+    QVERIFY(lane != nullptr);
+    int open = 0;
+    int most = 0;
+    connect(lane, &EngineLane::notice, &window, [&](int, quint64, int kind) {
+        if (kind == EngineLane::Start) {
+            most = std::max(most, ++open);
+            if (open == wanted) {
+                Child<QPushButton>(window, "VerifyCancel")->click();
+            }
+        } else if (EngineLane::isClosing(kind)) {
+            --open;
+        }
+    });
+    QSignalSpy done(window.run(), &VerifyRun::allDone);
+    window.open(sums);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
+    QVERIFY(most >= wanted);
+    QCOMPARE(Results(window), QStringList(wanted + 1, QStringLiteral("中止")));
+}
+
+void VerifyWindowTest::filesOnARotatingDiskOneAtATime_data() {
+    QTest::addColumn<QByteArray>("rotational");
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("rotating disk") << QByteArray("1") << true;
+    QTest::newRow("solid disk") << QByteArray("0") << false;
+}
+
+void VerifyWindowTest::filesOnARotatingDiskOneAtATime() {
+    QFETCH(QByteArray, rotational);
+    QFETCH(bool, alone);
+    // A stand-in sysfs in which the scratch folder's device is a disk whose queue says whether
+    // it rotates.
+    const QString sysfs = Scratch(QStringLiteral("sysfs-") + QString::fromLatin1(rotational));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(directory_.path()).constData(), &info), 0);
+    QVERIFY(QDir().mkpath(sysfs + QStringLiteral("/devices/vdz/queue")));
+    QVERIFY(QDir().mkpath(sysfs + QStringLiteral("/dev/block")));
+    WriteFile(sysfs + QStringLiteral("/devices/vdz/queue/rotational"), rotational + '\n');
+    QVERIFY(QFile::link(
+        QStringLiteral("../../devices/vdz"),
+        sysfs +
+            QStringLiteral("/dev/block/%1:%2").arg(major(info.st_dev)).arg(minor(info.st_dev))));
+    qputenv("SUMWISE_TEST_SYSFS_ROOT", QFile::encodeName(sysfs));
+    const auto restore =
+        qScopeGuard([] { qputenv("SUMWISE_TEST_SYSFS_ROOT", "/nonexistent/sysfs"); });
+
+    constexpr int kCount = 6;
+    const QString sums = WriteMatchingList(
+        Scratch(QStringLiteral("disk-") + QString::fromLatin1(rotational)), kCount);
+    VerifyWindow window;
+    window.show();
+    VerifyRun* run = window.run();
+    // An entry that starts while an earlier one is still being hashed runs beside it.
+    int besideAnother = 0;
+    connect(run, &VerifyRun::entryStarted, &window, [&](int index) {
+        for (int earlier = 0; earlier < index; ++earlier) {
+            if (run->state(earlier) == VerifyRun::State::Running) {
+                ++besideAnother;
+                return;
+            }
+        }
+    });
+    QSignalSpy done(run, &VerifyRun::allDone);
+    window.open(sums);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
+    QCOMPARE(Results(window), QStringList(kCount, QStringLiteral("OK")));
+    QCOMPARE(besideAnother == 0, alone);
 }
 
 void VerifyWindowTest::namesWithLineBreaksStayOnTheirRow_data() {
@@ -722,7 +829,7 @@ void VerifyWindowTest::replacedListReportsNothing() {
     QSignalSpy decided(&run, &VerifyRun::entryDone);
     QSignalSpy done(&run, &VerifyRun::allDone);
     // Replaced as its second run starts, before anything of the first list has come back: all
-    // that it reports arrives while the second list's runs hold the slots.
+    // that it reports arrives while the second list's runs hold the slotTotal.
     connect(&run, &VerifyRun::entryStarted, this, [&] {
         if (started.count() == 2 && secondEntries.size() == 2) {
             run.start(std::exchange(secondEntries, {}));

@@ -7,12 +7,15 @@
 #include <openssl/evp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -38,6 +42,7 @@
 #include "options.h"
 #include "patience.h"
 #include "progress_line.h"
+#include "spinning_disks.h"
 #include "sumworks.h"
 #include "visible_text.h"
 
@@ -805,6 +810,173 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
     }
 }
 
+// Settings under which no disk counts as rotating, whatever this machine's disks are: runs go
+// side by side.
+RunnerSettings NoSpinningDisks(const TempDir& dir) {
+    RunnerSettings settings;
+    settings.sysfsRoot = dir.path() + "/no-sysfs";
+    return settings;
+}
+
+// A stand-in for sysfs in which the device of `dir` is a disk, or a partition of one, whose
+// queue says whether it rotates.
+class StandInSysfs {
+public:
+    enum class Shape { Disk, Partition };
+
+    StandInSysfs(const TempDir& dir, Shape shape, const char* rotational)
+        : root_(dir.path() + "/sys") {
+        struct stat info {};
+        if (stat(dir.path().c_str(), &info) != 0) {
+            throw std::runtime_error("stat of the test folder failed");
+        }
+        const std::string disk = root_ + "/devices/vdz";
+        const std::string device = shape == Shape::Disk ? disk : disk + "/vdz1";
+        std::filesystem::create_directories(disk + "/queue");
+        std::filesystem::create_directories(device);
+        std::ofstream(disk + "/queue/rotational") << rotational << "\n";
+        if (shape == Shape::Partition) {
+            std::ofstream(device + "/partition") << "1\n";
+        }
+        std::filesystem::create_directories(root_ + "/dev/block");
+        std::filesystem::create_directory_symlink(
+            shape == Shape::Disk ? "../../devices/vdz" : "../../devices/vdz/vdz1",
+            root_ + "/dev/block/" + std::to_string(major(info.st_dev)) + ":" +
+                std::to_string(minor(info.st_dev)));
+        device_ = info.st_dev;
+    }
+
+    const std::string& root() const { return root_; }
+    dev_t device() const { return device_; }
+
+private:
+    std::string root_;
+    dev_t device_ = 0;
+};
+
+struct DiskCase {
+    const char* label;
+    StandInSysfs::Shape shape;
+    const char* rotational;
+    bool spinning;
+};
+
+void PrintTo(const DiskCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class SpinningDiskLookup : public testing::TestWithParam<DiskCase> {};
+
+// A partition has no queue of its own and takes its disk's answer.
+TEST_P(SpinningDiskLookup, FollowsTheDeviceToItsQueue) {
+    TempDir dir;
+    const StandInSysfs sysfs(dir, GetParam().shape, GetParam().rotational);
+    checksums::SpinningDisks disks(sysfs.root());
+    EXPECT_EQ(disks.Holds(sysfs.device()), GetParam().spinning);
+    EXPECT_FALSE(disks.Holds(makedev(4095, 4095))) << "a device sysfs does not know";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, SpinningDiskLookup,
+    testing::Values(DiskCase{"RotatingDisk", StandInSysfs::Shape::Disk, "1", true},
+                    DiskCase{"SolidDisk", StandInSysfs::Shape::Disk, "0", false},
+                    DiskCase{"PartitionOfRotatingDisk", StandInSysfs::Shape::Partition, "1", true},
+                    DiskCase{"PartitionOfSolidDisk", StandInSysfs::Shape::Partition, "0", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Counts the runs open at once (from their start notice to their closing one), as the engine
+// tells them.
+class OpenRuns {
+public:
+    void Hear(int32_t kind) {
+        std::lock_guard guard(lock_);
+        if (kind == SW_PROGRESS_START) {
+            most_ = std::max(most_, ++open_);
+        } else if (kind == SW_PROGRESS_DONE || kind == SW_PROGRESS_CANCELLED ||
+                   kind == SW_PROGRESS_FAILED) {
+            --open_;
+        }
+        changed_.notify_all();
+    }
+    // Waits until another run than the one calling opens, or `limit` passes.
+    void WaitForAnotherOpen(std::chrono::milliseconds limit) {
+        std::unique_lock lock(lock_);
+        changed_.wait_for(lock, limit, [this] { return open_ > 1; });
+    }
+    int most() const {
+        std::lock_guard guard(lock_);
+        return most_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    int open_ = 0;
+    int most_ = 0;
+};
+
+// Results of many small files with failures among them come in list order, however many runs
+// end out of turn beside each other.
+TEST(HashRunnerOrder, ManyRunsInFlightKeepListOrderAroundFailures) {
+    TempDir dir;
+    std::mt19937 random(91);
+    std::vector<HashRequest> requests;
+    std::vector<std::vector<uint8_t>> contents;
+    for (uint32_t i = 0; i < 600; ++i) {
+        contents.push_back(RandomBytes(random() % 70000, 9000 + i));
+        requests.push_back(HashRequest{dir.Write("f" + std::to_string(i), contents.back()),
+                                       i % 3 == 0 ? SW_METHOD_SHA256 : SW_METHOD_CRC32});
+    }
+    for (std::size_t i = 7; i < requests.size(); i += 97) {
+        requests[i].path = dir.path() + "/absent" + std::to_string(i);
+    }
+    RunnerSettings settings = NoSpinningDisks(dir);
+    settings.runsInFlight = 48;
+    const RunResult result = RunAll(settings, requests);
+    EXPECT_TRUE(result.finished);
+    ASSERT_EQ(result.delivered.size(), requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Delivered& got = result.delivered[i];
+        SCOPED_TRACE(testing::Message() << "request " << i);
+        ASSERT_EQ(got.index, i) << "delivered out of order";
+        if (i >= 7 && (i - 7) % 97 == 0) {
+            EXPECT_EQ(got.outcome.kind, HashOutcome::Kind::OpenFailed);
+            EXPECT_EQ(got.outcome.error, ENOENT);
+            continue;
+        }
+        ASSERT_EQ(got.outcome.kind, HashOutcome::Kind::Hashed) << got.outcome.text;
+        ExpectResult(requests[i].method, got.outcome.text,
+                     ExpectedText(requests[i].method, contents[i]));
+    }
+}
+
+// On a rotating disk (or a partition of one) files are read one at a time, in their order. The
+// first run holds its start notice until a second run opens beside it (or half a second
+// passes), so that a runner that read them side by side is caught at it.
+TEST(HashRunnerSpinningDisk, ReadsOneFileAtATime) {
+    for (const StandInSysfs::Shape shape :
+         {StandInSysfs::Shape::Disk, StandInSysfs::Shape::Partition}) {
+        TempDir dir;
+        const StandInSysfs sysfs(dir, shape, "1");
+        std::vector<std::vector<uint8_t>> contents;
+        for (uint32_t i = 0; i < 24; ++i) {
+            contents.push_back(RandomBytes(300000 + 1000 * i, 300 + i));
+        }
+        const std::vector<HashRequest> requests = WriteAll(dir, contents, SW_METHOD_MD5);
+        OpenRuns open;
+        RunnerSettings settings;
+        settings.sysfsRoot = sysfs.root();
+        settings.watchNotice = [&open](std::size_t index, int32_t kind) {
+            open.Hear(kind);
+            if (index == 0 && kind == SW_PROGRESS_START) {
+                open.WaitForAnotherOpen(std::chrono::milliseconds(500));
+            }
+        };
+        ExpectAllHashedInOrder(RunAll(settings, requests), requests, contents);
+        EXPECT_EQ(open.most(), 1) << "runs overlapped on a rotating disk";
+    }
+}
+
 // Requests come from the source as the work goes on, never more than the look-ahead before the
 // next delivery; pass-through requests keep their place; a stop from a delivery ends the run.
 TEST(HashRunnerSource, TakesRequestsAsItGoesAndStopsWhenAsked) {
@@ -951,9 +1123,9 @@ TEST(HashRunnerCtrlC, WithdrawsWaitingRunsAndStopsRunningOnes) {
     const std::vector<HashRequest> requests(4, HashRequest{SparseFile(dir), SW_METHOD_SHA512});
     InstallInterruptHandler();
     ClearInterrupt();
-    // "(+1)": a second file is being read beside the first.
-    CapturedProgress progress(CtrlCOnceShown("(+1)"));
-    RunnerSettings settings;
+    // "(+": another file is being read beside the first.
+    CapturedProgress progress(CtrlCOnceShown("(+"));
+    RunnerSettings settings = NoSpinningDisks(dir);
     settings.progress = progress.line();
     HashRunner runner(settings);
     const auto start = std::chrono::steady_clock::now();
@@ -965,6 +1137,36 @@ TEST(HashRunnerCtrlC, WithdrawsWaitingRunsAndStopsRunningOnes) {
     EXPECT_TRUE(requested);
     EXPECT_FALSE(finished);
     EXPECT_LT(elapsed, kPatience) << "a run was left going";
+}
+
+// As many files as the engine hashes at once (up to four) are read side by side: Ctrl+C is
+// pressed once that many runs are open together, and every one of them is stopped.
+TEST(HashRunnerCtrlC, StopsAsManyRunsAsGoSideBySide) {
+    const int wanted = std::min(IO_Concurrency(), 4);
+    if (wanted < 2) {
+        GTEST_SKIP() << "the engine hashes one file at a time here";
+    }
+    TempDir dir;
+    const std::vector<HashRequest> requests(static_cast<std::size_t>(wanted) + 2,
+                                            HashRequest{SparseFile(dir), SW_METHOD_SHA512});
+    InstallInterruptHandler();
+    ClearInterrupt();
+    OpenRuns open;
+    RunnerSettings settings = NoSpinningDisks(dir);
+    settings.watchNotice = [&open, wanted](std::size_t, int32_t kind) {
+        open.Hear(kind);
+        if (kind == SW_PROGRESS_START && open.most() == wanted) {
+            std::raise(SIGINT);
+        }
+    };
+    HashRunner runner(settings);
+    const bool finished = runner.Run(
+        requests, [](std::size_t, const HashOutcome&) { ADD_FAILURE() << "nothing is delivered"; });
+    const bool requested = InterruptRequested();
+    ClearInterrupt();
+    EXPECT_TRUE(requested);
+    EXPECT_FALSE(finished);
+    EXPECT_GE(open.most(), wanted);
 }
 
 }  // namespace
