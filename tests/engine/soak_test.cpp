@@ -126,8 +126,10 @@ TEST_P(Soak, ManyRunsLeaveNothingBehind) {
         }
     }
     // Runs take no thread of their own: the workers and the one notifier are all that the
-    // runs may have added, however many there were.
-    const size_t kept = static_cast<size_t>(IO_Concurrency()) + 2 + 1;
+    // runs may have added, however many there were. Workers are as many as the places (queue
+    // 0's, the two of queues 1 to 5) and the runs beside them: this test's one caller has at
+    // most one run-now run waiting for a worker while the last one's is still on its way back.
+    const size_t kept = static_cast<size_t>(IO_Concurrency()) + 2 + 1 + 1;
     EXPECT_LE(enginetest::CountEntries("/proc/self/task"), threadsBefore + kept)
         << threadsBefore << " threads before";
     for (int slot = 0; slot < c.keys; ++slot) {
