@@ -3,15 +3,21 @@
 // time. The answer comes from the block device's queue/rotational flag in sysfs; a partition
 // has none of its own and takes its disk's, while device-mapper and loop devices carry their
 // own. A device sysfs does not know (tmpfs, network and anonymous devices) counts as not
-// rotating.
+// rotating. A file whose every page is in the page cache costs no seek, wherever it lies: it
+// need not be read alone (many virtual machines' disks say they rotate, whatever backs them).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
 #include <unordered_map>
 
 namespace checksums {
+
+// Whether every page of the file `path` (`size` bytes) is in the page cache. The look maps the
+// file and asks the kernel; it reads nothing, so it brings no page in.
+bool AllPagesCached(const char* path, off_t size);
 
 class SpinningDisks {
 public:
@@ -22,12 +28,18 @@ public:
     // thread at a time.
     bool Holds(dev_t device);
 
+    // Whether the regular file `path`, of which `info` is a stat, must be read while nothing
+    // else is: it lies on a rotating disk and not all of it is in the page cache. With a
+    // stand-in sysfs tree no file counts as cached, so that a test's files read as from disk.
+    bool MustReadAlone(const char* path, const struct stat& info);
+
     // "/sys", unless the environment's SUMWISE_TEST_SYSFS_ROOT names a stand-in tree, so that
     // a test can pretend a file lies on a rotating disk.
     static std::string DefaultRoot();
 
 private:
     std::string root_;
+    bool standIn_ = false;
     std::unordered_map<dev_t, bool> known_;
 };
 

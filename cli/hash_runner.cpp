@@ -35,8 +35,9 @@ using namespace std::chrono_literals;
 // The engine's first queue: its workers take runs from it before any other's.
 constexpr int32_t kFirstQueue = 1;
 
-// Runs in flight for each run the engine hashes at once: one going, one waiting behind it.
-constexpr std::size_t kRunsPerWorker = 2;
+// Runs in flight for each run the engine hashes at once: enough that a worker which hashes
+// several files of one method together (four, or a vector's lanes) finds them waiting.
+constexpr std::size_t kRunsPerWorker = 8;
 
 std::size_t LaneCount(const RunnerSettings& settings) {
     if (settings.runsInFlight > 0) {
@@ -206,8 +207,9 @@ struct Lane {
     std::optional<FileStamp> before;  // taken before the engine opened the file
 };
 
-// The look at a file before the engine opens it: its stamp, and whether it lies on a rotating
-// disk. One stat serves both, once per file of a long list.
+// The look at a file before the engine opens it: its stamp, and whether it must be read alone
+// (on a rotating disk, not all in the page cache). One stat serves both, once per file of a long
+// list.
 struct FirstLook {
     std::optional<FileStamp> stamp;
     bool spinning = false;
@@ -218,7 +220,7 @@ FirstLook LookAt(const std::string& path, checksums::SpinningDisks& disks) {
     if (stat(path.c_str(), &info) != 0) {
         return {};
     }
-    return {FileStamp::Of(info), disks.Holds(info.st_dev)};
+    return {FileStamp::Of(info), S_ISREG(info.st_mode) && disks.MustReadAlone(path.c_str(), info)};
 }
 
 // A request taken from the source and not yet started; its look once it has been taken.

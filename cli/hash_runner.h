@@ -1,15 +1,16 @@
 // Drives the engine for a list of files and hands back their results in the order given.
 //
 // Every file goes through the engine's first queue, which its workers take from ahead of all
-// others, with twice as many runs in flight as the engine can hash at once (IO_Concurrency):
-// a worker that ends a run finds the next one already waiting, before this thread has even
-// heard of the end. Files on a rotating disk are read one at a time, in their order: reading
-// several there sends the heads to and fro. Each queued run belongs to a sumworks::EngineJob,
-// whose notices tell the runner when it has ended, let the progress line follow a large file
-// and let Ctrl+C withdraw or cancel it. All engine calls are made on the thread that calls Run.
-// Requests are taken from their source as the work goes on, at most `lookAhead` ahead of the
-// one to be delivered next, so a long list is never held whole. A file whose identity, size or
-// times moved between the look before the engine opened it and the end of its run gives no
+// others, with eight times as many runs in flight as the engine can hash at once
+// (IO_Concurrency): a worker that ends a run finds the next ones already waiting, before this
+// thread has even heard of the end, and one that hashes several files of a method together
+// finds them. Files on a rotating disk that are not all in the page cache are read one at a
+// time, in their order: reading several there sends the heads to and fro. Each queued run belongs
+// to a sumworks::EngineJob, whose notices tell the runner when it has ended, let the progress line
+// follow a large file and let Ctrl+C withdraw or cancel it. All engine calls are made on the thread
+// that calls Run. Requests are taken from their source as the work goes on, at most `lookAhead`
+// ahead of the one to be delivered next, so a long list is never held whole. A file whose identity,
+// size or times moved between the look before the engine opened it and the end of its run gives no
 // value: it was changed while it was read.
 #pragma once
 
@@ -41,7 +42,7 @@ struct HashOutcome {
 struct RunnerSettings {
     ProgressLine* progress = nullptr;  // not owned; null shows no progress
     std::size_t lookAhead = 1024;      // requests taken from the source but not yet delivered
-    std::size_t runsInFlight = 0;      // runs queued or going at once; 0: twice IO_Concurrency()
+    std::size_t runsInFlight = 0;      // runs queued or going at once; 0: 8 × IO_Concurrency()
     std::string sysfsRoot;             // where to learn which disks rotate; empty: the system's
     // Hears every notice of every run (`index` as delivered, `kind` SW_PROGRESS_*), on the
     // engine's threads: for a test that watches how runs overlap.

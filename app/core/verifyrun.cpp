@@ -360,7 +360,7 @@ qint64 VerifyRun::lookAt(const QByteArray& path, checksums::SpinningDisks* disks
     struct stat info {};
     if (::stat(path.constData(), &info) == 0) {
         if (S_ISREG(info.st_mode)) {
-            spinning = disks != nullptr && disks->Holds(info.st_dev);
+            spinning = disks != nullptr && disks->MustReadAlone(path.constData(), info);
             return static_cast<qint64>(info.st_size);
         }
         return S_ISDIR(info.st_mode) ? kFolderLook : kNotAFileLook;

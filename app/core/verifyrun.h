@@ -1,9 +1,10 @@
 // Checks a list of files against expected values through the engine, on an engine lane of its
-// own with job keys no other run has had. The lane has twice as many slots as the engine hashes
-// files at once (IO_Concurrency), so that a run is always waiting for a worker that ends one:
-// each slot hashes one entry and takes the next as soon as its run's closing notice arrives.
-// Files on a rotating disk are hashed one at a time, in their order: reading several there
-// sends the heads to and fro and costs far more than it gains. Every call to the engine,
+// own with job keys no other run has had. The lane has kSlotsPerWorker slots for each file the
+// engine hashes at once (IO_Concurrency), so that runs are always waiting for a worker that ends
+// one: each slot hashes one entry and takes the next as soon as its run's closing notice
+// arrives. Files on a rotating disk that are not all in the page cache are hashed one at a time,
+// in their order: reading several there sends the heads to and fro and costs far more than it
+// gains. Every call to the engine,
 // opening the files included, is made on the lane's thread, so nothing here waits for a disk.
 //
 // Before the runs, a pass on a pool thread looks at every entry's file once: it finds the sizes
@@ -37,8 +38,9 @@ class QFutureWatcher;
 class VerifyRun : public QObject {
     Q_OBJECT
 public:
-    // Slots for each file the engine hashes at once: one running, one waiting behind it.
-    static constexpr int kSlotsPerWorker = 2;
+    // Slots for each file the engine hashes at once: enough that a worker which hashes several
+    // files of one method together (four, or a vector's lanes) finds them waiting.
+    static constexpr int kSlotsPerWorker = 8;
     static constexpr int kMaxPathBytes = 1023;
     // Entries whose look is taken in per turn of the event loop.
     static constexpr int kLooksPerTurn = 2048;

@@ -884,6 +884,34 @@ INSTANTIATE_TEST_SUITE_P(
                     DiskCase{"PartitionOfSolidDisk", StandInSysfs::Shape::Partition, "0", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A file in the page cache costs no seek, on whatever disk: it need not be read alone. Dropped
+// from the cache, it does, on a rotating disk; where the cache cannot drop it (tmpfs) the second
+// half has nothing to show.
+TEST(SpinningDiskLookup, AFileInThePageCacheNeedNotBeReadAlone) {
+    TempDir dir;
+    const std::string path = dir.path() + "/cached";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(3 * 4096 + 100, 'x');
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(checksums::AllPagesCached(path.c_str(), info.st_size));
+    EXPECT_TRUE(checksums::AllPagesCached(path.c_str(), 0)) << "an empty file";
+    EXPECT_FALSE(checksums::AllPagesCached((dir.path() + "/none").c_str(), 1));
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    if (checksums::AllPagesCached(path.c_str(), info.st_size)) {
+        GTEST_SKIP() << "this file system keeps the file in memory";
+    }
+    checksums::SpinningDisks disks;  // the machine's own sysfs
+    EXPECT_EQ(disks.MustReadAlone(path.c_str(), info), disks.Holds(info.st_dev));
+}
+
 // Counts the runs open at once (from their start notice to their closing one), as the engine
 // tells them.
 class OpenRuns {
