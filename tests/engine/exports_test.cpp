@@ -18,6 +18,7 @@
 #include "library.h"
 #include "pipeline/cpu_budget.h"
 #include "pipeline/hash_calc.h"
+#include "pipeline/thread_handle.h"
 #include "sumworks.h"
 #include "test_support.h"
 
@@ -410,7 +411,8 @@ TEST_F(Exports, ManyMoreRunsThanWorkersEachCloseOnceWithTheirOwnResult) {
     std::vector<std::unique_ptr<NoticeLog>> logs;
     std::vector<std::array<char, 257>> buffers(static_cast<size_t>(runs));
     std::vector<int32_t> keys;
-    const size_t threadsBefore = enginetest::CountEntries("/proc/self/task");
+    // The engine's own threads, not the process's: a sanitizer keeps threads of its own.
+    const uint64_t spawnedBefore = sumworks::ThreadHandle::SpawnedThreadCount();
     for (int run = 0; run < runs; ++run) {
         data.push_back(PatternBytes(static_cast<size_t>(run) * 977));
         const std::string path = dir_.MakeFile("input" + std::to_string(run), data.back());
@@ -437,8 +439,8 @@ TEST_F(Exports, ManyMoreRunsThanWorkersEachCloseOnceWithTheirOwnResult) {
                   enginetest::ExpectedText(1 + run % SW_METHOD_BLAKE2B, data[run]));
     }
     // The runs took no thread each: at most the workers of every place and the notifier.
-    EXPECT_LE(enginetest::CountEntries("/proc/self/task"),
-              threadsBefore + static_cast<size_t>(IO_Concurrency()) + 2 + 1);
+    EXPECT_LE(sumworks::ThreadHandle::SpawnedThreadCount() - spawnedBefore,
+              static_cast<uint64_t>(IO_Concurrency()) + 2 + 1);
 }
 
 TEST_F(Exports, CancelOfAnIdleJobOnlyReturnsOne) {

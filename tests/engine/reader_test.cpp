@@ -77,7 +77,9 @@ public:
             return -1;
         }
         const auto got = static_cast<uint32_t>(std::min<uint64_t>(count, totalSize_ - position_));
-        std::memcpy(destination, data_.data() + position_, got);
+        if (got > 0) {  // an empty stream's data() may be null, which memcpy never takes
+            std::memcpy(destination, data_.data() + position_, got);
+        }
         position_ += got;
         return static_cast<int32_t>(got);
     }

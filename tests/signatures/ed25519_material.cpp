@@ -76,10 +76,28 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+namespace {
+
+// A folder made for the test program and removed, with all in it, when the program ends.
+struct ScratchFolder {
+    ScratchFolder() {
+        path = (std::filesystem::temp_directory_path() / "ed25519-keys-XXXXXX").string();
+        Require(mkdtemp(path.data()) != nullptr, "mkdtemp");
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+}  // namespace
+
 const Ed25519Material& Ed25519Material::Get() {
+    // Made before the material and so ended after it, which never looks at it again.
+    static const ScratchFolder scratch;
     static const Ed25519Material material = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ed25519-keys-XXXXXX");
-        Require(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+        const std::string& pattern = scratch.path;
         const Ed25519Material made(pattern);
         for (const char* folder : {"/keys", "/secret", "/work"}) {
             std::filesystem::create_directories(pattern + folder);
@@ -93,11 +111,6 @@ const Ed25519Material& Ed25519Material::Get() {
                                               "-p", pub, "-s", secret});
             Require(status == 0, "making the key " + key);
         }
-        // The scratch folder goes when the program ends.
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Get().root_, ignored);
-        });
         return made;
     }();
     return material;
