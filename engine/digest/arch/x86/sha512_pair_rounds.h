@@ -1,0 +1,162 @@
+// SHA-512 on the pair schedule (pair_schedule.h) with its rounds written out as instructions:
+// the compiler's own code for the rounds of sha2_rounds.h spills working words and adds moves
+// once the schedule's pointers and loop counters compete for the same registers, and its
+// instruction order puts work off the critical path ahead of the work on it.
+//
+// A round is one asm statement, so the compiler keeps the twelve values a round needs in
+// registers (a..h, majority's carry and two temporaries) and is free to place the vector
+// schedule between the rounds. The 80 rounds of a block are written out in full, so the
+// working words never move between registers and the schedule's entries sit at fixed offsets.
+#pragma once
+
+#include "sha2_pair_schedule.h"
+
+namespace sumworks::kernels {
+namespace {
+
+// One round with the sums arranged as in Sha2Round (sha2_rounds.h): the next e is ready four
+// steps after this e, the next a four steps after this a. In program order the work on e's
+// chain comes first: the scheduler issues the oldest ready instruction, so what is ready
+// early and is on no chain must not take the slot of what is. h serves as the choice's
+// temporary once d has taken it in; bAndC and bXorC hold b & c and b ^ c on the way in and
+// a & b and a ^ b, the next round's, on the way out; d becomes the new e, h the new a.
+#define SUMWORKS_SHA512_ROUND(A, B, D, E, F, G, H, OFFSET)   \
+    "rorx $14, %[" #E                                        \
+    "], %[sum]\n\t"                                          \
+    "rorx $18, %[" #E                                        \
+    "], %[rot]\n\t"                                          \
+    "add " #OFFSET "(%[sums]), %[" #H                        \
+    "]\n\t" /* h + W + K */                                  \
+    "sub %[" #D                                              \
+    "], %[bAndC]\n\t" /* (b & c) - d */                      \
+    "add %[" #H "], %[" #D                                   \
+    "]\n\t" /* d + h + W + K */                              \
+    "mov %[" #F "], %[" #H                                   \
+    "]\n\t"                                                  \
+    "xor %[" #G "], %[" #H                                   \
+    "]\n\t"                                                  \
+    "and %[" #E "], %[" #H                                   \
+    "]\n\t"                                                  \
+    "xor %[rot], %[sum]\n\t"                                 \
+    "rorx $41, %[" #E                                        \
+    "], %[rot]\n\t"                                          \
+    "xor %[" #G "], %[" #H                                   \
+    "]\n\t"                  /* choice */                    \
+    "xor %[rot], %[sum]\n\t" /* Σ1 */                       \
+    "add %[" #H "], %[" #D                                   \
+    "]\n\t"                                                  \
+    "add %[sum], %[" #D                                      \
+    "]\n\t" /* new e */                                      \
+    "rorx $28, %[" #A                                        \
+    "], %[sum]\n\t"                                          \
+    "rorx $34, %[" #A                                        \
+    "], %[rot]\n\t"                                          \
+    "and %[" #A                                              \
+    "], %[bXorC]\n\t" /* majority = (b & c) + a & (b ^ c) */ \
+    "xor %[rot], %[sum]\n\t"                                 \
+    "rorx $39, %[" #A                                        \
+    "], %[rot]\n\t"                                          \
+    "add %[bXorC], %[bAndC]\n\t" /* majority - d */          \
+    "xor %[rot], %[sum]\n\t"     /* Σ0 */                   \
+    "lea (%[" #D "], %[bAndC]), %[" #H                       \
+    "]\n\t" /* T1 + majority */                              \
+    "add %[sum], %[" #H                                      \
+    "]\n\t" /* new a */                                      \
+    "mov %[" #A                                              \
+    "], %[bAndC]\n\t"                                        \
+    "and %[" #B                                              \
+    "], %[bAndC]\n\t"                                        \
+    "mov %[" #A                                              \
+    "], %[bXorC]\n\t"                                        \
+    "xor %[" #B "], %[bXorC]\n\t"
+
+// Eight rounds, a..h back in their home registers after them, as one asm statement: the
+// compiler keeps a..h in the same registers across the loop over the groups and has no
+// round's values to juggle. W[t] + K[t] for t = 0..7 of this block lies at sums[0, 1, 4, 5,
+// 8, 9, 12, 13]: the entries alternate with the other block's.
+[[gnu::always_inline]] inline void Sha512AsmEightRounds(uint64_t& a, uint64_t& b, uint64_t& c,
+                                                        uint64_t& d, uint64_t& e, uint64_t& f,
+                                                        uint64_t& g, uint64_t& h, uint64_t& bAndC,
+                                                        uint64_t& bXorC, const uint64_t* sums) {
+    uint64_t sum, rotated;
+    asm(SUMWORKS_SHA512_ROUND(a, b, d, e, f, g, h, 0) SUMWORKS_SHA512_ROUND(h, a, c, d, e, f, g, 8)
+            SUMWORKS_SHA512_ROUND(g, h, b, c, d, e, f, 32) SUMWORKS_SHA512_ROUND(
+                f, g, a, b, c, d, e, 40) SUMWORKS_SHA512_ROUND(e, f, h, a, b, c, d, 64)
+                SUMWORKS_SHA512_ROUND(d, e, g, h, a, b, c, 72) SUMWORKS_SHA512_ROUND(
+                    c, d, f, g, h, a, b, 96) SUMWORKS_SHA512_ROUND(b, c, e, f, g, h, a, 104)
+        : [a] "+r"(a), [b] "+r"(b), [c] "+r"(c), [d] "+r"(d), [e] "+r"(e), [f] "+r"(f), [g] "+r"(g),
+          [h] "+r"(h), [bAndC] "+r"(bAndC), [bXorC] "+r"(bXorC), [sum] "=&r"(sum),
+          [rot] "=&r"(rotated)
+        : [sums] "r"(sums), "m"(*reinterpret_cast<const uint64_t(*)[14]>(sums))
+        : "cc");
+}
+
+#undef SUMWORKS_SHA512_ROUND
+
+// The whole transform: blocks in pairs, each pair's rounds reading the schedule computed
+// during the rounds of the pair before (see pair_schedule.h). `Sigmas` gives the vector σ0
+// and σ1 of the instruction set.
+template <class Sigmas>
+void Sha512PairAsm(uint64_t state[8], const uint8_t* blocks, size_t count) {
+    using Method = Sha512Method<Sigmas>;
+    using Schedule = PairSchedule<Method>;
+    constexpr int kGroups = 10;  // of eight rounds
+    constexpr int kPerBlock = (Schedule::kEntries - Schedule::kLoaded) / 2;
+    if (count <= 2) {
+        Method::Scalar(state, blocks, count);
+        return;
+    }
+    Schedule schedules[2];
+    int current = 0;
+    auto partnerOf = [](const uint8_t* first, size_t left) {
+        return left >= 2 ? first + Method::kBlockSize : first;
+    };
+    schedules[current].Load(blocks, partnerOf(blocks, count));
+    for (int p = Schedule::kLoaded; p < Schedule::kEntries; ++p) {
+        Schedule::Compute(&schedules[current].words[p]);
+    }
+    uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
+    while (count != 0) {
+        const size_t inPair = count >= 2 ? 2 : 1;
+        const uint8_t* nextPair = blocks + Method::kBlockSize * inPair;
+        const size_t after = count - inPair;
+        Schedule& next = schedules[1 - current];
+        // With no pair after this one, the last pair is scheduled again into the spare
+        // buffer: the rounds below then have no branch, and it costs one pair's vector work.
+        const uint8_t* toSchedule = after != 0 ? nextPair : blocks;
+        next.Load(toSchedule, partnerOf(toSchedule, after != 0 ? after : inPair));
+#pragma GCC unroll 1
+        for (int lane = 0; lane < static_cast<int>(inPair); ++lane) {
+            const uint64_t* sums = schedules[current].Sums(lane);
+            __m256i* entry = &next.words[Schedule::kLoaded + kPerBlock * lane];
+            uint64_t bAndC = b & c, bXorC = b ^ c;
+            // This block's share of the next pair's entries, two after each of the first
+            // eight groups of rounds.
+            const uint64_t* const scheduled = sums + 16 * kPerBlock / 2;
+            for (; sums != scheduled; sums += 16, entry += 2) {
+                Sha512AsmEightRounds(a, b, c, d, e, f, g, h, bAndC, bXorC, sums);
+                Schedule::Compute(entry);
+                Schedule::Compute(entry + 1);
+            }
+            const uint64_t* const end = sums + 16 * (kGroups - kPerBlock / 2);
+            for (; sums != end; sums += 16) {
+                Sha512AsmEightRounds(a, b, c, d, e, f, g, h, bAndC, bXorC, sums);
+            }
+            a = state[0] += a;
+            b = state[1] += b;
+            c = state[2] += c;
+            d = state[3] += d;
+            e = state[4] += e;
+            f = state[5] += f;
+            g = state[6] += g;
+            h = state[7] += h;
+        }
+        blocks = nextPair;
+        count = after;
+        current = 1 - current;
+    }
+}
+
+}  // namespace
+}  // namespace sumworks::kernels
