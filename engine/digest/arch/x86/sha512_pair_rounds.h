@@ -19,93 +19,165 @@ namespace {
 // chain comes first: the scheduler issues the oldest ready instruction, so what is ready
 // early and is on no chain must not take the slot of what is. h serves as the choice's
 // temporary once d has taken it in; bAndC and bXorC hold b & c and b ^ c on the way in and
-// a & b and a ^ b, the next round's, on the way out; d becomes the new e, h the new a.
-#define SUMWORKS_SHA512_ROUND(A, B, D, E, F, G, H, OFFSET)   \
-    "rorx $14, %[" #E                                        \
-    "], %[sum]\n\t"                                          \
-    "rorx $18, %[" #E                                        \
-    "], %[rot]\n\t"                                          \
-    "add " #OFFSET "(%[sums]), %[" #H                        \
-    "]\n\t" /* h + W + K */                                  \
-    "sub %[" #D                                              \
-    "], %[bAndC]\n\t" /* (b & c) - d */                      \
-    "add %[" #H "], %[" #D                                   \
-    "]\n\t" /* d + h + W + K */                              \
-    "mov %[" #F "], %[" #H                                   \
-    "]\n\t"                                                  \
-    "xor %[" #G "], %[" #H                                   \
-    "]\n\t"                                                  \
-    "and %[" #E "], %[" #H                                   \
-    "]\n\t"                                                  \
-    "xor %[rot], %[sum]\n\t"                                 \
-    "rorx $41, %[" #E                                        \
-    "], %[rot]\n\t"                                          \
-    "xor %[" #G "], %[" #H                                   \
-    "]\n\t"                  /* choice */                    \
-    "xor %[rot], %[sum]\n\t" /* Σ1 */                       \
-    "add %[" #H "], %[" #D                                   \
-    "]\n\t"                                                  \
-    "add %[sum], %[" #D                                      \
-    "]\n\t" /* new e */                                      \
-    "rorx $28, %[" #A                                        \
-    "], %[sum]\n\t"                                          \
-    "rorx $34, %[" #A                                        \
-    "], %[rot]\n\t"                                          \
-    "and %[" #A                                              \
-    "], %[bXorC]\n\t" /* majority = (b & c) + a & (b ^ c) */ \
-    "xor %[rot], %[sum]\n\t"                                 \
-    "rorx $39, %[" #A                                        \
-    "], %[rot]\n\t"                                          \
-    "add %[bXorC], %[bAndC]\n\t" /* majority - d */          \
-    "xor %[rot], %[sum]\n\t"     /* Σ0 */                   \
-    "lea (%[" #D "], %[bAndC]), %[" #H                       \
-    "]\n\t" /* T1 + majority */                              \
-    "add %[sum], %[" #H                                      \
-    "]\n\t" /* new a */                                      \
-    "mov %[" #A                                              \
-    "], %[bAndC]\n\t"                                        \
-    "and %[" #B                                              \
-    "], %[bAndC]\n\t"                                        \
-    "mov %[" #A                                              \
-    "], %[bXorC]\n\t"                                        \
-    "xor %[" #B "], %[bXorC]\n\t"
+// a & b and a ^ b, the next round's, on the way out (the majority is
+// (b & c) + a & (b ^ c), the two terms having no bit in common); d becomes the new e, h the new a.
+// clang-format off
+#define SUMWORKS_SHA512_ROUND(A, B, D, E, F, G, H, OFFSET)                         \
+    "rorx $14, %[" #E "], %[sum]\n\t"                                               \
+    "rorx $18, %[" #E "], %[rot]\n\t"                                               \
+    "add " #OFFSET "(%[sums]), %[" #H "]\n\t"  /* h + W + K */                      \
+    "sub %[" #D "], %[bAndC]\n\t"              /* (b & c) - d */                    \
+    "add %[" #H "], %[" #D "]\n\t"             /* d + h + W + K */                  \
+    "mov %[" #F "], %[" #H "]\n\t"                                                  \
+    "xor %[" #G "], %[" #H "]\n\t"                                                  \
+    "and %[" #E "], %[" #H "]\n\t"                                                  \
+    "xor %[rot], %[sum]\n\t"                                                        \
+    "rorx $41, %[" #E "], %[rot]\n\t"                                               \
+    "xor %[" #G "], %[" #H "]\n\t"             /* choice */                         \
+    "xor %[rot], %[sum]\n\t"                   /* Σ1 */                             \
+    "add %[" #H "], %[" #D "]\n\t"                                                  \
+    "add %[sum], %[" #D "]\n\t"                /* new e */                          \
+    "rorx $28, %[" #A "], %[sum]\n\t"                                               \
+    "rorx $34, %[" #A "], %[rot]\n\t"                                               \
+    "and %[" #A "], %[bXorC]\n\t"              /* a & (b ^ c) */                    \
+    "xor %[rot], %[sum]\n\t"                                                        \
+    "rorx $39, %[" #A "], %[rot]\n\t"                                               \
+    "add %[bXorC], %[bAndC]\n\t"               /* majority - d */                   \
+    "xor %[rot], %[sum]\n\t"                   /* Σ0 */                             \
+    "lea (%[" #D "], %[bAndC]), %[" #H "]\n\t" /* T1 + majority */                  \
+    "add %[sum], %[" #H "]\n\t"                /* new a */                          \
+    "mov %[" #A "], %[bXorC]\n\t"                                                   \
+    "xor %[" #B "], %[bXorC]\n\t"              /* a ^ b */                          \
+    "andn %[" #A "], %[bXorC], %[bAndC]\n\t"   /* a & ~(a ^ b) = a & b */
+// clang-format on
+
+// One schedule entry of the next pair (pair_schedule.h) in AVX2, in four parts of about seven
+// instructions that go between rounds: the vector work, bunched after a group of rounds,
+// would hold up the rounds' instructions behind it in the front end. The entry is at
+// OFFSET(%[entry]); W at entry, W + K 1280 bytes on, K 2560 bytes on. ymm0 ends up holding
+// the new words, which the next entry reads as its entry[-1]; ymm1..ymm4 are temporaries.
+//   W[t] = σ1(W[t-2]) + W[t-7] + σ0(W[t-15]) + W[t-16]
+// clang-format off
+#define SUMWORKS_SHA512_ENTRY_SIGMA0(OFFSET)                                         \
+    "vmovdqa " #OFFSET "-224(%[entry]), %%ymm1\n\t"                                 \
+    "vpalignr $8, " #OFFSET "-256(%[entry]), %%ymm1, %%ymm1\n\t" /* W[t-15..t-14] */ \
+    "vpsrlq $1, %%ymm1, %%ymm2\n\t"                                                 \
+    "vpsllq $63, %%ymm1, %%ymm3\n\t"                                                \
+    "vpxor %%ymm3, %%ymm2, %%ymm2\n\t"                                              \
+    "vpsrlq $7, %%ymm1, %%ymm3\n\t"                                                 \
+    "vpxor %%ymm3, %%ymm2, %%ymm2\n\t"
+#define SUMWORKS_SHA512_ENTRY_PARTIAL(OFFSET)                                        \
+    "vpshufb %[rotate8], %%ymm1, %%ymm3\n\t"                                         \
+    "vpxor %%ymm3, %%ymm2, %%ymm2\n\t"                         /* σ0 */             \
+    "vpaddq " #OFFSET "-256(%[entry]), %%ymm2, %%ymm2\n\t"     /* + W[t-16] */      \
+    "vmovdqa " #OFFSET "-96(%[entry]), %%ymm1\n\t"                                  \
+    "vpalignr $8, " #OFFSET "-128(%[entry]), %%ymm1, %%ymm1\n\t" /* W[t-7..t-6] */  \
+    "vpaddq %%ymm1, %%ymm2, %%ymm2\n\t"
+#define SUMWORKS_SHA512_ENTRY_SIGMA1                                                 \
+    "vpsrlq $19, %%ymm0, %%ymm3\n\t"                                                \
+    "vpsllq $45, %%ymm0, %%ymm4\n\t"                                                \
+    "vpxor %%ymm4, %%ymm3, %%ymm3\n\t"                                              \
+    "vpsllq $3, %%ymm0, %%ymm4\n\t"                                                 \
+    "vpxor %%ymm4, %%ymm3, %%ymm3\n\t"                                              \
+    "vpsrlq $61, %%ymm0, %%ymm4\n\t"
+#define SUMWORKS_SHA512_ENTRY_STORE(OFFSET)                                          \
+    "vpxor %%ymm4, %%ymm3, %%ymm3\n\t"                                              \
+    "vpsrlq $6, %%ymm0, %%ymm4\n\t"                                                 \
+    "vpxor %%ymm4, %%ymm3, %%ymm3\n\t"                         /* σ1 of W[t-2..t-1] */ \
+    "vpaddq %%ymm3, %%ymm2, %%ymm0\n\t"                                             \
+    "vmovdqa %%ymm0, " #OFFSET "(%[entry])\n\t"                                     \
+    "vpaddq " #OFFSET "+2560(%[entry]), %%ymm0, %%ymm3\n\t"                         \
+    "vmovdqa %%ymm3, " #OFFSET "+1280(%[entry])\n\t"
+// clang-format on
+
+// The operands of the eight-round groups; `sums` points at W[t] + K[t] for t = 0..7 of this
+// block at sums[0, 1, 4, 5, 8, 9, 12, 13]: the entries alternate with the other block's.
+#define SUMWORKS_SHA512_STATE_OPERANDS                                                         \
+    [a] "+r"(a), [b] "+r"(b), [c] "+r"(c), [d] "+r"(d), [e] "+r"(e), [f] "+r"(f), [g] "+r"(g), \
+        [h] "+r"(h), [bAndC] "+r"(bAndC), [bXorC] "+r"(bXorC), [sum] "=&r"(sum),               \
+        [rot] "=&r"(rotated)
 
 // Eight rounds, a..h back in their home registers after them, as one asm statement: the
 // compiler keeps a..h in the same registers across the loop over the groups and has no
-// round's values to juggle. W[t] + K[t] for t = 0..7 of this block lies at sums[0, 1, 4, 5,
-// 8, 9, 12, 13]: the entries alternate with the other block's.
+// round's values to juggle.
 [[gnu::always_inline]] inline void Sha512AsmEightRounds(uint64_t& a, uint64_t& b, uint64_t& c,
                                                         uint64_t& d, uint64_t& e, uint64_t& f,
                                                         uint64_t& g, uint64_t& h, uint64_t& bAndC,
                                                         uint64_t& bXorC, const uint64_t* sums) {
     uint64_t sum, rotated;
-    asm(SUMWORKS_SHA512_ROUND(a, b, d, e, f, g, h, 0) SUMWORKS_SHA512_ROUND(h, a, c, d, e, f, g, 8)
-            SUMWORKS_SHA512_ROUND(g, h, b, c, d, e, f, 32) SUMWORKS_SHA512_ROUND(
-                f, g, a, b, c, d, e, 40) SUMWORKS_SHA512_ROUND(e, f, h, a, b, c, d, 64)
-                SUMWORKS_SHA512_ROUND(d, e, g, h, a, b, c, 72) SUMWORKS_SHA512_ROUND(
-                    c, d, f, g, h, a, b, 96) SUMWORKS_SHA512_ROUND(b, c, e, f, g, h, a, 104)
-        : [a] "+r"(a), [b] "+r"(b), [c] "+r"(c), [d] "+r"(d), [e] "+r"(e), [f] "+r"(f), [g] "+r"(g),
-          [h] "+r"(h), [bAndC] "+r"(bAndC), [bXorC] "+r"(bXorC), [sum] "=&r"(sum),
-          [rot] "=&r"(rotated)
+    // clang-format off
+    asm(SUMWORKS_SHA512_ROUND(a, b, d, e, f, g, h, 0)
+        SUMWORKS_SHA512_ROUND(h, a, c, d, e, f, g, 8)
+        SUMWORKS_SHA512_ROUND(g, h, b, c, d, e, f, 32)
+        SUMWORKS_SHA512_ROUND(f, g, a, b, c, d, e, 40)
+        SUMWORKS_SHA512_ROUND(e, f, h, a, b, c, d, 64)
+        SUMWORKS_SHA512_ROUND(d, e, g, h, a, b, c, 72)
+        SUMWORKS_SHA512_ROUND(c, d, f, g, h, a, b, 96)
+        SUMWORKS_SHA512_ROUND(b, c, e, f, g, h, a, 104)
+        : SUMWORKS_SHA512_STATE_OPERANDS
         : [sums] "r"(sums), "m"(*reinterpret_cast<const uint64_t(*)[14]>(sums))
         : "cc");
+    // clang-format on
+}
+
+// The same eight rounds with two entries of the next pair's schedule, at `entry` and the one
+// after, woven in. Memory is clobbered: the entries are written and read through `entry`.
+[[gnu::always_inline]] inline void Sha512AsmEightRoundsAndTwoEntries(
+    uint64_t& a, uint64_t& b, uint64_t& c, uint64_t& d, uint64_t& e, uint64_t& f, uint64_t& g,
+    uint64_t& h, uint64_t& bAndC, uint64_t& bXorC, const uint64_t* sums, __m256i* entry,
+    __m256i rotate8) {
+    uint64_t sum, rotated;
+    // clang-format off
+    asm volatile(
+        SUMWORKS_SHA512_ROUND(a, b, d, e, f, g, h, 0)
+        SUMWORKS_SHA512_ENTRY_SIGMA0(0)
+        SUMWORKS_SHA512_ROUND(h, a, c, d, e, f, g, 8)
+        SUMWORKS_SHA512_ENTRY_PARTIAL(0)
+        "vmovdqa -32(%[entry]), %%ymm0\n\t"
+        SUMWORKS_SHA512_ROUND(g, h, b, c, d, e, f, 32)
+        SUMWORKS_SHA512_ENTRY_SIGMA1
+        SUMWORKS_SHA512_ROUND(f, g, a, b, c, d, e, 40)
+        SUMWORKS_SHA512_ENTRY_STORE(0)
+        SUMWORKS_SHA512_ROUND(e, f, h, a, b, c, d, 64)
+        SUMWORKS_SHA512_ENTRY_SIGMA0(32)
+        SUMWORKS_SHA512_ROUND(d, e, g, h, a, b, c, 72)
+        SUMWORKS_SHA512_ENTRY_PARTIAL(32)
+        SUMWORKS_SHA512_ROUND(c, d, f, g, h, a, b, 96)
+        SUMWORKS_SHA512_ENTRY_SIGMA1
+        SUMWORKS_SHA512_ROUND(b, c, e, f, g, h, a, 104)
+        SUMWORKS_SHA512_ENTRY_STORE(32)
+        : SUMWORKS_SHA512_STATE_OPERANDS
+        : [sums] "r"(sums), [entry] "r"(entry), [rotate8] "x"(rotate8)
+        : "cc", "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4");
+    // clang-format on
 }
 
 #undef SUMWORKS_SHA512_ROUND
+#undef SUMWORKS_SHA512_ENTRY_SIGMA0
+#undef SUMWORKS_SHA512_ENTRY_PARTIAL
+#undef SUMWORKS_SHA512_ENTRY_SIGMA1
+#undef SUMWORKS_SHA512_ENTRY_STORE
+#undef SUMWORKS_SHA512_STATE_OPERANDS
 
 // The whole transform: blocks in pairs, each pair's rounds reading the schedule computed
 // during the rounds of the pair before (see pair_schedule.h). `Sigmas` gives the vector σ0
-// and σ1 of the instruction set.
+// and σ1 for the first pair's schedule, which has no rounds to go between.
 template <class Sigmas>
 void Sha512PairAsm(uint64_t state[8], const uint8_t* blocks, size_t count) {
     using Method = Sha512Method<Sigmas>;
     using Schedule = PairSchedule<Method>;
+    static_assert(Schedule::kToSums * sizeof(__m256i) == 1280 &&
+                      Schedule::kToConstants * sizeof(__m256i) == 2560,
+                  "the asm reaches W + K and K at these distances from W");
     constexpr int kGroups = 10;  // of eight rounds
     constexpr int kPerBlock = (Schedule::kEntries - Schedule::kLoaded) / 2;
     if (count <= 2) {
         Method::Scalar(state, blocks, count);
         return;
     }
+    // Rotates each 64-bit word right by eight bits.
+    const __m256i rotate8 = _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8,
+                                             1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8);
     Schedule schedules[2];
     int current = 0;
     auto partnerOf = [](const uint8_t* first, size_t left) {
@@ -130,14 +202,14 @@ void Sha512PairAsm(uint64_t state[8], const uint8_t* blocks, size_t count) {
         for (int lane = 0; lane < static_cast<int>(inPair); ++lane) {
             const uint64_t* sums = schedules[current].Sums(lane);
             __m256i* entry = &next.words[Schedule::kLoaded + kPerBlock * lane];
+            // The majority's carry for the first round, in the form the rounds keep it.
             uint64_t bAndC = b & c, bXorC = b ^ c;
-            // This block's share of the next pair's entries, two after each of the first
-            // eight groups of rounds.
+            // This block's share of the next pair's entries, two in each of the first eight
+            // groups of rounds.
             const uint64_t* const scheduled = sums + 16 * kPerBlock / 2;
             for (; sums != scheduled; sums += 16, entry += 2) {
-                Sha512AsmEightRounds(a, b, c, d, e, f, g, h, bAndC, bXorC, sums);
-                Schedule::Compute(entry);
-                Schedule::Compute(entry + 1);
+                Sha512AsmEightRoundsAndTwoEntries(a, b, c, d, e, f, g, h, bAndC, bXorC, sums, entry,
+                                                  rotate8);
             }
             const uint64_t* const end = sums + 16 * (kGroups - kPerBlock / 2);
             for (; sums != end; sums += 16) {
