@@ -88,6 +88,51 @@ namespace {
     "vmovdqa %%ymm0, " #OFFSET "(%[entry])\n\t"                                     \
     "vpaddq " #OFFSET "+2560(%[entry]), %%ymm0, %%ymm3\n\t"                         \
     "vmovdqa %%ymm3, " #OFFSET "+1280(%[entry])\n\t"
+
+// The same entry with AVX-512VL: vector rotates, and σ's three terms XORed in one VPTERNLOGQ
+// (0x96: bit i is the parity of the three bits of i).
+#define SUMWORKS_SHA512_ENTRY512_SIGMA0(OFFSET)                                      \
+    "vmovdqa " #OFFSET "-224(%[entry]), %%ymm1\n\t"                                 \
+    "vpalignr $8, " #OFFSET "-256(%[entry]), %%ymm1, %%ymm1\n\t" /* W[t-15..t-14] */ \
+    "vprorq $1, %%ymm1, %%ymm2\n\t"                                                 \
+    "vprorq $8, %%ymm1, %%ymm3\n\t"                                                 \
+    "vpsrlq $7, %%ymm1, %%ymm1\n\t"                                                 \
+    "vpternlogq $0x96, %%ymm1, %%ymm3, %%ymm2\n\t"             /* σ0 */
+#define SUMWORKS_SHA512_ENTRY512_PARTIAL(OFFSET)                                     \
+    "vpaddq " #OFFSET "-256(%[entry]), %%ymm2, %%ymm2\n\t"     /* + W[t-16] */      \
+    "vmovdqa " #OFFSET "-96(%[entry]), %%ymm1\n\t"                                  \
+    "vpalignr $8, " #OFFSET "-128(%[entry]), %%ymm1, %%ymm1\n\t" /* W[t-7..t-6] */  \
+    "vpaddq %%ymm1, %%ymm2, %%ymm2\n\t"
+#define SUMWORKS_SHA512_ENTRY512_SIGMA1                                              \
+    "vprorq $19, %%ymm0, %%ymm3\n\t"                                                \
+    "vprorq $61, %%ymm0, %%ymm4\n\t"                                                \
+    "vpsrlq $6, %%ymm0, %%ymm1\n\t"                                                 \
+    "vpternlogq $0x96, %%ymm1, %%ymm4, %%ymm3\n\t"             /* σ1 of W[t-2..t-1] */
+#define SUMWORKS_SHA512_ENTRY512_STORE(OFFSET)                                       \
+    "vpaddq %%ymm3, %%ymm2, %%ymm0\n\t"                                             \
+    "vmovdqa %%ymm0, " #OFFSET "(%[entry])\n\t"                                     \
+    "vpaddq " #OFFSET "+2560(%[entry]), %%ymm0, %%ymm3\n\t"                         \
+    "vmovdqa %%ymm3, " #OFFSET "+1280(%[entry])\n\t"
+
+// Eight rounds with two entries woven in, the entry's four parts named by PREFIX.
+#define SUMWORKS_SHA512_WOVEN(PREFIX)                                                \
+    SUMWORKS_SHA512_ROUND(a, b, d, e, f, g, h, 0)                                   \
+    PREFIX##_SIGMA0(0)                                                              \
+    SUMWORKS_SHA512_ROUND(h, a, c, d, e, f, g, 8)                                   \
+    PREFIX##_PARTIAL(0)                                                             \
+    "vmovdqa -32(%[entry]), %%ymm0\n\t"                                             \
+    SUMWORKS_SHA512_ROUND(g, h, b, c, d, e, f, 32)                                  \
+    PREFIX##_SIGMA1                                                                 \
+    SUMWORKS_SHA512_ROUND(f, g, a, b, c, d, e, 40)                                  \
+    PREFIX##_STORE(0)                                                               \
+    SUMWORKS_SHA512_ROUND(e, f, h, a, b, c, d, 64)                                  \
+    PREFIX##_SIGMA0(32)                                                             \
+    SUMWORKS_SHA512_ROUND(d, e, g, h, a, b, c, 72)                                  \
+    PREFIX##_PARTIAL(32)                                                            \
+    SUMWORKS_SHA512_ROUND(c, d, f, g, h, a, b, 96)                                  \
+    PREFIX##_SIGMA1                                                                 \
+    SUMWORKS_SHA512_ROUND(b, c, e, f, g, h, a, 104)                                 \
+    PREFIX##_STORE(32)
 // clang-format on
 
 // The operands of the eight-round groups; `sums` points at W[t] + K[t] for t = 0..7 of this
@@ -120,36 +165,28 @@ namespace {
     // clang-format on
 }
 
+// Which vector instructions the schedule takes.
+enum class Sha512Vectors { kAvx2, kAvx512 };
+
 // The same eight rounds with two entries of the next pair's schedule, at `entry` and the one
 // after, woven in. Memory is clobbered: the entries are written and read through `entry`.
+template <Sha512Vectors kVectors>
 [[gnu::always_inline]] inline void Sha512AsmEightRoundsAndTwoEntries(
     uint64_t& a, uint64_t& b, uint64_t& c, uint64_t& d, uint64_t& e, uint64_t& f, uint64_t& g,
     uint64_t& h, uint64_t& bAndC, uint64_t& bXorC, const uint64_t* sums, __m256i* entry,
-    __m256i rotate8) {
+    [[maybe_unused]] __m256i rotate8) {
     uint64_t sum, rotated;
-    // clang-format off
-    asm volatile(
-        SUMWORKS_SHA512_ROUND(a, b, d, e, f, g, h, 0)
-        SUMWORKS_SHA512_ENTRY_SIGMA0(0)
-        SUMWORKS_SHA512_ROUND(h, a, c, d, e, f, g, 8)
-        SUMWORKS_SHA512_ENTRY_PARTIAL(0)
-        "vmovdqa -32(%[entry]), %%ymm0\n\t"
-        SUMWORKS_SHA512_ROUND(g, h, b, c, d, e, f, 32)
-        SUMWORKS_SHA512_ENTRY_SIGMA1
-        SUMWORKS_SHA512_ROUND(f, g, a, b, c, d, e, 40)
-        SUMWORKS_SHA512_ENTRY_STORE(0)
-        SUMWORKS_SHA512_ROUND(e, f, h, a, b, c, d, 64)
-        SUMWORKS_SHA512_ENTRY_SIGMA0(32)
-        SUMWORKS_SHA512_ROUND(d, e, g, h, a, b, c, 72)
-        SUMWORKS_SHA512_ENTRY_PARTIAL(32)
-        SUMWORKS_SHA512_ROUND(c, d, f, g, h, a, b, 96)
-        SUMWORKS_SHA512_ENTRY_SIGMA1
-        SUMWORKS_SHA512_ROUND(b, c, e, f, g, h, a, 104)
-        SUMWORKS_SHA512_ENTRY_STORE(32)
-        : SUMWORKS_SHA512_STATE_OPERANDS
-        : [sums] "r"(sums), [entry] "r"(entry), [rotate8] "x"(rotate8)
-        : "cc", "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4");
-    // clang-format on
+    if constexpr (kVectors == Sha512Vectors::kAvx512) {
+        asm volatile(SUMWORKS_SHA512_WOVEN(SUMWORKS_SHA512_ENTRY512)
+                     : SUMWORKS_SHA512_STATE_OPERANDS
+                     : [sums] "r"(sums), [entry] "r"(entry)
+                     : "cc", "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4");
+    } else {
+        asm volatile(SUMWORKS_SHA512_WOVEN(SUMWORKS_SHA512_ENTRY)
+                     : SUMWORKS_SHA512_STATE_OPERANDS
+                     : [sums] "r"(sums), [entry] "r"(entry), [rotate8] "x"(rotate8)
+                     : "cc", "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4");
+    }
 }
 
 #undef SUMWORKS_SHA512_ROUND
@@ -157,12 +194,18 @@ namespace {
 #undef SUMWORKS_SHA512_ENTRY_PARTIAL
 #undef SUMWORKS_SHA512_ENTRY_SIGMA1
 #undef SUMWORKS_SHA512_ENTRY_STORE
+#undef SUMWORKS_SHA512_ENTRY512_SIGMA0
+#undef SUMWORKS_SHA512_ENTRY512_PARTIAL
+#undef SUMWORKS_SHA512_ENTRY512_SIGMA1
+#undef SUMWORKS_SHA512_ENTRY512_STORE
+#undef SUMWORKS_SHA512_WOVEN
 #undef SUMWORKS_SHA512_STATE_OPERANDS
 
 // The whole transform: blocks in pairs, each pair's rounds reading the schedule computed
 // during the rounds of the pair before (see pair_schedule.h). `Sigmas` gives the vector σ0
-// and σ1 for the first pair's schedule, which has no rounds to go between.
-template <class Sigmas>
+// and σ1 for the first pair's schedule, which has no rounds to go between; `kVectors` the
+// instructions of the schedule woven into the rounds.
+template <class Sigmas, Sha512Vectors kVectors>
 void Sha512PairAsm(uint64_t state[8], const uint8_t* blocks, size_t count) {
     using Method = Sha512Method<Sigmas>;
     using Schedule = PairSchedule<Method>;
@@ -208,8 +251,8 @@ void Sha512PairAsm(uint64_t state[8], const uint8_t* blocks, size_t count) {
             // groups of rounds.
             const uint64_t* const scheduled = sums + 16 * kPerBlock / 2;
             for (; sums != scheduled; sums += 16, entry += 2) {
-                Sha512AsmEightRoundsAndTwoEntries(a, b, c, d, e, f, g, h, bAndC, bXorC, sums, entry,
-                                                  rotate8);
+                Sha512AsmEightRoundsAndTwoEntries<kVectors>(a, b, c, d, e, f, g, h, bAndC, bXorC,
+                                                            sums, entry, rotate8);
             }
             const uint64_t* const end = sums + 16 * (kGroups - kPerBlock / 2);
             for (; sums != end; sums += 16) {
