@@ -258,14 +258,25 @@ void Sha512PairAsm(uint64_t state[8], const uint8_t* blocks, size_t count) {
             for (; sums != end; sums += 16) {
                 Sha512AsmEightRounds(a, b, c, d, e, f, g, h, bAndC, bXorC, sums);
             }
-            a = state[0] += a;
-            b = state[1] += b;
-            c = state[2] += c;
-            d = state[3] += d;
-            e = state[4] += e;
-            f = state[5] += f;
-            g = state[6] += g;
-            h = state[7] += h;
+            a += state[0];
+            b += state[1];
+            c += state[2];
+            d += state[3];
+            e += state[4];
+            f += state[5];
+            g += state[6];
+            h += state[7];
+            // Keeps these sums in general registers: vectorised (which the compiler does for
+            // AVX-512), they would go through the vector unit and back between two blocks.
+            asm("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d), "+r"(e), "+r"(f), "+r"(g), "+r"(h));
+            state[0] = a;
+            state[1] = b;
+            state[2] = c;
+            state[3] = d;
+            state[4] = e;
+            state[5] = f;
+            state[6] = g;
+            state[7] = h;
         }
         blocks = nextPair;
         count = after;
