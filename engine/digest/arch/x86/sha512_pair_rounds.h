@@ -3,10 +3,10 @@
 // once the schedule's pointers and loop counters compete for the same registers, and its
 // instruction order puts work off the critical path ahead of the work on it.
 //
-// A round is one asm statement, so the compiler keeps the twelve values a round needs in
-// registers (a..h, majority's carry and two temporaries) and is free to place the vector
-// schedule between the rounds. The 80 rounds of a block are written out in full, so the
-// working words never move between registers and the schedule's entries sit at fixed offsets.
+// Eight rounds are one asm statement (GNU extended asm, AT&T syntax) with a..h, majority's
+// carry and two temporaries in registers; after eight rounds the names are back where they
+// started, so a loop of such groups keeps a..h in place. In a block's first eight groups
+// the next pair's schedule is woven in, a few vector instructions after each round.
 #pragma once
 
 #include "sha2_pair_schedule.h"
