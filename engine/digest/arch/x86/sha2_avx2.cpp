@@ -1,7 +1,9 @@
 // SHA-256 and SHA-512 block transforms: message schedule in AVX2 vectors two blocks at a time,
-// rounds in scalar code with BMI2 rotates (see pair_schedule.h for the method).
+// rounds in scalar code with BMI2 rotates (see pair_schedule.h for the method). SHA-512 has its
+// rounds, and the schedule woven into them, written as instructions (sha512_pair_rounds.h).
 #include "digest/kernels.h"
 #include "sha2_pair_schedule.h"
+#include "sha512_pair_rounds.h"
 
 namespace sumworks::kernels {
 namespace {
@@ -38,7 +40,7 @@ void Sha256Avx2(uint32_t state[8], const uint8_t* blocks, size_t count) {
 }
 
 void Sha512Avx2(uint64_t state[8], const uint8_t* blocks, size_t count) {
-    PairScheduled<Sha512Method<Avx2Sigmas<uint64_t>>>(state, blocks, count);
+    Sha512PairAsm<Avx2Sigmas<uint64_t>, Sha512Vectors::kAvx2>(state, blocks, count);
 }
 
 }  // namespace sumworks::kernels

@@ -4,9 +4,11 @@
 // AVX-512VL brings vector rotates (VPRORD, VPRORQ) and a three-input logic instruction
 // (VPTERNLOG), so σ0 and σ1 take four instructions each instead of nine. The vector unit has
 // room either way, but every instruction also takes a slot in the front end that the scalar
-// rounds compete for.
+// rounds compete for. SHA-512 has its rounds, and the schedule woven into them, written as
+// instructions (sha512_pair_rounds.h).
 #include "digest/kernels.h"
 #include "sha2_pair_schedule.h"
+#include "sha512_pair_rounds.h"
 
 namespace sumworks::kernels {
 namespace {
@@ -42,7 +44,7 @@ void Sha256Avx512(uint32_t state[8], const uint8_t* blocks, size_t count) {
 }
 
 void Sha512Avx512(uint64_t state[8], const uint8_t* blocks, size_t count) {
-    PairScheduled<Sha512Method<Avx512Sigmas<uint64_t>>>(state, blocks, count);
+    Sha512PairAsm<Avx512Sigmas<uint64_t>, Sha512Vectors::kAvx512>(state, blocks, count);
 }
 
 }  // namespace sumworks::kernels
