@@ -70,7 +70,11 @@ SpinningDisks::SpinningDisks(std::string sysfsRoot)
     : root_(sysfsRoot.empty() ? DefaultRoot() : std::move(sysfsRoot)), standIn_(root_ != "/sys") {}
 
 bool SpinningDisks::MustReadAlone(const char* path, const struct stat& info) {
-    return Holds(info.st_dev) && (standIn_ || !AllPagesCached(path, info.st_size));
+    if (standIn_) {
+        return Holds(info.st_dev);
+    }
+    return info.st_size >= kLongReadBytes && Holds(info.st_dev) &&
+           !AllPagesCached(path, info.st_size);
 }
 
 std::string SpinningDisks::DefaultRoot() {

@@ -28,9 +28,15 @@ public:
     // thread at a time.
     bool Holds(dev_t device);
 
+    // Files from this size on are long reads: interleaved with others on a rotating disk they
+    // send the heads to and fro. A shorter file costs a seek at most, read alone or not, and
+    // the look at the page cache would cost more than it saves.
+    static constexpr off_t kLongReadBytes = off_t{1} << 20;
+
     // Whether the regular file `path`, of which `info` is a stat, must be read while nothing
-    // else is: it lies on a rotating disk and not all of it is in the page cache. With a
-    // stand-in sysfs tree no file counts as cached, so that a test's files read as from disk.
+    // else is: it lies on a rotating disk, is a long read and not all of it is in the page
+    // cache. With a stand-in sysfs tree every file there counts as a long read from the disk,
+    // so that a test's small files show the rule.
     bool MustReadAlone(const char* path, const struct stat& info);
 
     // "/sys", unless the environment's SUMWISE_TEST_SYSFS_ROOT names a stand-in tree, so that

@@ -4,14 +4,14 @@
 // others, with eight times as many runs in flight as the engine can hash at once
 // (IO_Concurrency): a worker that ends a run finds the next ones already waiting, before this
 // thread has even heard of the end, and one that hashes several files of a method together
-// finds them. Files on a rotating disk that are not all in the page cache are read one at a
-// time, in their order: reading several there sends the heads to and fro. Each queued run belongs
-// to a sumworks::EngineJob, whose notices tell the runner when it has ended, let the progress line
-// follow a large file and let Ctrl+C withdraw or cancel it. All engine calls are made on the thread
-// that calls Run. Requests are taken from their source as the work goes on, at most `lookAhead`
-// ahead of the one to be delivered next, so a long list is never held whole. A file whose identity,
-// size or times moved between the look before the engine opened it and the end of its run gives no
-// value: it was changed while it was read.
+// finds them. Long files (1 MiB and more) on a rotating disk that are not all in the page cache
+// are read one at a time, in their order: reading several there sends the heads to and fro. Each
+// queued run belongs to a sumworks::EngineJob, whose notices tell the runner when it has ended, let
+// the progress line follow a large file and let Ctrl+C withdraw or cancel it. All engine calls are
+// made on the thread that calls Run. Requests are taken from their source as the work goes on, at
+// most `lookAhead` ahead of the one to be delivered next, so a long list is never held whole. A
+// file whose identity, size or times moved between the look before the engine opened it and the end
+// of its run gives no value: it was changed while it was read.
 #pragma once
 
 #include <cstddef>

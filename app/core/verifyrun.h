@@ -2,10 +2,10 @@
 // own with job keys no other run has had. The lane has kSlotsPerWorker slots for each file the
 // engine hashes at once (IO_Concurrency), so that runs are always waiting for a worker that ends
 // one: each slot hashes one entry and takes the next as soon as its run's closing notice
-// arrives. Files on a rotating disk that are not all in the page cache are hashed one at a time,
-// in their order: reading several there sends the heads to and fro and costs far more than it
-// gains. Every call to the engine,
-// opening the files included, is made on the lane's thread, so nothing here waits for a disk.
+// arrives. Long files (1 MiB and more) on a rotating disk that are not all in the page cache are
+// hashed one at a time, in their order: reading several there sends the heads to and fro and costs
+// far more than it gains. Every call to the engine, opening the files included, is made on the
+// lane's thread, so nothing here waits for a disk.
 //
 // Before the runs, a pass on a pool thread looks at every entry's file once: it finds the sizes
 // and decides the entries whose file does not exist or is no regular file (a folder, device,

@@ -884,15 +884,15 @@ INSTANTIATE_TEST_SUITE_P(
                     DiskCase{"PartitionOfSolidDisk", StandInSysfs::Shape::Partition, "0", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// A file in the page cache costs no seek, on whatever disk: it need not be read alone. Dropped
-// from the cache, it does, on a rotating disk; where the cache cannot drop it (tmpfs) the second
-// half has nothing to show.
+// A long file in the page cache costs no seek, on whatever disk: it need not be read alone.
+// Dropped from the cache, it does, on a rotating disk; where the cache cannot drop it (tmpfs)
+// the second half has nothing to show. A short file is never read alone.
 TEST(SpinningDiskLookup, AFileInThePageCacheNeedNotBeReadAlone) {
     TempDir dir;
     const std::string path = dir.path() + "/cached";
     {
         std::ofstream out(path, std::ios::binary);
-        out << std::string(3 * 4096 + 100, 'x');
+        out << std::string(checksums::SpinningDisks::kLongReadBytes + 100, 'x');
     }
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -910,6 +910,9 @@ TEST(SpinningDiskLookup, AFileInThePageCacheNeedNotBeReadAlone) {
     }
     checksums::SpinningDisks disks;  // the machine's own sysfs
     EXPECT_EQ(disks.MustReadAlone(path.c_str(), info), disks.Holds(info.st_dev));
+    struct stat shortFile = info;
+    shortFile.st_size = checksums::SpinningDisks::kLongReadBytes - 1;
+    EXPECT_FALSE(disks.MustReadAlone(path.c_str(), shortFile));
 }
 
 // Counts the runs open at once (from their start notice to their closing one), as the engine
