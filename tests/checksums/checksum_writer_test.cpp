@@ -51,8 +51,9 @@ std::string HashOf(const MethodInfo& method) {
             return kSha512;
         case Method::Blake2b:
             return kBlake2b;
+        default:  // methods of other lengths: digits of their length
+            return std::string(method.hexLength, 'a');
     }
-    return {};
 }
 
 using Entry = std::tuple<std::string, std::string, std::string>;  // tag, hash, name

@@ -86,9 +86,10 @@ TEST(MethodNames, ByHexLength) {
         std::size_t digits;
         const char* tag;  // null: no method has that length
     };
-    const Case cases[] = {{4, "CRC16"}, {8, "CRC32"},   {32, "MD5"},
-                          {40, "SHA1"}, {64, "SHA256"}, {128, "SHA512"},
-                          {0, nullptr}, {16, nullptr},  {65, nullptr}};
+    // Of lengths several methods share, the classic method.
+    const Case cases[] = {{4, "CRC16"},    {8, "CRC32"},   {16, "XXH3"},   {32, "MD5"},
+                          {40, "SHA1"},    {56, "SHA224"}, {64, "SHA256"}, {96, "SHA384"},
+                          {128, "SHA512"}, {0, nullptr},   {65, nullptr},  {20, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
         const MethodInfo* method = MethodByHexLength(c.digits);
@@ -100,19 +101,25 @@ TEST(MethodNames, ByHexLength) {
             EXPECT_EQ(method->hexLength, c.digits);
         }
     }
-    // The list holds each method once, from the weakest to the strongest, with the engine's
-    // numbers 1..7 in the same order; 128 digits stay SHA-512's.
+    // The list holds each method once, from the weakest to the strongest, each engine number once.
     const std::span<const MethodInfo> all = Methods();
-    ASSERT_EQ(all.size(), 7u);
+    ASSERT_EQ(all.size(), 16u);
     for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].tag);
         EXPECT_EQ(static_cast<std::size_t>(all[i].id), i);
-        EXPECT_EQ(all[i].engineNumber, static_cast<int>(i) + 1);
         EXPECT_EQ(MethodByEngineNumber(all[i].engineNumber), &all[i]);
-        EXPECT_EQ(MethodByHexLength(all[i].hexLength),
-                  all[i].id == Method::Blake2b ? MethodByName("sha512") : &all[i]);
+        EXPECT_EQ(MethodByName(all[i].tag), &all[i]);
+        EXPECT_EQ(MethodByName(all[i].displayName), &all[i]);
+        if (i > 0) {
+            EXPECT_GE(all[i].hexLength, all[i - 1].hexLength);
+        }
     }
     EXPECT_EQ(MethodByEngineNumber(0), nullptr);
-    EXPECT_EQ(MethodByEngineNumber(8), nullptr);
+    EXPECT_EQ(MethodByEngineNumber(17), nullptr);
+    for (const char* other : {"b3", "b2", "blake2b-512", "xxh3-64", "sha3-256", "SHA-384"}) {
+        EXPECT_NE(MethodByName(other), nullptr) << other;
+    }
+    EXPECT_EQ(MethodByName("xxh64"), nullptr);  // another method, not XXH3
 }
 
 // ---------------------------------------------------------------------------------------------
