@@ -1,7 +1,9 @@
 // Throughput of every method on 16 KiB updates: the kernels this CPU selects, each kernel
-// variant on its own, and OpenSSL's libcrypto, zlib and libxxhash on the same buffers. The run ends
-// with the ratios between them, and the cycles per byte of each kernel against a clock measured in
-// the same run.
+// variant on its own, each multi-stream variant with one 16 KiB message per lane on one
+// thread (per-core throughput), the batch interface with as many messages as it asks for, and
+// OpenSSL's libcrypto, zlib and libxxhash on the same buffers. The run ends with
+// the ratios between them, and the cycles per byte of each kernel against a clock measured
+// in the same run.
 //
 // SUMWORKS_DISABLE=sha,avx512,... removes CPU features from the engine's choice; the
 // benchmark then masks the same features for OpenSSL, so that one run compares the paths a
@@ -14,14 +16,17 @@
 #include <xxhash.h>
 #endif
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "digest/digest.h"
+#include "digest/digest_batch.h"
 #include "digest/kernels.h"
 #include "ratio_reporter.h"
 
@@ -58,6 +63,41 @@ void Sumworks(benchmark::State& state, int method) {
     }
     benchmark::DoNotOptimize(digest->GetText());
     state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
+}
+
+// One 16 KiB buffer per lane of the widest multi-stream kernel, each of its own bytes.
+constexpr size_t kMaxLanes = 16;
+const std::vector<uint8_t>& LaneBuffers() {
+    static const std::vector<uint8_t> buffers = [] {
+        std::vector<uint8_t> b(kMaxLanes * kUpdate);
+        uint32_t x = 54321;
+        for (auto& byte : b) {
+            x = x * 1103515245 + 12345;
+            byte = static_cast<uint8_t>(x >> 16);
+        }
+        return b;
+    }();
+    return buffers;
+}
+
+// BatchWidth(method) messages, each fed 16 KiB a round through UpdateBatch.
+void SumworksBatch(benchmark::State& state, int method) {
+    const auto& buffers = LaneBuffers();
+    const size_t width = std::min<size_t>(sumworks::BatchWidth(method), kMaxLanes);
+    std::vector<std::unique_ptr<sumworks::Digest>> digests;
+    std::vector<sumworks::BatchPart> parts;
+    for (size_t l = 0; l < width; ++l) {
+        digests.push_back(sumworks::CreateDigest(method));
+        digests.back()->Init();
+        parts.push_back({digests.back().get(), buffers.data() + l * kUpdate, kUpdate});
+    }
+    for (auto _ : state) {
+        sumworks::UpdateBatch(method, parts);
+    }
+    for (auto& digest : digests) {
+        benchmark::DoNotOptimize(digest->GetText());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(width * kUpdate));
 }
 
 void OpenSsl(benchmark::State& state, const EVP_MD* md) {
@@ -255,6 +295,36 @@ void RegisterKeccakVariants() {
     });
 }
 
+// Registers one benchmark per multi-stream variant the CPU can run: every lane busy with its
+// own 16 KiB buffer, so bytes per second is what one core does with that many streams.
+template <class Fn>
+void RegisterMultiVariants(const char* method, std::span<const k::MultiVariant<Fn>> variants) {
+    for (const auto& v : variants) {
+        if (!v.usable(sumworks::DetectCpuFeatures()) || v.lanes > kMaxLanes) {
+            continue;
+        }
+        const std::string name =
+            std::string("multi/") + method + "/" + v.name + "/x" + std::to_string(v.lanes);
+        benchmark::RegisterBenchmark(name.c_str(), [v](benchmark::State& state) {
+            const auto& buffers = LaneBuffers();
+            uint32_t words[kMaxLanes][8] = {};
+            uint32_t* states[kMaxLanes];
+            const uint8_t* blocks[kMaxLanes];
+            size_t counts[kMaxLanes];
+            for (size_t l = 0; l < v.lanes; ++l) {
+                states[l] = words[l];
+                blocks[l] = buffers.data() + l * kUpdate;
+                counts[l] = kUpdate / 64;
+            }
+            for (auto _ : state) {
+                v.fn(states, blocks, counts);
+            }
+            benchmark::DoNotOptimize(words);
+            state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(v.lanes * kUpdate));
+        });
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +340,10 @@ int main(int argc, char** argv) {
         }
         benchmark::RegisterBenchmark((std::string("sumworks/") + kNames[method]).c_str(), Sumworks,
                                      method);
+    }
+    for (int method : {3, 4, 5}) {
+        benchmark::RegisterBenchmark((std::string("sumworks-batch/") + kNames[method]).c_str(),
+                                     SumworksBatch, method);
     }
     benchmark::RegisterBenchmark("zlib/CRC32", Zlib);
     benchmark::RegisterBenchmark("openssl/MD5", OpenSsl, EVP_md5());
@@ -295,6 +369,9 @@ int main(int argc, char** argv) {
     RegisterBlockVariants<k::Sha512Fn, uint64_t, 8, 128>("SHA-512", k::Sha512Variants());
     RegisterBlake2bVariants();
     RegisterKeccakVariants();
+    RegisterMultiVariants("MD5", k::Md5MultiVariants());
+    RegisterMultiVariants("SHA-1", k::Sha1MultiVariants());
+    RegisterMultiVariants("SHA-256", k::Sha256MultiVariants());
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -349,6 +426,13 @@ int main(int argc, char** argv) {
                        std::string("kernel/Keccak/") + v.name, "openssl/SHA3-256");
         }
     }
+    // One core hashing several messages through the batch interface against one message alone.
+    for (const char* m : {"MD5", "SHA-1", "SHA-256"}) {
+        PrintRatio(reporter, std::string(m) + " batch vs one message",
+                   std::string("sumworks-batch/") + m, std::string("sumworks/") + m);
+        PrintRatio(reporter, std::string(m) + " batch vs OpenSSL",
+                   std::string("sumworks-batch/") + m, std::string("openssl/") + m);
+    }
     // Each BLAKE2b variant against OpenSSL's, on the same whole blocks.
     for (const auto& v : k::Blake2bVariants()) {
         if (v.usable(sumworks::DetectCpuFeatures())) {
@@ -362,7 +446,8 @@ int main(int argc, char** argv) {
     if (hertz > 0) {
         std::printf("\nclock %.2f GHz; cycles per byte:\n", hertz / 1e9);
         for (const auto& [name, bytesPerSecond] : reporter.Throughputs()) {
-            if (name.starts_with("kernel/") || name.starts_with("openssl/") ||
+            if (name.starts_with("kernel/") || name.starts_with("multi/") ||
+                name.starts_with("openssl/") || name.starts_with("sumworks-batch/") ||
                 name.starts_with("xxhash/") || name.starts_with("sumworks/XXH")) {
                 std::printf("  %-30s %6.2f\n", name.c_str(), hertz / bytesPerSecond);
             }

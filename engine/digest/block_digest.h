@@ -42,16 +42,33 @@ public:
         if (length == 0) {
             return;
         }
+        Count(length);
+        Feed(data, length);
+    }
+
+    // Several messages hashed together (digest_batch.cpp) take three steps in place of
+    // Update. BeginPiece counts the bytes and fills the pending block from their front,
+    // advancing data past what it took; the whole blocks then left go through a kernel on
+    // State(); EndPiece keeps the rest, fewer than a block.
+    void BeginPiece(const uint8_t*& data, size_t& length) {
+        Count(length);
+        buffer_.TopUp(data, length, [this](const uint8_t* blocks, size_t count) {
+            Traits::Transform(state_, blocks, count);
+        });
+    }
+    Word* State() { return state_; }
+    void EndPiece(const uint8_t* data, size_t length) { buffer_.Keep(data, length); }
+
+private:
+    void Count(size_t length) {
         // The bit count wraps modulo 2^64, or 2^128 with a 16-byte length field.
         const uint64_t bits = uint64_t{length} << 3;
         bitsLow_ += bits;
         if (bitsLow_ < bits) {
             ++bitsHigh_;
         }
-        Feed(data, length);
     }
 
-private:
     void Feed(const uint8_t* data, size_t length) {
         buffer_.Feed(data, length, [this](const uint8_t* blocks, size_t count) {
             Traits::Transform(state_, blocks, count);

@@ -20,28 +20,40 @@ public:
 
     template <class Transform>
     void Feed(const uint8_t* data, size_t length, Transform&& transform) {
-        if (pending_ != 0) {
-            const size_t take = std::min(BlockSize - pending_, length);
-            std::memcpy(block_ + pending_, data, take);
-            pending_ += take;
-            data += take;
-            length -= take;
-            if (pending_ < BlockSize) {
-                return;
-            }
-            transform(block_, size_t{1});
-            pending_ = 0;
-        }
+        TopUp(data, length, transform);
         const size_t whole = length / BlockSize;
         if (whole != 0) {
             transform(data, whole);
             data += whole * BlockSize;
             length -= whole * BlockSize;
         }
-        if (length != 0) {
-            std::memcpy(block_, data, length);
+        Keep(data, length);
+    }
+
+    // Moves bytes from the front of data into the pending block, transforming it once full,
+    // and advances data past them. What is left of data starts on a block boundary, or is empty.
+    template <class Transform>
+    void TopUp(const uint8_t*& data, size_t& length, Transform&& transform) {
+        if (pending_ == 0) {
+            return;
         }
-        pending_ = length;
+        const size_t take = std::min(BlockSize - pending_, length);
+        std::memcpy(block_ + pending_, data, take);
+        pending_ += take;
+        data += take;
+        length -= take;
+        if (pending_ == BlockSize) {
+            transform(block_, size_t{1});
+            pending_ = 0;
+        }
+    }
+
+    // Keeps a ragged end of fewer than BlockSize bytes, once the pending block is empty.
+    void Keep(const uint8_t* data, size_t length) {
+        if (length != 0) {
+            std::memcpy(block_ + pending_, data, length);
+        }
+        pending_ += length;
     }
 
 private:

@@ -63,6 +63,11 @@ bool HasAvx2(const CpuFeatures& cpu) {
 bool HasAvx512Vl(const CpuFeatures& cpu) {
     return cpu.avx2 && cpu.avx512f && cpu.avx512vl;
 }
+
+// 512-bit integer vectors with byte shuffles (AVX-512F and BW), with AVX2 beside them.
+bool HasAvx512Bw(const CpuFeatures& cpu) {
+    return cpu.avx2 && cpu.avx512f && cpu.avx512bw;
+}
 #endif
 
 // Lists run from the reference form to the fastest; a family adds its variants to its list.
@@ -89,11 +94,9 @@ constexpr Variant<Md5Fn> kMd5[] = {
     {"unrolled", Md5Unrolled, true, Always},
 };
 constexpr Variant<Sha1Fn> kSha1[] = {
-    {"portable", Sha1Portable, true, Always},
-    {"unrolled", Sha1Unrolled, true, Always},
+    {"portable", Sha1Portable, true, Always},       {"unrolled", Sha1Unrolled, true, Always},
 #if defined(__x86_64__)
-    {"avx2", Sha1Avx2, false, HasAvx2Bmi2},
-    {"avx512", Sha1Avx512, false, HasAvx512VlBmi2},
+    {"avx2", Sha1Avx2, false, HasAvx2Bmi2},         {"avx512", Sha1Avx512, false, HasAvx512VlBmi2},
     {"shani", Sha1ShaNi, false, HasSha1Extensions},
 #endif
 };
@@ -130,6 +133,48 @@ constexpr Variant<KeccakFn> kKeccak[] = {
 #endif
 };
 
+// The vector-lane kernels beat the single-stream ones from about half their lanes busy; the
+// interleaved SHA-extension kernels run only the streams that have blocks, so two pay. Where
+// both run, the four SHA-extension streams come last: about as fast per core as sixteen
+// AVX-512 lanes (1.1 against 1.0 cycles per byte for SHA-256), with four messages to fill.
+constexpr MultiVariant<Md5MultiFn> kMd5Multi[] = {
+    {"portable", Md5MultiPortable, kPortableMultiLanes, 2, true, Always},
+#if defined(__x86_64__)
+    {"avx2x8", Md5MultiAvx2, 8, 5, false, HasAvx2},
+    {"avx512x16", Md5MultiAvx512, 16, 4, false, HasAvx512Bw},
+#endif
+};
+constexpr MultiVariant<Sha1MultiFn> kSha1Multi[] = {
+    {"portable", Sha1MultiPortable, kPortableMultiLanes, 2, true, Always},
+#if defined(__x86_64__)
+    {"avx2x8", Sha1MultiAvx2, 8, 5, false, HasAvx2},
+    {"avx512x16", Sha1MultiAvx512, 16, 4, false, HasAvx512Bw},
+    {"shanix2", Sha1ShaNiX2, 2, 2, false, HasSha1Extensions},
+    {"shanix4", Sha1ShaNiX4, 4, 2, false, HasSha1Extensions},
+#endif
+};
+constexpr MultiVariant<Sha256MultiFn> kSha256Multi[] = {
+    {"portable", Sha256MultiPortable, kPortableMultiLanes, 2, true, Always},
+#if defined(__x86_64__)
+    {"avx2x8", Sha256MultiAvx2, 8, 5, false, HasAvx2},
+    {"avx512x16", Sha256MultiAvx512, 16, 4, false, HasAvx512Bw},
+    {"shanix2", Sha256ShaNiX2, 2, 2, false, HasSha256Extensions},
+    {"shanix4", Sha256ShaNiX4, 4, 2, false, HasSha256Extensions},
+#endif
+};
+
+template <class Fn>
+const MultiVariant<Fn>* ChooseMulti(std::span<const MultiVariant<Fn>> variants,
+                                    const CpuFeatures& cpu, bool portableOnly) {
+    const MultiVariant<Fn>* chosen = &variants.front();
+    for (const auto& v : variants) {
+        if (v.usable(cpu) && (v.portable || !portableOnly)) {
+            chosen = &v;
+        }
+    }
+    return chosen;
+}
+
 template <class Fn>
 Fn Choose(std::span<const Variant<Fn>> variants, const CpuFeatures& cpu, bool portableOnly) {
     Fn chosen = variants.front().fn;
@@ -155,6 +200,9 @@ void Fill() {
     table.sha512 = Choose(Sha512Variants(), cpu, portableOnly);
     table.blake2b = Choose(Blake2bVariants(), cpu, portableOnly);
     table.keccak = Choose(KeccakVariants(), cpu, portableOnly);
+    table.md5Multi = ChooseMulti(Md5MultiVariants(), cpu, portableOnly);
+    table.sha1Multi = ChooseMulti(Sha1MultiVariants(), cpu, portableOnly);
+    table.sha256Multi = ChooseMulti(Sha256MultiVariants(), cpu, portableOnly);
 }
 
 }  // namespace
@@ -182,6 +230,16 @@ std::span<const Variant<Blake2bFn>> Blake2bVariants() {
 }
 std::span<const Variant<KeccakFn>> KeccakVariants() {
     return kKeccak;
+}
+
+std::span<const MultiVariant<Md5MultiFn>> Md5MultiVariants() {
+    return kMd5Multi;
+}
+std::span<const MultiVariant<Sha1MultiFn>> Sha1MultiVariants() {
+    return kSha1Multi;
+}
+std::span<const MultiVariant<Sha256MultiFn>> Sha256MultiVariants() {
+    return kSha256Multi;
 }
 
 bool PortableForced() {

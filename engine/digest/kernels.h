@@ -33,12 +33,32 @@ using Blake2bFn = void (*)(uint64_t state[8], uint64_t counter[2], const uint8_t
 // Keccak-f[1600]. The SHA-3 rates are 144, 136, 104 and 72.
 using KeccakFn = void (*)(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
 
+// Multi-stream block kernels: one message per lane, all lanes on one thread. Lane l transforms
+// counts[l] whole blocks from blocks[l] into states[l] (4, 5 or 8 words); lanes may have
+// different counts, and a lane whose count is 0 is left alone (its pointers are not read).
+using Md5MultiFn = void (*)(uint32_t* const states[], const uint8_t* const blocks[],
+                            const size_t counts[]);
+using Sha1MultiFn = Md5MultiFn;
+using Sha256MultiFn = Md5MultiFn;
+
 template <class Fn>
 struct Variant {
     const char* name;
     Fn fn;
     bool portable;                       // baseline instruction set: what SUMWORKS_PORTABLE allows
     bool (*usable)(const CpuFeatures&);  // whether this CPU and OS can run it
+};
+
+template <class Fn>
+struct MultiVariant {
+    const char* name;
+    Fn fn;
+    uint32_t lanes;  // how many messages one call takes
+    // With fewer lanes than this holding blocks, the single-stream kernel of the same CPU is
+    // faster: an idle vector lane costs as much as a busy one. Measured, with some margin.
+    uint32_t fewestBusy;
+    bool portable;  // as in Variant; the portable entries hash the lanes one after another
+    bool (*usable)(const CpuFeatures&);
 };
 
 // --- CRC16 and CRC32 (crc_*.cpp) ---
@@ -87,6 +107,31 @@ void KeccakPortable(uint64_t state[25], const uint8_t* blocks, size_t count, siz
 void KeccakUnrolled(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
 void KeccakBmi(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
 
+// The lanes of the portable multi-stream kernels.
+inline constexpr uint32_t kPortableMultiLanes = 4;
+
+// --- Multi-stream MD5, SHA-1 and SHA-256 (multi_portable.cpp, arch/x86/*_multi_*.cpp,
+// arch/x86/*_shani_x*.cpp) ---
+void Md5MultiPortable(uint32_t* const states[], const uint8_t* const blocks[],
+                      const size_t counts[]);
+void Md5MultiAvx2(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+void Md5MultiAvx512(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+void Sha1MultiPortable(uint32_t* const states[], const uint8_t* const blocks[],
+                       const size_t counts[]);
+void Sha1MultiAvx2(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+void Sha1MultiAvx512(uint32_t* const states[], const uint8_t* const blocks[],
+                     const size_t counts[]);
+void Sha1ShaNiX2(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+void Sha1ShaNiX4(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+void Sha256MultiPortable(uint32_t* const states[], const uint8_t* const blocks[],
+                         const size_t counts[]);
+void Sha256MultiAvx2(uint32_t* const states[], const uint8_t* const blocks[],
+                     const size_t counts[]);
+void Sha256MultiAvx512(uint32_t* const states[], const uint8_t* const blocks[],
+                       const size_t counts[]);
+void Sha256ShaNiX2(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+void Sha256ShaNiX4(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]);
+
 // Every variant of a method, the reference form first, then ever faster ones.
 std::span<const Variant<Crc16Fn>> Crc16Variants();
 std::span<const Variant<Crc32Fn>> Crc32Variants();
@@ -97,6 +142,11 @@ std::span<const Variant<Sha512Fn>> Sha512Variants();
 std::span<const Variant<Blake2bFn>> Blake2bVariants();
 std::span<const Variant<KeccakFn>> KeccakVariants();
 
+// Every multi-stream variant of a method, the portable one first; the last usable one runs.
+std::span<const MultiVariant<Md5MultiFn>> Md5MultiVariants();
+std::span<const MultiVariant<Sha1MultiFn>> Sha1MultiVariants();
+std::span<const MultiVariant<Sha256MultiFn>> Sha256MultiVariants();
+
 struct KernelTable {
     Crc16Fn crc16;
     Crc32Fn crc32;
@@ -106,6 +156,10 @@ struct KernelTable {
     Sha512Fn sha512;
     Blake2bFn blake2b;
     KeccakFn keccak;
+    // The multi-stream kernels in use, chosen by the same rule as the single-stream ones.
+    const MultiVariant<Md5MultiFn>* md5Multi;
+    const MultiVariant<Sha1MultiFn>* sha1Multi;
+    const MultiVariant<Sha256MultiFn>* sha256Multi;
 };
 
 // The kernels in use, chosen once: per method the last variant in its list that this CPU can

@@ -274,6 +274,9 @@ void ForEachActiveVariant(Check&& check) {
     find(k::Sha512Variants(), table.sha512);
     find(k::Blake2bVariants(), table.blake2b);
     find(k::KeccakVariants(), table.keccak);
+    find(k::Md5MultiVariants(), table.md5Multi->fn);
+    find(k::Sha1MultiVariants(), table.sha1Multi->fn);
+    find(k::Sha256MultiVariants(), table.sha256Multi->fn);
 }
 
 TEST(KernelTableTest, PortableSettingSelectsOnlyPortableKernels) {
@@ -401,6 +404,49 @@ TEST(CrcKernelBoundsTest, VariantsReadNothingOutsideTheMessage) {
     std::memcpy(buffer.begin(), bytes.data(), bytes.size());
     CheckCrcBounds(k::Crc16Variants(), buffer);
     CheckCrcBounds(k::Crc32Variants(), buffer);
+}
+
+// Lanes whose last block lies flush against the trailing guard page, and lanes right after the
+// leading one, beside lanes with no blocks and null pointers: a multi-stream kernel that reads
+// past a lane's blocks, or reads an idle lane, faults instead of passing unnoticed.
+template <class Fn, class Single>
+void CheckMultiBounds(std::span<const k::MultiVariant<Fn>> variants, Single reference,
+                      size_t stateWords, const GuardedBuffer& buffer) {
+    for (const auto& variant : variants) {
+        if (!variant.usable(sumworks::DetectCpuFeatures())) {
+            continue;
+        }
+        std::vector<std::vector<uint32_t>> states(variant.lanes);
+        std::vector<std::vector<uint32_t>> expected(variant.lanes);
+        std::vector<uint32_t*> statePointers(variant.lanes, nullptr);
+        std::vector<const uint8_t*> blocks(variant.lanes, nullptr);
+        std::vector<size_t> counts(variant.lanes, 0);
+        for (size_t l = 0; l < variant.lanes; ++l) {
+            if (l % 3 == 2) {
+                continue;  // idle
+            }
+            counts[l] = 1 + l % 4;
+            blocks[l] = l % 2 == 0 ? buffer.end() - 64 * counts[l] : buffer.begin();
+            states[l].assign(stateWords, 0x01234567u * static_cast<uint32_t>(l + 1));
+            expected[l] = states[l];
+            reference(expected[l].data(), blocks[l], counts[l]);
+            statePointers[l] = states[l].data();
+        }
+        variant.fn(statePointers.data(), blocks.data(), counts.data());
+        for (size_t l = 0; l < variant.lanes; ++l) {
+            EXPECT_EQ(states[l], expected[l]) << variant.name << " lane " << l;
+        }
+    }
+}
+
+TEST(MultiKernelBoundsTest, LanesReadNothingOutsideTheirBlocks) {
+    GuardedBuffer buffer(1);
+    ASSERT_TRUE(buffer.Valid());
+    const auto bytes = reference::RandomBytes(buffer.size(), 19);
+    std::memcpy(buffer.begin(), bytes.data(), bytes.size());
+    CheckMultiBounds(k::Md5MultiVariants(), k::Md5Variants()[0].fn, 4, buffer);
+    CheckMultiBounds(k::Sha1MultiVariants(), k::Sha1Variants()[0].fn, 5, buffer);
+    CheckMultiBounds(k::Sha256MultiVariants(), k::Sha256Variants()[0].fn, 8, buffer);
 }
 
 }  // namespace

@@ -1,89 +1,15 @@
-// SHA-256 block transform on the SHA extensions (SHA-NI).
-//
-// SHA256RNDS2 performs two whole rounds in one instruction, and SHA256MSG1/SHA256MSG2
-// compute four message-schedule words with the σ0 and σ1 functions done in hardware. A block
-// then costs 32 round instructions and 24 schedule instructions instead of several hundred
-// scalar operations.
-//
-// The instructions want the eight state words in two registers grouped as A,B,E,F and
-// C,D,G,H, the first-named word in the highest lane: ABEF = {F, E, B, A} from lane 0 up.
-// The state is regrouped once on the way in and once on the way out, not per block.
-//
-// SHA256RNDS2(cdgh, abef, wk) takes the round inputs W[t] + K[t] and W[t+1] + K[t+1] from
-// lanes 0 and 1 of wk and returns the new A,B,E,F; the new C,D,G,H are the old A,B,E,F.
-// So the two registers swap roles after every instruction, and four rounds are two calls,
-// the second fed the upper half of the same four-word sum.
-#include <immintrin.h>
-
+// SHA-256 block transform on the SHA extensions (SHA-NI): one stream
+// (sha256_shani_rounds.h).
+#include "digest/arch/x86/sha256_shani_rounds.h"
 #include "digest/kernels.h"
-#include "digest/sha2_constants.h"
 
 namespace sumworks::kernels {
-namespace {
-
-// Four rounds t..t+3 with the schedule words W[t..t+3] (lane 0 = W[t]).
-inline void FourRounds(__m128i& abef, __m128i& cdgh, __m128i words, int t) {
-    const __m128i roundConstants =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + t));
-    const __m128i wk = _mm_add_epi32(words, roundConstants);
-    cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
-    // Upper two sums into the lower lanes for the next two rounds.
-    abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(wk, 0x0E));
-}
-
-// W[t..t+3] from the four preceding groups: W[t] = σ1(W[t-2]) + W[t-7] + σ0(W[t-15]) + W[t-16].
-// MSG1 adds σ0(W[t-15..t-12]) to W[t-16..t-13]; the W[t-7..t-4] term straddles two groups,
-// so it is cut out of them with PALIGNR; MSG2 adds σ1 of the two newest words, including
-// those it computes itself for the upper lanes.
-inline __m128i NextWords(__m128i w16, __m128i w12, __m128i w8, __m128i w4) {
-    const __m128i partial =
-        _mm_add_epi32(_mm_sha256msg1_epu32(w16, w12), _mm_alignr_epi8(w4, w8, 4));
-    return _mm_sha256msg2_epu32(partial, w4);
-}
-
-}  // namespace
 
 void Sha256ShaNi(uint32_t state[8], const uint8_t* blocks, size_t count) {
-    // Reverses the bytes of each 32-bit lane: block words are big-endian.
-    const __m128i byteSwap = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
-
-    // {A,B,C,D} and {E,F,G,H} (lane 0 first) regrouped as {F,E,B,A} and {H,G,D,C}.
-    const __m128i abcd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
-    const __m128i efgh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
-    const __m128i badc = _mm_shuffle_epi32(abcd, 0xB1);  // {B,A,D,C}
-    const __m128i hgfe = _mm_shuffle_epi32(efgh, 0x1B);  // {H,G,F,E}
-    __m128i abef = _mm_alignr_epi8(badc, hgfe, 8);       // {F,E,B,A}
-    __m128i cdgh = _mm_blend_epi16(hgfe, badc, 0xF0);    // {H,G,D,C}
-
-    for (; count != 0; --count, blocks += 64) {
-        const __m128i savedAbef = abef;
-        const __m128i savedCdgh = cdgh;
-
-        // The schedule rolls through four registers of four words each; the loop is fully
-        // unrolled, so the index arithmetic disappears and each group stays in a register.
-        __m128i w[4];
-        for (int i = 0; i < 4; ++i) {
-            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i));
-            w[i] = _mm_shuffle_epi8(raw, byteSwap);
-        }
-#pragma GCC unroll 16
-        for (int group = 0; group < 16; ++group) {
-            if (group >= 4) {
-                w[group % 4] = NextWords(w[group % 4], w[(group + 1) % 4], w[(group + 2) % 4],
-                                         w[(group + 3) % 4]);
-            }
-            FourRounds(abef, cdgh, w[group % 4], 4 * group);
-        }
-
-        abef = _mm_add_epi32(abef, savedAbef);
-        cdgh = _mm_add_epi32(cdgh, savedCdgh);
-    }
-
-    // Back from {F,E,B,A} and {H,G,D,C} to {A,B,C,D} and {E,F,G,H}.
-    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);  // {A,B,E,F}
-    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);  // {G,H,C,D}
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+    Sha256Registers r[1] = {LoadSha256State(state)};
+    const uint8_t* const streams[1] = {blocks};
+    Sha256ShaNiStreams(r, streams, count);
+    StoreSha256State(r[0], state);
 }
 
 }  // namespace sumworks::kernels

@@ -1,0 +1,12 @@
+// Multi-buffer MD5 on AVX2: eight messages, one per 32-bit lane.
+#include "digest/arch/x86/lanes_avx2.h"
+#include "digest/arch/x86/multi_lanes.h"
+#include "digest/kernels.h"
+
+namespace sumworks::kernels {
+
+void Md5MultiAvx2(uint32_t* const states[], const uint8_t* const blocks[], const size_t counts[]) {
+    Md5Lanes<Avx2Lanes>(states, blocks, counts);
+}
+
+}  // namespace sumworks::kernels
