@@ -9,6 +9,7 @@
  *   IO_Output_Set(key, buffer, 0, 0)        name the buffer that receives the result text
  *   IO_CallBack(key, callback, u1, u2)      optional: receive progress notices
  *   HashCalc(key, method, 1, 0)             queue the run and return at once
+ *     or HashCalcMany(key, methods, n, 1, 0) the same, with several methods from one read
  *   ... notices arrive on the engine's threads; IO_State polls; IO_Cansel interrupts ...
  *   IO_Release(key)                         destroy the job when it is no longer needed
  *
@@ -188,6 +189,24 @@ SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t
  * previous run is still in progress, or when no worker thread exists and none can be made for
  * the run (the job then keeps its state). */
 SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);
+
+/* Since 0.520. Starts one run that hashes the input with each of the `count` methods at `methods`
+ * (as HashCalc numbers them) from the same reads: the file is read once, however many methods
+ * are asked for. `async` and `priority` are as for HashCalc, and so is everything else about
+ * the run: its job, its state, one SW_PROGRESS_START, SW_PROGRESS_UPDATE values counting the
+ * input's bytes (once each, not once per method) and exactly one closing notice. Such a run is
+ * never hashed together with runs of other jobs.
+ * Result: for each method in the order given, its result text as HashCalc writes it and a zero
+ * byte, one after another from the start of the buffer; with `raw_flag` 1 in IO_Output_Set,
+ * each text is preceded by its method's raw bytes. One more zero byte (an empty text) follows the
+ * last. The buffer needs room for the sum of (digits + 1) over the methods, plus the raw bytes
+ * (digits / 2 each) with `raw_flag` 1, plus 1: at most 3089 bytes for every method at once.
+ * Nothing is written unless the run completes, as with HashCalc.
+ * Returns 1 when the run was started; 0, with nothing started and the job unchanged, when
+ * `methods` is NULL, `count` is outside 1..16, a method is one HashCalc refuses or is named
+ * twice, and for everything for which HashCalc returns 0. */
+SUMWORKS_API int32_t HashCalcMany(int32_t key, const int32_t* methods, int32_t count,
+                                  int32_t async, int32_t priority);
 
 /* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (nothing
  * written) when `state` is NULL or no job has `key`. */

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "digest/digest_batch.h"
+#include "pipeline/digest_set.h"
 #include "pipeline/progress_hub.h"
 #include "pipeline/thread_handle.h"
 
@@ -158,6 +159,10 @@ public:
 private:
     void WriteResult() {
         Digest& digest = *job_.digest;
+        if (job_.method == kMethodSet) {
+            static_cast<DigestSet&>(digest).WriteResults(job_.output, job_.appendRawDigest == 1);
+            return;
+        }
         if (job_.appendRawDigest == 1) {
             job_.output.write(digest.GetBytes(), static_cast<uint32_t>(digest.GetSize()));
         }
