@@ -387,7 +387,8 @@ void OneStepTest::resultCopiedAsChecksumLine() {
     QCOMPARE(clipboard->text(), QStringLiteral("MD5 (x.iso) = ") + kMd5);
 
     // The method chosen since is not the result's: the line keeps the run's method.
-    Child<QListWidget>(*window, "HashSelect")->setCurrentRow(4);
+    auto* methods = Child<QListWidget>(*window, "HashSelect");
+    methods->setCurrentItem(methods->findItems(QStringLiteral("SHA-256"), Qt::MatchExactly).first());
     Child<QAction>(*window, "CopyResultLine")->trigger();
     QCOMPARE(clipboard->text(), kMd5 + QStringLiteral("  x.iso"));
 
