@@ -205,8 +205,8 @@ SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_
  * Returns 1 when the run was started; 0, with nothing started and the job unchanged, when
  * `methods` is NULL, `count` is outside 1..16, a method is one HashCalc refuses or is named
  * twice, and for everything for which HashCalc returns 0. */
-SUMWORKS_API int32_t HashCalcMany(int32_t key, const int32_t* methods, int32_t count,
-                                  int32_t async, int32_t priority);
+SUMWORKS_API int32_t HashCalcMany(int32_t key, const int32_t* methods, int32_t count, int32_t async,
+                                  int32_t priority);
 
 /* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (nothing
  * written) when `state` is NULL or no job has `key`. */

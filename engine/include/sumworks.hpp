@@ -127,9 +127,8 @@ public:
     // out before it returns, on an engine thread, its notices delivered meanwhile.
     StartResult start(const char* path, int32_t method, uint64_t tag = 0, bool queued = true,
                       int32_t priority = 0) {
-        return StartWith(path, tag, false, [&] {
-            return HashCalc(key_, method, queued ? 1 : 0, priority);
-        });
+        return StartWith(path, tag, false,
+                         [&] { return HashCalc(key_, method, queued ? 1 : 0, priority); });
     }
 
     // As start(), with every method of `methods` from one read of the file (HashCalcMany); the

@@ -94,8 +94,7 @@ TEST_P(HashManyLists, EachResultEqualsARunOfItsMethodAlone) {
         SCOPED_TRACE(raw);
         std::vector<char> buffer(kRoom + 1, kUntouched);
         const int32_t key = Prepare(path, buffer.data(), raw);
-        ASSERT_EQ(HashCalcMany(key, methods.data(), static_cast<int32_t>(methods.size()), 0, 0),
-                  1);
+        ASSERT_EQ(HashCalcMany(key, methods.data(), static_cast<int32_t>(methods.size()), 0, 0), 1);
         size_t offset = 0;
         for (int32_t method : methods) {
             SCOPED_TRACE(method);
@@ -151,9 +150,9 @@ TEST_F(HashMany, QueuedRunSendsTheNoticesOfOneRun) {
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(closings, 1);
     EXPECT_EQ(lastUpdate, static_cast<int64_t>(data.size()));
-    EXPECT_EQ(Texts(buffer.data()), (std::vector<std::string>{ExpectedText(6, data),
-                                                               ExpectedText(14, data),
-                                                               ExpectedText(7, data)}));
+    EXPECT_EQ(Texts(buffer.data()),
+              (std::vector<std::string>{ExpectedText(6, data), ExpectedText(14, data),
+                                        ExpectedText(7, data)}));
 }
 
 struct RefusalCase {
@@ -191,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"Reserved", {5, 8}}, RefusalCase{"Zero", {0}},
                     RefusalCase{"BeyondTheLast", {17, 5}}, RefusalCase{"Negative", {5, -1}},
                     RefusalCase{"Twice", {5, 12, 5}},
-                    RefusalCase{"Seventeen", {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16,
-                                              1, 2}}),
+                    RefusalCase{"Seventeen",
+                                {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 1, 2}}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HashMany, UnknownKeyIsRefused) {
@@ -212,8 +211,8 @@ public:
     bool open(const char*, uint32_t) override { return false; }
     int32_t read(uint8_t* destination, uint32_t count) override {
         ++reads;
-        const auto got = static_cast<uint32_t>(
-            std::min<uint64_t>({count, kBlockSize, totalSize_ - position_}));
+        const auto got =
+            static_cast<uint32_t>(std::min<uint64_t>({count, kBlockSize, totalSize_ - position_}));
         std::memcpy(destination, data_.data() + position_, got);
         position_ += got;
         return static_cast<int32_t>(got);
