@@ -119,7 +119,7 @@ void HashCompareTest::decide_data() {
 
     QTest::newRow("result of the chosen file and method")
         << kMd5 << file << md5 << kMd5.toUpper() << file << md5 << false << verdict << true
-        << QString() << QString() << md5;
+        << QString() << QString() << QString();
     // The result matches, but it is not the named file's: never a green before that is hashed.
     QTest::newRow("another file named since the run")
         << kMd5 << file << md5 << kMd5 << QStringLiteral("/downloads/other.iso") << md5 << false
