@@ -156,10 +156,19 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
     QStringList alsoMethods;
     if (also_.filePath == path) {
         alsoMethods = std::exchange(also_, {}).methods;
-        alsoMethods.removeAll(method);
-        for (const QString& name : std::as_const(alsoMethods)) {
-            methods << hashMethodNumber(name);
+    } else if (holdsUserValue()) {
+        // The user's value may be of another method of the same length: hash those too.
+        const HashCompare::PastedValue pasted =
+            HashCompare::readValue(HashCompare::trimmed(view_.compareText()));
+        const QStringList valueMethods = HashCompare::methodsOfValue(pasted.value);
+        if (pasted.kind == HashCompare::PastedValue::Value && pasted.method.isEmpty() &&
+            valueMethods.contains(method)) {
+            alsoMethods = valueMethods;
         }
+    }
+    alsoMethods.removeAll(method);
+    for (const QString& name : std::as_const(alsoMethods)) {
+        methods << hashMethodNumber(name);
     }
     const CalcRun::Start started =
         calcRun_->start(path, methods, secondSlot ? hashMethodNumber(alongside->method) : 0);

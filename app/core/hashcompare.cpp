@@ -226,13 +226,21 @@ HashCompare::Decision HashCompare::decide(const Situation& situation) {
                 tried << method;
             }
         }
+        // The methods not tried yet, all from the next read.
         for (const QString& method : valueMethods) {
-            if (!tried.contains(method)) {
+            if (tried.contains(method)) {
+                continue;
+            }
+            if (decision.runMethod.isEmpty()) {
                 decision.kind = Decision::RunFirst;
                 decision.runMethod = method;
                 decision.triedMethods = tried;
-                return decision;
+            } else {
+                decision.alsoMethods << method;
             }
+        }
+        if (decision.kind == Decision::RunFirst) {
+            return decision;
         }
         decision.comparedOn = UiText::comparedMethods(valueMethods);
         return decision;

@@ -118,8 +118,8 @@ void HashCompareTest::decide_data() {
     const int refused = HashCompare::Decision::Refused;
 
     QTest::newRow("result of the chosen file and method")
-        << kMd5 << file << md5 << kMd5.toUpper() << file << md5 << false << verdict << true
-        << QString() << QString() << QString();
+        << kMd5 << file << md5 << kMd5.toUpper() << file << md5 << false << verdict << true << md5
+        << QString() << QString();
     // The result matches, but it is not the named file's: never a green before that is hashed.
     QTest::newRow("another file named since the run")
         << kMd5 << file << md5 << kMd5 << QStringLiteral("/downloads/other.iso") << md5 << false
@@ -260,6 +260,7 @@ void HashCompareTest::valueOfTwoMethods_data() {
 
     const QString sha512 = QStringLiteral("SHA-512");
     const QString blake2b = QStringLiteral("BLAKE2b-512");
+    const QString sha3 = QStringLiteral("SHA3-512");
     const int verdict = HashCompare::Decision::Verdict;
     const int runFirst = HashCompare::Decision::RunFirst;
 
@@ -267,15 +268,18 @@ void HashCompareTest::valueOfTwoMethods_data() {
                                               << runFirst << sha512 << QStringList() << QString();
     QTest::newRow("SHA-512 matches at once") << sha512 << true << QString() << QStringList()
                                              << verdict << QString() << QStringList() << sha512;
-    QTest::newRow("SHA-512 does not match: BLAKE2b-512 next")
-        << sha512 << false << QString() << QStringList() << runFirst << blake2b
-        << QStringList{sha512} << QString();
+    QTest::newRow("SHA-512 does not match: SHA3-512 and BLAKE2b-512 next")
+        << sha512 << false << QString() << QStringList() << runFirst << sha3 << QStringList{sha512}
+        << QString();
     QTest::newRow("BLAKE2b-512 matches after SHA-512")
         << blake2b << true << QString() << QStringList{sha512} << verdict << QString()
         << QStringList() << blake2b;
-    QTest::newRow("neither matches")
-        << blake2b << false << QString() << QStringList{sha512} << verdict << QString()
-        << QStringList() << QStringLiteral("SHA-512・BLAKE2b-512 のいずれでも");
+    QTest::newRow("SHA3-512 still to try")
+        << blake2b << false << QString() << QStringList{sha512} << runFirst << sha3
+        << QStringList{sha512, blake2b} << QString();
+    QTest::newRow("none matches") << blake2b << false << QString() << QStringList{sha512, sha3}
+                                  << verdict << QString() << QStringList()
+                                  << QStringLiteral("SHA-512・SHA3-512・BLAKE2b-512 のいずれでも");
     QTest::newRow("the user's BLAKE2b-512 result does not match: SHA-512 next")
         << blake2b << false << QString() << QStringList() << runFirst << sha512
         << QStringList{blake2b} << QString();
@@ -360,9 +364,9 @@ void HashCompareTest::pastedText_data() {
         << "sha256-" + base64(kSha256) << verdict << true << none << none << none;
     QTest::newRow("sha512- base64 is SHA-512's")
         << "sha512-" + base64(QString(128, u'b')) << runFirst << false << "SHA-512" << none << none;
-    QTest::newRow("sha384- base64: a method the program lacks")
-        << "sha384-" + base64(QString(96, u'c')) << refused << false << none << none
-        << UiText::unsupportedMethod(QStringLiteral("SHA-384"));
+    QTest::newRow("sha384- base64: the file is hashed with SHA-384")
+        << "sha384-" + base64(QString(96, u'c')) << runFirst << false << QStringLiteral("SHA-384")
+        << none << none;
     QTest::newRow("sha256- prefix on a value of another length")
         << "sha256-" + base64(QString(40, u'd')) << refused << false << none << none
         << UiText::notAHashValue();
@@ -390,7 +394,12 @@ void HashCompareTest::pastedText() {
     const QString file = QStringLiteral("/downloads/x.iso");
     HashCompare::Situation situation;
     situation.result = kSha256;
-    situation.source = {file, QStringLiteral("SHA-256"), false, {}, {}};
+    // The run hashed the file with the other methods of 64 digits from the same read.
+    situation.source = {file,
+                        QStringLiteral("SHA-256"),
+                        false,
+                        {QStringLiteral("SHA3-256"), QStringLiteral("BLAKE3")},
+                        {QString(64, u'e'), QString(64, u'f')}};
     situation.compare = compare + QStringLiteral("\r\n");
     situation.filePath = file;
     situation.selectedMethod = QStringLiteral("SHA-256");

@@ -49,10 +49,10 @@ void MethodNamesTest::namesAndNumbers() {
 }
 
 void MethodNamesTest::rowsGoByFamily() {
-    const QStringList expected = {
-        "CRC16",    "CRC32",    "XXH3-64",  "XXH128",   "MD5",      "SHA-1",
-        "SHA-224",  "SHA-256",  "SHA-384",  "SHA-512",  "SHA3-224", "SHA3-256",
-        "SHA3-384", "SHA3-512", "BLAKE2b-512", "BLAKE3"};
+    const QStringList expected = {"CRC16",    "CRC32",    "XXH3-64",     "XXH128",
+                                  "MD5",      "SHA-1",    "SHA-224",     "SHA-256",
+                                  "SHA-384",  "SHA-512",  "SHA3-224",    "SHA3-256",
+                                  "SHA3-384", "SHA3-512", "BLAKE2b-512", "BLAKE3"};
     QCOMPARE(hashMethodNames(), expected);
 }
 
