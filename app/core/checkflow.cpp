@@ -233,8 +233,11 @@ void CheckFlow::showResult(const QString& texts, const QString& secondResult) {
     resultSource_ = {hashTask_.fileName, hashTask_.hashName, false,
                      hashTask_.alsoMethods.mid(0, alsoResults.size()), alsoResults};
     // Methods the engine does not build gave no result: they are not tried again for the value.
-    if (alsoResults.size() < hashTask_.alsoMethods.size() &&
-        tried_.filePath == hashTask_.fileName) {
+    if (alsoResults.size() < hashTask_.alsoMethods.size()) {
+        const QString compare = HashCompare::trimmed(view_.compareText());
+        if (tried_.filePath != hashTask_.fileName || tried_.value != compare) {
+            tried_ = {hashTask_.fileName, compare, {}};
+        }
         tried_.methods << hashTask_.alsoMethods.mid(alsoResults.size());
     }
     view_.setTrayTip(UiText::done());
