@@ -55,18 +55,21 @@ void Blake3Digest::Init() {
     Restart();
 }
 
-void Blake3Digest::Push(const uint8_t cv[k::kBlake3CvSize], unsigned level) {
-    uint8_t value[k::kBlake3CvSize];
-    std::memcpy(value, cv, sizeof value);
-    // The stack holds one subtree per set bit of chunks_: adding 2^level carries upwards.
-    uint64_t units = (chunks_ >> level) + 1;
-    chunks_ += uint64_t{1} << level;
-    for (; (units & 1) == 0; units >>= 1) {
+void Blake3Digest::Settle() {
+    while (depth_ > static_cast<size_t>(std::popcount(chunks_))) {
         uint32_t words[8];
-        ParentCv(stack_[--depth_], value, 0, words);
-        StoreCv(words, value);
+        ParentCv(stack_[depth_ - 2], stack_[depth_ - 1], 0, words);
+        StoreCv(words, stack_[depth_ - 2]);
+        --depth_;
     }
-    std::memcpy(stack_[depth_++], value, sizeof value);
+}
+
+void Blake3Digest::Push(const uint8_t cv[k::kBlake3CvSize], unsigned level) {
+    // Merging is lazy: the value pushed last stays apart until more input follows, since the
+    // last merge of a message is its root.
+    Settle();
+    std::memcpy(stack_[depth_++], cv, k::kBlake3CvSize);
+    chunks_ += uint64_t{1} << level;
 }
 
 void Blake3Digest::AddSubtree(const uint8_t cv[k::kBlake3CvSize], uint64_t chunks) {
@@ -76,16 +79,18 @@ void Blake3Digest::AddSubtree(const uint8_t cv[k::kBlake3CvSize], uint64_t chunk
 void Blake3Digest::Update(const uint8_t* data, uint32_t length) {
     size_t left = length;
     while (left != 0) {
-        if (pending_ == kChunkSize) {  // more input follows, so this chunk is not the last
+        if (pending_ == kChunkSize) {  // more input follows, so this chunk is not the only one
             uint8_t cv[k::kBlake3CvSize];
             k::Blake3ChunksPortable(chunk_, 1, chunks_, cv);
             Push(cv, 0);
             pending_ = 0;
         }
-        if (pending_ == 0 && left > kChunkSize) {
-            // Whole chunks straight from the caller's data, at least one byte kept back, as
-            // the largest full subtree that fits and that the chunk count so far aligns.
-            uint64_t take = std::bit_floor(static_cast<uint64_t>((left - 1) / kChunkSize));
+        // Whole chunks go straight from the caller's data, as the largest full subtree that
+        // fits and that the chunk count so far aligns. The first one keeps a byte back: were
+        // it the whole message, its value would have to be hashed as the root.
+        const size_t whole = chunks_ == 0 ? (left - 1) / kChunkSize : left / kChunkSize;
+        if (pending_ == 0 && whole != 0) {
+            uint64_t take = std::bit_floor(static_cast<uint64_t>(whole));
             if (chunks_ != 0) {
                 take = std::min(take, uint64_t{1} << std::countr_zero(chunks_));
             }
@@ -109,22 +114,33 @@ void Blake3Digest::Update(const uint8_t* data, uint32_t length) {
 }
 
 void Blake3Digest::Finish(uint8_t* bytes) {
-    const size_t blocks =
-        std::max<size_t>(1, (pending_ + k::kBlake3BlockSize - 1) / k::kBlake3BlockSize);
-    const uint32_t root = depth_ == 0 ? k::kBlake3Root : 0;
     uint32_t cv[8];
-    std::copy(std::begin(k::kBlake3Iv), std::end(k::kBlake3Iv), cv);
-    for (size_t b = 0; b + 1 < blocks; ++b) {
-        k::Blake3Compress(cv, chunk_ + b * k::kBlake3BlockSize, chunks_, k::kBlake3BlockSize,
-                          b == 0 ? k::kBlake3ChunkStart : 0, cv);
+    size_t below = depth_;  // stacked values left of the right edge's lowest node
+    if (pending_ == 0 && chunks_ != 0) {
+        // The message ends on a chunk boundary: its last value is already on the stack.
+        for (size_t i = 0; i < 8; ++i) {
+            cv[i] = LoadWord<uint32_t, std::endian::little>(stack_[depth_ - 1] + 4 * i);
+        }
+        --below;
+    } else {
+        Settle();  // a chunk follows every stacked value
+        below = depth_;
+        const size_t blocks =
+            std::max<size_t>(1, (pending_ + k::kBlake3BlockSize - 1) / k::kBlake3BlockSize);
+        std::copy(std::begin(k::kBlake3Iv), std::end(k::kBlake3Iv), cv);
+        for (size_t b = 0; b + 1 < blocks; ++b) {
+            k::Blake3Compress(cv, chunk_ + b * k::kBlake3BlockSize, chunks_, k::kBlake3BlockSize,
+                              b == 0 ? k::kBlake3ChunkStart : 0, cv);
+        }
+        const size_t lastLength = pending_ - (blocks - 1) * k::kBlake3BlockSize;
+        uint8_t last[k::kBlake3BlockSize] = {};
+        std::memcpy(last, chunk_ + (blocks - 1) * k::kBlake3BlockSize, lastLength);
+        const uint32_t flags = k::kBlake3ChunkEnd | (blocks == 1 ? k::kBlake3ChunkStart : 0) |
+                               (depth_ == 0 ? k::kBlake3Root : 0);
+        k::Blake3Compress(cv, last, chunks_, static_cast<uint32_t>(lastLength), flags, cv);
     }
-    const size_t lastLength = pending_ - (blocks - 1) * k::kBlake3BlockSize;
-    uint8_t last[k::kBlake3BlockSize] = {};
-    std::memcpy(last, chunk_ + (blocks - 1) * k::kBlake3BlockSize, lastLength);
-    const uint32_t flags = k::kBlake3ChunkEnd | (blocks == 1 ? k::kBlake3ChunkStart : 0) | root;
-    k::Blake3Compress(cv, last, chunks_, static_cast<uint32_t>(lastLength), flags, cv);
     // Up the right edge of the tree: each stacked subtree is the left child of what follows.
-    for (size_t i = depth_; i-- > 0;) {
+    for (size_t i = below; i-- > 0;) {
         uint8_t right[k::kBlake3CvSize];
         StoreCv(cv, right);
         ParentCv(stack_[i], right, i == 0 ? k::kBlake3Root : 0, cv);

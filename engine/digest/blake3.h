@@ -12,9 +12,9 @@ namespace sumworks {
 
 // The message is cut into 1024-byte chunks, each hashed to a chaining value; values are
 // merged pairwise into a binary tree whose left subtrees are always full. The stack holds the
-// roots of the full subtrees hashed so far, one per set bit of the chunk count. A chunk (or
-// subtree) is merged only once a byte beyond it has arrived, since the last one is hashed
-// with the ROOT flag: so the latest chunk stays buffered until then.
+// roots of the full subtrees hashed so far, one per set bit of the chunk count, and the latest
+// value apart from them: the last merge of a message is its root, hashed with the ROOT flag.
+// For the same reason the first chunk stays buffered until a byte beyond it arrives.
 class Blake3Digest final : public FinishOnceDigest<32, false> {
 public:
     Blake3Digest() : Blake3Digest(kernels::Active().blake3) {}
@@ -29,14 +29,16 @@ public:
     size_t pending() const { return pending_; }
     // Takes the chaining value of a full subtree of `chunks` chunks, a power of two, hashed
     // elsewhere (Blake3Subtree); it must start at this digest's position, with pending() 0
-    // and chunks() a multiple of `chunks`, and at least one more byte must follow it.
+    // and chunks() a multiple of `chunks`. One that starts the message must not be all of it.
     void AddSubtree(const uint8_t cv[kernels::kBlake3CvSize], uint64_t chunks);
 
 private:
     static constexpr size_t kChunkSize = kernels::kBlake3ChunkSize;
-    static constexpr size_t kMaxDepth = 64;
+    static constexpr size_t kMaxDepth = 65;  // 64 bits of chunk count and the latest value
 
     void Push(const uint8_t cv[kernels::kBlake3CvSize], unsigned level);
+    // Merges the top pairs until the stack holds one full subtree per set bit of chunks_.
+    void Settle();
     void Finish(uint8_t* bytes) override;
 
     kernels::Blake3Fns fns_;
