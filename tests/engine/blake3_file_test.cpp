@@ -48,6 +48,7 @@ public:
         holdFrom_ = holdFrom;
         held_ = false;
         released_ = false;
+        heldReads_ = 0;
     }
     void Clear() {
         {
@@ -69,6 +70,12 @@ public:
         changed_.notify_all();
     }
 
+    // Reads from holdFrom on, held or not.
+    int HeldReads() {
+        std::lock_guard lock(mutex_);
+        return heldReads_;
+    }
+
     // False when the read is to fail with EIO; waits first when it is to be held.
     bool Admit(int fd, off_t offset) {
         struct stat status {};
@@ -80,6 +87,7 @@ public:
             return true;
         }
         if (offset >= holdFrom_) {
+            ++heldReads_;
             held_ = true;
             changed_.notify_all();
             changed_.wait_for(lock, enginetest::kPatience, [this] { return released_; });
@@ -96,6 +104,7 @@ private:
     off_t holdFrom_ = 0;
     bool held_ = false;
     bool released_ = false;
+    int heldReads_ = 0;
 };
 
 using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
@@ -287,8 +296,8 @@ TEST_P(Blake3FileEnds, ReadErrorEndsTheRunFailed) {
     }
 }
 
-// A cancel while a read is held ends the run Cancelled, once, with nothing written; then the
-// same job hashes the file in full.
+// A cancel while a read is held ends the run Cancelled, once, with nothing written, and no
+// thread reads on past the piece it was reading; then the same job hashes the file in full.
 TEST_P(Blake3FileEnds, CancelDuringTheRunEndsItCancelled) {
     const size_t size = 64 * kMiB + 1;
     const std::string path = MakeFile(size);
@@ -307,6 +316,7 @@ TEST_P(Blake3FileEnds, CancelDuringTheRunEndsItCancelled) {
     EXPECT_EQ(Count(notices, SW_PROGRESS_DONE) + Count(notices, SW_PROGRESS_FAILED), 0);
     EXPECT_EQ(notices.back().type, SW_PROGRESS_CANCELLED);
     EXPECT_EQ(buffer[0], '?');
+    EXPECT_LE(ReadFaults::Instance().HeldReads(), GetParam()) << "reads after the cancel";
 
     ReadFaults::Instance().Clear();
     NoticeLog again;
