@@ -93,7 +93,7 @@
 extern "C" {
 #endif
 
-/* Methods of HashCalc: 1..7 and, since 0.520, 9..16. The result text is hexadecimal, upper case
+/* Methods of HashCalc: 1..7 and, since 0.520, 8..16. The result text is hexadecimal, upper case
  * for the CRCs and lower case for the others, with the number of digits given below; the raw
  * bytes are half as many, in the order the text shows them. */
 enum {
@@ -104,7 +104,7 @@ enum {
     SW_METHOD_SHA256 = 5,    /* 64 digits */
     SW_METHOD_SHA512 = 6,    /* 128 digits */
     SW_METHOD_BLAKE2B = 7,   /* BLAKE2b-512, 128 digits */
-    SW_METHOD_BLAKE3 = 8,    /* reserved: refused by this version */
+    SW_METHOD_BLAKE3 = 8,    /* BLAKE3 hash mode, 64 digits */
     SW_METHOD_SHA224 = 9,    /* 56 digits */
     SW_METHOD_SHA384 = 10,   /* 96 digits */
     SW_METHOD_SHA3_224 = 11, /* 56 digits */
@@ -179,12 +179,12 @@ SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t ignored, i
 SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t user1,
                                  int32_t user2);
 
-/* Starts a run of `method` (SW_METHOD_*, 1..7 or 9..16). With `async` 0 the run is carried out
+/* Starts a run of `method` (SW_METHOD_*, 1..16). With `async` 0 the run is carried out
  * before the call returns, on the caller's thread when the job has no callback; otherwise it is
  * queued and the call returns at once. `priority` 1..6 selects queue 0..5 (queue 0 has
  * IO_Concurrency() places of its own, queues 1 to 5 share two); any other value selects
  * queue 3.
- * Returns 1 when the run was started, 0 for a method the engine does not build (0, 8, 17 and
+ * Returns 1 when the run was started, 0 for a method the engine does not build (0, 17 and
  * beyond, negative numbers, and 15 and 16 without libxxhash), an unknown key, a job whose
  * previous run is still in progress, or when no worker thread exists and none can be made for
  * the run (the job then keeps its state). */
