@@ -237,7 +237,7 @@ void MainWindowUi::buildMainPanel() {
     hashSelect = new QListWidget(mainPanel);
     hashSelect->setObjectName(QStringLiteral("HashSelect"));
     // Two columns of eight rows: every method in view at once, read down and then across.
-    hashSelect->setGeometry(616, 20, 188, 145);
+    hashSelect->setGeometry(610, 20, 198, 145);
     hashSelect->setFlow(QListView::TopToBottom);
     hashSelect->setWrapping(true);
     hashSelect->setFont(UiFont::make(13, true));
@@ -260,7 +260,7 @@ void MainWindowUi::buildMainPanel() {
                        "QListWidget:focus { border: 1px solid #4DA3FF; }"));
     for (const QString& name : hashMethodNames()) {
         auto* item = new QListWidgetItem(name, hashSelect);
-        item->setSizeHint(QSize(90, 16));
+        item->setSizeHint(QSize(97, 16));
     }
 
     buildStatusBar();
@@ -362,8 +362,7 @@ void MainWindowUi::buildPopupMenu(QMainWindow* window) {
     for (const QString& name : methods) {
         QAction* method = popupMenu->addAction(name);
         // Named after the method's tag: M_SHA256, M_SHA3_256, M_BLAKE2B, ...
-        const checksums::MethodInfo* info =
-            checksums::MethodByEngineNumber(hashMethodNumber(name));
+        const checksums::MethodInfo* info = checksums::MethodByEngineNumber(hashMethodNumber(name));
         method->setObjectName(
             QStringLiteral("M_") +
             QString::fromLatin1(info->tag.data(), static_cast<qsizetype>(info->tag.size()))

@@ -388,7 +388,8 @@ void OneStepTest::resultCopiedAsChecksumLine() {
 
     // The method chosen since is not the result's: the line keeps the run's method.
     auto* methods = Child<QListWidget>(*window, "HashSelect");
-    methods->setCurrentItem(methods->findItems(QStringLiteral("SHA-256"), Qt::MatchExactly).first());
+    methods->setCurrentItem(
+        methods->findItems(QStringLiteral("SHA-256"), Qt::MatchExactly).first());
     Child<QAction>(*window, "CopyResultLine")->trigger();
     QCOMPARE(clipboard->text(), kMd5 + QStringLiteral("  x.iso"));
 

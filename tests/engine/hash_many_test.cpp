@@ -187,7 +187,7 @@ TEST_P(HashManyRefusals, BadListStartsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, HashManyRefusals,
     testing::Values(RefusalCase{"NullList", {5, 12}, true}, RefusalCase{"Empty", {}},
-                    RefusalCase{"Reserved", {5, 8}}, RefusalCase{"Zero", {0}},
+                    RefusalCase{"Unknown", {5, 99}}, RefusalCase{"Zero", {0}},
                     RefusalCase{"BeyondTheLast", {17, 5}}, RefusalCase{"Negative", {5, -1}},
                     RefusalCase{"Twice", {5, 12, 5}},
                     RefusalCase{"Seventeen",
