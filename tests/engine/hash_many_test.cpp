@@ -114,11 +114,12 @@ TEST_P(HashManyLists, EachResultEqualsARunOfItsMethodAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, HashManyLists,
-    testing::Values(ListCase{"SixtyFourDigits", {5, 12}},
+    testing::Values(ListCase{"SixtyFourDigits", {5, 12, 8}},
                     ListCase{"HundredTwentyEightDigits", {6, 14, 7}},
                     ListCase{"ThirtyTwoDigits", {3, 16}}, ListCase{"FiftySixDigits", {11, 9}},
                     ListCase{"NinetySixDigits", {10, 13}}, ListCase{"OneMethod", {2}},
-                    ListCase{"EveryMethod", {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16}}),
+                    ListCase{"EveryMethod",
+                             {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 // A queued run of several methods is one run: one start notice with the input's size, progress
