@@ -35,9 +35,9 @@ namespace {
 namespace k = sumworks::kernels;
 
 constexpr size_t kUpdate = 16384;
-// By method number; 8 is reserved and never built.
+// By method number.
 const char* const kNames[] = {"",         "CRC16",    "CRC32",    "MD5",     "SHA-1",   "SHA-256",
-                              "SHA-512",  "BLAKE2b",  "",         "SHA-224", "SHA-384", "SHA3-224",
+                              "SHA-512",  "BLAKE2b",  "BLAKE3",   "SHA-224", "SHA-384", "SHA3-224",
                               "SHA3-256", "SHA3-384", "SHA3-512", "XXH3-64", "XXH128"};
 constexpr int kLastMethod = 16;
 
@@ -295,6 +295,28 @@ void RegisterKeccakVariants() {
     });
 }
 
+// BLAKE3 kernels on the 16 chunks of the buffer, then the parent nodes above them: a full
+// subtree as the digest hashes one.
+void RegisterBlake3Variants() {
+    RegisterVariants("BLAKE3", k::Blake3Variants(), [](k::Blake3Fns fns) {
+        return [fns](benchmark::State& state) {
+            const auto& buffer = Buffer();
+            constexpr size_t kChunks = kUpdate / 1024;
+            alignas(64) uint8_t values[kChunks * 32];
+            uint64_t counter = 0;
+            for (auto _ : state) {
+                fns.chunks(buffer.data(), kChunks, counter, values);
+                for (size_t n = kChunks; n > 1; n /= 2) {
+                    fns.parents(values, n / 2, values);
+                }
+                counter += kChunks;
+            }
+            benchmark::DoNotOptimize(values);
+            state.SetBytesProcessed(int64_t(state.iterations()) * kUpdate);
+        };
+    });
+}
+
 // Registers one benchmark per multi-stream variant the CPU can run: every lane busy with its
 // own 16 KiB buffer, so bytes per second is what one core does with that many streams.
 template <class Fn>
@@ -336,7 +358,7 @@ int main(int argc, char** argv) {
 #endif
     for (int method = 1; method <= kLastMethod; ++method) {
         if (!sumworks::CreateDigest(method)) {
-            continue;  // reserved, or not built into this engine
+            continue;  // not built into this engine
         }
         benchmark::RegisterBenchmark((std::string("sumworks/") + kNames[method]).c_str(), Sumworks,
                                      method);
@@ -369,6 +391,7 @@ int main(int argc, char** argv) {
     RegisterBlockVariants<k::Sha512Fn, uint64_t, 8, 128>("SHA-512", k::Sha512Variants());
     RegisterBlake2bVariants();
     RegisterKeccakVariants();
+    RegisterBlake3Variants();
     RegisterMultiVariants("MD5", k::Md5MultiVariants());
     RegisterMultiVariants("SHA-1", k::Sha1MultiVariants());
     RegisterMultiVariants("SHA-256", k::Sha256MultiVariants());
@@ -419,6 +442,7 @@ int main(int argc, char** argv) {
     portableVsBest("SHA-512", k::Sha512Variants());
     portableVsBest("BLAKE2b", k::Blake2bVariants());
     portableVsBest("Keccak", k::KeccakVariants());
+    portableVsBest("BLAKE3", k::Blake3Variants());
     // Each Keccak variant against OpenSSL's SHA3-256, at the same rate.
     for (const auto& v : k::KeccakVariants()) {
         if (v.usable(sumworks::DetectCpuFeatures())) {

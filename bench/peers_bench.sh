@@ -9,7 +9,8 @@
 #     against rhash -c, sha256sum -c, sha256deep -x and b3sum -c (of a BLAKE3 list);
 #     each pinned to two cores (taskset -c 0,1) and unpinned;
 #   - one cached 2 GiB file, CRC32 against cat >/dev/null and rhash --crc32, SHA-512 against
-#     openssl dgst -sha512, sha512sum and rhash --sha512 (GB/s);
+#     openssl dgst -sha512, sha512sum and rhash --sha512, BLAKE3 against b3sum (one core with
+#     taskset and --num-threads 1, and all cores) and XXH128 against xxh128sum (GB/s);
 #   - peak memory of -c of a list of 1,000,000 entries (the 100,000 files ten times), against
 #     sha256sum -c and rhash -c; the aim is at most 20 MB.
 # Ratios are the peer's time over ours: above 1, sumwise-cli is faster.
@@ -41,7 +42,7 @@ done
 cli="$(realpath "${cli:-$top/build/main/cli/sumwise-cli}")"
 [ -x "$cli" ] || { echo "no program $cli (build the project first)" >&2; exit 1; }
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "--runs needs a positive number" >&2; exit 2; }
-for tool in /usr/bin/time taskset rhash sha256sum sha512sum sha256deep b3sum openssl; do
+for tool in /usr/bin/time taskset rhash sha256sum sha512sum sha256deep b3sum xxh128sum openssl; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 all_cpus=$(nproc)
@@ -183,6 +184,15 @@ echo "| SHA-512 | $(rate "$ours") |" \
      "openssl dgst -sha512 $(cell "$ours" "$(measure all openssl dgst -sha512 big.bin)")," \
      "sha512sum $(cell "$ours" "$(measure all sha512sum big.bin)")," \
      "rhash --sha512 $(cell "$ours" "$(measure all rhash --sha512 big.bin)") |"
+# BLAKE3 on one core (b3sum held to one thread too) and on all; XXH128 on all.
+ours=$(measure 0 "$cli" -a blake3 big.bin)
+echo "| BLAKE3, one core | $(rate "$ours") |" \
+     "b3sum --num-threads 1 $(cell "$ours" "$(measure 0 b3sum --num-threads 1 big.bin)") |"
+ours=$(measure all "$cli" -a blake3 big.bin)
+echo "| BLAKE3, all cores | $(rate "$ours") | b3sum $(cell "$ours" "$(measure all b3sum big.bin)") |"
+ours=$(measure all "$cli" -a xxh128 big.bin)
+echo "| XXH128 | $(rate "$ours") |" \
+     "xxh128sum $(cell "$ours" "$(measure all xxh128sum big.bin)") |"
 echo
 
 echo "## -c of a list of 1,000,000 entries (peak memory; one run each)"

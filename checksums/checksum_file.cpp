@@ -26,6 +26,15 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
+// "sha3-256" and the other SHA-3 names as the tools spell them, in lower case: the one dash
+// after "sha" that names lists and files may hold.
+bool IsSha3Name(std::string_view lower) {
+    constexpr std::string_view kPrefix = "sha3-";
+    return lower.starts_with(kPrefix) && lower.size() > kPrefix.size() &&
+           std::all_of(lower.begin() + kPrefix.size(), lower.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
 // The method of a suffix ".md5", ".sha256sum" and the like, with the name before it; null
 // when the name has no such suffix or nothing before it.
 std::pair<const MethodInfo*, std::string_view> MethodSuffix(std::string_view name,
@@ -38,10 +47,12 @@ std::pair<const MethodInfo*, std::string_view> MethodSuffix(std::string_view nam
     if (suffix.ends_with("sum")) {
         suffix.remove_suffix(3);
     }
-    // Only the plain spellings: "sha-256" is a tag, not a file name suffix.
-    const MethodInfo* method = suffix.find('-') == std::string_view::npos && !suffix.empty()
-                                   ? MethodByName(suffix)
-                                   : nullptr;
+    // Only the plain spellings: "sha-256" is a tag, not a file name suffix; of the SHA-3
+    // names only the dashed ones say which length they are ("x.sha3-256").
+    const MethodInfo* method =
+        !suffix.empty() && (suffix.find('-') == std::string_view::npos || IsSha3Name(suffix))
+            ? MethodByName(suffix)
+            : nullptr;
     return {method, method == nullptr ? std::string_view{} : name.substr(0, dot)};
 }
 
@@ -54,8 +65,10 @@ constexpr std::string_view kListNameSeparators = "._-";
 const MethodInfo* MethodOfSumsStem(std::string_view stem, bool prefixed) {
     for (std::size_t from = 0;;) {
         const std::string_view tail = stem.substr(from);
-        // "SHA-256SUMS" is no name lists are published under; "BLAKE2B-512SUMS" is.
-        if (!(tail.starts_with("sha") && tail.find('-') != std::string_view::npos)) {
+        // "SHA-256SUMS" is no name lists are published under; "BLAKE2B-512SUMS" and
+        // "SHA3-256SUMS" are.
+        if (!(tail.starts_with("sha") && tail.find('-') != std::string_view::npos) ||
+            IsSha3Name(tail)) {
             if (const MethodInfo* method = MethodByName(tail)) {
                 return method;
             }

@@ -22,10 +22,12 @@ inline constexpr std::size_t kMaxChecksumFileBytes = 4u << 20;
 inline constexpr std::size_t kListingBudgetBytes = 8u << 20;
 
 // True for names that checksum files are published under, in any letter case: "SHA256SUMS",
-// "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "B2SUMS", "BLAKE2B*SUMS", "CRC16SUMS", "CRC32SUMS", any
-// of these with ".txt" ("b2sums.txt"), "*sum.txt" ("sha256sum.txt"), "CHECKSUM", "CHECKSUMS",
-// "checksums.txt", "*.sfv", "*.DIGEST", "*.DIGESTS", "*.<method>" and "*.<method>sum" (md5,
-// sha1, sha256, sha512, b2, blake2b, crc32, ...). The "*SUMS" names and the CHECKSUM ones may
+// "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "B2SUMS", "BLAKE2B*SUMS", "B3SUMS", "BLAKE3SUMS",
+// "SHA224SUMS", "SHA384SUMS", "SHA3-256SUMS" (and the other SHA-3 lengths), "XXH3SUMS",
+// "XXH128SUMS", "CRC16SUMS", "CRC32SUMS", any of these with ".txt" ("b2sums.txt"), "*sum.txt"
+// ("sha256sum.txt"), "CHECKSUM", "CHECKSUMS", "checksums.txt", "*.sfv", "*.DIGEST",
+// "*.DIGESTS", "*.<method>" and "*.<method>sum" (md5, sha1, sha256, sha512, b2, blake2b, b3,
+// blake3, sha3-256, xxh3, xxh128, crc32, ...). The "*SUMS" names and the CHECKSUM ones may
 // follow a prefix and a ".", "-" or "_": "release.SHA256SUMS", "x-sha256sums.txt",
 // "release_CHECKSUMS". A name must end in a whole list name: "NOTSUMS" and "sums.txt" are not.
 // Detached signatures beside them ("*.asc", "*.gpg", "*.sig", "*.sign") are not.

@@ -60,7 +60,14 @@ std::string SfvHeader() {
 }
 
 ListForm DefaultListForm(const MethodInfo& method) {
-    return method.id == Method::Crc32 ? ListForm::Sfv : ListForm::Gnu;
+    switch (method.id) {
+        case Method::Crc32:
+            return ListForm::Sfv;
+        case Method::Xxh3_64:  // as xxhsum -H3 writes its lines
+            return ListForm::Bsd;
+        default:
+            return ListForm::Gnu;
+    }
 }
 
 std::string DefaultListName(const MethodInfo& method, ListForm form, std::string_view folderName) {
@@ -69,7 +76,12 @@ std::string DefaultListName(const MethodInfo& method, ListForm form, std::string
                                                         : std::string(folderName)) +
                ".sfv";
     }
-    return (method.id == Method::Blake2b ? std::string("B2") : std::string(method.tag)) + "SUMS";
+    // b2sum's and b3sum's lists go by their short names; the others by their tags, which the
+    // readers know for the method even where its length is shared ("SHA3-256SUMS").
+    const std::string stem = method.id == Method::Blake2b  ? std::string("B2")
+                             : method.id == Method::Blake3 ? std::string("B3")
+                                                           : std::string(method.tag);
+    return stem + "SUMS";
 }
 
 }  // namespace checksums

@@ -37,11 +37,13 @@ std::string SfvHeader();
 
 enum class ListForm { Gnu, Bsd, Sfv };
 
-// The form a list of `method` is written in unless the user chooses: SFV for CRC32, else GNU.
+// The form a list of `method` is written in unless the user chooses: SFV for CRC32, BSD for
+// XXH3 (as xxhsum -H3 writes it), else GNU.
 ListForm DefaultListForm(const MethodInfo& method);
 
 // The name a list of `method` in `form` is saved under in the folder `folderName` (its last part
-// only): MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS, B2SUMS, CRC16SUMS, CRC32SUMS, and for an SFV
+// only): MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS, B2SUMS, B3SUMS, CRC16SUMS, CRC32SUMS, the
+// others by their tags (SHA224SUMS, SHA3-256SUMS, XXH128SUMS, ...), and for an SFV
 // list FOLDERNAME.sfv ("CRC32.sfv" for a folder without a name, the root). The readers know each
 // for a list of its method; a ".sfv" name is read SFV first, which only SFV lines may be.
 std::string DefaultListName(const MethodInfo& method, ListForm form, std::string_view folderName);

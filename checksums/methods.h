@@ -1,4 +1,4 @@
-// The seven methods as checksum files name them, by tag and by the length of their results.
+// The methods as checksum files name them, by tag and by the length of their results.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,28 @@
 
 namespace checksums {
 
-// From the weakest to the strongest, so that of two methods the larger one is the stronger.
-// BLAKE2b-512 comes last: its results are as long as SHA-512's, and it is the newer of the two.
-enum class Method { Crc16, Crc32, Md5, Sha1, Sha256, Sha512, Blake2b };
+// From the weakest to the strongest, so that of two methods the larger one is the stronger: the
+// checksums against accidents (the CRCs, then XXH3), then the message digests by the length of
+// their results; of equal lengths the older method first, the newer after it (BLAKE2b-512 after
+// SHA-512 and SHA3-512, BLAKE3 after SHA-256 and SHA3-256).
+enum class Method {
+    Crc16,
+    Crc32,
+    Xxh3_64,
+    Xxh128,
+    Md5,
+    Sha1,
+    Sha224,
+    Sha3_224,
+    Sha256,
+    Sha3_256,
+    Blake3,
+    Sha384,
+    Sha3_384,
+    Sha512,
+    Sha3_512,
+    Blake2b,
+};
 
 struct MethodInfo {
     Method id;
@@ -21,13 +40,16 @@ struct MethodInfo {
 
 // Every method, in the order of Method.
 std::span<const MethodInfo> Methods();
-// By name without regard to case: crc16, crc32, md5, sha1/sha-1, sha256/sha-256, sha512/sha-512,
-// blake2b/blake2b512/blake2b-512/b2. Null for anything else.
+// By name without regard to case: its tag, "sha-256" for "sha256" and the like, and
+// blake2b512/blake2b-512/b2 for BLAKE2b-512, b3 for BLAKE3, xxh3-64 for XXH3. Null for anything
+// else.
 const MethodInfo* MethodByName(std::string_view name);
-// The method whose result has `digits` hexadecimal digits; null when none has. 128 digits are
-// SHA-512's: a BLAKE2b-512 value is known as one only by its tag, header or file name.
+// The method whose result has `digits` hexadecimal digits; null when none has. Of the methods
+// whose results are as long, the classic one: 32 digits are MD5's, 56 SHA-224's, 64 SHA-256's,
+// 96 SHA-384's and 128 SHA-512's; XXH128, SHA-3, BLAKE3 and BLAKE2b-512 values are known as
+// theirs only by a tag, header or file name.
 const MethodInfo* MethodByHexLength(std::size_t digits);
-// By the engine's method number; null for a number outside 1..7.
+// By the engine's method number (SW_METHOD_*); null for a number of no method.
 const MethodInfo* MethodByEngineNumber(int number);
 
 }  // namespace checksums

@@ -151,13 +151,14 @@ HashRunner::End CheckOneFile(const Options& options, const std::string& checksum
     checksums::ChecksumFileReader reader =
         signedText ? checksums::ChecksumFileReader(std::move(*signedText))
                    : checksums::ChecksumFileReader(file.fd());
-    // The 128-digit lines of a list named for BLAKE2b ("b2sums.txt", "B2SUMS") are BLAKE2b-512
-    // values, never SHA-512 ones; other names leave the method to each line, as the tools do.
+    // A list named for a method that shares its length with a classic one ("B2SUMS", "B3SUMS",
+    // "SHA3-256SUMS", "XXH128SUMS") holds values of that method only, never the classic one's;
+    // other names leave the method to each line, as the tools do.
     const checksums::MethodInfo* named = checksums::MethodOfChecksumFileName(checksumFile);
     const checksums::MethodInfo* onlyMethod =
-        options.method != nullptr                                     ? options.method
-        : named != nullptr && named->id == checksums::Method::Blake2b ? named
-                                                                      : nullptr;
+        options.method != nullptr ? options.method
+        : named != nullptr && checksums::MethodByHexLength(named->hexLength) != named ? named
+                                                                                      : nullptr;
     checksums::LineRules rules = checksums::RulesForFile(checksumFile, onlyMethod);
     rules.asTheTools = true;
     // An SFV file keeps its ";" comments; other lists leave out only what the tools leave out.

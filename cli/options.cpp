@@ -59,7 +59,9 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
                 if (options.method == nullptr) {
                     return UsageError{
                         "unknown method '" + std::string(optarg) +
-                        "' (known: crc16, crc32, md5, sha1, sha256, sha512, blake2b)"};
+                        "' (known: crc16, crc32, xxh3, xxh128, md5, sha1, sha224, sha256, "
+                        "sha384, sha512, sha3-224, sha3-256, sha3-384, sha3-512, blake2b, "
+                        "blake3)"};
                 }
                 break;
             case 'b':
@@ -171,8 +173,10 @@ std::string UsageText() {
 Print or check checksums of files with the Sumwise engine.
 With no FILE, or when FILE is -, read standard input.
 
-  -a, --algorithm=METHOD  crc16, crc32, md5, sha1, sha256 (default), sha512 or blake2b
-                          (BLAKE2b-512; also b2)
+  -a, --algorithm=METHOD  crc16, crc32, xxh3 (XXH3-64), xxh128, md5, sha1, sha224,
+                          sha256 (default), sha384, sha512, sha3-224, sha3-256,
+                          sha3-384, sha3-512, blake2b (BLAKE2b-512; also b2) or
+                          blake3 (also b3)
   -b, --binary            read in binary mode: lines "HASH *FILE"
   -c, --check             read checksums from the FILEs and check them
   -r, --recursive         hash every regular file in the folders among the FILEs and below
@@ -180,6 +184,7 @@ With no FILE, or when FILE is -, read standard input.
                           find FOLDER -type f | LC_ALL=C sort gives; links in them are not
                           followed, special files and links are named on standard error
       --tag               write BSD-style lines: SHA256 (FILE) = HASH
+                          (xxh3 lines are always written so, as xxhsum -H3 writes them)
   -t, --text              read in text mode (default): lines "HASH  FILE"
   -z, --zero              end each output line with NUL, not newline,
                           and disable file name escaping
@@ -196,8 +201,10 @@ The following options are useful only when verifying checksums:
            R"(
 When checking, lines may be GNU ("HASH  FILE", "HASH *FILE"), BSD ("SHA256 (FILE) = HASH",
 or OpenSSL's "SHA256(FILE)= HASH") or SFV ("FILE CRC32") lines; the method comes from the
-tag or the length of the hash (128 digits are SHA-512, or BLAKE2b-512 with -a blake2b, in a
-file named like b2sums.txt or B2SUMS, or under a "# BLAKE2B HASH" line). Names are taken
+tag or the length of the hash. Of a length several methods share, a bare hash is the
+classic method's (32 digits MD5, 56 SHA-224, 64 SHA-256, 96 SHA-384, 128 SHA-512) unless -a
+names another, the checksum file is named for it (B2SUMS, B3SUMS, SHA3-256SUMS, XXH128SUMS,
+b2sums.txt, FILE.b3, FILE.sha3-256, ...) or a line such as "# BLAKE3 HASH" stands above it. Names are taken
 from the current folder, as sha256sum -c takes them, wherever the checksum file is. The
 armour of a clear-signed file is skipped (its signature is not verified, unless --signed
 is given).

@@ -26,10 +26,11 @@ namespace cli {
 
 namespace {
 
-// One line of output for a hashed file, as the coreutils tools print it with the same options.
+// One line of output for a hashed file, as the coreutils tools print it with the same options;
+// a method whose tool writes tagged lines only (xxhsum -H3) is always tagged.
 std::string SumLine(const Options& options, const checksums::MethodInfo& method,
                     const std::string& hash, const std::string& name) {
-    if (options.tag) {
+    if (options.tag || checksums::DefaultListForm(method) == checksums::ListForm::Bsd) {
         return checksums::BsdLine(method, hash, name, !options.zero);
     }
     return checksums::GnuLine(hash, name, {options.binary, !options.zero});

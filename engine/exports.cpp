@@ -142,6 +142,15 @@ SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_
     });
 }
 
+SUMWORKS_API int32_t HashCalcMany(int32_t key, const int32_t* methods, int32_t count,
+                                  int32_t async, int32_t priority) {
+    return Guarded([&] {
+        sumworks::Library& library = sumworks::Library::Instance();
+        return sumworks::StartRunOfSet(library.table(), library.scheduler(), key, methods, count,
+                                       async, priority);
+    });
+}
+
 SUMWORKS_API int32_t IO_State(int32_t key, int32_t* state) {
     return Guarded([&] {
         Job* job = Table().Find(key);

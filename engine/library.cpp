@@ -1,6 +1,7 @@
 #include "library.h"
 
 #include "pipeline/progress_hub.h"
+#include "pipeline/subtree_pool.h"
 #include "pipeline/thread_handle.h"
 
 namespace sumworks {
@@ -19,12 +20,15 @@ Library::Library() : scheduler_(std::make_shared<Scheduler>()) {
     InitializeThreadServices();
     // Made now, the hub is destroyed after the library's runs have ended.
     ProgressHub::Instance();
+    // Likewise the pool of subtree helpers, which the runs use until they end.
+    SubtreePool::Instance();
 }
 
 Library::~Library() {
     scheduler_->Teardown();
     table_.Clear(kUnloadRunWait);
     ProgressHub::Instance().Shutdown();
+    SubtreePool::Instance().Shutdown();
     ThreadHandle::ShutdownAll(kUnloadRunWait);
 }
 

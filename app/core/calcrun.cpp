@@ -16,6 +16,10 @@ CalcRun::CalcRun(QObject* parent)
 CalcRun::~CalcRun() = default;
 
 CalcRun::Start CalcRun::start(const QString& path, int method, int secondMethod) {
+    return start(path, QList<int>{method}, secondMethod);
+}
+
+CalcRun::Start CalcRun::start(const QString& path, const QList<int>& methods, int secondMethod) {
     // The engine takes at most 1,023 bytes of path; a longer one is refused, never cut.
     const QByteArray nativePath = QFile::encodeName(path);
     if (nativePath.size() > kMaxPathBytes) {
@@ -33,7 +37,7 @@ CalcRun::Start CalcRun::start(const QString& path, int method, int secondMethod)
     }
     parts_ = {};
     parts_[0].used = true;
-    lane_->start(0, request_, nativePath, method);
+    lane_->start(0, request_, nativePath, methods);
     if (secondMethod != 0) {
         parts_[1].used = true;
         lane_->start(1, request_, nativePath, secondMethod);

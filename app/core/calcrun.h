@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -36,6 +37,10 @@ public:
     // have: a file that cannot be opened, a run the engine refuses or a file changed during
     // either ends the whole run in `failed`, and the other method's run is cancelled.
     Start start(const QString& path, int method, int secondMethod = 0);
+    // The same, with every method of `methods` hashed from one read on the first slot: the
+    // first result then holds each method's text in turn, separated by spaces (those the
+    // engine builds, from the first on).
+    Start start(const QString& path, const QList<int>& methods, int secondMethod = 0);
     // Stops the run. Returns at once; `cancelled` follows once the engine has stopped it (or
     // `finished` or `failed`, when the run ended first).
     void cancel();

@@ -152,8 +152,26 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
     const ListedValue* alongside = answerAlongside(path);
     const bool listRuns = alongside != nullptr && alongside->found();
     const bool secondSlot = listRuns && alongside->method != method;
-    const CalcRun::Start started = calcRun_->start(
-        path, hashMethodNumber(method), secondSlot ? hashMethodNumber(alongside->method) : 0);
+    QList<int> methods{hashMethodNumber(method)};
+    QStringList alsoMethods;
+    if (also_.filePath == path) {
+        alsoMethods = std::exchange(also_, {}).methods;
+    } else if (holdsUserValue()) {
+        // The user's value may be of another method of the same length: hash those too.
+        const HashCompare::PastedValue pasted =
+            HashCompare::readValue(HashCompare::trimmed(view_.compareText()));
+        const QStringList valueMethods = HashCompare::methodsOfValue(pasted.value);
+        if (pasted.kind == HashCompare::PastedValue::Value && pasted.method.isEmpty() &&
+            valueMethods.contains(method)) {
+            alsoMethods = valueMethods;
+        }
+    }
+    alsoMethods.removeAll(method);
+    for (const QString& name : std::as_const(alsoMethods)) {
+        methods << hashMethodNumber(name);
+    }
+    const CalcRun::Start started =
+        calcRun_->start(path, methods, secondSlot ? hashMethodNumber(alongside->method) : 0);
     if (started == CalcRun::Start::PathTooLong) {
         refuse(UiText::pathTooLong());
         return;
@@ -161,7 +179,7 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
     // A file that cannot be opened is told later, through showReadFailure; it was named for a
     // run all the same.
     view_.addToHistory(path);
-    hashTask_ = {path, method};
+    hashTask_ = {path, method, alsoMethods};
     if (listRuns) {
         listInRun_ = ListInRun{path, secondSlot};
     }
@@ -204,12 +222,24 @@ void CheckFlow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsed
     view_.setTrayTip(UiText::typeLabel() + hashTask_.hashName + UiText::lineBreak() + line->text);
 }
 
-void CheckFlow::showResult(const QString& result, const QString& secondResult) {
+void CheckFlow::showResult(const QString& texts, const QString& secondResult) {
     view_.setRunning(false);
+    // A run of several methods gives their texts in turn: the chosen method's first.
+    QStringList alsoResults = texts.split(u' ');
+    const QString result = alsoResults.takeFirst();
     const QString fileName = QFileInfo(hashTask_.fileName).fileName();
     view_.showResult(result, UiText::fileLabel() + fileName + UiText::lineBreak() +
                                  UiText::typeLabel() + hashTask_.hashName);
-    resultSource_ = {hashTask_.fileName, hashTask_.hashName, false};
+    resultSource_ = {hashTask_.fileName, hashTask_.hashName, false,
+                     hashTask_.alsoMethods.mid(0, alsoResults.size()), alsoResults};
+    // Methods the engine does not build gave no result: they are not tried again for the value.
+    if (alsoResults.size() < hashTask_.alsoMethods.size()) {
+        const QString compare = HashCompare::trimmed(view_.compareText());
+        if (tried_.filePath != hashTask_.fileName || tried_.value != compare) {
+            tried_ = {hashTask_.fileName, compare, {}};
+        }
+        tried_.methods << hashTask_.alsoMethods.mid(alsoResults.size());
+    }
     view_.setTrayTip(UiText::done());
     // The checksum file's value is told with the user's, which is compared now in any case.
     const std::optional<ListInRun> listRun = std::exchange(listInRun_, {});
@@ -276,6 +306,7 @@ void CheckFlow::compare() {
         case HashCompare::Decision::RunFirst:
             // The published value says which method it is: hash the named file with it.
             tried_ = {situation.filePath, decision.compare, decision.triedMethods};
+            also_ = {situation.filePath, decision.alsoMethods};
             view_.selectMethod(decision.runMethod);
             startRun();
             compareWhenDone_ = isRunning();

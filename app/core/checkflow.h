@@ -21,7 +21,9 @@ class CheckFlow : public QObject {
 public:
     struct HashTask {
         QString fileName;  // the file box text as it stood at the start, not normalised
-        QString hashName;  // "CRC16" ... "BLAKE2b-512"
+        QString hashName;  // "CRC16" ... "BLAKE3"
+        // Methods hashed from the same read besides `hashName`, for a value of their length.
+        QStringList alsoMethods;
     };
 
     // `view` must outlive the flow.
@@ -116,6 +118,12 @@ private:
         QStringList methods;
     };
     TriedMethods tried_;
+    // The methods the next run of `filePath` hashes along with the chosen one, from one read.
+    struct AlsoMethods {
+        QString filePath;
+        QStringList methods;
+    };
+    AlsoMethods also_;
     std::optional<ListedValue> listed_;
     std::optional<ListedValue> answer_;
     // A verdict on the listed value that waits for the check of the file's own signature.

@@ -1,6 +1,7 @@
 #include "enginelane.h"
 
 #include <QMetaObject>
+#include <QStringList>
 #include <QThread>
 #include <cerrno>
 #include <memory>
@@ -85,7 +86,7 @@ public:
     // what a listener posted to it before is dropped with it.
     ~EngineLaneWorker() override { jobs_.clear(); }
 
-    void start(int slot, quint64 request, const QByteArray& nativePath, int method) {
+    void start(int slot, quint64 request, const QByteArray& nativePath, QList<int> methods) {
         sumworks::EngineJob& job = *jobs_.at(static_cast<size_t>(slot));
         if (nativePath.isEmpty() || nativePath.contains('\0')) {
             mailbox_->post(&EngineLane::refused, slot, request, ReadFailure::NotFound);
@@ -99,7 +100,19 @@ public:
         }
         sumworks::EngineJob::StartResult result;
         for (int attempt = 0; attempt < kBusyTries; ++attempt) {
-            result = job.start(nativePath.constData(), method, request, true, kFirstQueue);
+            if (methods.size() == 1) {
+                result =
+                    job.start(nativePath.constData(), methods.first(), request, true, kFirstQueue);
+            } else {
+                result = job.startMany(nativePath.constData(),
+                                       std::vector<int32_t>(methods.begin(), methods.end()),
+                                       request, true, kFirstQueue);
+                if (result.status == sumworks::EngineJob::Status::Refused && methods.size() > 1) {
+                    methods.removeLast();  // a method this engine does not build
+                    --attempt;
+                    continue;
+                }
+            }
             if (result.status != sumworks::EngineJob::Status::Busy) {
                 break;
             }
@@ -123,10 +136,17 @@ public:
 
 private:
     void post(int slot, const sumworks::Notice& notice, int kind) {
+        QString result =
+            QString::fromLatin1(notice.result.data(), static_cast<qsizetype>(notice.result.size()));
+        if (!notice.results.empty()) {
+            QStringList texts;
+            for (const std::string& text : notice.results) {
+                texts << QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+            }
+            result = texts.join(u' ');
+        }
         mailbox_->post(&EngineLane::notice, slot, static_cast<quint64>(notice.tag), kind,
-                       static_cast<qint64>(notice.value),
-                       QString::fromLatin1(notice.result.data(),
-                                           static_cast<qsizetype>(notice.result.size())));
+                       static_cast<qint64>(notice.value), result);
     }
 
     // Passes on the end of a run, or Changed/Removed when the file is no longer the one the
@@ -190,13 +210,18 @@ EngineLane::~EngineLane() {
 }
 
 void EngineLane::start(int slot, quint64 request, const QByteArray& nativePath, int method) {
-    if (slot < 0 || slot >= slotCount_) {
+    start(slot, request, nativePath, QList<int>{method});
+}
+
+void EngineLane::start(int slot, quint64 request, const QByteArray& nativePath,
+                       const QList<int>& methods) {
+    if (slot < 0 || slot >= slotCount_ || methods.isEmpty()) {
         return;
     }
     QMetaObject::invokeMethod(
         worker_,
-        [worker = worker_, slot, request, nativePath, method] {
-            worker->start(slot, request, nativePath, method);
+        [worker = worker_, slot, request, nativePath, methods] {
+            worker->start(slot, request, nativePath, methods);
         },
         Qt::QueuedConnection);
 }

@@ -55,6 +55,11 @@ public:
     // after cancelling the slot's earlier run if it still goes. `request` comes back with
     // every signal about this run.
     void start(int slot, quint64 request, const QByteArray& nativePath, int method);
+    // The same with every method of `methods` from one read of the file: the Done notice's
+    // result holds each method's text in turn, separated by spaces. Methods the engine does not
+    // build are dropped from the end of the list until it takes the rest, so the result may
+    // hold fewer texts than asked for (at least the first method's).
+    void start(int slot, quint64 request, const QByteArray& nativePath, const QList<int>& methods);
     // Cancels the slot's run. Returns at once; the run's closing notice follows (Cancelled,
     // or Done/Failed when it ended first).
     void cancel(int slot);

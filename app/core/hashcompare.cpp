@@ -78,8 +78,14 @@ QStringList HashCompare::methodsOfValue(const QString& value) {
     if (!isHex(value)) {
         return methods;
     }
+    const auto digits = static_cast<std::size_t>(value.size());
+    const checksums::MethodInfo* classic = checksums::MethodByHexLength(digits);
+    if (classic == nullptr) {
+        return methods;
+    }
+    methods << hashMethodName(classic->engineNumber);
     for (const checksums::MethodInfo& method : checksums::Methods()) {
-        if (method.hexLength == static_cast<std::size_t>(value.size())) {
+        if (method.hexLength == digits && &method != classic) {
             methods << hashMethodName(method.engineNumber);
         }
     }
@@ -181,6 +187,12 @@ HashCompare::Decision HashCompare::decide(const Situation& situation) {
         decision.kind = Decision::RunFirst;
         decision.runMethod =
             valueMethods.contains(source.method) ? source.method : valueMethods.first();
+        // One read gives the result of every method the value may be of.
+        for (const QString& method : valueMethods) {
+            if (method != decision.runMethod) {
+                decision.alsoMethods << method;
+            }
+        }
         return decision;
     }
     if (noResult) {
@@ -195,18 +207,40 @@ HashCompare::Decision HashCompare::decide(const Situation& situation) {
     const bool ambiguous = valueMethods.size() > 1 && !source.pasted &&
                            valueMethods.contains(source.method) &&
                            source.filePath == situation.filePath;
+    if (ambiguous && !decision.match) {
+        // The same read gave the other methods' results too: the one that matches is named.
+        for (qsizetype index = 0; index < source.alsoMethods.size(); ++index) {
+            const QString& method = source.alsoMethods.at(index);
+            if (valueMethods.contains(method) && index < source.alsoResults.size() &&
+                matches(source.alsoResults.at(index), pasted.value)) {
+                decision.match = true;
+                decision.comparedOn = method;
+                return decision;
+            }
+        }
+    }
     if (ambiguous && !decision.match && canRun) {
         QStringList tried = situation.triedMethods;
-        if (!tried.contains(source.method)) {
-            tried << source.method;
-        }
-        for (const QString& method : valueMethods) {
+        for (const QString& method : QStringList{source.method} + source.alsoMethods) {
             if (!tried.contains(method)) {
+                tried << method;
+            }
+        }
+        // The methods not tried yet, all from the next read.
+        for (const QString& method : valueMethods) {
+            if (tried.contains(method)) {
+                continue;
+            }
+            if (decision.runMethod.isEmpty()) {
                 decision.kind = Decision::RunFirst;
                 decision.runMethod = method;
                 decision.triedMethods = tried;
-                return decision;
+            } else {
+                decision.alsoMethods << method;
             }
+        }
+        if (decision.kind == Decision::RunFirst) {
+            return decision;
         }
         decision.comparedOn = UiText::comparedMethods(valueMethods);
         return decision;

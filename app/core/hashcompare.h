@@ -12,6 +12,9 @@ public:
         QString filePath;    // the file box text of the run that computed it
         QString method;      // that run's method
         bool pasted = true;  // put there from the clipboard (or by anything but a run)
+        // Methods hashed from the same read besides `method`, and their results in that order.
+        QStringList alsoMethods;
+        QStringList alsoResults;
     };
 
     // What the window shows when 比較 is pressed.
@@ -60,6 +63,8 @@ public:
         // empty, "貼り付けた値", or the result's file name and method.
         QString comparedOn;
         QString runMethod;
+        // With RunFirst: the other methods of the value's length, hashed from the same read.
+        QStringList alsoMethods;
         QString warning;
         // The hash value compared: `compare` itself, or the value taken out of a pasted line.
         QString value;
@@ -81,8 +86,8 @@ public:
     static QString trimmed(const QString& text);
     // Equal and not empty, with A to Z folded to lower case and nothing else changed.
     static bool matches(const QString& result, const QString& trimmedCompare);
-    // The methods whose results have as many hexadecimal digits as `value`, in the order of the
-    // method list (SHA-512 before BLAKE2b-512); empty when `value` is not hexadecimal or no
-    // method's results have its length.
+    // The methods whose results have as many hexadecimal digits as `value`, the classic method
+    // of the length first (MD5 before XXH128, SHA-512 before SHA3-512 and BLAKE2b-512); empty when
+    // `value` is not hexadecimal or no method's results have its length.
     static QStringList methodsOfValue(const QString& value);
 };

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// "CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512", "BLAKE2b-512": the rows of the method
-// list, in the order of the engine's method numbers (row + 1).
+// The rows of the method list, grouped by family: the CRCs, XXH3-64 and XXH128, MD5, SHA-1,
+// SHA-2 (SHA-224 ... SHA-512), SHA-3 (SHA3-224 ... SHA3-512), BLAKE2b-512 and BLAKE3. The rows
+// are not in the order of the engine's method numbers: go between them by name with
+// hashMethodNumber and hashMethodName, never by row.
 const QStringList& hashMethodNames();
 
 // The method name that equals `name` without regard to case, in its own spelling; empty when

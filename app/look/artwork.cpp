@@ -314,10 +314,10 @@ QPixmap Artwork::buttonColumnBackground() {
 }
 
 QPixmap Artwork::toggleStripBackground() {
-    QPixmap pixmap = verticalGradient(715, 18, QColor(0x30, 0x31, 0x37), QColor(0x22, 0x23, 0x27));
+    QPixmap pixmap = verticalGradient(811, 18, QColor(0x30, 0x31, 0x37), QColor(0x22, 0x23, 0x27));
     QPainter painter(&pixmap);
-    painter.fillRect(QRect(0, 0, 715, 1), QColor(0x48, 0x4A, 0x52));
-    painter.fillRect(QRect(0, 17, 715, 1), QColor(0x17, 0x18, 0x1B));
+    painter.fillRect(QRect(0, 0, 811, 1), QColor(0x48, 0x4A, 0x52));
+    painter.fillRect(QRect(0, 17, 811, 1), QColor(0x17, 0x18, 0x1B));
     for (int y : {7, 10}) {
         painter.fillRect(QRect(290, y, 50, 1), QColor(255, 255, 255, 18));
         painter.fillRect(QRect(372, y, 50, 1), QColor(255, 255, 255, 18));
@@ -326,18 +326,18 @@ QPixmap Artwork::toggleStripBackground() {
 }
 
 QPixmap Artwork::statusBarStrip() {
-    QPixmap pixmap = verticalGradient(714, 9, QColor(0x3E, 0x40, 0x48), QColor(0x2A, 0x2B, 0x30));
+    QPixmap pixmap = verticalGradient(810, 9, QColor(0x3E, 0x40, 0x48), QColor(0x2A, 0x2B, 0x30));
     QPainter painter(&pixmap);
-    QLinearGradient accent(0, 0, 714, 0);
+    QLinearGradient accent(0, 0, 810, 0);
     accent.setColorAt(0, QColor(0x4F, 0xA8, 0xFF, 150));
     accent.setColorAt(0.6, QColor(0x4F, 0xA8, 0xFF, 40));
     accent.setColorAt(1, QColor(0x4F, 0xA8, 0xFF, 0));
-    painter.fillRect(QRect(0, 0, 714, 1), accent);
+    painter.fillRect(QRect(0, 0, 810, 1), accent);
     return pixmap;
 }
 
 QPixmap Artwork::statusBackground() {
-    return verticalGradient(714, 21, QColor(0x2A, 0x2B, 0x30), QColor(0x1D, 0x1E, 0x22));
+    return verticalGradient(810, 21, QColor(0x2A, 0x2B, 0x30), QColor(0x1D, 0x1E, 0x22));
 }
 
 QPixmap Artwork::aboutBackground() {

@@ -29,9 +29,9 @@ public:
 
     static QPixmap workBackground();          // 600 x 175, behind the fields
     static QPixmap buttonColumnBackground();  // 120 x 176, behind the big buttons
-    static QPixmap toggleStripBackground();   // 715 x 18, behind the explorer toggle
-    static QPixmap statusBarStrip();          // 714 x 9, top edge of the status bar
-    static QPixmap statusBackground();        // 714 x 21, rest of the status bar
+    static QPixmap toggleStripBackground();   // 811 x 18, behind the explorer toggle
+    static QPixmap statusBarStrip();          // 810 x 9, top edge of the status bar
+    static QPixmap statusBackground();        // 810 x 21, rest of the status bar
     static QPixmap aboutBackground();         // 380 x 180
 
     static QPixmap programIconPixmap(int size);

@@ -18,6 +18,7 @@
 #include "hashmemo.h"
 #include "imagebutton.h"
 #include "methodnames.h"
+#include "methods.h"
 #include "settingspanel.h"
 #include "statusline.h"
 #include "uifont.h"
@@ -235,7 +236,10 @@ void MainWindowUi::buildMainPanel() {
 
     hashSelect = new QListWidget(mainPanel);
     hashSelect->setObjectName(QStringLiteral("HashSelect"));
-    hashSelect->setGeometry(616, 20, 94, 145);
+    // Two columns of eight rows: every method in view at once, read down and then across.
+    hashSelect->setGeometry(610, 20, 198, 145);
+    hashSelect->setFlow(QListView::TopToBottom);
+    hashSelect->setWrapping(true);
     hashSelect->setFont(UiFont::make(13, true));
     hashSelect->setSelectionMode(QAbstractItemView::SingleSelection);
     hashSelect->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -256,7 +260,7 @@ void MainWindowUi::buildMainPanel() {
                        "QListWidget:focus { border: 1px solid #4DA3FF; }"));
     for (const QString& name : hashMethodNames()) {
         auto* item = new QListWidgetItem(name, hashSelect);
-        item->setSizeHint(QSize(90, 16));
+        item->setSizeHint(QSize(97, 16));
     }
 
     buildStatusBar();
@@ -305,10 +309,10 @@ void MainWindowUi::buildStatusBar() {
     auto* status = new QFrame(mainPanel);
     status->setObjectName(QStringLiteral("Status"));
     status->setGeometry(0, 175, kClientWidth, 30 + kStatusLineStep);
-    makePicture(QStringLiteral("Status_Bar"), Artwork::statusBarStrip(), QRect(0, 0, 714, 9),
+    makePicture(QStringLiteral("Status_Bar"), Artwork::statusBarStrip(), QRect(0, 0, 810, 9),
                 status);
     makePicture(QStringLiteral("Status_Back"), Artwork::statusBackground(),
-                QRect(0, 9, 714, 21 + kStatusLineStep), status);
+                QRect(0, 9, 810, 21 + kStatusLineStep), status);
 
     resultText = new StatusLine(status);
     resultText->setObjectName(QStringLiteral("ResultText"));
@@ -335,9 +339,9 @@ void MainWindowUi::buildStatusBar() {
 void MainWindowUi::buildTogglePanel() {
     togglePanel = new QFrame(client);
     togglePanel->setObjectName(QStringLiteral("PL_UPDOWN"));
-    togglePanel->setGeometry(0, 231 + kStatusLineStep, 715, 18);
+    togglePanel->setGeometry(0, 231 + kStatusLineStep, 811, 18);
     makePicture(QStringLiteral("UPDOWN_Back"), Artwork::toggleStripBackground(),
-                QRect(0, 0, 715, 18), togglePanel);
+                QRect(0, 0, 811, 18), togglePanel);
     explorerToggle = new ImageButton(togglePanel);
     explorerToggle->setObjectName(QStringLiteral("BTN_UPDOWN"));
     explorerToggle->setImage(Artwork::toggleImages().at(1));
@@ -354,14 +358,16 @@ void MainWindowUi::buildPopupMenu(QMainWindow* window) {
     popupRun = popupMenu->addAction(UiText::runMenuEntry());
     popupRun->setObjectName(QStringLiteral("M_Run"));
     popupMenu->addSeparator();
-    const QStringList actionNames = {QStringLiteral("M_CRC16"),  QStringLiteral("M_CRC32"),
-                                     QStringLiteral("M_MD5"),    QStringLiteral("M_SHA1"),
-                                     QStringLiteral("M_SHA256"), QStringLiteral("M_SHA512"),
-                                     QStringLiteral("M_BLAKE2B")};
     const QStringList& methods = hashMethodNames();
-    for (qsizetype row = 0; row < methods.size(); ++row) {
-        QAction* method = popupMenu->addAction(methods.at(row));
-        method->setObjectName(actionNames.at(row));
+    for (const QString& name : methods) {
+        QAction* method = popupMenu->addAction(name);
+        // Named after the method's tag: M_SHA256, M_SHA3_256, M_BLAKE2B, ...
+        const checksums::MethodInfo* info = checksums::MethodByEngineNumber(hashMethodNumber(name));
+        method->setObjectName(
+            QStringLiteral("M_") +
+            QString::fromLatin1(info->tag.data(), static_cast<qsizetype>(info->tag.size()))
+                .toUpper()
+                .replace(QLatin1Char('-'), QLatin1Char('_')));
         popupMethods << method;
     }
 }

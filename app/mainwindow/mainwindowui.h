@@ -26,7 +26,7 @@ class StatusLine;
 
 class MainWindowUi {
 public:
-    static constexpr int kClientWidth = 714;
+    static constexpr int kClientWidth = 810;
     static constexpr int kClientHeightWithExplorer = 560;
     // The status strip holds two lines of text, so that a verdict and what qualifies it are
     // read whole; the explorer gives up the height of the second line.

@@ -89,25 +89,26 @@ QCheckBox* placeCheckBox(QWidget* parent, const char* name, const QRect& geometr
 
 SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("PL_Config"));
-    resize(714, 208);
+    resize(810, 208);
     setFont(panelFont());
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QLatin1String(kStyleSheet));
 
-    QGroupBox* defaultHash = placeGroup(this, "Cfg_DefaultHash", QRect(14, 6, 164, 129),
+    QGroupBox* defaultHash = placeGroup(this, "Cfg_DefaultHash", QRect(14, 6, 214, 150),
                                         QStringLiteral("デフォルトのハッシュ計算法"));
     defaultHash->setCursor(Qt::PointingHandCursor);
     hashGroup_ = new QButtonGroup(this);
     const QStringList& methods = hashMethodNames();
+    // Two columns of eight, in the order of the main window's list.
     for (int id = 0; id < methods.size(); ++id) {
         auto* button = new QRadioButton(methods.at(id), defaultHash);
-        button->setGeometry(8, 16 + 16 * id, 148, 16);
+        button->setGeometry(8 + 102 * (id / 8), 16 + 16 * (id % 8), 100, 16);
         button->setCursor(Qt::PointingHandCursor);
         hashGroup_->addButton(button, id);
     }
 
     QGroupBox* environment =
-        placeGroup(this, "GRP_Env", QRect(190, 6, 250, 68), QStringLiteral("環境"));
+        placeGroup(this, "GRP_Env", QRect(240, 6, 250, 68), QStringLiteral("環境"));
     showShell_ = placeCheckBox(environment, "Cfg_ShowShell", QRect(16, 16, 193, 17),
                                QStringLiteral("起動時にエクスプローラーを表示"));
     showBalloon_ = placeCheckBox(environment, "Cfg_ShowBalloon", QRect(16, 39, 129, 17),
@@ -115,7 +116,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
                                  QStringLiteral("ハッシュ計算完了時にバルーンを表示します"));
 
     QGroupBox* display =
-        placeGroup(this, "GRP_Disp", QRect(191, 81, 250, 118), QStringLiteral("表示"));
+        placeGroup(this, "GRP_Disp", QRect(241, 81, 250, 118), QStringLiteral("表示"));
     stayOnTop_ = placeCheckBox(display, "Cfg_StayOnTop", QRect(16, 16, 121, 17),
                                QStringLiteral("常に最前面にする"));
     place<QLabel>(display, "Label1", QRect(16, 42, 36, 12))->setText(QStringLiteral("文字色"));
@@ -139,7 +140,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
     transRate_->setValue(8);
 
     QGroupBox* compare =
-        placeGroup(this, "GRP_Compare", QRect(452, 6, 250, 68), QStringLiteral("比較"));
+        placeGroup(this, "GRP_Compare", QRect(502, 6, 250, 68), QStringLiteral("比較"));
     compareWithChecksumFiles_ =
         placeCheckBox(compare, "Cfg_CompareChecksumFiles", QRect(16, 18, 228, 17),
                       QStringLiteral("チェックサムファイルと自動で比較する"),
@@ -151,9 +152,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent) {
         QStringLiteral("チェックサムファイル（またはファイル自身）に OpenPGP 署名があれば、\n"
                        "/usr/share/keyrings の鍵束と GnuPG の鍵束の鍵で確認します"));
 
-    auto* ok = place<QPushButton>(this, "BT_OK", QRect(488, 174, 97, 25));
+    auto* ok = place<QPushButton>(this, "BT_OK", QRect(538, 174, 97, 25));
     ok->setText(QStringLiteral("OK"));
-    auto* cancel = place<QPushButton>(this, "BT_Cansel", QRect(600, 174, 97, 25));
+    auto* cancel = place<QPushButton>(this, "BT_Cansel", QRect(650, 174, 97, 25));
     cancel->setText(QStringLiteral("キャンセル"));
 
     connect(ok, &QPushButton::clicked, this, &SettingsPanel::okClicked);

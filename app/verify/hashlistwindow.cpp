@@ -171,7 +171,7 @@ void HashListWindow::buildUi() {
 }
 
 int HashListWindow::method() const {
-    return methods_->currentIndex() + 1;
+    return hashMethodNumber(methods_->currentText());
 }
 
 void HashListWindow::open(const QStringList& paths, int method) {
@@ -179,7 +179,8 @@ void HashListWindow::open(const QStringList& paths, int method) {
     {
         // The list starts once, not also for the change of the method shown.
         const QSignalBlocker blocker(methods_);
-        methods_->setCurrentIndex(std::clamp(method, 1, static_cast<int>(methods_->count())) - 1);
+        // The rows are not in the order of the engine's numbers: the method is found by name.
+        methods_->setCurrentIndex(std::max(0, methods_->findText(hashMethodName(method))));
     }
     restart();
 }

@@ -1,6 +1,7 @@
 #include "digest.h"
 
 #include "blake2b.h"
+#include "blake3.h"
 #include "crc.h"
 #include "md5_sha1.h"
 #include "sha2.h"
@@ -28,7 +29,7 @@ std::unique_ptr<Digest> CreateDigest(int32_t method) {
         case HashMethod::Blake2b:
             return std::make_unique<Blake2bDigest>();
         case HashMethod::Blake3:
-            return nullptr;
+            return std::make_unique<Blake3Digest>();
         case HashMethod::Sha224:
             return std::make_unique<Sha224Digest>();
         case HashMethod::Sha384:

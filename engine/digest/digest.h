@@ -16,7 +16,7 @@ enum class HashMethod : int32_t {
     Sha256 = 5,
     Sha512 = 6,
     Blake2b = 7,  // BLAKE2b-512
-    Blake3 = 8,   // reserved: no digest of this number is built yet
+    Blake3 = 8,   // hash mode, 32-byte result
     Sha224 = 9,
     Sha384 = 10,
     Sha3_224 = 11,
@@ -43,9 +43,9 @@ public:
     virtual void Reserved(int32_t) {}
 };
 
-// A new digest for the method, or null for a number of no method built: outside 1..16, the
-// reserved 8, and 15 and 16 in an engine built without libxxhash. All but the CRCs come out
-// initialised; the CRCs with a zero register, so callers always Init first.
+// A new digest for the method, or null for a number of no method built: outside 1..16, and 15 and
+// 16 in an engine built without libxxhash. All but the CRCs come out initialised; the CRCs with a
+// zero register, so callers always Init first.
 std::unique_ptr<Digest> CreateDigest(int32_t method);
 
 }  // namespace sumworks

@@ -64,6 +64,16 @@ bool HasAvx512Vl(const CpuFeatures& cpu) {
     return cpu.avx2 && cpu.avx512f && cpu.avx512vl;
 }
 
+// 128-bit integer vectors with SSSE3's byte shuffles and SSE4.1.
+bool HasSse41(const CpuFeatures& cpu) {
+    return cpu.ssse3 && cpu.sse41;
+}
+
+// 512-bit integer vectors with rotates (AVX-512F).
+bool HasAvx512F(const CpuFeatures& cpu) {
+    return cpu.avx2 && cpu.avx512f;
+}
+
 // 512-bit integer vectors with byte shuffles (AVX-512F and BW), with AVX2 beside them.
 bool HasAvx512Bw(const CpuFeatures& cpu) {
     return cpu.avx2 && cpu.avx512f && cpu.avx512bw;
@@ -130,6 +140,14 @@ constexpr Variant<KeccakFn> kKeccak[] = {
     {"unrolled", KeccakUnrolled, true, Always},
 #if defined(__x86_64__)
     {"bmi", KeccakBmi, false, HasBmi2},
+#endif
+};
+constexpr Variant<Blake3Fns> kBlake3[] = {
+    {"portable", {Blake3ChunksPortable, Blake3ParentsPortable, 1}, true, Always},
+#if defined(__x86_64__)
+    {"sse41x4", {Blake3ChunksSse41, Blake3ParentsSse41, 4}, false, HasSse41},
+    {"avx2x8", {Blake3ChunksAvx2, Blake3ParentsAvx2, 8}, false, HasAvx2},
+    {"avx512x16", {Blake3ChunksAvx512, Blake3ParentsAvx512, 16}, false, HasAvx512F},
 #endif
 };
 
@@ -200,6 +218,7 @@ void Fill() {
     table.sha512 = Choose(Sha512Variants(), cpu, portableOnly);
     table.blake2b = Choose(Blake2bVariants(), cpu, portableOnly);
     table.keccak = Choose(KeccakVariants(), cpu, portableOnly);
+    table.blake3 = Choose(Blake3Variants(), cpu, portableOnly);
     table.md5Multi = ChooseMulti(Md5MultiVariants(), cpu, portableOnly);
     table.sha1Multi = ChooseMulti(Sha1MultiVariants(), cpu, portableOnly);
     table.sha256Multi = ChooseMulti(Sha256MultiVariants(), cpu, portableOnly);
@@ -230,6 +249,9 @@ std::span<const Variant<Blake2bFn>> Blake2bVariants() {
 }
 std::span<const Variant<KeccakFn>> KeccakVariants() {
     return kKeccak;
+}
+std::span<const Variant<Blake3Fns>> Blake3Variants() {
+    return kBlake3;
 }
 
 std::span<const MultiVariant<Md5MultiFn>> Md5MultiVariants() {

@@ -32,6 +32,19 @@ using Blake2bFn = void (*)(uint64_t state[8], uint64_t counter[2], const uint8_t
 // 25 lanes of `state` (lane x + 5y; bytes little-endian): XOR each block in, then
 // Keccak-f[1600]. The SHA-3 rates are 144, 136, 104 and 72.
 using KeccakFn = void (*)(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
+// BLAKE3 kernels hash many inputs at once, one per vector lane; each input's chaining value
+// (32 bytes: eight little-endian words) goes to cvs + 32 i, and a kernel reads all of an
+// input before it writes a value. Chunks: `count` whole 1024-byte chunks one after another
+// from `input`, chunk i with chunk counter `counter + i`, keyed with the hash mode's IV.
+// Parents: `count` parent nodes, node i's block the 64 bytes at input + 64 i (its children's
+// values); cvs may be input itself, so that a level of the tree folds in place.
+using Blake3ChunksFn = void (*)(const uint8_t* input, size_t count, uint64_t counter, uint8_t* cvs);
+using Blake3ParentsFn = void (*)(const uint8_t* input, size_t count, uint8_t* cvs);
+struct Blake3Fns {
+    Blake3ChunksFn chunks;
+    Blake3ParentsFn parents;
+    uint32_t lanes;  // inputs one call hashes side by side; fewer cost as much
+};
 
 // Multi-stream block kernels: one message per lane, all lanes on one thread. Lane l transforms
 // counts[l] whole blocks from blocks[l] into states[l] (4, 5 or 8 words); lanes may have
@@ -107,6 +120,20 @@ void KeccakPortable(uint64_t state[25], const uint8_t* blocks, size_t count, siz
 void KeccakUnrolled(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
 void KeccakBmi(uint64_t state[25], const uint8_t* blocks, size_t count, size_t rate);
 
+// --- BLAKE3 (blake3_*.cpp) ---
+// One compression of a 64-byte block carrying `length` message bytes (zero past them) into
+// the chaining value `cv`: the first eight output words go to `out`, which may be `cv`.
+void Blake3Compress(const uint32_t cv[8], const uint8_t block[64], uint64_t counter,
+                    uint32_t length, uint32_t flags, uint32_t out[8]);
+void Blake3ChunksPortable(const uint8_t* input, size_t count, uint64_t counter, uint8_t* cvs);
+void Blake3ParentsPortable(const uint8_t* input, size_t count, uint8_t* cvs);
+void Blake3ChunksSse41(const uint8_t* input, size_t count, uint64_t counter, uint8_t* cvs);
+void Blake3ParentsSse41(const uint8_t* input, size_t count, uint8_t* cvs);
+void Blake3ChunksAvx2(const uint8_t* input, size_t count, uint64_t counter, uint8_t* cvs);
+void Blake3ParentsAvx2(const uint8_t* input, size_t count, uint8_t* cvs);
+void Blake3ChunksAvx512(const uint8_t* input, size_t count, uint64_t counter, uint8_t* cvs);
+void Blake3ParentsAvx512(const uint8_t* input, size_t count, uint8_t* cvs);
+
 // The lanes of the portable multi-stream kernels.
 inline constexpr uint32_t kPortableMultiLanes = 4;
 
@@ -141,6 +168,7 @@ std::span<const Variant<Sha256Fn>> Sha256Variants();
 std::span<const Variant<Sha512Fn>> Sha512Variants();
 std::span<const Variant<Blake2bFn>> Blake2bVariants();
 std::span<const Variant<KeccakFn>> KeccakVariants();
+std::span<const Variant<Blake3Fns>> Blake3Variants();
 
 // Every multi-stream variant of a method, the portable one first; the last usable one runs.
 std::span<const MultiVariant<Md5MultiFn>> Md5MultiVariants();
@@ -156,6 +184,7 @@ struct KernelTable {
     Sha512Fn sha512;
     Blake2bFn blake2b;
     KeccakFn keccak;
+    Blake3Fns blake3;
     // The multi-stream kernels in use, chosen by the same rule as the single-stream ones.
     const MultiVariant<Md5MultiFn>* md5Multi;
     const MultiVariant<Sha1MultiFn>* sha1Multi;

@@ -9,6 +9,7 @@
  *   IO_Output_Set(key, buffer, 0, 0)        name the buffer that receives the result text
  *   IO_CallBack(key, callback, u1, u2)      optional: receive progress notices
  *   HashCalc(key, method, 1, 0)             queue the run and return at once
+ *     or HashCalcMany(key, methods, n, 1, 0) the same, with several methods from one read
  *   ... notices arrive on the engine's threads; IO_State polls; IO_Cansel interrupts ...
  *   IO_Release(key)                         destroy the job when it is no longer needed
  *
@@ -92,7 +93,7 @@
 extern "C" {
 #endif
 
-/* Methods of HashCalc: 1..7 and, since 0.520, 9..16. The result text is hexadecimal, upper case
+/* Methods of HashCalc: 1..7 and, since 0.520, 8..16. The result text is hexadecimal, upper case
  * for the CRCs and lower case for the others, with the number of digits given below; the raw
  * bytes are half as many, in the order the text shows them. */
 enum {
@@ -103,7 +104,7 @@ enum {
     SW_METHOD_SHA256 = 5,    /* 64 digits */
     SW_METHOD_SHA512 = 6,    /* 128 digits */
     SW_METHOD_BLAKE2B = 7,   /* BLAKE2b-512, 128 digits */
-    SW_METHOD_BLAKE3 = 8,    /* reserved: refused by this version */
+    SW_METHOD_BLAKE3 = 8,    /* BLAKE3 hash mode, 64 digits */
     SW_METHOD_SHA224 = 9,    /* 56 digits */
     SW_METHOD_SHA384 = 10,   /* 96 digits */
     SW_METHOD_SHA3_224 = 11, /* 56 digits */
@@ -178,16 +179,34 @@ SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t ignored, i
 SUMWORKS_API int32_t IO_CallBack(int32_t key, ProgressCallback callback, int32_t user1,
                                  int32_t user2);
 
-/* Starts a run of `method` (SW_METHOD_*, 1..7 or 9..16). With `async` 0 the run is carried out
+/* Starts a run of `method` (SW_METHOD_*, 1..16). With `async` 0 the run is carried out
  * before the call returns, on the caller's thread when the job has no callback; otherwise it is
  * queued and the call returns at once. `priority` 1..6 selects queue 0..5 (queue 0 has
  * IO_Concurrency() places of its own, queues 1 to 5 share two); any other value selects
  * queue 3.
- * Returns 1 when the run was started, 0 for a method the engine does not build (0, 8, 17 and
+ * Returns 1 when the run was started, 0 for a method the engine does not build (0, 17 and
  * beyond, negative numbers, and 15 and 16 without libxxhash), an unknown key, a job whose
  * previous run is still in progress, or when no worker thread exists and none can be made for
  * the run (the job then keeps its state). */
 SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_t priority);
+
+/* Since 0.520. Starts one run that hashes the input with each of the `count` methods at `methods`
+ * (as HashCalc numbers them) from the same reads: the file is read once, however many methods
+ * are asked for. `async` and `priority` are as for HashCalc, and so is everything else about
+ * the run: its job, its state, one SW_PROGRESS_START, SW_PROGRESS_UPDATE values counting the
+ * input's bytes (once each, not once per method) and exactly one closing notice. Such a run is
+ * never hashed together with runs of other jobs.
+ * Result: for each method in the order given, its result text as HashCalc writes it and a zero
+ * byte, one after another from the start of the buffer; with `raw_flag` 1 in IO_Output_Set,
+ * each text is preceded by its method's raw bytes. One more zero byte (an empty text) follows the
+ * last. The buffer needs room for the sum of (digits + 1) over the methods, plus the raw bytes
+ * (digits / 2 each) with `raw_flag` 1, plus 1: at most 3089 bytes for every method at once.
+ * Nothing is written unless the run completes, as with HashCalc.
+ * Returns 1 when the run was started; 0, with nothing started and the job unchanged, when
+ * `methods` is NULL, `count` is outside 1..16, a method is one HashCalc refuses or is named
+ * twice, and for everything for which HashCalc returns 0. */
+SUMWORKS_API int32_t HashCalcMany(int32_t key, const int32_t* methods, int32_t count, int32_t async,
+                                  int32_t priority);
 
 /* Pauses 20 ms, then stores the job's state (SW_STATE_*) in *state. Returns 1, or 0 (nothing
  * written) when `state` is NULL or no job has `key`. */

@@ -47,6 +47,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sumworks.h"
 
@@ -66,7 +67,9 @@ struct Notice {
     int64_t value = 0;   // the size with Start, bytes hashed with Update and Failed
     uint32_t run = 0;    // the run's number, as start() gave it
     uint64_t tag = 0;    // the caller's value given to start() for the run
-    std::string result;  // the result text, with Done only
+    std::string result;  // the result text, with Done only (of startMany: the first method's)
+    // With Done of a run of startMany: each method's result text, in the order asked for.
+    std::vector<std::string> results;
 
     bool closing() const { return kind == Done || kind == Cancelled || kind == Failed; }
 };
@@ -124,37 +127,18 @@ public:
     // out before it returns, on an engine thread, its notices delivered meanwhile.
     StartResult start(const char* path, int32_t method, uint64_t tag = 0, bool queued = true,
                       int32_t priority = 0) {
-        std::lock_guard calls(CallLock());
-        if (!OwnsKey()) {
-            return {Status::Refused, 0};
-        }
-        if (const Status opened = OpenInput(path); opened != Status::Started) {
-            return {opened, 0};
-        }
-        // The previous run is over (the job could be reset), so its buffer is no longer written.
-        auto buffer = std::make_shared<Buffer>();
-        uint32_t run = 0;
-        {
-            std::lock_guard lock(state_->noticeLock);
-            if (!OwnsKeyLocked()) {
-                return {Status::Refused, 0};  // taken over meanwhile: the run would go unheard
-            }
-            run = ++state_->lastRun;
-            state_->runOwner = owner_;
-            state_->currentRun = run;
-            state_->currentTag = tag;
-            state_->started = false;
-            state_->closed = false;
-            state_->buffer = buffer;
-        }
-        if (IO_Output_Set(key_, buffer->data(), 0, 0) == 0 ||
-            IO_CallBack(key_, &EngineJob::Callback, key_, static_cast<int32_t>(run)) == 0 ||
-            HashCalc(key_, method, queued ? 1 : 0, priority) == 0) {
-            std::lock_guard lock(state_->noticeLock);
-            state_->currentRun = 0;
-            return {Status::Refused, 0};
-        }
-        return {Status::Started, run};
+        return StartWith(path, tag, false,
+                         [&] { return HashCalc(key_, method, queued ? 1 : 0, priority); });
+    }
+
+    // As start(), with every method of `methods` from one read of the file (HashCalcMany); the
+    // Done notice carries each method's result in `results`.
+    StartResult startMany(const char* path, const std::vector<int32_t>& methods, uint64_t tag = 0,
+                          bool queued = true, int32_t priority = 0) {
+        return StartWith(path, tag, true, [&] {
+            return HashCalcMany(key_, methods.data(), static_cast<int32_t>(methods.size()),
+                                queued ? 1 : 0, priority);
+        });
     }
 
     struct NowResult {
@@ -236,6 +220,9 @@ public:
             if (kind == Notice::Done && state->buffer) {
                 notice.result.assign(state->buffer->data(),
                                      strnlen(state->buffer->data(), state->buffer->size()));
+                if (state->many) {
+                    notice.results = SplitResults(*state->buffer);
+                }
             }
         }
         Deliver(*state, notice);
@@ -243,6 +230,43 @@ public:
     }
 
 private:
+    // start() and startMany(): `startRun` makes the engine call that starts the run.
+    template <typename Start>
+    StartResult StartWith(const char* path, uint64_t tag, bool many, const Start& startRun) {
+        std::lock_guard calls(CallLock());
+        if (!OwnsKey()) {
+            return {Status::Refused, 0};
+        }
+        if (const Status opened = OpenInput(path); opened != Status::Started) {
+            return {opened, 0};
+        }
+        // The previous run is over (the job could be reset), so its buffer is no longer written.
+        auto buffer = std::make_shared<Buffer>();
+        uint32_t run = 0;
+        {
+            std::lock_guard lock(state_->noticeLock);
+            if (!OwnsKeyLocked()) {
+                return {Status::Refused, 0};  // taken over meanwhile: the run would go unheard
+            }
+            run = ++state_->lastRun;
+            state_->runOwner = owner_;
+            state_->currentRun = run;
+            state_->currentTag = tag;
+            state_->started = false;
+            state_->closed = false;
+            state_->many = many;
+            state_->buffer = buffer;
+        }
+        if (IO_Output_Set(key_, buffer->data(), 0, 0) == 0 ||
+            IO_CallBack(key_, &EngineJob::Callback, key_, static_cast<int32_t>(run)) == 0 ||
+            startRun() == 0) {
+            std::lock_guard lock(state_->noticeLock);
+            state_->currentRun = 0;
+            return {Status::Refused, 0};
+        }
+        return {Status::Started, run};
+    }
+
     // The longest wait in start() for the closing notice of a run that has just ended.
     static constexpr std::chrono::milliseconds kClosingWait{2000};
 
@@ -288,8 +312,24 @@ private:
                                               [this] { return state_->closed; });
     }
 
-    // Room for the longest result text and its zero.
-    using Buffer = std::array<char, 257>;
+    // Room for the results of every method at once (HashCalcMany's rule), and so for the
+    // longest single text and its zero.
+    using Buffer = std::array<char, 3089>;
+
+    // The texts HashCalcMany wrote, each ended by a zero, up to the empty one after the last.
+    static std::vector<std::string> SplitResults(const Buffer& buffer) {
+        std::vector<std::string> results;
+        size_t offset = 0;
+        while (offset < buffer.size()) {
+            const size_t length = strnlen(buffer.data() + offset, buffer.size() - offset);
+            if (length == 0) {
+                break;
+            }
+            results.emplace_back(buffer.data() + offset, length);
+            offset += length + 1;
+        }
+        return results;
+    }
 
     // What the callback needs of a key; shared with the process-wide table.
     struct KeyState {
@@ -304,6 +344,7 @@ private:
         uint64_t currentTag = 0;
         bool started = false;  // the current run's Start notice came
         bool closed = false;   // its closing notice came (or was delivered for it)
+        bool many = false;     // the current run was started by startMany
         std::shared_ptr<Buffer> buffer;
     };
 

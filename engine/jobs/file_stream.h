@@ -38,6 +38,8 @@ public:
     bool CanWrite() const { return canWrite_; }
     // The path of the last successful open (empty before one).
     const char* Path() const { return path_.data(); }
+    // The open file's descriptor, -1 when closed: for readers that pread parts of it.
+    int Handle() const { return handle_; }
     size_t PathCapacity() const { return path_.size(); }
 
 private:

@@ -1,5 +1,8 @@
 #include "pipeline/hash_calc.h"
 
+#include <functional>
+
+#include "pipeline/digest_set.h"
 #include "pipeline/job_main.h"
 
 namespace sumworks {
@@ -8,15 +11,18 @@ int QueueForPriority(int32_t priority) {
     return priority >= 1 && priority <= 6 ? priority - 1 : 3;
 }
 
-int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t method, int32_t async,
-                 int32_t priority) {
+namespace {
+
+int32_t StartWith(JobTable& table, Scheduler& scheduler, int32_t key,
+                  const std::function<std::unique_ptr<Digest>()>& makeDigest, int32_t method,
+                  int32_t async, int32_t priority) {
     Job* job = table.Find(key);
     if (job == nullptr || job->RunInProgress()) {
         return 0;
     }
     const int queue = QueueForPriority(priority);
     job->digest.reset();
-    job->digest = CreateDigest(method);
+    job->digest = makeDigest();
     if (!job->digest) {
         return 0;
     }
@@ -79,6 +85,23 @@ int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t met
     }
     (void)ended->Wait(kInfinite);
     return 1;
+}
+
+}  // namespace
+
+int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t method, int32_t async,
+                 int32_t priority) {
+    return StartWith(
+        table, scheduler, key, [method] { return CreateDigest(method); }, method, async,
+        priority);
+}
+
+int32_t StartRunOfSet(JobTable& table, Scheduler& scheduler, int32_t key, const int32_t* methods,
+                      int32_t count, int32_t async, int32_t priority) {
+    return StartWith(
+        table, scheduler, key,
+        [methods, count]() -> std::unique_ptr<Digest> { return DigestSet::Create(methods, count); },
+        kMethodSet, async, priority);
 }
 
 }  // namespace sumworks

@@ -18,4 +18,9 @@ int QueueForPriority(int32_t priority);
 int32_t StartRun(JobTable& table, Scheduler& scheduler, int32_t key, int32_t method, int32_t async,
                  int32_t priority);
 
+// The body of HashCalcMany: StartRun with a digest of each of the `count` methods at
+// `methods`, fed from the same reads. 0 also for a list DigestSet::Create refuses.
+int32_t StartRunOfSet(JobTable& table, Scheduler& scheduler, int32_t key, const int32_t* methods,
+                      int32_t count, int32_t async, int32_t priority);
+
 }  // namespace sumworks

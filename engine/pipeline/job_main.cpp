@@ -9,7 +9,11 @@
 #include <new>
 #include <vector>
 
+#include "digest/blake3.h"
 #include "digest/digest_batch.h"
+#include "pipeline/digest_set.h"
+#include "jobs/file_stream.h"
+#include "pipeline/file_subtrees.h"
 #include "pipeline/progress_hub.h"
 #include "pipeline/thread_handle.h"
 
@@ -158,6 +162,10 @@ public:
 private:
     void WriteResult() {
         Digest& digest = *job_.digest;
+        if (job_.method == kMethodSet) {
+            static_cast<DigestSet&>(digest).WriteResults(job_.output, job_.appendRawDigest == 1);
+            return;
+        }
         if (job_.appendRawDigest == 1) {
             job_.output.write(digest.GetBytes(), static_cast<uint32_t>(digest.GetSize()));
         }
@@ -328,6 +336,24 @@ bool HashesAsFastAsItReads(int32_t method) {
     return method == SW_METHOD_CRC16 || method == SW_METHOD_CRC32;
 }
 
+// A large BLAKE3 run of a file on a disk that does not rotate hashes subtrees on several
+// threads, each reading its own part; null when the run is not one of those.
+const FileStream* SubtreeInput(const Job& job, ByteStream& input) {
+    const auto* file = dynamic_cast<const FileStream*>(&input);
+    if (job.method != SW_METHOD_BLAKE3 || file == nullptr ||
+        dynamic_cast<Blake3Digest*>(job.digest.get()) == nullptr) {
+        return nullptr;
+    }
+    return WantsSubtreeThreads(file->Handle(), file->size()) ? file : nullptr;
+}
+
+RunEnd HashSubtrees(JobRun& run, const FileStream& file) {
+    const FileSubtreeRun threads{
+        file.Handle(), file.size(), static_cast<Blake3Digest&>(run.digest()),
+        [&run] { return run.Cancelled(); }, [&run](uint32_t length) { run.Count(length); }};
+    return run.Conclude(HashFileSubtrees(threads) == SubtreeEnd::Failed);
+}
+
 ByteStream& InputOf(const RunOrder& order) {
     return order.input != nullptr ? *order.input : order.job->input;
 }
@@ -343,7 +369,9 @@ void RunJob(const std::shared_ptr<Job>& job, ByteStream& input) {
     RunEnd end = RunEnd::Failed;
     try {
         if (run.Begin()) {
-            if (input.size() >= kReadAheadFrom && !HashesAsFastAsItReads(job->method)) {
+            if (const FileStream* file = SubtreeInput(*job, input)) {
+                end = HashSubtrees(run, *file);
+            } else if (input.size() >= kReadAheadFrom && !HashesAsFastAsItReads(job->method)) {
                 ReadAhead ahead(input);
                 end = ahead.Start() ? HashReadAhead(run, ahead) : HashInTurn(run);
             } else {

@@ -41,6 +41,7 @@ struct FileCheck::Shared {
         QString path;
         QString method;
         bool followList = true;
+        QStringList alsoMethods;  // hashed from the same read, unless the list names another
     };
 
     Poster poster;
@@ -67,6 +68,9 @@ struct FileCheck::Shared {
 struct FileCheck::Outcome {
     QString method;
     QString value;
+    QStringList alsoMethods;
+    QStringList alsoResults;
+    QStringList unbuilt;  // asked for, but not built by this engine: no result
     ListedValue listed;
     std::optional<Verdict> listVerdict;  // the checksum files' verdict on `value`, if any
 };
@@ -96,17 +100,34 @@ void FileCheck::setWorkerEndHook(std::function<void(const QString&, int)> hook) 
 }
 
 void FileCheck::start(const QString& path, const QString& method, bool followList) {
+    // A published value of a length several methods share: every one of them in one read.
+    QStringList alsoMethods;
+    const HashCompare::PastedValue pasted =
+        HashCompare::readValue(HashCompare::trimmed(published_));
+    const QStringList valueMethods = HashCompare::methodsOfValue(pasted.value);
+    if (pasted.kind == HashCompare::PastedValue::Value && pasted.method.isEmpty() &&
+        valueMethods.contains(method)) {
+        alsoMethods = valueMethods;
+        alsoMethods.removeAll(method);
+    }
+    startWith(path, method, followList, alsoMethods);
+}
+
+void FileCheck::startWith(const QString& path, const QString& method, bool followList,
+                          const QStringList& alsoMethods) {
     ++request_;
     running_ = true;
     compareWhenDone_ = false;
     path_ = path;
     method_ = method;
     value_.clear();
+    alsoMethods_.clear();
+    alsoResults_.clear();
     listed_.reset();
     listVerdict_.reset();
     {
         std::lock_guard lock(shared_->lock);
-        shared_->pending = Shared::Request{request_, path, method, followList};
+        shared_->pending = Shared::Request{request_, path, method, followList, alsoMethods};
     }
     shared_->wake.notify_all();
     if (listener_.begun) {
@@ -220,8 +241,24 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
             std::lock_guard lock(shared->lock);
             shared->closings.clear();
         }
-        const sumworks::EngineJob::StartResult started =
-            job.start(nativePath.constData(), hashMethodNumber(method), request.id);
+        // The list's method replaces the chosen one and the methods that came with it.
+        QStringList alsoMethods = method == request.method ? request.alsoMethods : QStringList();
+        sumworks::EngineJob::StartResult started;
+        for (;;) {
+            if (alsoMethods.isEmpty()) {
+                started = job.start(nativePath.constData(), hashMethodNumber(method), request.id);
+                break;
+            }
+            std::vector<int32_t> numbers{hashMethodNumber(method)};
+            for (const QString& name : std::as_const(alsoMethods)) {
+                numbers.push_back(hashMethodNumber(name));
+            }
+            started = job.startMany(nativePath.constData(), numbers, request.id);
+            if (started.status != sumworks::EngineJob::Status::Refused) {
+                break;
+            }
+            alsoMethods.removeLast();  // a method this engine does not build
+        }
         if (started.status != sumworks::EngineJob::Status::Started) {
             fail(request.id,
                  UiText::readFailed(started.status == sumworks::EngineJob::Status::OpenFailed
@@ -272,6 +309,10 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
             continue;
         }
         const QString value = QString::fromStdString(closing.result);
+        QStringList alsoResults;
+        for (size_t index = 1; index < closing.results.size(); ++index) {
+            alsoResults << QString::fromStdString(closing.results[index]);
+        }
         postTo(request.id, [method, value](FileCheck& check) {
             check.value_ = value;
             if (check.listener_.hashed) {
@@ -280,7 +321,9 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
         });
 
         // The checksum files' verdict, with the file's own signature when the list has none.
-        Outcome outcome{method, value, listed, std::nullopt};
+        QStringList unbuilt = method == request.method ? request.alsoMethods : QStringList();
+        unbuilt = unbuilt.mid(alsoMethods.size());
+        Outcome outcome{method, value, alsoMethods, alsoResults, unbuilt, listed, std::nullopt};
         if (listed.found() && listed.method == method) {
             if (listed.fileSignaturePending) {
                 outcome.listed.takeFileSignature(
@@ -308,6 +351,13 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
 
 void FileCheck::takeOutcome(const Outcome& outcome) {
     running_ = false;
+    alsoMethods_ = outcome.alsoMethods;
+    alsoResults_ = outcome.alsoResults;
+    for (const QString& method : outcome.unbuilt) {
+        if (!triedMethods_.contains(method)) {
+            triedMethods_ << method;  // not to be asked for again for this value
+        }
+    }
     listed_ = outcome.listed;
     listVerdict_ = outcome.listVerdict;
     showVerdict();
@@ -338,7 +388,7 @@ void FileCheck::showVerdict() {
     }
     HashCompare::Situation situation;
     situation.result = value_;
-    situation.source = {path_, method_, false};
+    situation.source = {path_, method_, false, alsoMethods_, alsoResults_};
     situation.compare = published_;
     situation.filePath = path_;
     situation.selectedMethod = method_;
@@ -353,7 +403,7 @@ void FileCheck::showVerdict() {
         case HashCompare::Decision::RunFirst: {
             // The published value is of another method: the file is hashed with that one.
             const QStringList tried = decision.triedMethods;
-            start(path_, decision.runMethod, false);
+            startWith(path_, decision.runMethod, false, decision.alsoMethods);
             triedMethods_ = tried;
             compareWhenDone_ = true;
             if (listener_.methodChosen) {

@@ -46,7 +46,8 @@ public:
 
     // Hashes `path` with `method` (one of hashMethodNames()), cancelling a run still going.
     // With `followList`, a checksum file beside it that lists the file with another method
-    // has it hashed with that one (methodChosen tells).
+    // has it hashed with that one (methodChosen tells). When the published value is as long as
+    // the results of other methods too, the same read hashes the file with those as well.
     void start(const QString& path, const QString& method, bool followList = true);
     void cancel();
     bool isRunning() const { return running_; }
@@ -72,6 +73,8 @@ private:
     struct Outcome;
     static void work(std::shared_ptr<Shared> shared);
     void takeOutcome(const Outcome& outcome);
+    void startWith(const QString& path, const QString& method, bool followList,
+                   const QStringList& alsoMethods);
     void showVerdict();
 
     std::shared_ptr<Shared> shared_;
@@ -85,5 +88,8 @@ private:
     std::optional<ListedValue> listed_;
     std::optional<Verdict> listVerdict_;
     QStringList triedMethods_;
+    // The other methods the last run hashed from its read, and their results in that order.
+    QStringList alsoMethods_;
+    QStringList alsoResults_;
     bool compareWhenDone_ = false;
 };

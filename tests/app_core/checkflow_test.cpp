@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <random>
 
+#include "calcrun.h"
 #include "checkflow.h"
 #include "patience.h"
 #include "uitext.h"
@@ -85,6 +86,8 @@ private slots:
     void userValueAndListInOneRun_data();
     void userValueAndListInOneRun();
     void valueOfAnotherFileGivesWayToTheList();
+    void valueOfSeveralMethodsIsComparedFromOneRun_data();
+    void valueOfSeveralMethodsIsComparedFromOneRun();
 #ifdef SUMWISE_SIGNATURE_TESTS
     void signaturesQualifyTheVerdict_data();
     void signaturesQualifyTheVerdict();
@@ -130,7 +133,8 @@ void CheckFlowTest::namedFileEndsInAVerdict_data() {
         << UiText::verdictOn(UiText::mismatch(), QStringLiteral("SHA256SUMS")) << false;
     QTest::newRow("pasted MD5 value, SHA-1 chosen")
         << QString() << hexOf(QCryptographicHash::Md5).toUpper() << QStringLiteral("SHA-1")
-        << QStringLiteral("MD5") << UiText::match() << true;
+        << QStringLiteral("MD5") << UiText::verdictOn(UiText::match(), QStringLiteral("MD5"))
+        << true;
     QTest::newRow("a pasted value is compared along with the list")
         << sha256 << wrong << QStringLiteral("SHA-256") << QStringLiteral("SHA-256")
         << UiText::verdictPair(UiText::verdictOn(UiText::mismatch(), UiText::comparedTyped()),
@@ -169,6 +173,50 @@ void CheckFlowTest::namedFileEndsInAVerdict() {
     QCOMPARE(view.verdict->first, verdict);
     QCOMPARE(view.verdict->second, match);
     QVERIFY(!view.running);
+}
+
+// A 128-digit value may be SHA-512's, SHA3-512's or BLAKE2b-512's: one run hashes the file with
+// all three, and the verdict names the one that matched, or all three when none did.
+void CheckFlowTest::valueOfSeveralMethodsIsComparedFromOneRun_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("SHA-512") << hexOf(QCryptographicHash::Sha512)
+                             << UiText::verdictOn(UiText::match(), QStringLiteral("SHA-512"))
+                             << true;
+    QTest::newRow("SHA3-512") << hexOf(QCryptographicHash::Sha3_512).toUpper()
+                              << UiText::verdictOn(UiText::match(), QStringLiteral("SHA3-512"))
+                              << true;
+    QTest::newRow("BLAKE2b-512") << hexOf(QCryptographicHash::Blake2b_512)
+                                 << UiText::verdictOn(UiText::match(),
+                                                      QStringLiteral("BLAKE2b-512"))
+                                 << true;
+    QTest::newRow("none") << QString(128, QLatin1Char('0'))
+                          << UiText::verdictOn(
+                                 UiText::mismatch(),
+                                 UiText::comparedMethods({"SHA-512", "SHA3-512", "BLAKE2b-512"}))
+                          << false;
+}
+
+void CheckFlowTest::valueOfSeveralMethodsIsComparedFromOneRun() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, verdict);
+    QFETCH(bool, match);
+    StandInView view;
+    view.file = file_;
+    view.compare = pasted;
+    view.method = QStringLiteral("MD5");
+    CheckFlow flow(view);
+    flow.fileNamed(file_);
+    flow.compare();
+    QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
+    QVERIFY(!flow.isRunning());
+    QCOMPARE(view.verdict->first, verdict);
+    QCOMPARE(view.verdict->second, match);
+    QCOMPARE(flow.hashTask().hashName, QStringLiteral("SHA-512"));
+    QCOMPARE(flow.hashTask().alsoMethods, (QStringList{"SHA3-512", "BLAKE2b-512"}));
+    QCOMPARE(flow.calcRun()->request(), quint64(1));  // one run for the three
+    QCOMPARE(view.result, hexOf(QCryptographicHash::Sha512));
 }
 
 // Checksum files that give no value: nothing is compared, and the status says why.
@@ -344,7 +392,7 @@ void CheckFlowTest::valueOfAnotherFileGivesWayToTheList() {
     CheckFlow flow(view);
     flow.checkNamedFile();
     QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
-    QCOMPARE(view.verdict->first, UiText::match());
+    QCOMPARE(view.verdict->first, UiText::verdictOn(UiText::match(), QStringLiteral("SHA-256")));
 
     view.verdict.reset();
     view.file = altered;

@@ -25,6 +25,8 @@ private slots:
     void decide();
     void valueOfTwoMethods_data();
     void valueOfTwoMethods();
+    void oneReadForEveryMethodOfTheLength_data();
+    void oneReadForEveryMethodOfTheLength();
     void pastedText_data();
     void pastedText();
 };
@@ -74,10 +76,13 @@ void HashCompareTest::methodsOfValue_data() {
 
     QTest::newRow("4 digits") << QStringLiteral("6F91") << QStringList{"CRC16"};
     QTest::newRow("8 digits") << QStringLiteral("cbf43926") << QStringList{"CRC32"};
-    QTest::newRow("32 digits") << kMd5 << QStringList{"MD5"};
+    QTest::newRow("32 digits") << kMd5 << QStringList{"MD5", "XXH128"};
+    QTest::newRow("56 digits") << QString(56, u'a') << QStringList{"SHA-224", "SHA3-224"};
+    QTest::newRow("96 digits") << QString(96, u'a') << QStringList{"SHA-384", "SHA3-384"};
     QTest::newRow("40 digits") << QString(40, u'A') << QStringList{"SHA-1"};
-    QTest::newRow("64 digits") << kSha256 << QStringList{"SHA-256"};
-    QTest::newRow("128 digits") << QString(128, u'0') << QStringList{"SHA-512", "BLAKE2b-512"};
+    QTest::newRow("64 digits") << kSha256 << QStringList{"SHA-256", "SHA3-256", "BLAKE3"};
+    QTest::newRow("128 digits") << QString(128, u'0')
+                                << QStringList{"SHA-512", "SHA3-512", "BLAKE2b-512"};
     QTest::newRow("length of no method") << QString(10, u'a') << QStringList();
     QTest::newRow("not hexadecimal") << QString(64, u'g') << QStringList();
     QTest::newRow("blank inside") << QStringLiteral("cbf4 926") << QStringList();
@@ -113,8 +118,8 @@ void HashCompareTest::decide_data() {
     const int refused = HashCompare::Decision::Refused;
 
     QTest::newRow("result of the chosen file and method")
-        << kMd5 << file << md5 << kMd5.toUpper() << file << md5 << false << verdict << true
-        << QString() << QString() << QString();
+        << kMd5 << file << md5 << kMd5.toUpper() << file << md5 << false << verdict << true << md5
+        << QString() << QString();
     // The result matches, but it is not the named file's: never a green before that is hashed.
     QTest::newRow("another file named since the run")
         << kMd5 << file << md5 << kMd5 << QStringLiteral("/downloads/other.iso") << md5 << false
@@ -177,7 +182,7 @@ void HashCompareTest::decide() {
 
     HashCompare::Situation situation;
     situation.result = result;
-    situation.source = {sourceFile, sourceMethod, sourceFile.isEmpty()};
+    situation.source = {sourceFile, sourceMethod, sourceFile.isEmpty(), {}, {}};
     situation.compare = QStringLiteral(" ") + compare + QStringLiteral("\n");
     situation.filePath = filePath;
     situation.selectedMethod = selected;
@@ -193,6 +198,56 @@ void HashCompareTest::decide() {
 
 // A 128-digit value is SHA-512's or BLAKE2b-512's: the named file is hashed with each before a
 // mismatch is said, and the verdict names the method it matched as, or both.
+// A value as long as the results of three methods: one run hashes the file with all three, and
+// the verdict names the one that matched, or all three when none did.
+void HashCompareTest::oneReadForEveryMethodOfTheLength_data() {
+    QTest::addColumn<int>("matching");  // index among the three results; -1: none, -2: no run yet
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("match");
+    QTest::addColumn<QString>("comparedOn");
+    const int verdict = HashCompare::Decision::Verdict;
+    QTest::newRow("no run yet: all three in one")
+        << -2 << int(HashCompare::Decision::RunFirst) << false << QString();
+    QTest::newRow("SHA-512") << 0 << verdict << true << QStringLiteral("SHA-512");
+    QTest::newRow("SHA3-512") << 1 << verdict << true << QStringLiteral("SHA3-512");
+    QTest::newRow("BLAKE2b-512") << 2 << verdict << true << QStringLiteral("BLAKE2b-512");
+    QTest::newRow("none") << -1 << verdict << false
+                          << UiText::comparedMethods({"SHA-512", "SHA3-512", "BLAKE2b-512"});
+}
+
+void HashCompareTest::oneReadForEveryMethodOfTheLength() {
+    QFETCH(int, matching);
+    QFETCH(int, kind);
+    QFETCH(bool, match);
+    QFETCH(QString, comparedOn);
+    const QString file = QStringLiteral("/downloads/archlinux.iso");
+    const QString value = QString(64, u'a') + QString(64, u'b');
+    QStringList results = {QString(128, u'c'), QString(128, u'd'), QString(128, u'e')};
+    if (matching >= 0) {
+        results[matching] = value;
+    }
+    HashCompare::Situation situation;
+    if (matching != -2) {
+        situation.result = results.at(0);
+        situation.source = {file,
+                            QStringLiteral("SHA-512"),
+                            false,
+                            {QStringLiteral("SHA3-512"), QStringLiteral("BLAKE2b-512")},
+                            results.mid(1)};
+    }
+    situation.compare = value;
+    situation.filePath = file;
+    situation.selectedMethod = QStringLiteral("SHA-512");
+    const HashCompare::Decision decision = HashCompare::decide(situation);
+    QCOMPARE(int(decision.kind), kind);
+    QCOMPARE(decision.match, match);
+    QCOMPARE(decision.comparedOn, comparedOn);
+    if (kind == HashCompare::Decision::RunFirst) {
+        QCOMPARE(decision.runMethod, QStringLiteral("SHA-512"));
+        QCOMPARE(decision.alsoMethods, (QStringList{"SHA3-512", "BLAKE2b-512"}));
+    }
+}
+
 void HashCompareTest::valueOfTwoMethods_data() {
     QTest::addColumn<QString>("sourceMethod");  // of the result on display; empty: none
     QTest::addColumn<bool>("resultIsTheValue");
@@ -205,6 +260,7 @@ void HashCompareTest::valueOfTwoMethods_data() {
 
     const QString sha512 = QStringLiteral("SHA-512");
     const QString blake2b = QStringLiteral("BLAKE2b-512");
+    const QString sha3 = QStringLiteral("SHA3-512");
     const int verdict = HashCompare::Decision::Verdict;
     const int runFirst = HashCompare::Decision::RunFirst;
 
@@ -212,15 +268,18 @@ void HashCompareTest::valueOfTwoMethods_data() {
                                               << runFirst << sha512 << QStringList() << QString();
     QTest::newRow("SHA-512 matches at once") << sha512 << true << QString() << QStringList()
                                              << verdict << QString() << QStringList() << sha512;
-    QTest::newRow("SHA-512 does not match: BLAKE2b-512 next")
-        << sha512 << false << QString() << QStringList() << runFirst << blake2b
-        << QStringList{sha512} << QString();
+    QTest::newRow("SHA-512 does not match: SHA3-512 and BLAKE2b-512 next")
+        << sha512 << false << QString() << QStringList() << runFirst << sha3 << QStringList{sha512}
+        << QString();
     QTest::newRow("BLAKE2b-512 matches after SHA-512")
         << blake2b << true << QString() << QStringList{sha512} << verdict << QString()
         << QStringList() << blake2b;
-    QTest::newRow("neither matches")
-        << blake2b << false << QString() << QStringList{sha512} << verdict << QString()
-        << QStringList() << QStringLiteral("SHA-512・BLAKE2b-512 のいずれでも");
+    QTest::newRow("SHA3-512 still to try")
+        << blake2b << false << QString() << QStringList{sha512} << runFirst << sha3
+        << QStringList{sha512, blake2b} << QString();
+    QTest::newRow("none matches") << blake2b << false << QString() << QStringList{sha512, sha3}
+                                  << verdict << QString() << QStringList()
+                                  << QStringLiteral("SHA-512・SHA3-512・BLAKE2b-512 のいずれでも");
     QTest::newRow("the user's BLAKE2b-512 result does not match: SHA-512 next")
         << blake2b << false << QString() << QStringList() << runFirst << sha512
         << QStringList{blake2b} << QString();
@@ -247,7 +306,7 @@ void HashCompareTest::valueOfTwoMethods() {
     HashCompare::Situation situation;
     if (!sourceMethod.isEmpty()) {
         situation.result = resultIsTheValue ? value.toUpper() : QString(128, u'c');
-        situation.source = {file, sourceMethod, false};
+        situation.source = {file, sourceMethod, false, {}, {}};
     }
     situation.compare = value;
     situation.filePath = file;
@@ -305,9 +364,9 @@ void HashCompareTest::pastedText_data() {
         << "sha256-" + base64(kSha256) << verdict << true << none << none << none;
     QTest::newRow("sha512- base64 is SHA-512's")
         << "sha512-" + base64(QString(128, u'b')) << runFirst << false << "SHA-512" << none << none;
-    QTest::newRow("sha384- base64: a method the program lacks")
-        << "sha384-" + base64(QString(96, u'c')) << refused << false << none << none
-        << UiText::unsupportedMethod(QStringLiteral("SHA-384"));
+    QTest::newRow("sha384- base64: the file is hashed with SHA-384")
+        << "sha384-" + base64(QString(96, u'c')) << runFirst << false << QStringLiteral("SHA-384")
+        << none << none;
     QTest::newRow("sha256- prefix on a value of another length")
         << "sha256-" + base64(QString(40, u'd')) << refused << false << none << none
         << UiText::notAHashValue();
@@ -335,7 +394,12 @@ void HashCompareTest::pastedText() {
     const QString file = QStringLiteral("/downloads/x.iso");
     HashCompare::Situation situation;
     situation.result = kSha256;
-    situation.source = {file, QStringLiteral("SHA-256"), false};
+    // The run hashed the file with the other methods of 64 digits from the same read.
+    situation.source = {file,
+                        QStringLiteral("SHA-256"),
+                        false,
+                        {QStringLiteral("SHA3-256"), QStringLiteral("BLAKE3")},
+                        {QString(64, u'e'), QString(64, u'f')}};
     situation.compare = compare + QStringLiteral("\r\n");
     situation.filePath = file;
     situation.selectedMethod = QStringLiteral("SHA-256");

@@ -642,7 +642,8 @@ void CalcRunTest::compareStates_data() {
     const QString onCheckFile = QStringLiteral("（check.txt の MD5）");
     // The value is the result on display, but not the named file's: that file is hashed first.
     QTest::newRow("another file named since the run")
-        << QStringLiteral("MD5") << QStringLiteral("file") << md5 << mismatch << false
+        << QStringLiteral("MD5") << QStringLiteral("file") << md5
+        << mismatch + QStringLiteral("（MD5・XXH128 のいずれでも）") << false
         << QStringLiteral("MD5");
     QTest::newRow("another method chosen since the run")
         << QStringLiteral("MD5") << QStringLiteral("method") << md5 << match + onCheckFile << true
@@ -659,26 +660,27 @@ void CalcRunTest::compareStates_data() {
         {QStringLiteral("SHA-512"), Expected(QCryptographicHash::Sha512, check).toUpper()},
     };
     for (const auto& [method, value] : values) {
-        // 128 digits may be BLAKE2b-512's too: the verdict says which method matched.
-        const QString status =
-            value.size() == 128 ? match + QStringLiteral("（%1）").arg(method) : match;
+        // 32, 64 and 128 digits may be another method's too: the verdict says which matched.
+        const bool shared = value.size() == 32 || value.size() == 64 || value.size() == 128;
+        const QString status = shared ? match + QStringLiteral("（%1）").arg(method) : match;
         QTest::addRow("no result yet, %s value runs %s first", qPrintable(method),
                       qPrintable(method))
             << QString() << QString() << value << status << true << method;
     }
     QTest::newRow("value of another method than the result's runs that method")
-        << QStringLiteral("MD5") << QString() << values.at(4).second << match << true
-        << QStringLiteral("SHA-256");
+        << QStringLiteral("MD5") << QString() << values.at(4).second
+        << match + QStringLiteral("（SHA-256）") << true << QStringLiteral("SHA-256");
     QTest::newRow("wrong value of the result's method")
-        << QStringLiteral("MD5") << QString() << Expected(QCryptographicHash::Md5, "x") << mismatch
-        << false << QStringLiteral("MD5");
+        << QStringLiteral("MD5") << QString() << Expected(QCryptographicHash::Md5, "x")
+        << mismatch + QStringLiteral("（MD5・XXH128 のいずれでも）") << false
+        << QStringLiteral("XXH128");  // the file is hashed as XXH128's too before the mismatch
     // Said in the warning colour: no value, so neither a match nor a mismatch.
     QTest::newRow("not hexadecimal is refused")
         << QStringLiteral("MD5") << QString() << QString(32, u'z') << UiText::notAHashValue()
         << false << QStringLiteral("MD5");
     QTest::newRow("a pasted checksum line is compared by its value")
-        << QStringLiteral("MD5") << QString() << md5 + QStringLiteral("  check.txt") << match
-        << true << QStringLiteral("MD5");
+        << QStringLiteral("MD5") << QString() << md5 + QStringLiteral("  check.txt")
+        << match + QStringLiteral("（MD5）") << true << QStringLiteral("MD5");
 }
 
 void CalcRunTest::compareStates() {

@@ -191,9 +191,12 @@ void DesktopNotifierTest::verdictReplacesCompletion_data() {
     QTest::addColumn<QString>("otherMethod");  // chosen after the run
     QTest::addColumn<QString>("verdict");
 
-    QTest::newRow("match") << kCheckMd5.toUpper() << QString() << QStringLiteral("一致しました");
-    QTest::newRow("mismatch") << QString(32, QLatin1Char('0')) << QString()
-                              << QStringLiteral("一致しませんでした");
+    // XXH128 values are as long as MD5's: the verdict names the method that matched. The
+    // wrong value names its method, so that it is compared as MD5's alone.
+    QTest::newRow("match") << kCheckMd5.toUpper() << QString()
+                           << QStringLiteral("一致しました（MD5）");
+    QTest::newRow("mismatch") << QStringLiteral("MD5 (check.txt) = ") + QString(32, u'0')
+                              << QString() << QStringLiteral("一致しませんでした");
     // The verdict was reached on the last run's method, not the one now chosen: the notice
     // says so, as the status line does.
     QTest::newRow("other method chosen") << kCheckMd5 << QStringLiteral("SHA-1")
@@ -239,11 +242,12 @@ void DesktopNotifierTest::compareBeforeRunSendsOnlyTheVerdict() {
     Compare(*window, kCheckMd5);
     QVERIFY(window->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), kPatienceMs);
-    QCOMPARE(StatusText(*window), QStringLiteral("一致しました"));
+    QCOMPARE(StatusText(*window), QStringLiteral("一致しました（MD5）"));
     QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     QCOMPARE(service_->notices.size(), 1);
     QCOMPARE(service_->notices.first().summary, QStringLiteral("比較結果"));
-    QCOMPARE(service_->notices.first().body, QStringLiteral("一致しました\nファイル：check.txt"));
+    QCOMPARE(service_->notices.first().body,
+             QStringLiteral("一致しました（MD5）\nファイル：check.txt"));
 }
 
 void DesktopNotifierTest::balloonSettingOff() {
@@ -255,7 +259,7 @@ void DesktopNotifierTest::balloonSettingOff() {
     QVERIFY(!window->showsBalloons());
     RunCheckFile(*window);
     Compare(*window, kCheckMd5);
-    QCOMPARE(StatusText(*window), QStringLiteral("一致しました"));
+    QCOMPARE(StatusText(*window), QStringLiteral("一致しました（MD5）"));
     // A notice is handed to the bus at once, so an idle notifier has sent nothing.
     QVERIFY(NotifierOf(*window).isIdle());
     QCOMPARE(service_->notices.size(), 0);
@@ -317,7 +321,7 @@ void DesktopNotifierTest::noServiceOnTheBus() {
     auto window = ShownWindow();
     RunCheckFile(*window);
     Compare(*window, kCheckMd5);
-    QCOMPARE(StatusText(*window), QStringLiteral("一致しました"));
+    QCOMPARE(StatusText(*window), QStringLiteral("一致しました（MD5）"));
     // The bus answers that nobody is there; nothing stays waiting and the window runs on.
     QTRY_VERIFY_WITH_TIMEOUT(NotifierOf(*window).isIdle(), kPatienceMs);
     RunCheckFile(*window);
@@ -334,7 +338,7 @@ void DesktopNotifierTest::noSessionBus() {
     // With no bus to hand it to, the notice is dropped at once.
     QVERIFY(NotifierOf(*window).isIdle());
     Compare(*window, kCheckMd5);
-    QCOMPARE(StatusText(*window), QStringLiteral("一致しました"));
+    QCOMPARE(StatusText(*window), QStringLiteral("一致しました（MD5）"));
     QVERIFY(NotifierOf(*window).isIdle());
     RunCheckFile(*window);
     QVERIFY(NotifierOf(*window).isIdle());

@@ -177,7 +177,9 @@ void KeyboardTest::checkAFileByKeyboardOnly() {
     QCOMPARE(Child<QPlainTextEdit>(*window, "HashCompare")->toPlainText().trimmed(), published);
     QVERIFY(tabTo(*window, QStringLiteral("RunCompare")));
     press(Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました"), kPatienceMs);
+    // SHA3-256 and BLAKE3 values are as long: the verdict names the method that matched.
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました（SHA-256）"),
+                              kPatienceMs);
     QCOMPARE(StatusColour(*window), QColor(0x33, 0xDD, 0x33));
     QCOMPARE(window->hashTask().hashName, QStringLiteral("SHA-256"));
 }

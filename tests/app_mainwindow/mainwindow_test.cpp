@@ -370,12 +370,12 @@ void MainWindowTest::explorerSlide() {
     QCOMPARE(window->height(), shown ? 560 : 265);
     QCOMPARE(shell->isVisible(), shown);
     if (shown) {
-        QCOMPARE(shell->geometry(), QRect(0, 265, 714, 295));
+        QCOMPARE(shell->geometry(), QRect(0, 265, 810, 295));
     }
     QTRY_VERIFY_WITH_TIMEOUT(SameImage(toggle->shownImage(), toggleImages.at(shown ? 1 : 0)),
                              kPatienceMs);
     // The main panel and the toggle strip stay where they are.
-    QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 714, 220));
+    QCOMPARE(Child<QWidget>(*window, "PL_Main")->geometry(), QRect(0, 26, 810, 220));
     QCOMPARE(Child<QWidget>(*window, "PL_UPDOWN")->y(), 246);
 }
 
@@ -783,6 +783,9 @@ void MainWindowTest::popupMethodEntries_data() {
     QTest::newRow("SHA-256") << QStringLiteral("M_SHA256") << QStringLiteral("SHA-256");
     QTest::newRow("SHA-512") << QStringLiteral("M_SHA512") << QStringLiteral("SHA-512");
     QTest::newRow("BLAKE2b-512") << QStringLiteral("M_BLAKE2B") << QStringLiteral("BLAKE2b-512");
+    QTest::newRow("XXH3-64") << QStringLiteral("M_XXH3") << QStringLiteral("XXH3-64");
+    QTest::newRow("SHA3-256") << QStringLiteral("M_SHA3_256") << QStringLiteral("SHA3-256");
+    QTest::newRow("BLAKE3") << QStringLiteral("M_BLAKE3") << QStringLiteral("BLAKE3");
 }
 
 void MainWindowTest::popupMethodEntries() {

@@ -387,7 +387,9 @@ void OneStepTest::resultCopiedAsChecksumLine() {
     QCOMPARE(clipboard->text(), QStringLiteral("MD5 (x.iso) = ") + kMd5);
 
     // The method chosen since is not the result's: the line keeps the run's method.
-    Child<QListWidget>(*window, "HashSelect")->setCurrentRow(4);
+    auto* methods = Child<QListWidget>(*window, "HashSelect");
+    methods->setCurrentItem(
+        methods->findItems(QStringLiteral("SHA-256"), Qt::MatchExactly).first());
     Child<QAction>(*window, "CopyResultLine")->trigger();
     QCOMPARE(clipboard->text(), kMd5 + QStringLiteral("  x.iso"));
 
@@ -545,7 +547,8 @@ void OneStepTest::valueComparedForAnotherFileGivesWay() {
     window->setFileName(first);
     Child<QPlainTextEdit>(*window, "HashCompare")->setPlainText(kMd5);
     QTest::mouseClick(Child<QWidget>(*window, "RunCompare"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました"), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), QStringLiteral("一致しました（MD5）"),
+                              kPatienceMs);
 
     Drop(*window, altered);
     QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window),
@@ -555,8 +558,9 @@ void OneStepTest::valueComparedForAnotherFileGivesWay() {
     QCOMPARE(SelectedMethod(*window), QStringLiteral("SHA-256"));
 }
 
-// A pasted 128-digit value may be SHA-512's or BLAKE2b-512's: one press of 比較 hashes the file
-// with each as needed, and the verdict names the method it matched as, or both.
+// A pasted 128-digit value may be SHA-512's, SHA3-512's or BLAKE2b-512's: one press of 比較
+// hashes the file with all three in one run, and the verdict names the method it matched as,
+// or all three; the run's own method stays SHA-512.
 void OneStepTest::valueOfTwoMethodsIsTriedAsEach_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("status");
@@ -564,11 +568,13 @@ void OneStepTest::valueOfTwoMethodsIsTriedAsEach_data() {
 
     QTest::newRow("SHA-512") << kSha512 << "一致しました（SHA-512）"
                              << "SHA-512";
+    QTest::newRow("SHA3-512") << Hex(QCryptographicHash::Sha3_512) << "一致しました（SHA3-512）"
+                              << "SHA-512";
     QTest::newRow("BLAKE2b-512") << kBlake2b.toUpper() << "一致しました（BLAKE2b-512）"
-                                 << "BLAKE2b-512";
-    QTest::newRow("neither") << Hex(QCryptographicHash::Blake2b_512, "other")
-                             << "一致しませんでした（SHA-512・BLAKE2b-512 のいずれでも）"
-                             << "BLAKE2b-512";
+                                 << "SHA-512";
+    QTest::newRow("none") << Hex(QCryptographicHash::Blake2b_512, "other")
+                          << "一致しませんでした（SHA-512・SHA3-512・BLAKE2b-512 のいずれでも）"
+                          << "SHA-512";
 }
 
 void OneStepTest::valueOfTwoMethodsIsTriedAsEach() {

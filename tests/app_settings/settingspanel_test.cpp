@@ -120,19 +120,19 @@ void SettingsPanelTest::controlsInPlace_data() {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry
                             << text << toolTip << handCursor;
     };
-    row("Cfg_DefaultHash", "PL_Config", {14, 6, 164, 129}, "デフォルトのハッシュ計算法", "", true);
-    row("GRP_Env", "PL_Config", {190, 6, 250, 68}, "環境", "", false);
+    row("Cfg_DefaultHash", "PL_Config", {14, 6, 214, 150}, "デフォルトのハッシュ計算法", "", true);
+    row("GRP_Env", "PL_Config", {240, 6, 250, 68}, "環境", "", false);
     row("Cfg_ShowShell", "GRP_Env", {16, 16, 193, 17}, "起動時にエクスプローラーを表示", "", true);
     row("Cfg_ShowBalloon", "GRP_Env", {16, 39, 129, 17}, "バルーンを表示する",
         "ハッシュ計算完了時にバルーンを表示します", true);
-    row("GRP_Disp", "PL_Config", {191, 81, 250, 118}, "表示", "", false);
+    row("GRP_Disp", "PL_Config", {241, 81, 250, 118}, "表示", "", false);
     row("Cfg_StayOnTop", "GRP_Disp", {16, 16, 121, 17}, "常に最前面にする", "", true);
     row("Label1", "GRP_Disp", {16, 42, 36, 12}, "文字色", "", false);
     row("Cfg_FontColor", "GRP_Disp", {79, 39, 114, 20}, "", "", false);
     row("Cfg_Trans", "GRP_Disp", {16, 65, 73, 17}, "透過する", "半透明で表示します", true);
     row("Cfg_TransRate", "GRP_Disp", {14, 80, 233, 35}, "", "", false);
-    row("BT_OK", "PL_Config", {488, 174, 97, 25}, "OK", "", false);
-    row("BT_Cansel", "PL_Config", {600, 174, 97, 25}, "キャンセル", "", false);
+    row("BT_OK", "PL_Config", {538, 174, 97, 25}, "OK", "", false);
+    row("BT_Cansel", "PL_Config", {650, 174, 97, 25}, "キャンセル", "", false);
 }
 
 void SettingsPanelTest::controlsInPlace() {
@@ -145,7 +145,7 @@ void SettingsPanelTest::controlsInPlace() {
 
     SettingsPanel panel;
     QCOMPARE(panel.objectName(), QStringLiteral("PL_Config"));
-    QCOMPARE(panel.size(), QSize(714, 208));
+    QCOMPARE(panel.size(), QSize(810, 208));
     const auto* control = panel.findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget()->objectName(), parentName);
@@ -175,7 +175,9 @@ void SettingsPanelTest::designState() {
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
     }
     QCOMPARE(captions,
-             (QStringList{"CRC16", "CRC32", "MD5", "SHA-1", "SHA-256", "SHA-512", "BLAKE2b-512"}));
+             (QStringList{"CRC16", "CRC32", "XXH3-64", "XXH128", "MD5", "SHA-1", "SHA-224",
+                          "SHA-256", "SHA-384", "SHA-512", "SHA3-224", "SHA3-256", "SHA3-384",
+                          "SHA3-512", "BLAKE2b-512", "BLAKE3"}));
 
     const auto* colours = panel.findChild<QComboBox*>(QStringLiteral("Cfg_FontColor"));
     QVERIFY(colours != nullptr);

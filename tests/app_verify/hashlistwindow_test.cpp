@@ -29,6 +29,7 @@
 #include "enginelane.h"
 #include "file_trees.h"
 #include "hashlistwindow.h"
+#include "methodnames.h"
 #include "verifywindow.h"
 #include "window_probe.h"
 
@@ -279,6 +280,9 @@ void HashListWindowTest::savedListIsTheToolsList() {
     QFETCH(QString, cliMethod);
     QFETCH(QString, name);
     const auto window = hashed({QStringLiteral("a"), QStringLiteral("b")}, method);
+    // The window shows the method it was opened with: its rows go by name, not by number.
+    QCOMPARE(Child<QComboBox>(*window, "HashListMethod")->currentText(), hashMethodName(method));
+    QCOMPARE(window->method(), method);
     const checksums::ListForm form = window->formFor(false);
     QCOMPARE(window->defaultListName(form), name);
     QSignalSpy saved(window.get(), &HashListWindow::saveFinished);
@@ -435,7 +439,7 @@ void HashListWindowTest::changedFileIsLeftOut() {
 
 void HashListWindowTest::methodChangeStartsAgain() {
     const auto window = hashed({QStringLiteral("a/x.txt")});
-    Child<QComboBox>(*window, "HashListMethod")->setCurrentIndex(2);  // MD5
+    Child<QComboBox>(*window, "HashListMethod")->setCurrentText(QStringLiteral("MD5"));
     QVERIFY(Finished(*window));
     QCOMPARE(window->method(), 3);
     QCOMPARE(Rows(*window),

@@ -81,6 +81,29 @@ std::vector<NameCase> NameCases() {
         {"BLAKE2B-512SUMS", true, "BLAKE2b"},
         {"x.iso.b2", true, "BLAKE2b"},
         {"x.iso.blake2b", true, "BLAKE2b"},
+        // The newer methods' lists and one file's values, as their tools and projects name them.
+        {"B3SUMS", true, "BLAKE3"},
+        {"BLAKE3SUMS", true, "BLAKE3"},
+        {"b3sums.txt", true, "BLAKE3"},
+        {"release.B3SUMS", true, "BLAKE3"},
+        {"x.iso.b3", true, "BLAKE3"},
+        {"x.iso.blake3", true, "BLAKE3"},
+        {"x.b3sum", true, "BLAKE3"},
+        {"SHA224SUMS", true, "SHA224"},
+        {"SHA384SUMS", true, "SHA384"},
+        {"x.iso.sha224", true, "SHA224"},
+        {"x.iso.sha384", true, "SHA384"},
+        {"SHA3-224SUMS", true, "SHA3-224"},
+        {"SHA3-256SUMS", true, "SHA3-256"},
+        {"sha3-384sums.txt", true, "SHA3-384"},
+        {"release-SHA3-512SUMS", true, "SHA3-512"},
+        {"x.iso.sha3-256", true, "SHA3-256"},
+        {"x.iso.SHA3-512", true, "SHA3-512"},
+        {"XXH3SUMS", true, "XXH3"},
+        {"XXH128SUMS", true, "XXH128"},
+        {"x_xxh128sums.txt", true, "XXH128"},
+        {"x.iso.xxh3", true, "XXH3"},
+        {"x.iso.xxh128", true, "XXH128"},
         {"SHA256SUMS.txt", true, "SHA256"},
         {"checksums.txt", true, nullptr},
         {"CHECKSUMS.TXT", true, nullptr},
@@ -127,6 +150,12 @@ std::vector<NameCase> NameCases() {
         {"sha256", false, nullptr},
         {"x.sha-256", false, nullptr},
         {"x.sha3", false, nullptr},
+        {"SHA3SUMS", false, nullptr},
+        {"SHA-3-256SUMS", false, nullptr},
+        {"SHA3-SUMS", false, nullptr},
+        {"x.sha3-", false, nullptr},
+        {"x.sha3-256-x", false, nullptr},
+        {"x.blake3-256", false, nullptr},
         {"sums.txt", false, nullptr},
         {"BLAKE2B-256SUMS", false, nullptr},
         {"b2sums.txt.sig", false, nullptr},
@@ -211,9 +240,11 @@ TEST(ChecksumFileNames, MimeGlobsFollowTheSameRule) {
             EXPECT_FALSE(MatchesAnyGlob(globs, c.name));
         }
     }
-    for (const char* name : {"SHA256SUMS", "release.SHA256SUMS", "x.iso.sha256sums",
-                             "release-SHA512SUMS", "release_b2sums.txt", "x-BLAKE2B-512SUMS",
-                             "x.CRC32SUMS", "release-CHECKSUMS", "tree.sfv", "x.iso.sha256"}) {
+    for (const char* name :
+         {"SHA256SUMS", "release.SHA256SUMS", "x.iso.sha256sums", "release-SHA512SUMS",
+          "release_b2sums.txt", "x-BLAKE2B-512SUMS", "x.CRC32SUMS", "release-CHECKSUMS", "tree.sfv",
+          "x.iso.sha256", "B3SUMS", "x-SHA3-256SUMS", "XXH128SUMS", "x.iso.b3", "x.iso.sha3-256",
+          "x.iso.xxh3"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(MatchesAnyGlob(globs, name));
     }
@@ -328,6 +359,40 @@ std::vector<ShapeCase> ShapeCases() {
          "CHECKSUMS",
          "# BLAKE2B HASH below\n# hash\n#\n" + kSha512 + "  x.iso\n",
          {{4, "SHA512", kSha512, "x.iso"}},
+         {}},
+        // Lengths that several methods share: a bare value is the classic method's unless the
+        // list's name, a tag or a header says otherwise.
+        {"SharedLengthsByName",
+         "B3SUMS",
+         kSha256 + "  a\nSHA256 (b) = " + kSha256 + "\n",
+         {{1, "BLAKE3", kSha256, "a"}},
+         {2}},
+        {"Sha3ByName", "SHA3-512SUMS", kSha512 + "  a\n", {{1, "SHA3-512", kSha512, "a"}}, {}},
+        {"Xxh128ByName", "x.iso.xxh128", kMd5 + "\n", {{1, "XXH128", kMd5, "x.iso"}}, {}},
+        {"SharedLengthsByTag",
+         "CHECKSUMS",
+         "BLAKE3 (a) = " + kSha256 + "\nSHA3-256(b)= " + kSha256 + "\nXXH128 (c) = " + kMd5 +
+             "\nSHA3-224 (d) = " + std::string(56, 'e') + "\n" + kSha256 + "  e\n" + kMd5 +
+             "  f\n" + std::string(56, 'e') + "  g\n" + std::string(96, 'f') + "  h\n",
+         {{1, "BLAKE3", kSha256, "a"},
+          {2, "SHA3-256", kSha256, "b"},
+          {3, "XXH128", kMd5, "c"},
+          {4, "SHA3-224", std::string(56, 'e'), "d"},
+          {5, "SHA256", kSha256, "e"},
+          {6, "MD5", kMd5, "f"},
+          {7, "SHA224", std::string(56, 'e'), "g"},
+          {8, "SHA384", std::string(96, 'f'), "h"}},
+         {}},
+        {"SharedLengthsByHeader",
+         "x.iso.DIGESTS",
+         "# SHA3-256 HASH\n" + kSha256 + "  x.iso\n# BLAKE3 HASH\n" + kSha256 +
+             "  x.iso\n# SHA256 HASH\n" + kSha256 + "  x.iso\n# XXH128 HASH\n" + kMd5 +
+             "  x.iso\n# SHA3-384 HASH\n" + std::string(96, 'a') + "  x.iso\n",
+         {{2, "SHA3-256", kSha256, "x.iso"},
+          {4, "BLAKE3", kSha256, "x.iso"},
+          {6, "SHA256", kSha256, "x.iso"},
+          {8, "XXH128", kMd5, "x.iso"},
+          {10, "SHA3-384", std::string(96, 'a'), "x.iso"}},
          {}},
         {"Empty", "SHA256SUMS", "", {}, {}},
     };

@@ -51,8 +51,9 @@ std::string HashOf(const MethodInfo& method) {
             return kSha512;
         case Method::Blake2b:
             return kBlake2b;
+        default:  // methods of other lengths: digits of their length
+            return std::string(method.hexLength, 'a');
     }
-    return {};
 }
 
 using Entry = std::tuple<std::string, std::string, std::string>;  // tag, hash, name
@@ -165,11 +166,10 @@ TEST(WrittenLines, EqualWhatTheCoreutilsToolsPrint) {
     for (const std::string& name : kNames) {
         scratch.Write(name, name);
     }
-    const std::pair<const char*, const char*> tools[] = {{"md5sum", "md5"},
-                                                         {"sha1sum", "sha1"},
-                                                         {"sha256sum", "sha256"},
-                                                         {"sha512sum", "sha512"},
-                                                         {"b2sum", "blake2b"}};
+    const std::pair<const char*, const char*> tools[] = {
+        {"md5sum", "md5"},       {"sha1sum", "sha1"},     {"sha224sum", "sha224"},
+        {"sha256sum", "sha256"}, {"sha384sum", "sha384"}, {"sha512sum", "sha512"},
+        {"b2sum", "blake2b"}};
     const std::vector<std::string> optionSets[] = {{},     {"-b"},       {"--tag"},
                                                    {"-z"}, {"-z", "-b"}, {"-z", "--tag"}};
     for (const auto& [tool, methodName] : tools) {
@@ -219,6 +219,15 @@ TEST(DefaultListNames, AreRecognisedWithTheirMethod) {
         {"blake2b", ListForm::Bsd, "x", "B2SUMS"},
         {"crc16", ListForm::Gnu, "x", "CRC16SUMS"},
         {"crc32", ListForm::Gnu, "x", "CRC32SUMS"},
+        {"blake3", ListForm::Gnu, "x", "B3SUMS"},
+        {"sha224", ListForm::Gnu, "x", "SHA224SUMS"},
+        {"sha384", ListForm::Gnu, "x", "SHA384SUMS"},
+        {"sha3-224", ListForm::Gnu, "x", "SHA3-224SUMS"},
+        {"sha3-256", ListForm::Gnu, "x", "SHA3-256SUMS"},
+        {"sha3-384", ListForm::Bsd, "x", "SHA3-384SUMS"},
+        {"sha3-512", ListForm::Gnu, "x", "SHA3-512SUMS"},
+        {"xxh3", ListForm::Bsd, "x", "XXH3SUMS"},
+        {"xxh128", ListForm::Gnu, "x", "XXH128SUMS"},
         {"crc32", ListForm::Sfv, "photos", "photos.sfv"},
         {"crc32", ListForm::Sfv, "", "CRC32.sfv"},
     };
@@ -234,9 +243,12 @@ TEST(DefaultListNames, AreRecognisedWithTheirMethod) {
         EXPECT_EQ(MethodOfChecksumFileName(name), sfv ? nullptr : &method);
     }
     EXPECT_EQ(DefaultListForm(*MethodByName("crc32")), ListForm::Sfv);
-    for (const char* method : {"crc16", "md5", "sha1", "sha256", "sha512", "blake2b"}) {
+    for (const char* method : {"crc16", "md5", "sha1", "sha256", "sha512", "blake2b", "blake3",
+                               "sha3-256", "xxh128", "sha224", "sha384"}) {
         EXPECT_EQ(DefaultListForm(*MethodByName(method)), ListForm::Gnu) << method;
     }
+    // As xxhsum -H3 writes its lines.
+    EXPECT_EQ(DefaultListForm(*MethodByName("xxh3")), ListForm::Bsd);
 }
 
 }  // namespace

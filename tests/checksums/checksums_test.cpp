@@ -86,9 +86,10 @@ TEST(MethodNames, ByHexLength) {
         std::size_t digits;
         const char* tag;  // null: no method has that length
     };
-    const Case cases[] = {{4, "CRC16"}, {8, "CRC32"},   {32, "MD5"},
-                          {40, "SHA1"}, {64, "SHA256"}, {128, "SHA512"},
-                          {0, nullptr}, {16, nullptr},  {65, nullptr}};
+    // Of lengths several methods share, the classic method.
+    const Case cases[] = {{4, "CRC16"},    {8, "CRC32"},   {16, "XXH3"},   {32, "MD5"},
+                          {40, "SHA1"},    {56, "SHA224"}, {64, "SHA256"}, {96, "SHA384"},
+                          {128, "SHA512"}, {0, nullptr},   {65, nullptr},  {20, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
         const MethodInfo* method = MethodByHexLength(c.digits);
@@ -100,19 +101,25 @@ TEST(MethodNames, ByHexLength) {
             EXPECT_EQ(method->hexLength, c.digits);
         }
     }
-    // The list holds each method once, from the weakest to the strongest, with the engine's
-    // numbers 1..7 in the same order; 128 digits stay SHA-512's.
+    // The list holds each method once, from the weakest to the strongest, each engine number once.
     const std::span<const MethodInfo> all = Methods();
-    ASSERT_EQ(all.size(), 7u);
+    ASSERT_EQ(all.size(), 16u);
     for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].tag);
         EXPECT_EQ(static_cast<std::size_t>(all[i].id), i);
-        EXPECT_EQ(all[i].engineNumber, static_cast<int>(i) + 1);
         EXPECT_EQ(MethodByEngineNumber(all[i].engineNumber), &all[i]);
-        EXPECT_EQ(MethodByHexLength(all[i].hexLength),
-                  all[i].id == Method::Blake2b ? MethodByName("sha512") : &all[i]);
+        EXPECT_EQ(MethodByName(all[i].tag), &all[i]);
+        EXPECT_EQ(MethodByName(all[i].displayName), &all[i]);
+        if (i > 0) {
+            EXPECT_GE(all[i].hexLength, all[i - 1].hexLength);
+        }
     }
     EXPECT_EQ(MethodByEngineNumber(0), nullptr);
-    EXPECT_EQ(MethodByEngineNumber(8), nullptr);
+    EXPECT_EQ(MethodByEngineNumber(17), nullptr);
+    for (const char* other : {"b3", "b2", "blake2b-512", "xxh3-64", "sha3-256", "SHA-384"}) {
+        EXPECT_NE(MethodByName(other), nullptr) << other;
+    }
+    EXPECT_EQ(MethodByName("xxh64"), nullptr);  // another method, not XXH3
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,6 +223,24 @@ std::vector<LineCase> LineCases() {
         Reads("BsdBlake2b", "BLAKE2b (a.bin) = " + kBlake2b, "BLAKE2b", kBlake2b, "a.bin"),
         Reads("BsdBlake2bWithLength", "BLAKE2b-512 (a) = " + kBlake2b, "BLAKE2b", kBlake2b, "a"),
         Rejects("BsdBlake2bOfAnotherLength", "BLAKE2b-256 (a) = " + kSha256),
+        // The newer methods' tags, as their tools and OpenSSL write them.
+        Reads("BsdBlake3", "BLAKE3 (a) = " + kSha256, "BLAKE3", kSha256, "a"),
+        Reads("BsdSha3", "SHA3-256 (a) = " + kSha256, "SHA3-256", kSha256, "a"),
+        Reads("OpenSslSha3", "SHA3-512(a b)= " + kSha512, "SHA3-512", kSha512, "a b"),
+        Reads("BsdXxh3", "XXH3 (a) = 0123456789abcdef", "XXH3", "0123456789abcdef", "a"),
+        Reads("BsdXxh128", "XXH128 (a) = " + kMd5, "XXH128", kMd5, "a"),
+        Reads("BsdSha224", "SHA224 (a) = " + std::string(56, 'c'), "SHA224", std::string(56, 'c'),
+              "a"),
+        Reads("BsdSha384", "SHA384 (a) = " + std::string(96, 'c'), "SHA384", std::string(96, 'c'),
+              "a"),
+        Rejects("BsdSha3OfAnotherLength", "SHA3-256 (a) = " + kSha512),
+        Rejects("BsdXxh3OfXxh128Length", "XXH3 (a) = " + kMd5),
+        // Bare values of shared lengths are the classic method's.
+        Reads("GnuSha224ByLength", std::string(56, 'c') + "  a", "SHA224", std::string(56, 'c'),
+              "a"),
+        Reads("GnuSha384ByLength", std::string(96, 'c') + "  a", "SHA384", std::string(96, 'c'),
+              "a"),
+        Reads("GnuXxh3ByLength", "0123456789abcdef  a", "XXH3", "0123456789abcdef", "a"),
         Reads("BsdNameWithCloser", "SHA1 (a) = b) = " + kSha1, "SHA1", kSha1, "a) = b"),
         Reads("BsdNameWithParentheses", "SHA256 (my (1).txt) = " + kSha256, "SHA256", kSha256,
               "my (1).txt"),
@@ -337,6 +362,12 @@ TEST(CoreutilsLines, TagsAndSeparatorsAsTheToolsReadThem) {
         {"Blake2bTagWithLength", "BLAKE2b-512 (a) = " + kBlake2b, Either, "a"},
         {"UpperCaseBlake2bTag", "BLAKE2B (a) = " + kBlake2b, Either, nullptr},
         {"ShortBlake2bName", "b2 (a) = " + kBlake2b, Either, nullptr},
+        {"Sha3Tag", "SHA3-256 (a) = " + kSha256, Either, "a"},
+        {"OpenSslSha3Tag", "SHA3-256(a)= " + kSha256, Either, "a"},
+        {"LowerCaseSha3Tag", "sha3-256 (a) = " + kSha256, Either, nullptr},
+        {"Blake3Tag", "BLAKE3 (a) = " + kSha256, Either, "a"},
+        {"ShortBlake3Name", "B3 (a) = " + kSha256, Either, nullptr},
+        {"Xxh128Tag", "XXH128 (a) = " + kMd5, Either, "a"},
         {"FirstLineOneBlank", kSha1 + " notes", Either, "notes", OneBlank},
         {"FirstLineTab", kSha1 + "\tnotes", Either, "notes", OneBlank},
         {"FirstLineTwoSpaces", kSha1 + "  notes", Either, "notes", BlankAndMarker},

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -334,10 +335,9 @@ TEST_P(CliTaggedVariants, AreCheckedLikeTheTool) {
                  {"-w", "-c", "variants.list"});
 }
 
-const ToolCase kTools[] = {{"md5", "md5sum"},
-                           {"SHA-1", "sha1sum"},
-                           {"sha256", "sha256sum"},
-                           {"sha512", "sha512sum"},
+const ToolCase kTools[] = {{"md5", "md5sum"},        {"SHA-1", "sha1sum"},
+                           {"sha224", "sha224sum"},  {"sha256", "sha256sum"},
+                           {"SHA-384", "sha384sum"}, {"sha512", "sha512sum"},
                            {"blake2b", "b2sum"}};
 
 INSTANTIATE_TEST_SUITE_P(Methods, CliSums, testing::ValuesIn(kTools),
@@ -1273,5 +1273,218 @@ TEST_F(CliSmallFiles, LongMissingNameIsReportedInMemoryOfItsOwnSize) {
     EXPECT_LT(mine.maxKilobytes, 2 * reference.maxKilobytes)
         << "kilobytes, against sha256sum's " << reference.maxKilobytes;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The newer methods against their own tools
+
+// One method and the tool that prints its sums. `print` prints lines as ours do with `ours`;
+// `tagged` prints them as ours do with --tag, or is empty when the tool knows no such form (the
+// tagged lines are then made from the printed ones); `check` checks a list of the printed lines,
+// or is empty for a tool that checks none.
+struct OracleCase {
+    const char* label;
+    const char* method;
+    const char* tag;
+    std::vector<std::string> ours;
+    std::vector<std::string> print;
+    std::vector<std::string> tagged;
+    std::vector<std::string> check;
+    const char* listName;  // a name that says the list's method without -a
+};
+
+void PrintTo(const OracleCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+// Files of the sizes around the engine's block and buffer edges, named by their size.
+class CliOracles : public testing::TestWithParam<OracleCase> {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = fs::temp_directory_path() / ("sumwise-cli-oracles-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        unsigned seed = 20;
+        for (const std::size_t size :
+             {std::size_t{0}, std::size_t{1}, std::size_t{1023}, std::size_t{1024},
+              std::size_t{1025}, std::size_t{65536}, (std::size_t{1} << 20) + 3}) {
+            names_.push_back("size-" + std::to_string(size));
+            WriteFile(folder_ / names_.back(), RandomBytes(size, seed++));
+        }
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+    // BLAKE3 values come from the engine only where it computes them.
+    void SetUp() override {
+        if (std::string(GetParam().method) == "blake3" &&
+            RunProgram({kCli, "-a", "blake3"}, folder_).status != 0) {
+            GTEST_SKIP() << "the engine does not compute BLAKE3 here";
+        }
+    }
+
+    static inline fs::path folder_;
+    static inline std::vector<std::string> names_;
+};
+
+// Lines as ours are with --tag, "TAG (NAME) = HASH": from GNU ones "HASH  NAME" or "HASH *NAME"
+// and OpenSSL's "TAG(NAME)= HASH"; tagged ones stay as they are.
+std::string AsTagged(const std::string& lines, const std::string& tag) {
+    std::istringstream in(lines);
+    std::string tagged;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(tag + " (")) {
+            tagged += line + "\n";
+        } else if (line.starts_with(tag + "(")) {
+            const std::size_t close = line.rfind(")= ");
+            tagged += tag + " (" + line.substr(tag.size() + 1, close - tag.size() - 1) +
+                      ") = " + line.substr(close + 3) + "\n";
+        } else {
+            const std::size_t blank = line.find(' ');
+            tagged += tag + " (" + line.substr(blank + 2) + ") = " + line.substr(0, blank) + "\n";
+        }
+    }
+    return tagged;
+}
+
+TEST_P(CliOracles, PrintedLinesEqualTheTools) {
+    const OracleCase& c = GetParam();
+    const Finished theirs = RunProgram(Concat(c.print, names_), folder_);
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    const Finished mine =
+        RunProgram(Concat(Concat({kCli, "-a", c.method}, c.ours), names_), folder_);
+    EXPECT_EQ(mine.out, theirs.out);
+    EXPECT_EQ(mine.err, "");
+    EXPECT_EQ(mine.status, 0);
+
+    const std::string tagged = AsTagged(
+        c.tagged.empty() ? theirs.out : RunProgram(Concat(c.tagged, names_), folder_).out, c.tag);
+    EXPECT_EQ(RunProgram(Concat({kCli, "--tag", "-a", c.method}, names_), folder_).out, tagged);
+}
+
+// The tool's own list, with one value changed, is checked as the tool checks it; so is the
+// tagged list, which needs no -a, and the plain list under a name that says its method.
+TEST_P(CliOracles, ListsOfTheToolAreChecked) {
+    const OracleCase& c = GetParam();
+    std::string list = RunProgram(Concat(c.print, names_), folder_).out;
+    // The first digit of the first value, changed.
+    const std::size_t at = list.starts_with(c.tag) ? list.find("= ") + 2 : 0;
+    list[at] = list[at] == '0' ? '1' : '0';
+    WriteFile(folder_ / "tool.list", list);
+    WriteFile(folder_ / c.listName, list);
+    std::string expected;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        expected += names_[i] + (i == 0 ? ": FAILED\n" : ": OK\n");
+    }
+    const std::string warning = "sumwise-cli: WARNING: 1 computed checksum did NOT match\n";
+    for (const auto& args : {std::vector<std::string>{"-a", c.method, "-c", "tool.list"},
+                             std::vector<std::string>{"-c", c.listName}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Finished mine = RunProgram(Concat({kCli}, args), folder_);
+        EXPECT_EQ(mine.out, expected);
+        EXPECT_EQ(mine.err, warning);
+        EXPECT_EQ(mine.status, 1);
+    }
+    if (!c.check.empty()) {
+        // xxhsum adds its summary to the report.
+        const Finished theirs = RunProgram(Concat(c.check, {"tool.list"}), folder_);
+        EXPECT_TRUE(theirs.out.starts_with(expected)) << theirs.out;
+        EXPECT_EQ(theirs.status, 1);
+    }
+    WriteFile(folder_ / "tagged.list", AsTagged(list, c.tag));
+    const Finished tagged = RunProgram({kCli, "-c", "tagged.list"}, folder_);
+    EXPECT_EQ(tagged.out, expected);
+    EXPECT_EQ(tagged.status, 1);
+}
+
+// Standard input, names that need escapes and -z, as for the other methods: the value of the
+// same bytes in a file, under the name the line form gives.
+TEST_P(CliOracles, StandardInputAndEscapedNames) {
+    const OracleCase& c = GetParam();
+    std::ifstream file(folder_ / "size-1025", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    WriteFile(folder_ / "new\nline", bytes);
+    std::string hash = RunProgram({kCli, "--tag", "-a", c.method, "size-1025"}, folder_).out;
+    hash = hash.substr(hash.rfind(' ') + 1);
+    hash.pop_back();  // the line end
+    const bool tagged = std::string(c.method) == "xxh3";
+    const auto line = [&](const std::string& name, bool escaped) {
+        return std::string(escaped ? "\\" : "") +
+               (tagged ? std::string(c.tag) + " (" + name + ") = " + hash : hash + "  " + name);
+    };
+    EXPECT_EQ(RunProgram({kCli, "-a", c.method}, folder_, bytes).out, line("-", false) + "\n");
+    EXPECT_EQ(RunProgram({kCli, "-a", c.method, "new\nline"}, folder_).out,
+              line("new\\nline", true) + "\n");
+    EXPECT_EQ(RunProgram({kCli, "-z", "-a", c.method, "new\nline"}, folder_).out,
+              line("new\nline", false) + '\0');
+    fs::remove(folder_ / "new\nline");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, CliOracles,
+    testing::Values(
+        OracleCase{"b3sum", "blake3", "BLAKE3", {}, {"b3sum"}, {}, {"b3sum", "-c"}, "B3SUMS"},
+        OracleCase{"xxhsum",
+                   "xxh3",
+                   "XXH3",
+                   {},
+                   {"xxhsum", "-H3"},
+                   {"xxhsum", "-H3"},
+                   {"xxhsum", "-c"},
+                   "XXH3SUMS"},
+        OracleCase{"xxh128sum",
+                   "xxh128",
+                   "XXH128",
+                   {},
+                   {"xxh128sum"},
+                   {"xxh128sum", "--tag"},
+                   {"xxh128sum", "-c"},
+                   "XXH128SUMS"},
+        OracleCase{"sha224sum",
+                   "sha224",
+                   "SHA224",
+                   {},
+                   {"sha224sum"},
+                   {"sha224sum", "--tag"},
+                   {"sha224sum", "-c"},
+                   "SHA224SUMS"},
+        OracleCase{"sha384sum",
+                   "SHA-384",
+                   "SHA384",
+                   {},
+                   {"sha384sum"},
+                   {"sha384sum", "--tag"},
+                   {"sha384sum", "-c"},
+                   "SHA384SUMS"},
+        OracleCase{"sha3_224",
+                   "sha3-224",
+                   "SHA3-224",
+                   {"-b"},
+                   {"openssl", "dgst", "-sha3-224", "-r"},
+                   {"openssl", "dgst", "-sha3-224"},
+                   {},
+                   "SHA3-224SUMS"},
+        OracleCase{"sha3_256",
+                   "sha3-256",
+                   "SHA3-256",
+                   {"-b"},
+                   {"openssl", "dgst", "-sha3-256", "-r"},
+                   {"openssl", "dgst", "-sha3-256"},
+                   {},
+                   "x.sha3-256"},
+        OracleCase{"sha3_384",
+                   "sha3-384",
+                   "SHA3-384",
+                   {"-b"},
+                   {"openssl", "dgst", "-sha3-384", "-r"},
+                   {"openssl", "dgst", "-sha3-384"},
+                   {},
+                   "SHA3-384SUMS"},
+        OracleCase{"sha3_512",
+                   "sha3-512",
+                   "SHA3-512",
+                   {"-b"},
+                   {"openssl", "dgst", "-sha3-512", "-r"},
+                   {"openssl", "dgst", "-sha3-512"},
+                   {},
+                   "SHA3-512SUMS"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(PublishedVectors, DigestVectorTest, testing::ValuesIn(k
                          VectorName);
 
 TEST(DigestTest, ResultSizesAndTextLengths) {
-    // By method number; 0 for the reserved 8.
-    const int sizes[] = {2, 4, 16, 20, 32, 64, 64, 0, 28, 48, 28, 32, 48, 64, 8, 16};
+    // By method number.
+    const int sizes[] = {2, 4, 16, 20, 32, 64, 64, 32, 28, 48, 28, 32, 48, 64, 8, 16};
     for (int method : kMethods) {
         auto digest = CreateDigest(method);
         ASSERT_NE(digest, nullptr);
@@ -165,7 +165,7 @@ TEST(DigestTest, ResultSizesAndTextLengths) {
 }
 
 TEST(DigestTest, NumbersOfNoBuiltMethodCreateNothing) {
-    std::vector<int> refused = {0, 8, 17, -1, 100};
+    std::vector<int> refused = {0, 17, -1, 100};
     if (!SUMWORKS_HAVE_XXHASH) {
         refused.insert(refused.end(), {15, 16});
     }

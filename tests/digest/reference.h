@@ -8,7 +8,8 @@
 
 namespace reference {
 
-// Every method number the engine builds, in order.
+// Every method number the engine builds, in order, but BLAKE3 (8), which has no library
+// reference here: its tests use the published vectors and b3sum.
 std::vector<int> BuiltMethods();
 
 // Lower-case hexadecimal digest of `method` (3..7, 9..16), or upper-case CRC for 1 and 2.

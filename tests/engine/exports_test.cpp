@@ -315,7 +315,7 @@ TEST_F(Exports, UnknownMethodStartsNothing) {
     char buffer[80] = "before";
     NoticeLog log;
     const int32_t key = Prepare(path, buffer, &log);
-    const int32_t refused[] = {0, SW_METHOD_BLAKE3, SW_METHOD_XXH128 + 1, -1};
+    const int32_t refused[] = {0, SW_METHOD_XXH128 + 1, -1};
     for (int32_t method : refused) {
         for (int32_t async : {0, 1}) {
             EXPECT_EQ(HashCalc(key, method, async, 0), 0) << method;

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, NewMethods, testing::ValuesIn(kNewMethods),
 TEST(MethodNumbers, NumbersOfNoBuiltMethodAreRefused) {
     TempDir dir;
     const std::string path = dir.MakeFile("input", 100);
-    std::vector<int32_t> refused = {0, SW_METHOD_BLAKE3, SW_METHOD_XXH128 + 1, -1};
+    std::vector<int32_t> refused = {0, SW_METHOD_XXH128 + 1, -1};
     if (!SUMWORKS_HAVE_XXHASH) {
         refused.insert(refused.end(), {SW_METHOD_XXH3_64, SW_METHOD_XXH128});
     }

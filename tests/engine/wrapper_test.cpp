@@ -216,6 +216,31 @@ TEST(EngineJob, StartOfAFileThatCannotBeOpenedSendsNothing) {
     EXPECT_TRUE(board.Of(1).empty());
 }
 
+// startMany: one run, its Done notice carrying each method's text in the order asked for; a
+// list the engine refuses starts nothing.
+TEST(EngineJob, StartManyHandsOverEveryResultOfTheRun) {
+    Board board;
+    EngineJob job(kFirstKey + 35, board.ListenerFor(1));
+    TempDir dir;
+    const std::string file = dir.MakeFile("f", 100000);
+    const std::vector<uint8_t> data = enginetest::ReadWholeFile(file);
+    EXPECT_EQ(job.startMany(file.c_str(), {SW_METHOD_SHA256, 99}).status,
+              EngineJob::Status::Refused);
+    ASSERT_EQ(job.startMany(file.c_str(), {SW_METHOD_SHA512, SW_METHOD_SHA3_512, SW_METHOD_BLAKE2B})
+                  .status,
+              EngineJob::Status::Started);
+    ASSERT_TRUE(board.WaitFor(1, Notice::Done));
+    const std::vector<Notice> notices = board.Of(1);
+    EXPECT_EQ(board.Count(1, Notice::Start), 1u);
+    const Notice& done = notices.back();
+    ASSERT_EQ(done.kind, Notice::Done);
+    EXPECT_EQ(done.results,
+              (std::vector<std::string>{enginetest::ExpectedText(SW_METHOD_SHA512, data),
+                                        enginetest::ExpectedText(SW_METHOD_SHA3_512, data),
+                                        enginetest::ExpectedText(SW_METHOD_BLAKE2B, data)}));
+    EXPECT_EQ(done.result, done.results.front());
+}
+
 TEST(EngineJob, NoListenerCallAfterTheJobIsGone) {
     TempDir dir;
     const std::string file = dir.MakeFile("large", 8u << 20);

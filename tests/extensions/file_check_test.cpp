@@ -9,6 +9,7 @@
 
 #include "file_check.h"
 #include "sumworks.h"
+#include "uitext.h"
 
 using Tone = CheckView::Tone;
 
@@ -28,6 +29,7 @@ struct Heard {
     std::optional<FileCheck::Verdict> verdict;
     int verdicts = 0;
     int calls = 0;
+    int runs = 0;
     bool progressed = false;
 };
 
@@ -40,6 +42,7 @@ FileCheck::Poster testPoster() {
 
 std::unique_ptr<FileCheck> makeCheck(Heard& heard) {
     FileCheck::Listener listener;
+    listener.begun = [&heard] { ++heard.runs; };
     listener.progressed = [&heard](double) {
         ++heard.calls;
         heard.progressed = true;
@@ -82,6 +85,8 @@ private slots:
     void verdictOfChecksumFiles();
     void publishedValue_data();
     void publishedValue();
+    void valueOfSeveralMethodsInOneRun_data();
+    void valueOfSeveralMethodsInOneRun();
     void unreadableFileFails();
     void destroyedMidRunCancels();
 };
@@ -140,17 +145,20 @@ void FileCheckTest::publishedValue_data() {
 
     const QString md5 =
         QString::fromLatin1(QCryptographicHash::hash(kContent, QCryptographicHash::Md5).toHex());
+    // Other methods' values are as long: the verdict names the method, or all of them.
     QTest::newRow("the value") << sha256Of(kContent).toUpper() << "SHA-256"
-                               << "一致しました" << int(Tone::Match);
-    QTest::newRow("another value") << sha256Of("x") << "SHA-256"
-                                   << "一致しませんでした" << int(Tone::Mismatch);
+                               << "一致しました（SHA-256）" << int(Tone::Match);
+    QTest::newRow("another value")
+        << sha256Of("x") << "SHA3-256"
+        << "一致しませんでした（SHA-256・SHA3-256・BLAKE3 のいずれでも）" << int(Tone::Mismatch);
     // A value of another method has the file hashed again with it.
     QTest::newRow("an MD5 value") << md5 << "MD5"
-                                  << "一致しました" << int(Tone::Match);
+                                  << "一致しました（MD5）" << int(Tone::Match);
     QTest::newRow("a line of another file")
         << sha256Of(kContent) + "  other.iso"
         << "SHA-256"
-        << "一致しました — 貼り付けた行のファイル名は other.iso です" << int(Tone::Warning);
+        << "一致しました（SHA-256） — 貼り付けた行のファイル名は other.iso です"
+        << int(Tone::Warning);
     QTest::newRow("no value")
         << "not a hash"
         << "SHA-256"
@@ -177,6 +185,44 @@ void FileCheckTest::publishedValue() {
     QCOMPARE(heard.verdict->text, verdict);
     QCOMPARE(int(heard.verdict->tone), tone);
     QCOMPARE(heard.method, method);
+}
+
+// A 128-digit value may be SHA-512's, SHA3-512's or BLAKE2b-512's: one more run hashes the file
+// with all three, and the verdict names the method that matched, or all three.
+void FileCheckTest::valueOfSeveralMethodsInOneRun_data() {
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<QString>("verdict");
+    const auto hex = [](QCryptographicHash::Algorithm algorithm) {
+        return QString::fromLatin1(QCryptographicHash::hash(kContent, algorithm).toHex());
+    };
+    QTest::newRow("SHA-512") << hex(QCryptographicHash::Sha512)
+                             << UiText::verdictOn(UiText::match(), QStringLiteral("SHA-512"));
+    QTest::newRow("SHA3-512") << hex(QCryptographicHash::Sha3_512)
+                              << UiText::verdictOn(UiText::match(), QStringLiteral("SHA3-512"));
+    QTest::newRow("BLAKE2b-512") << hex(QCryptographicHash::Blake2b_512)
+                                 << UiText::verdictOn(UiText::match(),
+                                                      QStringLiteral("BLAKE2b-512"));
+    QTest::newRow("none") << QString(128, u'0')
+                          << UiText::verdictOn(
+                                 UiText::mismatch(),
+                                 UiText::comparedMethods({"SHA-512", "SHA3-512", "BLAKE2b-512"}));
+}
+
+void FileCheckTest::valueOfSeveralMethodsInOneRun() {
+    QFETCH(QString, published);
+    QFETCH(QString, verdict);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("download.iso"));
+    writeFile(file, kContent);
+    Heard heard;
+    const std::unique_ptr<FileCheck> check = makeCheck(heard);
+    check->start(file, QStringLiteral("SHA-256"));
+    QTRY_COMPARE_WITH_TIMEOUT(heard.verdicts, 1, 60000);
+    check->setPublishedValue(published);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.verdicts, 2, 60000);
+    QCOMPARE(heard.verdict->text, verdict);
+    QCOMPARE(heard.runs, 2);  // the first run, then one for the three
+    QCOMPARE(heard.method, QStringLiteral("SHA-512"));
 }
 
 void FileCheckTest::unreadableFileFails() {

@@ -230,10 +230,11 @@ TEST_F(ModuleTest, PagePublishedValue) {
     GtkWidget* published = page->part(ChecksumPageParts::kPublished);
     gtk_entry_set_text(GTK_ENTRY(published), std::string(64, 'b').c_str());
     ASSERT_TRUE(waitFor([&] { return page->hasTone("mismatch"); }));
-    EXPECT_EQ(page->verdict(), "一致しませんでした");
+    // SHA3-256 and BLAKE3 values are as long: each is compared before the mismatch is said.
+    EXPECT_EQ(page->verdict(), "一致しませんでした（SHA-256・SHA3-256・BLAKE3 のいずれでも）");
     gtk_entry_set_text(GTK_ENTRY(published), (gtk3test::fixtureValue() + "  download.iso").c_str());
     ASSERT_TRUE(waitFor([&] { return page->hasTone("match"); }));
-    EXPECT_EQ(page->verdict(), "一致しました");
+    EXPECT_EQ(page->verdict(), "一致しました（SHA-256）");
 }
 
 // Closing the dialog while a large file is hashed cancels the engine's run.

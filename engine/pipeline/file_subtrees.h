@@ -1,0 +1,45 @@
+// BLAKE3 over a large file on several threads: the file is cut into units, full subtrees of
+// the chunk tree at power-of-two-aligned offsets; each thread reads (pread) and hashes units to
+// chaining values, and the run's own thread, hashing too, hands them to the digest in order.
+// The bytes after the last whole unit the run's thread hashes itself.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sumworks {
+
+class Blake3Digest;
+
+// From this size on a BLAKE3 run of a regular file not on a rotating disk hashes on threads.
+inline constexpr uint64_t kSubtreeThreadsFrom = 8u << 20;
+
+struct FileSubtreeRun {
+    int fd;                                // open for reading; its offset is not used
+    uint64_t size;                         // bytes to hash from offset 0
+    Blake3Digest& digest;                  // initialised, nothing hashed yet
+    std::function<bool()> cancelled;       // looked at before each piece read
+    std::function<void(uint32_t)> hashed;  // bytes just taken into the digest, in order
+};
+
+enum class SubtreeEnd { Completed, Cancelled, Failed };
+
+// Hashes the file into run.digest on as many threads as the process may use (or as
+// SetSubtreeThreadsForTesting says). Failed when a read fails or comes short of the size.
+SubtreeEnd HashFileSubtrees(const FileSubtreeRun& run);
+
+// Whether a run should take HashFileSubtrees: a regular file of at least kSubtreeThreadsFrom
+// bytes whose disk does not rotate (there one reader in order is fastest).
+bool WantsSubtreeThreads(int fd, uint64_t size);
+
+// Whether the block device `device` (a disk or a partition of one) says it rotates; false for
+// devices without that attribute, such as those of network and memory file systems.
+bool DeviceRotates(dev_t device, const std::string& sysRoot = "/sys");
+
+// For tests: the threads a run hashes on, its own included; 0 (the default) for CpuBudget().
+void SetSubtreeThreadsForTesting(int32_t threads);
+
+}  // namespace sumworks

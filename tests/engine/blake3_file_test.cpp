@@ -1,0 +1,354 @@
+// BLAKE3 runs through HashCalc, run now and queued, against b3sum on files of every size class;
+// large files on one, two and many threads, with their cancel and read-error ends. Reads of
+// the file under test go through a pread of this program's own, which can fail them or hold
+// them until the test lets them go.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pipeline/cpu_budget.h"
+#include "pipeline/file_subtrees.h"
+#include "pipeline/subtree_pool.h"
+#include "sumworks.h"
+#include "test_support.h"
+
+namespace {
+
+using enginetest::NoticeLog;
+
+// What the pread below does to the file with the given inode: fail reads from `failFrom` on,
+// or hold reads from `holdFrom` on until Release.
+class ReadFaults {
+public:
+    static ReadFaults& Instance() {
+        static ReadFaults faults;
+        return faults;
+    }
+
+    void Target(const std::string& path, off_t failFrom, off_t holdFrom) {
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        std::lock_guard lock(mutex_);
+        inode_ = status.st_ino;
+        device_ = status.st_dev;
+        failFrom_ = failFrom;
+        holdFrom_ = holdFrom;
+        held_ = false;
+        released_ = false;
+        heldReads_ = 0;
+    }
+    void Clear() {
+        {
+            std::lock_guard lock(mutex_);
+            inode_ = 0;
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+    bool WaitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, enginetest::kPatience, [this] { return held_; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // Reads from holdFrom on, held or not.
+    int HeldReads() {
+        std::lock_guard lock(mutex_);
+        return heldReads_;
+    }
+
+    // False when the read is to fail with EIO; waits first when it is to be held.
+    bool Admit(int fd, off_t offset) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) {
+            return true;
+        }
+        std::unique_lock lock(mutex_);
+        if (inode_ == 0 || status.st_ino != inode_ || status.st_dev != device_) {
+            return true;
+        }
+        if (offset >= holdFrom_) {
+            ++heldReads_;
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, enginetest::kPatience, [this] { return released_; });
+        }
+        return offset < failFrom_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    ino_t inode_ = 0;
+    dev_t device_ = 0;
+    off_t failFrom_ = 0;
+    off_t holdFrom_ = 0;
+    bool held_ = false;
+    bool released_ = false;
+    int heldReads_ = 0;
+};
+
+using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+
+ssize_t FaultyPread(const char* name, int fd, void* buffer, size_t count, off_t offset) {
+    static const auto real = reinterpret_cast<PreadFn>(dlsym(RTLD_NEXT, name));
+    if (!ReadFaults::Instance().Admit(fd, offset)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, buffer, count, offset);
+}
+
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    return FaultyPread("pread", fd, buffer, count, offset);
+}
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+    return FaultyPread("pread64", fd, buffer, count, offset);
+}
+
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+std::string B3sum(const std::string& path) {
+    const std::string command = "b3sum --no-names '" + path + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "";
+    }
+    char line[128] = {};
+    const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    std::string text = got ? line : "";
+    return text.substr(0, text.find('\n'));
+}
+
+// Files on a memory file system, whose device does not rotate: there large files take the
+// threads. Elsewhere (or without b3sum) the tests are skipped.
+class Blake3Files : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (B3sum("/dev/null").empty()) {
+            skip_ = "b3sum is not installed";
+            return;
+        }
+        std::error_code error;
+        root_ = std::filesystem::path("/dev/shm") / ("blake3-test-" + std::to_string(getpid()));
+        if (!std::filesystem::create_directories(root_, error)) {
+            skip_ = "no memory file system at /dev/shm";
+        }
+    }
+    static void TearDownTestSuite() {
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+    void SetUp() override {
+        if (!skip_.empty()) {
+            GTEST_SKIP() << skip_;
+        }
+    }
+    void TearDown() override {
+        sumworks::SetSubtreeThreadsForTesting(0);
+        ReadFaults::Instance().Clear();
+        for (int32_t key : keys_) {
+            EXPECT_EQ(IO_Release(key), 1);
+        }
+    }
+
+    std::string MakeFile(size_t size) {
+        const std::string path = (root_ / ("input" + std::to_string(size))).string();
+        if (!std::filesystem::exists(path) || std::filesystem::file_size(path) != size) {
+            const auto bytes = enginetest::PatternBytes(size);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        return path;
+    }
+
+    struct Outcome {
+        std::string written;  // the buffer, filled with '?' before
+        std::vector<enginetest::Notice> notices;
+    };
+
+    // Starts a run of BLAKE3 over `path`; with a log, queued and with notices.
+    int32_t Start(const std::string& path, char* buffer, size_t room, NoticeLog* log) {
+        const int32_t key = nextKey_++;
+        keys_.push_back(key);
+        std::memset(buffer, '?', room);
+        EXPECT_EQ(IO_Initialize(key), 1);
+        EXPECT_EQ(IO_Input_Set(key, path.c_str(), 1, 0), 1);
+        EXPECT_EQ(IO_Output_Set(key, buffer, 0, 0), 1);
+        if (log != nullptr) {
+            EXPECT_EQ(IO_CallBack(key, NoticeLog::Callback, log->Id(), 0), 1);
+        }
+        EXPECT_EQ(HashCalc(key, SW_METHOD_BLAKE3, log != nullptr ? 1 : 0, 0), 1);
+        return key;
+    }
+
+    static bool Finished(int32_t key) {
+        return enginetest::Eventually([&] {
+            int32_t state = 0;
+            return IO_State(key, &state) == 1 && state == SW_STATE_FINISHED;
+        });
+    }
+
+    Outcome Run(const std::string& path, bool queued) {
+        char buffer[80];
+        NoticeLog log;
+        const int32_t key = Start(path, buffer, sizeof buffer, queued ? &log : nullptr);
+        if (queued) {
+            EXPECT_TRUE(enginetest::Eventually([&] {
+                return log.Has(SW_PROGRESS_DONE) || log.Has(SW_PROGRESS_FAILED) ||
+                       log.Has(SW_PROGRESS_CANCELLED);
+            }));
+        }
+        EXPECT_TRUE(Finished(key));
+        return {std::string(buffer, sizeof buffer), log.Notices()};
+    }
+
+    static int Count(const std::vector<enginetest::Notice>& notices, int32_t type) {
+        return static_cast<int>(std::count_if(notices.begin(), notices.end(),
+                                              [&](const auto& n) { return n.type == type; }));
+    }
+
+    static inline std::filesystem::path root_;
+    static inline std::string skip_;
+    std::vector<int32_t> keys_;
+    static inline int32_t nextKey_ = 8800;
+};
+
+// Each size class, run now and queued, on the threads the process may use and on one, two and
+// many: the value is b3sum's, the notices those of any run.
+TEST_F(Blake3Files, EverySizeClassGivesB3sumsValue) {
+    const size_t sizes[] = {0, 1, 1023, 1024, 1025, 64 * 1024, kMiB + 3, 9 * kMiB, 64 * kMiB + 1};
+    for (size_t size : sizes) {
+        const std::string path = MakeFile(size);
+        const std::string expected = B3sum(path);
+        ASSERT_EQ(expected.size(), 64u);
+        const bool large = size >= sumworks::kSubtreeThreadsFrom;
+        for (int32_t threads : large ? std::vector<int32_t>{0, 1, 2, 7} : std::vector<int32_t>{0}) {
+            sumworks::SetSubtreeThreadsForTesting(threads);
+            for (bool queued : {false, true}) {
+                const Outcome outcome = Run(path, queued);
+                const std::string where = "size " + std::to_string(size) + " threads " +
+                                          std::to_string(threads) + (queued ? " queued" : "");
+                EXPECT_EQ(outcome.written.substr(0, 65), expected + '\0') << where;
+                EXPECT_EQ(outcome.written[65], '?') << where;
+                if (queued) {
+                    ASSERT_FALSE(outcome.notices.empty()) << where;
+                    EXPECT_EQ(outcome.notices.front().type, SW_PROGRESS_START) << where;
+                    EXPECT_EQ(outcome.notices.front().value, static_cast<int64_t>(size)) << where;
+                    EXPECT_EQ(Count(outcome.notices, SW_PROGRESS_DONE), 1) << where;
+                    EXPECT_EQ(outcome.notices.back().type, SW_PROGRESS_DONE) << where;
+                    const auto& last = outcome.notices[outcome.notices.size() - 2];
+                    EXPECT_EQ(last.type, SW_PROGRESS_UPDATE) << where;
+                    EXPECT_EQ(last.value, static_cast<int64_t>(size)) << where;
+                }
+            }
+        }
+    }
+    if (sumworks::CpuBudget() > 1) {
+        EXPECT_GT(sumworks::SubtreePool::Instance().ThreadCount(), 0) << "helpers were used";
+    }
+}
+
+class Blake3FileEnds : public Blake3Files, public testing::WithParamInterface<int32_t> {};
+
+// A read that fails part-way ends the run Failed with what was hashed before it, once, and
+// writes nothing, on any number of threads.
+TEST_P(Blake3FileEnds, ReadErrorEndsTheRunFailed) {
+    const size_t size = 64 * kMiB + 1;
+    const std::string path = MakeFile(size);
+    sumworks::SetSubtreeThreadsForTesting(GetParam());
+    for (off_t failFrom : {off_t{0}, off_t{20 * kMiB}, static_cast<off_t>(64 * kMiB)}) {
+        ReadFaults::Instance().Target(path, failFrom, static_cast<off_t>(size));
+        const Outcome outcome = Run(path, true);
+        const std::string where = "failing from " + std::to_string(failFrom);
+        EXPECT_EQ(outcome.written[0], '?') << where;
+        EXPECT_EQ(Count(outcome.notices, SW_PROGRESS_FAILED), 1) << where;
+        EXPECT_EQ(Count(outcome.notices, SW_PROGRESS_DONE), 0) << where;
+        ASSERT_FALSE(outcome.notices.empty());
+        EXPECT_EQ(outcome.notices.back().type, SW_PROGRESS_FAILED) << where;
+        EXPECT_LE(outcome.notices.back().value, static_cast<int64_t>(failFrom)) << where;
+        ReadFaults::Instance().Clear();
+    }
+}
+
+// A cancel while a read is held ends the run Cancelled, once, with nothing written, and no
+// thread reads on past the piece it was reading; then the same job hashes the file in full.
+TEST_P(Blake3FileEnds, CancelDuringTheRunEndsItCancelled) {
+    const size_t size = 64 * kMiB + 1;
+    const std::string path = MakeFile(size);
+    sumworks::SetSubtreeThreadsForTesting(GetParam());
+    ReadFaults::Instance().Target(path, static_cast<off_t>(size), static_cast<off_t>(16 * kMiB));
+    char buffer[80];
+    NoticeLog log;
+    const int32_t key = Start(path, buffer, sizeof buffer, &log);
+    ASSERT_TRUE(ReadFaults::Instance().WaitUntilHeld());
+    EXPECT_EQ(IO_Cansel(key, 0), 1);
+    ReadFaults::Instance().Release();
+    ASSERT_TRUE(log.WaitFor(SW_PROGRESS_CANCELLED));
+    EXPECT_TRUE(Finished(key));
+    const auto notices = log.Notices();
+    EXPECT_EQ(Count(notices, SW_PROGRESS_CANCELLED), 1);
+    EXPECT_EQ(Count(notices, SW_PROGRESS_DONE) + Count(notices, SW_PROGRESS_FAILED), 0);
+    EXPECT_EQ(notices.back().type, SW_PROGRESS_CANCELLED);
+    EXPECT_EQ(buffer[0], '?');
+    EXPECT_LE(ReadFaults::Instance().HeldReads(), GetParam()) << "reads after the cancel";
+
+    ReadFaults::Instance().Clear();
+    NoticeLog again;
+    EXPECT_EQ(IO_CallBack(key, NoticeLog::Callback, again.Id(), 0), 1);
+    EXPECT_EQ(HashCalc(key, SW_METHOD_BLAKE3, 1, 0), 1);
+    ASSERT_TRUE(again.WaitFor(SW_PROGRESS_DONE));
+    EXPECT_TRUE(Finished(key));
+    EXPECT_EQ(std::string(buffer, 64), B3sum(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, Blake3FileEnds, testing::Values(1, 2, 7),
+                         [](const auto& info) { return std::to_string(info.param) + "threads"; });
+
+// The rotation flag of a disk is its queue's; a partition's is its disk's.
+TEST(Blake3DiskRotation, PartitionsFollowTheirDisk) {
+    enginetest::TempDir dir;
+    const std::filesystem::path sys = dir.path();
+    const auto disk = sys / "devices" / "sda";
+    const auto ssd = sys / "devices" / "nvme0n1";
+    std::filesystem::create_directories(disk / "sda1");
+    std::filesystem::create_directories(disk / "queue");
+    std::filesystem::create_directories(ssd / "queue");
+    std::filesystem::create_directories(sys / "dev" / "block");
+    std::ofstream(disk / "queue" / "rotational") << "1\n";
+    std::ofstream(ssd / "queue" / "rotational") << "0\n";
+    std::filesystem::create_symlink(disk, sys / "dev" / "block" / "8:0");
+    std::filesystem::create_symlink(disk / "sda1", sys / "dev" / "block" / "8:1");
+    std::filesystem::create_symlink(ssd, sys / "dev" / "block" / "259:0");
+    EXPECT_TRUE(sumworks::DeviceRotates(makedev(8, 0), sys.string()));
+    EXPECT_TRUE(sumworks::DeviceRotates(makedev(8, 1), sys.string()));
+    EXPECT_FALSE(sumworks::DeviceRotates(makedev(259, 0), sys.string()));
+    EXPECT_FALSE(sumworks::DeviceRotates(makedev(0, 42), sys.string())) << "no such device";
+}
+
+}  // namespace
