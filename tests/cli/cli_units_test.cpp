@@ -429,10 +429,12 @@ const CommandLineCase kCommandLines[] = {
     {"MethodWithoutArgumentAfterFile", {"f", "-a"}, "option requires an argument -- 'a'"},
     {"UnknownMethod",
      {"-a", "sha3", "f"},
-     "unknown method 'sha3' (known: crc16, crc32, md5, sha1, sha256, sha512, blake2b)"},
+     "unknown method 'sha3' (known: crc16, crc32, xxh3, xxh128, md5, sha1, sha224, sha256, "
+     "sha384, sha512, sha3-224, sha3-256, sha3-384, sha3-512, blake2b, blake3)"},
     {"UnknownLongMethod",
      {"--algorithm=sha-", "f"},
-     "unknown method 'sha-' (known: crc16, crc32, md5, sha1, sha256, sha512, blake2b)"},
+     "unknown method 'sha-' (known: crc16, crc32, xxh3, xxh128, md5, sha1, sha224, sha256, "
+     "sha384, sha512, sha3-224, sha3-256, sha3-384, sha3-512, blake2b, blake3)"},
     {"TagWithCheck",
      {"--tag", "-c", "f"},
      "the --tag option is meaningless when verifying checksums"},
