@@ -1,5 +1,6 @@
 #include "pipeline/file_subtrees.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -220,12 +221,35 @@ bool DeviceRotates(dev_t device, const std::string& sysRoot) {
     return false;
 }
 
+bool AllPagesCached(int fd, uint64_t size) {
+    const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    constexpr uint64_t kWindow = uint64_t{64} << 20;  // mapped one after another
+    std::vector<unsigned char> resident;
+    for (uint64_t at = 0; at < size; at += kWindow) {
+        const auto length = static_cast<size_t>(std::min(kWindow, size - at));
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(at));
+        if (map == MAP_FAILED) {
+            return false;
+        }
+        resident.resize((length + page - 1) / page);
+        bool cached = ::mincore(map, length, resident.data()) == 0;
+        for (size_t i = 0; cached && i < resident.size(); ++i) {
+            cached = (resident[i] & 1) != 0;
+        }
+        ::munmap(map, length);
+        if (!cached) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WantsSubtreeThreads(int fd, uint64_t size) {
     struct stat status {};
     if (size < kSubtreeThreadsFrom || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         return false;
     }
-    return !DeviceRotates(status.st_dev);
+    return !DeviceRotates(status.st_dev) || AllPagesCached(fd, size);
 }
 
 void SetSubtreeThreadsForTesting(int32_t threads) {

@@ -32,8 +32,14 @@ enum class SubtreeEnd { Completed, Cancelled, Failed };
 SubtreeEnd HashFileSubtrees(const FileSubtreeRun& run);
 
 // Whether a run should take HashFileSubtrees: a regular file of at least kSubtreeThreadsFrom
-// bytes whose disk does not rotate (there one reader in order is fastest).
+// bytes whose disk does not rotate, or that is all in the page cache (on a rotating disk one
+// reader in order is fastest; a cached file costs no seek, and many virtual disks say they
+// rotate).
 bool WantsSubtreeThreads(int fd, uint64_t size);
+
+// Whether every page of the file open on `fd` (`size` bytes) is in the page cache: a look that
+// maps the file and reads nothing.
+bool AllPagesCached(int fd, uint64_t size);
 
 // Whether the block device `device` (a disk or a partition of one) says it rotates; false for
 // devices without that attribute, such as those of network and memory file systems.

@@ -3,6 +3,7 @@
 // the file under test go through a pread of this program's own, which can fail them or hold
 // them until the test lets them go.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -349,6 +350,25 @@ TEST(Blake3DiskRotation, PartitionsFollowTheirDisk) {
     EXPECT_TRUE(sumworks::DeviceRotates(makedev(8, 1), sys.string()));
     EXPECT_FALSE(sumworks::DeviceRotates(makedev(259, 0), sys.string()));
     EXPECT_FALSE(sumworks::DeviceRotates(makedev(0, 42), sys.string())) << "no such device";
+}
+
+// A file just written is in the page cache and costs no seek; dropped from it, it is not
+// (where the file system can drop it at all: tmpfs keeps it, and the second half is skipped).
+TEST(Blake3DiskRotation, TheLookAtThePageCacheSeesAFileDropped) {
+    enginetest::TempDir dir;
+    const std::vector<uint8_t> data = enginetest::PatternBytes(5 * 4096 + 7);
+    const std::string path = dir.MakeFile("cached", data);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(sumworks::AllPagesCached(fd, data.size()));
+    EXPECT_TRUE(sumworks::AllPagesCached(fd, 0));
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    const bool stillCached = sumworks::AllPagesCached(fd, data.size());
+    ::close(fd);
+    if (stillCached) {
+        GTEST_SKIP() << "this file system keeps the file in memory";
+    }
 }
 
 }  // namespace
