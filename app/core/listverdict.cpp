@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "methodnames.h"
+#include "methods.h"
 #include "uitext.h"
 
 using Tone = CheckView::Tone;
@@ -77,7 +79,17 @@ ListVerdict userVerdict(const HashCompare::Decision& decision, const QString& wh
 
 ListVerdict pairVerdict(const HashCompare::Decision& decision, bool listMatch, bool disagree,
                         const ListedValue& list) {
-    const QString typed = UiText::comparedTyped();
+    QString typed = UiText::comparedTyped();
+    // A value that matched as another method than the classic one of its length says which,
+    // where the list's value is of another ("入力した値 の SHA3-256・SHA256SUMS").
+    const checksums::MethodInfo* classic =
+        checksums::MethodByHexLength(static_cast<std::size_t>(decision.value.size()));
+    if (decision.match && hashMethodNumber(decision.comparedOn) != 0 &&
+        decision.comparedOn != list.method && classic != nullptr &&
+        decision.comparedOn != QLatin1String(classic->displayName.data(),
+                                             static_cast<qsizetype>(classic->displayName.size()))) {
+        typed = UiText::comparedFile(typed, decision.comparedOn);
+    }
     if (disagree) {
         // The checksum files give no value: only the user's is compared, and never green.
         const ListVerdict user = userVerdict(decision, typed);

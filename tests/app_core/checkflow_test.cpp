@@ -135,6 +135,14 @@ void CheckFlowTest::namedFileEndsInAVerdict_data() {
         << QString() << hexOf(QCryptographicHash::Md5).toUpper() << QStringLiteral("SHA-1")
         << QStringLiteral("MD5") << UiText::verdictOn(UiText::match(), QStringLiteral("MD5"))
         << true;
+    QTest::newRow("a pasted value of another method of the list's length is named")
+        << sha256 << hexOf(QCryptographicHash::Sha3_256) << QStringLiteral("SHA-256")
+        << QStringLiteral("SHA-256")
+        << UiText::verdictOn(UiText::match(),
+                             UiText::sourcesBoth(UiText::comparedFile(UiText::comparedTyped(),
+                                                                      QStringLiteral("SHA3-256")),
+                                                 QStringLiteral("SHA256SUMS")))
+        << true;
     QTest::newRow("a pasted value is compared along with the list")
         << sha256 << wrong << QStringLiteral("SHA-256") << QStringLiteral("SHA-256")
         << UiText::verdictPair(UiText::verdictOn(UiText::mismatch(), UiText::comparedTyped()),
