@@ -1,89 +1,26 @@
-// The module Caja loads: the program's entries in a selection's context menu and the
-// チェックサム tab of a file's properties dialog.
+// The module Caja loads: its library's names for the module body that Nemo and Caja share.
 #include <libcaja-extension/caja-extension-types.h>
 #include <libcaja-extension/caja-file-info.h>
 #include <libcaja-extension/caja-menu-provider.h>
 #include <libcaja-extension/caja-property-page-provider.h>
 
-#include "checksum_page.h"
-#include "extension_text.h"
-#include "gtk3_actions.h"
+namespace fm {
+using FileInfo = CajaFileInfo;
+using MenuProvider = CajaMenuProvider;
+using MenuProviderIface = CajaMenuProviderIface;
+using MenuItem = CajaMenuItem;
+using PropertyPageProvider = CajaPropertyPageProvider;
+using PropertyPageProviderIface = CajaPropertyPageProviderIface;
+using PropertyPage = CajaPropertyPage;
+constexpr auto& fileInfoLocation = caja_file_info_get_location;
+constexpr auto& fileInfoIsDirectory = caja_file_info_is_directory;
+constexpr auto& menuItemNew = caja_menu_item_new;
+constexpr auto& propertyPageNew = caja_property_page_new;
+constexpr auto& menuProviderType = caja_menu_provider_get_type;
+constexpr auto& propertyPageProviderType = caja_property_page_provider_get_type;
+constexpr const char* kProviderTypeName = "SumwiseCajaProvider";
+}  // namespace fm
 
-#define SUMWISE_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+#define SUMWISE_MODULE_ENTRY(name) caja_module_##name
 
-namespace {
-
-GType providerType = 0;
-
-QList<SelectedItem> selectionOf(GList* files) {
-    QList<SelectedItem> items;
-    for (GList* each = files; each != nullptr; each = each->next) {
-        auto* info = static_cast<CajaFileInfo*>(each->data);
-        GFile* location = caja_file_info_get_location(info);
-        items << selectedItemOf(location, caja_file_info_is_directory(info));
-        if (location != nullptr) {
-            g_object_unref(location);
-        }
-    }
-    return items;
-}
-
-GList* fileItems(CajaMenuProvider*, GtkWidget* window, GList* files) {
-    GList* items = nullptr;
-    for (const ExtensionAction& action : actionsForSelection(selectionOf(files))) {
-        CajaMenuItem* item = caja_menu_item_new(
-            ("Sumwise::" + action.name).toUtf8().constData(), action.label.toUtf8().constData(),
-            action.tooltip.toUtf8().constData(), SUMWISE_ICON_NAME);
-        attachAction(G_OBJECT(item), action, window);
-        items = g_list_append(items, item);
-    }
-    return items;
-}
-
-GList* backgroundItems(CajaMenuProvider*, GtkWidget*, CajaFileInfo*) {
-    return nullptr;
-}
-
-GList* pages(CajaPropertyPageProvider*, GList* files) {
-    const QList<SelectedItem> items = selectionOf(files);
-    if (items.size() != 1 || items.first().folder || items.first().path.isEmpty()) {
-        return nullptr;
-    }
-    GtkWidget* label = gtk_label_new(ExtensionText::pageTitle().toUtf8().constData());
-    CajaPropertyPage* page =
-        caja_property_page_new("Sumwise::checksum", label, checksumPageNew(items.first().path));
-    return g_list_append(nullptr, page);
-}
-
-void menuProviderInit(gpointer iface, gpointer) {
-    auto* menu = static_cast<CajaMenuProviderIface*>(iface);
-    menu->get_file_items = fileItems;
-    menu->get_background_items = backgroundItems;
-}
-
-void pageProviderInit(gpointer iface, gpointer) {
-    static_cast<CajaPropertyPageProviderIface*>(iface)->get_pages = pages;
-}
-
-}  // namespace
-
-SUMWISE_MODULE_EXPORT void caja_module_initialize(GTypeModule* module) {
-    static const GTypeInfo info = {
-        sizeof(GObjectClass), nullptr, nullptr, nullptr, nullptr, nullptr,
-        sizeof(GObject),      0,       nullptr, nullptr};
-    providerType = g_type_module_register_type(module, G_TYPE_OBJECT, "SumwiseCajaProvider", &info,
-                                               GTypeFlags(0));
-    static const GInterfaceInfo menu = {menuProviderInit, nullptr, nullptr};
-    g_type_module_add_interface(module, providerType, CAJA_TYPE_MENU_PROVIDER, &menu);
-    static const GInterfaceInfo page = {pageProviderInit, nullptr, nullptr};
-    g_type_module_add_interface(module, providerType, CAJA_TYPE_PROPERTY_PAGE_PROVIDER, &page);
-}
-
-SUMWISE_MODULE_EXPORT void caja_module_shutdown() {}
-
-SUMWISE_MODULE_EXPORT void caja_module_list_types(const GType** types, int* count) {
-    static GType list[1];
-    list[0] = providerType;
-    *types = list;
-    *count = 1;
-}
+#include "forked_module.h"
