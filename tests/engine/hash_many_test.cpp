@@ -9,6 +9,7 @@
 #include "library.h"
 #include "pipeline/digest_set.h"
 #include "pipeline/job_main.h"
+#include "scripted_stream.h"
 #include "sumworks.h"
 #include "test_support.h"
 
@@ -200,41 +201,6 @@ TEST_F(HashMany, UnknownKeyIsRefused) {
     EXPECT_EQ(HashCalcMany(6999, methods, 1, 0, 0), 0);
 }
 
-// Counts the reads of an input held in memory, one block at most per read.
-class CountingStream : public ByteStream {
-public:
-    explicit CountingStream(std::vector<uint8_t> data) : data_(std::move(data)) {
-        openFlag_ = true;
-        totalSize_ = data_.size();
-    }
-    int reads = 0;
-
-    bool open(const char*, uint32_t) override { return false; }
-    int32_t read(uint8_t* destination, uint32_t count) override {
-        ++reads;
-        const auto got =
-            static_cast<uint32_t>(std::min<uint64_t>({count, kBlockSize, totalSize_ - position_}));
-        std::memcpy(destination, data_.data() + position_, got);
-        position_ += got;
-        return static_cast<int32_t>(got);
-    }
-    int32_t write(const uint8_t*, uint32_t) override { return -1; }
-    void close() override { openFlag_ = false; }
-    uint64_t size() const override { return totalSize_; }
-    uint64_t position() const override { return position_; }
-    bool isOpen() const override { return openFlag_; }
-    int32_t reservedQuery() const override { return 0; }
-    bool isFile() const override { return true; }
-    void refreshSize() override {}
-    bool rewind() override {
-        position_ = 0;
-        return openFlag_;
-    }
-
-private:
-    std::vector<uint8_t> data_;
-};
-
 // Three methods cost the reads of one: the input is read once, not once per method.
 TEST(HashManyReads, SeveralMethodsReadTheInputOnce) {
     const std::vector<uint8_t> data = PatternBytes(kFileSize);
@@ -244,10 +210,10 @@ TEST(HashManyReads, SeveralMethodsReadTheInputOnce) {
         job->digest = std::move(digest);
         job->method = method;
         job->output.Attach(reinterpret_cast<uint8_t*>(buffer.data()), 0);
-        CountingStream input(data);
+        ScriptedStream input(data);
         RunJob(job, input);
         EXPECT_EQ(job->State(), JobState::Finished);
-        return input.reads;
+        return static_cast<int>(input.asked.size());
     };
     std::vector<char> single(kRoom, kUntouched);
     const int readsAlone = readsOfRun(CreateDigest(6), 6, single);
