@@ -1,15 +1,15 @@
 #include "calcrun.h"
 
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 
 #include "enginekeys.h"
 #include "enginelane.h"
 
 CalcRun::CalcRun(QObject* parent)
-    : QObject(parent), lane_(new EngineLane(EngineKeys::take(2), this)) {
-    connect(lane_, &EngineLane::refused, this, &CalcRun::takeRefusal);
-    connect(lane_, &EngineLane::notice, this, &CalcRun::takeNotice);
+    : QObject(parent), lane_(new EngineLane(EngineKeys::take(kSlots), this)) {
+    connect(lane_, &EngineLane::outcome, this, &CalcRun::take);
 }
 
 // The lane is a child: destroying it cancels what still goes and stops its signals.
@@ -20,25 +20,30 @@ CalcRun::Start CalcRun::start(const QString& path, int method, int secondMethod)
 }
 
 CalcRun::Start CalcRun::start(const QString& path, const QList<int>& methods, int secondMethod) {
-    // The engine takes at most 1,023 bytes of path; a longer one is refused, never cut.
     const QByteArray nativePath = QFile::encodeName(path);
-    if (nativePath.size() > kMaxPathBytes) {
-        return Start::PathTooLong;
-    }
-    // A run still going is cancelled by the lane before this one starts; the new number makes
-    // whatever it still reports stale.
+    // The lane drops whatever a run still going reports once this request takes its slot.
     ++request_;
     running_ = true;
     ending_ = false;
     totalBytes_ = 0;
     clock_.start();
-    if (secondMethod == 0 && parts_[1].used && !parts_[1].closed) {
-        lane_->cancel(1);  // a second method of an earlier run would only hold the disk
+    // The engine takes no method twice in one read: such a second method has a slot of its own.
+    const bool ownSlot = secondMethod != 0 && methods.contains(secondMethod);
+    if (!ownSlot && parts_[1].used && !parts_[1].closed) {
+        lane_->abandon(1);  // a second method of an earlier run would only hold the disk
     }
     parts_ = {};
     parts_[0].used = true;
-    lane_->start(0, request_, nativePath, methods);
-    if (secondMethod != 0) {
+    joinedAt_ = -1;
+    QList<int> firstRead = methods;
+    if (secondMethod != 0 && !ownSlot) {
+        // Second in the read, so that methods the engine does not build are dropped from the
+        // end of the list before it is.
+        joinedAt_ = 1;
+        firstRead.insert(1, secondMethod);
+    }
+    lane_->start(0, request_, nativePath, firstRead);
+    if (ownSlot) {
         parts_[1].used = true;
         lane_->start(1, request_, nativePath, secondMethod);
     }
@@ -71,88 +76,80 @@ bool CalcRun::allClosed() const {
 void CalcRun::fail(int slot, ReadFailure reason) {
     const int other = 1 - slot;
     if (parts_[other].used && !parts_[other].closed) {
-        lane_->cancel(other);
+        lane_->abandon(other);
     }
     end();
     emit failed(reason);
 }
 
-void CalcRun::takeRefusal(int slot, quint64 request, ReadFailure reason) {
-    if (slot < 0 || slot >= kSlots || request != request_ || !(running_ || ending_)) {
-        return;
+void CalcRun::finish() {
+    QString result = parts_[0].result;
+    QString secondResult = parts_[1].result;
+    if (joinedAt_ >= 0) {
+        QStringList texts = result.split(u' ');
+        if (texts.size() <= joinedAt_) {
+            fail(0, ReadFailure::ReadError);  // the engine does not build the second method
+            return;
+        }
+        secondResult = texts.takeAt(joinedAt_);
+        result = texts.join(u' ');
     }
-    parts_[slot].closed = true;
-    if (running_) {
-        fail(slot, reason);
-        return;
-    }
-    // A cancelled start that never began has been stopped all the same; why the file could
-    // not be opened no longer matters to the user.
-    if (allClosed()) {
-        end();
-        emit cancelled();
-    }
+    end();
+    emit finished(result, secondResult);
 }
 
-void CalcRun::takeNotice(int slot, quint64 request, int kind, qint64 value, const QString& result) {
-    if (slot < 0 || slot >= kSlots || request != request_ || !(running_ || ending_)) {
-        return;
-    }
-    // Progress of a cancelled run that the engine sent before it stopped would overwrite
-    // "cancelled"; only its end is taken.
-    if (ending_ && !EngineLane::isClosing(kind)) {
+void CalcRun::take(int slot, const RunOutcome& outcome) {
+    if (slot < 0 || slot >= kSlots || !(running_ || ending_)) {
         return;
     }
     Part& part = parts_[slot];
     const bool pair = parts_[1].used;
-    switch (kind) {
-        case EngineLane::Start:
-            // Both methods read the same file: the first start tells its size.
+    switch (outcome.kind) {
+        case RunOutcome::Begun:
+            // Both slots read the same file: the first start tells its size.
             if (totalBytes_ == 0 || !pair) {
-                totalBytes_ = value;
+                totalBytes_ = outcome.bytes;
                 clock_.start();
-                emit begun(value);
+                emit begun(outcome.bytes);
             }
-            break;
-        case EngineLane::Update: {
-            part.bytesDone = value;
-            // Of two methods, the one behind tells how far the run is.
+            return;
+        case RunOutcome::Progress: {
+            part.bytesDone = outcome.bytes;
+            // Of two slots, the one behind tells how far the run is.
             const qint64 done = pair ? std::min(parts_[0].done ? totalBytes_ : parts_[0].bytesDone,
                                                 parts_[1].done ? totalBytes_ : parts_[1].bytesDone)
-                                     : value;
+                                     : outcome.bytes;
             emit progressed(done, totalBytes_, clock_.elapsed());
-            break;
+            return;
         }
-        case EngineLane::Done:
+        case RunOutcome::Done:
             // Also after a cancel: the run did complete before the engine saw it.
             part.closed = true;
             part.done = true;
-            part.result = result;
+            part.result = outcome.result;
             break;
-        case EngineLane::Failed:
-        case EngineLane::Changed:  // bytes of no single version of the file are no result
-        case EngineLane::Removed:
+        case RunOutcome::Failed:
             part.closed = true;
-            fail(slot, EngineLane::failureOf(kind));
+            // A cancelled start that never began has been stopped all the same; why the file
+            // could not be opened no longer matters to the user.
+            if (ending_ && !outcome.began) {
+                break;
+            }
+            fail(slot, outcome.failure);
             return;
-        case EngineLane::Cancelled:
+        case RunOutcome::Cancelled:
             part.closed = true;
             break;
-        default:  // a notice this program does not know
-            return;
-    }
-    if (!EngineLane::isClosing(kind)) {
-        return;
     }
     if (!allClosed()) {
         return;
     }
     const bool allDone = std::all_of(parts_.begin(), parts_.end(),
                                      [](const Part& each) { return !each.used || each.done; });
-    end();
     if (allDone) {
-        emit finished(parts_[0].result, parts_[1].result);
-    } else {
-        emit cancelled();
+        finish();
+        return;
     }
+    end();
+    emit cancelled();
 }

@@ -1,10 +1,11 @@
-// One calculation at a time through the engine, on an engine lane of two slots with job keys
-// of its own (EngineKeys): one method, or two methods of the same file at once, treated as one
-// run. Opening the file, the engine's cancel pause and the wait for a run that is still ending all
-// happen on the lane's thread, so start() and cancel() return at once and the run's end comes later
-// as a signal on the thread that owns this object. Every start is a request with a number of its
-// own; what the lane reports about any other request (an earlier start, another file started
-// since) is dropped, and of a cancelled request only its end is taken.
+// One calculation at a time through the engine, on an engine lane with job keys of its own
+// (EngineKeys): one method or several, and a second method of the same file alongside, treated
+// as one run. The methods go through one read of the file on one slot; only a second method
+// that the first slot's list already names takes a second slot. Opening the file, the engine's
+// cancel pause and the wait for a run that is still ending all happen on the lane's thread, so
+// start() and cancel() return at once and the run's end comes later as a signal on the thread
+// that owns this object. Every start is a request with a number of its own, and the lane
+// passes on only what belongs to the latest one (of a cancelled request only its end).
 #pragma once
 
 #include <QElapsedTimer>
@@ -17,29 +18,29 @@
 #include "readfailure.h"
 
 class EngineLane;
+struct RunOutcome;
 
 class CalcRun : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMaxPathBytes = 1023;
-
     enum class Start {
-        Started,      // its end follows: finished, failed or cancelled
-        PathTooLong,  // more than kMaxPathBytes in the file system's encoding; nothing started
+        Started,  // its end follows: finished, failed or cancelled
+        // Never given now: a name too long for the file system fails as open() says.
+        PathTooLong,
     };
 
     explicit CalcRun(QObject* parent = nullptr);
     // A run still going is cancelled by the lane; nothing reaches this object afterwards.
     ~CalcRun() override;
 
-    // Starts hashing `path` with `method` (1 CRC16 ... 7 BLAKE2b-512), and with `secondMethod`
-    // at the same time unless it is 0, in place of any run still going. The run ends when both
-    // have: a file that cannot be opened, a run the engine refuses or a file changed during
-    // either ends the whole run in `failed`, and the other method's run is cancelled.
+    // Starts hashing `path` with engine method `method`, and with `secondMethod` at the same
+    // time unless it is 0, in place of any run still going. The run ends when both have: a
+    // file that cannot be opened, a method the engine refuses or a file changed during the read
+    // ends the whole run in `failed`.
     Start start(const QString& path, int method, int secondMethod = 0);
-    // The same, with every method of `methods` hashed from one read on the first slot: the
-    // first result then holds each method's text in turn, separated by spaces (those the
-    // engine builds, from the first on).
+    // The same, with every method of `methods` hashed from one read: the first result then
+    // holds each method's text in turn, separated by spaces (those the engine builds, from the
+    // first on).
     Start start(const QString& path, const QList<int>& methods, int secondMethod = 0);
     // Stops the run. Returns at once; `cancelled` follows once the engine has stopped it (or
     // `finished` or `failed`, when the run ended first).
@@ -65,13 +66,12 @@ signals:
     void cancelled();
 
 private:
-    void takeRefusal(int slot, quint64 request, ReadFailure reason);
-    void takeNotice(int slot, quint64 request, int kind, qint64 value, const QString& result);
+    void take(int slot, const RunOutcome& outcome);
     // The current request has ended: it is no longer running nor ending.
     void end();
-    // Ends the run of both slots with `reason`, cancelling the one that still goes.
+    // Ends the run with `reason`, cancelling the other slot's part if it still goes.
     void fail(int slot, ReadFailure reason);
-    // Every slot of the current request that was started has closed.
+    void finish();
     bool allClosed() const;
 
     // What one slot's part of the current request has come to.
@@ -86,6 +86,9 @@ private:
 
     EngineLane* lane_ = nullptr;
     std::array<Part, kSlots> parts_;
+    // Where the second method's text stands in the first slot's result when it joined that
+    // read; -1 when it has a slot of its own or there is none.
+    int joinedAt_ = -1;
     bool running_ = false;
     bool ending_ = false;
     quint64 request_ = 0;

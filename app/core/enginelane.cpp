@@ -38,17 +38,21 @@ struct EngineLaneMailbox {
     std::mutex lock;
     EngineLane* lane = nullptr;
 
-    // Emits `signal` with `values` on the lane's thread, unless the lane is gone by then.
-    template <typename Signal, typename... Values>
-    void post(Signal signal, Values... values) {
+    // Calls `call` with the lane on the lane's own thread, unless the lane is gone by then.
+    template <typename Call>
+    void post(Call call) {
         std::lock_guard guard(lock);
         EngineLane* receiver = lane;
         if (receiver == nullptr) {
             return;
         }
         QMetaObject::invokeMethod(
-            receiver, [receiver, signal, values...] { emit(receiver->*signal)(values...); },
+            receiver, [receiver, call = std::move(call)] { call(*receiver); },
             Qt::QueuedConnection);
+    }
+
+    void refuse(int slot, quint64 request, ReadFailure reason) {
+        post([=](EngineLane& to) { to.takeRefusal(slot, request, reason); });
     }
 };
 
@@ -89,7 +93,7 @@ public:
     void start(int slot, quint64 request, const QByteArray& nativePath, QList<int> methods) {
         sumworks::EngineJob& job = *jobs_.at(static_cast<size_t>(slot));
         if (nativePath.isEmpty() || nativePath.contains('\0')) {
-            mailbox_->post(&EngineLane::refused, slot, request, ReadFailure::NotFound);
+            mailbox_->refuse(slot, request, ReadFailure::NotFound);
             return;
         }
         // Taken before the engine opens the file, so that a replacement in between counts too.
@@ -122,12 +126,11 @@ public:
             case sumworks::EngineJob::Status::Started:
                 return;
             case sumworks::EngineJob::Status::OpenFailed:
-                mailbox_->post(&EngineLane::refused, slot, request,
-                               ReadFailures::diagnose(nativePath));
+                mailbox_->refuse(slot, request, ReadFailures::diagnose(nativePath));
                 return;
             case sumworks::EngineJob::Status::Busy:
             case sumworks::EngineJob::Status::Refused:
-                mailbox_->post(&EngineLane::refused, slot, request, ReadFailure::ReadError);
+                mailbox_->refuse(slot, request, ReadFailure::ReadError);
                 return;
         }
     }
@@ -145,13 +148,14 @@ private:
             }
             result = texts.join(u' ');
         }
-        mailbox_->post(&EngineLane::notice, slot, static_cast<quint64>(notice.tag), kind,
-                       static_cast<qint64>(notice.value), result);
+        mailbox_->post([slot, request = static_cast<quint64>(notice.tag), kind,
+                        value = static_cast<qint64>(notice.value),
+                        result](EngineLane& to) { to.take(slot, request, kind, value, result); });
     }
 
     // Passes on the end of a run, or Changed/Removed when the file is no longer the one the
     // run began on. An end of a run that a later start of the slot has replaced goes as it is:
-    // its owner has moved on.
+    // the lane drops it.
     void close(int slot, const sumworks::Notice& notice) {
         int kind = notice.kind;
         {
@@ -188,9 +192,11 @@ private:
 EngineLane::EngineLane(const QList<int32_t>& keys, QObject* parent)
     : QObject(parent),
       slotCount_(static_cast<int>(keys.size())),
+      watches_(static_cast<size_t>(keys.size())),
       thread_(new QThread(this)),
       mailbox_(std::make_shared<EngineLaneMailbox>()) {
     qRegisterMetaType<ReadFailure>();
+    qRegisterMetaType<RunOutcome>();
     mailbox_->lane = this;
     thread_->setObjectName(QStringLiteral("engine lane"));
     worker_ = new EngineLaneWorker(keys, mailbox_);
@@ -218,6 +224,7 @@ void EngineLane::start(int slot, quint64 request, const QByteArray& nativePath,
     if (slot < 0 || slot >= slotCount_ || methods.isEmpty()) {
         return;
     }
+    watches_[static_cast<size_t>(slot)] = SlotWatch{request, true, false};
     QMetaObject::invokeMethod(
         worker_,
         [worker = worker_, slot, request, nativePath, methods] {
@@ -230,6 +237,70 @@ void EngineLane::cancel(int slot) {
     if (slot < 0 || slot >= slotCount_) {
         return;
     }
+    watches_[static_cast<size_t>(slot)].cancelled = true;
     QMetaObject::invokeMethod(
         worker_, [worker = worker_, slot] { worker->cancel(slot); }, Qt::QueuedConnection);
+}
+
+void EngineLane::abandon(int slot) {
+    if (slot < 0 || slot >= slotCount_ || !watches_[static_cast<size_t>(slot)].open) {
+        return;
+    }
+    cancel(slot);
+    watches_[static_cast<size_t>(slot)].open = false;
+}
+
+void EngineLane::take(int slot, quint64 request, int kind, qint64 value, const QString& result) {
+    RunOutcome told;
+    told.request = request;
+    told.bytes = value;
+    switch (kind) {
+        case Start:
+            told.kind = RunOutcome::Begun;
+            break;
+        case Update:
+            told.kind = RunOutcome::Progress;
+            break;
+        case Done:
+            told.kind = RunOutcome::Done;
+            told.result = result;
+            break;
+        case Cancelled:
+            told.kind = RunOutcome::Cancelled;
+            break;
+        case Failed:
+            told.failure = ReadFailure::ReadError;
+            break;
+        case Changed:  // what was read stands for no one version of the file: no value
+            told.failure = ReadFailure::ChangedWhileRead;
+            break;
+        case Removed:
+            told.failure = ReadFailure::RemovedWhileRead;
+            break;
+        default:  // a notice this program does not know
+            return;
+    }
+    pass(slot, std::move(told));
+}
+
+void EngineLane::takeRefusal(int slot, quint64 request, ReadFailure reason) {
+    RunOutcome told;
+    told.request = request;
+    told.failure = reason;
+    told.began = false;
+    pass(slot, std::move(told));
+}
+
+void EngineLane::pass(int slot, RunOutcome told) {
+    if (slot < 0 || slot >= slotCount_) {
+        return;
+    }
+    SlotWatch& watch = watches_[static_cast<size_t>(slot)];
+    if (!watch.open || watch.request != told.request || (watch.cancelled && !told.isClosing())) {
+        return;
+    }
+    if (told.isClosing()) {
+        watch.open = false;
+    }
+    emit outcome(slot, told);
 }

@@ -14,26 +14,26 @@
 
 namespace {
 
-VerifyRun::Skip skipOf(checksums::WalkEntryKind kind) {
+ListRun::Skip skipOf(checksums::WalkEntryKind kind) {
     switch (kind) {
         case checksums::WalkEntryKind::File:
-            return VerifyRun::Skip::None;
+            return ListRun::Skip::None;
         case checksums::WalkEntryKind::Link:
-            return VerifyRun::Skip::Link;
+            return ListRun::Skip::Link;
         case checksums::WalkEntryKind::Fifo:
-            return VerifyRun::Skip::Fifo;
+            return ListRun::Skip::Fifo;
         case checksums::WalkEntryKind::Socket:
-            return VerifyRun::Skip::Socket;
+            return ListRun::Skip::Socket;
         case checksums::WalkEntryKind::CharacterDevice:
-            return VerifyRun::Skip::CharacterDevice;
+            return ListRun::Skip::CharacterDevice;
         case checksums::WalkEntryKind::BlockDevice:
-            return VerifyRun::Skip::BlockDevice;
+            return ListRun::Skip::BlockDevice;
         case checksums::WalkEntryKind::Loop:
-            return VerifyRun::Skip::Loop;
+            return ListRun::Skip::Loop;
         case checksums::WalkEntryKind::Unreadable:
             break;
     }
-    return VerifyRun::Skip::Unreadable;
+    return ListRun::Skip::Unreadable;
 }
 
 // Walks on a pool thread: `report` takes each batch and returns false to stop.
@@ -53,14 +53,14 @@ void walk(const std::vector<std::string>& arguments, int method, Report&& report
     while (more) {
         more = walker.Next(walked);
         if (more) {
-            VerifyRun::Entry entry;
+            ListRun::Entry entry;
             entry.path = prefix + QByteArray::fromStdString(names.Of(walked));
             entry.method = method;
             entry.skip = skipOf(walked.kind);
-            if (entry.skip == VerifyRun::Skip::None) {
-                entry.look = VerifyRun::lookAt(entry.path, disks, entry.spinning);
+            if (entry.skip == ListRun::Skip::None) {
+                entry.look = ListRun::lookAt(entry.path, disks, entry.spinning);
             }
-            if (entry.skip == VerifyRun::Skip::Unreadable) {
+            if (entry.skip == ListRun::Skip::Unreadable) {
                 entry.failure = checksums::ReadFailureOfErrno(walked.error);
             }
             batch.entries << std::move(entry);

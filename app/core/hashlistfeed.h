@@ -1,4 +1,4 @@
-// Feeds a VerifyRun the files to hash for a checksum list: the files given, and every regular
+// Feeds a ListRun the files to hash for a checksum list: the files given, and every regular
 // file below the folders given, walked on a pool thread in the order and with the names of
 // `find ARG -type f | LC_ALL=C sort`. Entries are handed over in batches while the walk goes,
 // so hashing starts long before a large tree is walked. Links and special files below a folder
@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "verifyrun.h"
+#include "listrun.h"
 
 template <typename T>
 class QFutureWatcher;
@@ -27,7 +27,7 @@ public:
 
     struct Batch {
         QByteArray commonFolder;  // absolute, in the file system's encoding; "/" for the root
-        QList<VerifyRun::Entry> entries;
+        QList<ListRun::Entry> entries;
         QList<int> nameStarts;  // where each entry's name below the common folder begins
     };
 

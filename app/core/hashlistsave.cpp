@@ -41,7 +41,7 @@ SaveOutcome failed(QString* reason, int error) {
 
 }  // namespace
 
-HashListText hashListText(const VerifyRun& run, const QList<int>& nameStarts,
+HashListText hashListText(const ListRun& run, const QList<int>& nameStarts,
                           checksums::ListForm form, const QByteArray& listPath) {
     HashListText text;
     const checksums::MethodInfo* method = nullptr;
@@ -50,11 +50,11 @@ HashListText hashListText(const VerifyRun& run, const QList<int>& nameStarts,
     }
     const int count = std::min(run.count(), static_cast<int>(nameStarts.size()));
     for (int index = 0; index < count; ++index) {
-        const VerifyRun::Entry& entry = run.entry(index);
+        const ListRun::Entry& entry = run.entry(index);
         if (entry.path == listPath) {
             continue;
         }
-        if (run.state(index) != VerifyRun::State::Hashed) {
+        if (run.state(index) != ListRun::State::Hashed) {
             ++text.notHashed;
             continue;
         }

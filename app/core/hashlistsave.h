@@ -1,4 +1,4 @@
-// The checksum file of a hashed list: its lines, made from the Hashed entries of a VerifyRun in
+// The checksum file of a hashed list: its lines, made from the Hashed entries of a ListRun in
 // list order, and its writing beside the files it names. The file is written whole to a
 // temporary file in the same folder and only then given its name, so that a failure (a full
 // disk, a folder that may not be written) never leaves part of a list behind.
@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "checksum_writer.h"
-#include "verifyrun.h"
+#include "listrun.h"
 
 struct HashListText {
     QByteArray bytes;
@@ -21,7 +21,7 @@ struct HashListText {
 // The lines for `run`'s Hashed entries in `form`, names taken from `nameStarts` (as the run's
 // feed gave them). The entry whose path is `listPath` (the checksum file itself, if it was
 // among the files hashed) is left out without being counted.
-HashListText hashListText(const VerifyRun& run, const QList<int>& nameStarts,
+HashListText hashListText(const ListRun& run, const QList<int>& nameStarts,
                           checksums::ListForm form, const QByteArray& listPath);
 
 enum class SaveOutcome {

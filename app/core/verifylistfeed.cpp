@@ -107,7 +107,7 @@ void readList(const QByteArray& checksumFile, const QByteArray& folder,
     for (;;) {
         const checksums::ChecksumEntryReader::Got got = reader.Next(entry, line);
         if (got == checksums::ChecksumEntryReader::Got::Entry) {
-            VerifyRun::Entry run;
+            ListRun::Entry run;
             const bool absolute = !entry.name.empty() && entry.name.front() == '/';
             // Made to size: a million paths are held while their list is checked.
             run.path.reserve((absolute ? 0 : prefix.size()) +
@@ -118,7 +118,7 @@ void readList(const QByteArray& checksumFile, const QByteArray& folder,
             run.path.append(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
             run.method = entry.method == nullptr ? 0 : entry.method->engineNumber;
             run.expected = QByteArray::fromStdString(entry.expected);
-            run.look = VerifyRun::lookAt(run.path, disks, run.spinning);
+            run.look = ListRun::lookAt(run.path, disks, run.spinning);
             batch.entries << std::move(run);
             batch.nameStarts << (absolute ? 0 : static_cast<int>(prefix.size()));
         } else if (got == checksums::ChecksumEntryReader::Got::Improper) {

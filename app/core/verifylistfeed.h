@@ -20,8 +20,8 @@
 #include <optional>
 
 #include "checksum_file.h"
+#include "listrun.h"
 #include "signature_check.h"
-#include "verifyrun.h"
 
 template <typename T>
 class QFutureWatcher;
@@ -54,7 +54,7 @@ public:
         bool first = false;
         checksums::LoadError error = checksums::LoadError::None;  // refused: no entries follow
         std::optional<signatures::SignatureReport> signature;     // when one was checked
-        QList<VerifyRun::Entry> entries;
+        QList<ListRun::Entry> entries;
         QList<int> nameStarts;      // where the name as written begins in each entry's path
         QStringList improperLines;  // as the window shows them
         bool clearSigned = false;   // a clear signature was met that nobody verified

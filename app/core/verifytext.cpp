@@ -3,28 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-QString VerifyText::state(VerifyRun::State state) {
-    switch (state) {
-        case VerifyRun::State::Waiting:
-            return QString();
-        case VerifyRun::State::Running:
-            return running();
-        case VerifyRun::State::Ok:
-            return tr("OK");
-        case VerifyRun::State::Mismatch:
-            return tr("不一致");
-        case VerifyRun::State::Missing:
-            return tr("見つかりません");
-        case VerifyRun::State::Unreadable:
-            return tr("読めません");
-        case VerifyRun::State::Cancelled:
-            return tr("中止");
-        case VerifyRun::State::Hashed:
-            return tr("計算済み");
-        case VerifyRun::State::Skipped:
-            return tr("対象外");
-    }
-    return QString();
+QString VerifyText::state(ListRun::State state) {
+    const char* text = EntryStates::of(state).text;
+    return *text == '\0' ? QString() : tr(text);
 }
 
 QString VerifyText::unreadable(ReadFailure failure) {
@@ -34,53 +15,53 @@ QString VerifyText::unreadable(ReadFailure failure) {
         case ReadFailure::RemovedWhileRead:
             return tr("読み込み中に削除されました");
         default:
-            return state(VerifyRun::State::Unreadable);
+            return state(ListRun::State::Unreadable);
     }
 }
 
-QString VerifyText::summary(const VerifyRun::Summary& summary, bool running, bool missingHidden) {
+QString VerifyText::summary(const ListRun::Summary& summary, bool running, bool missingHidden) {
     QString text = tr("%1 件中 OK %2").arg(summary.total).arg(summary.ok);
     const auto add = [&text](int count, const QString& label) {
         if (count > 0) {
             text += tr("、%1 %2").arg(label).arg(count);
         }
     };
-    add(summary.mismatch, state(VerifyRun::State::Mismatch));
-    add(summary.missing, state(VerifyRun::State::Missing));
+    add(summary.mismatch, state(ListRun::State::Mismatch));
+    add(summary.missing, state(ListRun::State::Missing));
     if (summary.missing > 0 && missingHidden) {
         text += tr("（非表示）");
     }
-    add(summary.unreadable, state(VerifyRun::State::Unreadable));
-    add(summary.cancelled, state(VerifyRun::State::Cancelled));
+    add(summary.unreadable, state(ListRun::State::Unreadable));
+    add(summary.cancelled, state(ListRun::State::Cancelled));
     if (running) {
         text = tr("検証中... %1").arg(text);
     }
     return text;
 }
 
-QString VerifyText::skipped(VerifyRun::Skip skip) {
+QString VerifyText::skipped(ListRun::Skip skip) {
     switch (skip) {
-        case VerifyRun::Skip::Link:
+        case ListRun::Skip::Link:
             return tr("対象外（シンボリックリンク）");
-        case VerifyRun::Skip::Fifo:
+        case ListRun::Skip::Fifo:
             return tr("対象外（名前付きパイプ）");
-        case VerifyRun::Skip::Socket:
+        case ListRun::Skip::Socket:
             return tr("対象外（ソケット）");
-        case VerifyRun::Skip::CharacterDevice:
+        case ListRun::Skip::CharacterDevice:
             return tr("対象外（キャラクターデバイス）");
-        case VerifyRun::Skip::BlockDevice:
+        case ListRun::Skip::BlockDevice:
             return tr("対象外（ブロックデバイス）");
-        case VerifyRun::Skip::Loop:
+        case ListRun::Skip::Loop:
             return tr("対象外（フォルダーの循環）");
-        case VerifyRun::Skip::Unreadable:
-        case VerifyRun::Skip::None:
+        case ListRun::Skip::Unreadable:
+        case ListRun::Skip::None:
             break;
     }
     return tr("対象外");
 }
 
-QString VerifyText::hashSummary(const VerifyRun::Summary& summary, bool running,
-                                const QString& bytes, const QString& speed) {
+QString VerifyText::hashSummary(const ListRun::Summary& summary, bool running, const QString& bytes,
+                                const QString& speed) {
     QString text = tr("ファイル %1 件（%2）").arg(summary.hashed).arg(bytes);
     const auto add = [&text](int count, const QString& label) {
         if (count > 0) {
@@ -88,9 +69,9 @@ QString VerifyText::hashSummary(const VerifyRun::Summary& summary, bool running,
         }
     };
     add(summary.skipped, tr("対象外"));
-    add(summary.unreadable, state(VerifyRun::State::Unreadable));
-    add(summary.missing, state(VerifyRun::State::Missing));
-    add(summary.cancelled, state(VerifyRun::State::Cancelled));
+    add(summary.unreadable, state(ListRun::State::Unreadable));
+    add(summary.missing, state(ListRun::State::Missing));
+    add(summary.cancelled, state(ListRun::State::Cancelled));
     if (running) {
         text = tr("計算中... %1 / %2 件").arg(text).arg(summary.total);
     }

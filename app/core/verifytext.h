@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "verifyrun.h"
+#include "listrun.h"
 
 class VerifyText {
     Q_DECLARE_TR_FUNCTIONS(VerifyText)
@@ -25,7 +25,7 @@ public:
     static QString resultColumn() { return tr("結果"); }
 
     // An entry's result; empty while it waits.
-    static QString state(VerifyRun::State state);
+    static QString state(ListRun::State state);
     // An Unreadable entry's result: what happened when the file changed under the run, else
     // the state's own text (the reason goes in the tooltip).
     static QString unreadable(ReadFailure failure);
@@ -34,7 +34,7 @@ public:
 
     // "20 件中 OK 17、不一致 1、見つかりません 1、読めません 1"; counts of 0 other than OK are
     // left out, and hidden missing files are marked "（非表示）".
-    static QString summary(const VerifyRun::Summary& summary, bool running, bool missingHidden);
+    static QString summary(const ListRun::Summary& summary, bool running, bool missingHidden);
     static QString noEntries() { return tr("チェックサムの行がありません"); }
     static QString refused(const QString& why) {
         return tr("チェックサムファイルを読み込めません（%1）").arg(why);
@@ -131,10 +131,10 @@ public:
     static QString methodLabel() { return tr("方式:"); }
     static QString walking() { return tr("フォルダーを調べています..."); }
     // Why an entry is listed without being hashed.
-    static QString skipped(VerifyRun::Skip skip);
+    static QString skipped(ListRun::Skip skip);
     // "ファイル 120 件（1.20 GiB）、対象外 2、読めません 1 — 85.0 MiB/s"
-    static QString hashSummary(const VerifyRun::Summary& summary, bool running,
-                               const QString& bytes, const QString& speed);
+    static QString hashSummary(const ListRun::Summary& summary, bool running, const QString& bytes,
+                               const QString& speed);
     static QString copyButton() { return tr("コピー"); }
     static QString saveListTitle() { return tr("チェックサムファイルの保存"); }
     static QString saveFolder(const QString& folder) { return tr("保存先: %1").arg(folder); }

@@ -55,7 +55,7 @@ const checksums::MethodInfo* methodInfo(int method) {
 
 HashListWindow::HashListWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HashListWindow"));
-    run_ = new VerifyRun(this);
+    run_ = new ListRun(this);
     model_ = new VerifyModel(run_, this);
     feed_ = new HashListFeed(this);
     summaryTimer_ = new QTimer(this);
@@ -77,16 +77,16 @@ HashListWindow::HashListWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         run_->finishAdding();
         updateButtons();
     });
-    connect(run_, &VerifyRun::entryStarted, model_, [this](int index) { model_->touch(index); });
-    connect(run_, &VerifyRun::entryProgress, this, [this, showLater](int index) {
+    connect(run_, &ListRun::entryStarted, model_, [this](int index) { model_->touch(index); });
+    connect(run_, &ListRun::entryProgress, this, [this, showLater](int index) {
         model_->touch(index);
         showLater();
     });
-    connect(run_, &VerifyRun::entryDone, this, [this, showLater](int index) {
+    connect(run_, &ListRun::entryDone, this, [this, showLater](int index) {
         model_->touch(index);
         showLater();
     });
-    connect(run_, &VerifyRun::allDone, this, [this] {
+    connect(run_, &ListRun::allDone, this, [this] {
         tookMs_ = clock_.elapsed();
         model_->flush();
         showSummary();
@@ -228,7 +228,7 @@ void HashListWindow::takeBatch(const HashListFeed::Batch& batch) {
 
 void HashListWindow::showSummary() {
     summaryTimer_->stop();
-    const VerifyRun::Summary summary = run_->summary();
+    const ListRun::Summary summary = run_->summary();
     // The speed of the whole list once it is done, else so far.
     const qint64 elapsed = tookMs_ >= 0 ? tookMs_ : clock_.isValid() ? clock_.elapsed() : 0;
     QString speed;

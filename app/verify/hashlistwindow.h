@@ -1,6 +1,6 @@
 // A window that hashes the files given and every file below the folders given, and saves the
 // results as a checksum file in the folder that holds them all. The list is the verify window's
-// (VerifyRun, VerifyModel, a tree view): the same columns, unreadable-file reasons and batches,
+// (ListRun, VerifyModel, a tree view): the same columns, unreadable-file reasons and batches,
 // with each file's hash in the result column. The walk (HashListFeed) and the hashing go at the
 // same time; the method can be changed at any time, which starts the list again.
 #pragma once
@@ -12,8 +12,8 @@
 
 #include "hashlistfeed.h"
 #include "hashlistsave.h"
+#include "listrun.h"
 #include "verifymodel.h"
-#include "verifyrun.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -42,7 +42,7 @@ public:
     int method() const;
     // Absolute; empty until the walk has found it.
     QString commonFolder() const { return commonFolder_; }
-    VerifyRun* run() const { return run_; }
+    ListRun* run() const { return run_; }
     // True while the files are walked or hashed.
     bool isBusy() const { return feed_->isWalking() || run_->isRunning(); }
     bool isSaving() const { return saver_ != nullptr; }
@@ -85,7 +85,7 @@ private:
     void updateButtons();
     void writeList(const QByteArray& path, const HashListText& text, bool replace);
 
-    VerifyRun* run_ = nullptr;
+    ListRun* run_ = nullptr;
     VerifyModel* model_ = nullptr;
     HashListFeed* feed_ = nullptr;
     QFutureWatcher<Saving>* saver_ = nullptr;

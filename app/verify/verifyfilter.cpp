@@ -23,45 +23,25 @@ void VerifyFilter::setProblemsOnly(bool only) {
     }
 }
 
-int VerifyFilter::severity(VerifyRun::State state) {
-    switch (state) {
-        case VerifyRun::State::Mismatch:
-            return 0;
-        case VerifyRun::State::Missing:
-            return 1;
-        case VerifyRun::State::Unreadable:
-            return 2;
-        case VerifyRun::State::Skipped:
-            return 3;
-        case VerifyRun::State::Cancelled:
-            return 4;
-        case VerifyRun::State::Running:
-            return 5;
-        case VerifyRun::State::Waiting:
-            return 6;
-        case VerifyRun::State::Ok:
-        case VerifyRun::State::Hashed:
-            return 7;
-    }
-    return 8;
+int VerifyFilter::severity(ListRun::State state) {
+    return EntryStates::of(state).severity;
 }
 
-bool VerifyFilter::isProblem(VerifyRun::State state) {
-    return state == VerifyRun::State::Mismatch || state == VerifyRun::State::Missing ||
-           state == VerifyRun::State::Unreadable;
+bool VerifyFilter::isProblem(ListRun::State state) {
+    return EntryStates::of(state).problem;
 }
 
 bool VerifyFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
     if (!hideMissing_ && !problemsOnly_) {
         return true;
     }
-    const VerifyRun* run = model_->run();
+    const ListRun* run = model_->run();
     // The run may hold another list already while this one is still shown.
     if (sourceRow >= run->count()) {
         return true;
     }
-    const VerifyRun::State state = run->state(sourceRow);
-    if (hideMissing_ && state == VerifyRun::State::Missing) {
+    const ListRun::State state = run->state(sourceRow);
+    if (hideMissing_ && state == ListRun::State::Missing) {
         return false;
     }
     return !problemsOnly_ || isProblem(state);
@@ -70,7 +50,7 @@ bool VerifyFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
 bool VerifyFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const int a = left.row();
     const int b = right.row();
-    const VerifyRun* run = model_->run();
+    const ListRun* run = model_->run();
     if (a >= run->count() || b >= run->count()) {
         return a < b;
     }

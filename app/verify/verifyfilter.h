@@ -7,7 +7,7 @@
 
 #include <QSortFilterProxyModel>
 
-#include "verifyrun.h"
+#include "listrun.h"
 
 class VerifyModel;
 
@@ -24,8 +24,8 @@ public:
 
     // Where a result sorts, lowest first: mismatches, missing, unreadable, cancelled, running,
     // waiting, OK.
-    static int severity(VerifyRun::State state);
-    static bool isProblem(VerifyRun::State state);
+    static int severity(ListRun::State state);
+    static bool isProblem(ListRun::State state);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -72,28 +72,24 @@ QString shownName(QByteArrayView bytes) {
 
 }  // namespace
 
-VerifyModel::VerifyModel(const VerifyRun* run, QObject* parent)
+VerifyModel::VerifyModel(const ListRun* run, QObject* parent)
     : QAbstractTableModel(parent), run_(run), refresh_(new QTimer(this)) {
     refresh_->setSingleShot(true);
     refresh_->setInterval(kRefreshMs);
     connect(refresh_, &QTimer::timeout, this, &VerifyModel::flush);
 }
 
-QColor VerifyModel::colourOf(VerifyRun::State state) {
-    switch (state) {
-        case VerifyRun::State::Ok:
+QColor VerifyModel::colourOf(ListRun::State state) {
+    switch (EntryStates::of(state).tone) {
+        case EntryTone::Match:
             return StatusColours::match();
-        case VerifyRun::State::Mismatch:
+        case EntryTone::Mismatch:
             return StatusColours::mismatch();
-        case VerifyRun::State::Missing:
-        case VerifyRun::State::Unreadable:
+        case EntryTone::Warning:
             return StatusColours::warning();
-        case VerifyRun::State::Waiting:
-        case VerifyRun::State::Cancelled:
-        case VerifyRun::State::Skipped:
+        case EntryTone::Quiet:
             return quietColour();
-        case VerifyRun::State::Hashed:
-        case VerifyRun::State::Running:
+        case EntryTone::Normal:
             break;
     }
     return StatusColours::normal();
@@ -184,7 +180,7 @@ void VerifyModel::flush() {
 }
 
 bool VerifyModel::isMissing(int row) const {
-    return row >= 0 && row < run_->count() && run_->state(row) == VerifyRun::State::Missing;
+    return row >= 0 && row < run_->count() && run_->state(row) == ListRun::State::Missing;
 }
 
 int VerifyModel::rowCount(const QModelIndex& parent) const {
@@ -210,9 +206,7 @@ QString VerifyModel::shownName(int row) const {
 }
 
 int VerifyModel::percentOf(int row) const {
-    const VerifyRun::State state = run_->state(row);
-    if (state == VerifyRun::State::Ok || state == VerifyRun::State::Mismatch ||
-        state == VerifyRun::State::Hashed) {
+    if (EntryStates::of(run_->state(row)).complete) {
         return 100;
     }
     return run_->percent(row);
@@ -224,7 +218,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || row >= rowCount() || row >= run_->count()) {
         return {};
     }
-    const VerifyRun::State state = run_->state(row);
+    const ListRun::State state = run_->state(row);
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
@@ -234,7 +228,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
                     return hashMethodName(run_->entry(row).method);
                 case SizeColumn: {
                     const qint64 size = run_->size(row);
-                    if (size == VerifyRun::kUnknownSize) {
+                    if (size == ListRun::kUnknownSize) {
                         return QString();
                     }
                     return size >= 0 ? ProgressText::sizeText(size) : VerifyText::noSize();
@@ -244,13 +238,13 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
                     return percent >= 0 ? QStringLiteral("%1%").arg(percent) : QString();
                 }
                 case ResultColumn:
-                    if (state == VerifyRun::State::Hashed) {
+                    if (state == ListRun::State::Hashed) {
                         return QString::fromLatin1(run_->result(row));
                     }
-                    if (state == VerifyRun::State::Skipped) {
+                    if (state == ListRun::State::Skipped) {
                         return VerifyText::skipped(run_->entry(row).skip);
                     }
-                    if (state == VerifyRun::State::Unreadable) {
+                    if (state == ListRun::State::Unreadable) {
                         return VerifyText::unreadable(run_->failure(row));
                     }
                     return VerifyText::state(state);
@@ -266,7 +260,7 @@ QVariant VerifyModel::data(const QModelIndex& index, int role) const {
             if (index.column() == NameColumn) {
                 return ::shownName(run_->entry(row).path);
             }
-            if (index.column() == ResultColumn && state == VerifyRun::State::Unreadable) {
+            if (index.column() == ResultColumn && state == ListRun::State::Unreadable) {
                 return UiText::readFailed(run_->failure(row));
             }
             return {};

@@ -1,4 +1,4 @@
-// The rows of the verify window: one per entry of a VerifyRun's list, read from the run as they
+// The rows of the verify window: one per entry of a ListRun's list, read from the run as they
 // are asked for, so that a list of hundreds of thousands of entries costs a few bytes a row here
 // and nothing is built for rows never shown. Changes are gathered and told to the views a few
 // times a second, not once per notice; a view's work for a change grows with the rows it spans,
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "verifyrun.h"
+#include "listrun.h"
 
 class QTimer;
 
@@ -27,7 +27,7 @@ public:
     static constexpr int kRefreshRows = 4096;
 
     // `run` outlives the model.
-    explicit VerifyModel(const VerifyRun* run, QObject* parent = nullptr);
+    explicit VerifyModel(const ListRun* run, QObject* parent = nullptr);
 
     // Shows the run's current list; `nameStarts` has, for each entry, where the name as the
     // checksum file writes it begins in the entry's path.
@@ -43,7 +43,7 @@ public:
     void flush();
 
     bool isMissing(int row) const;
-    const VerifyRun* run() const { return run_; }
+    const ListRun* run() const { return run_; }
     // The name of `row` as the checksum file writes it, in its own bytes.
     QByteArrayView nameBytes(int row) const;
     // The name as text: invalid UTF-8 bytes are written as \xNN.
@@ -55,7 +55,7 @@ public:
     int percentOf(int row) const;
 
     // The colour of a result: the main window's status colours for verdicts.
-    static QColor colourOf(VerifyRun::State state);
+    static QColor colourOf(ListRun::State state);
     // Entries not checked, and other things of no weight.
     static QColor quietColour() { return {0xB0, 0xB0, 0xB0}; }
 
@@ -69,7 +69,7 @@ private:
     // Sorts and joins the changed ranges, and keeps a few of them.
     void mergeChanges();
 
-    const VerifyRun* run_;
+    const ListRun* run_;
     QList<int> nameStarts_;
     // Ranges of rows changed since the views last heard (first, last), and how many rows they
     // hold at most: runs change rows far from where the look at the files decides them.

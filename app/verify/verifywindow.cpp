@@ -75,7 +75,7 @@ QString whyRefused(checksums::LoadError error) {
 
 VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("VerifyWindow"));
-    run_ = new VerifyRun(this);
+    run_ = new ListRun(this);
     feed_ = new VerifyListFeed(this);
     model_ = new VerifyModel(run_, this);
     filter_ = new VerifyFilter(model_, this);
@@ -93,15 +93,15 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         takeBatch(batch);
         showLater();
     });
-    connect(run_, &VerifyRun::entryStarted, model_, [this](int index) { model_->touch(index); });
-    connect(run_, &VerifyRun::entryProgress, model_, [this](int index) { model_->touch(index); });
-    connect(run_, &VerifyRun::entriesLooked, model_,
+    connect(run_, &ListRun::entryStarted, model_, [this](int index) { model_->touch(index); });
+    connect(run_, &ListRun::entryProgress, model_, [this](int index) { model_->touch(index); });
+    connect(run_, &ListRun::entriesLooked, model_,
             [this](int first, int last) { model_->touch(first, last); });
-    connect(run_, &VerifyRun::entryDone, this, [this, showLater](int index) {
+    connect(run_, &ListRun::entryDone, this, [this, showLater](int index) {
         model_->touch(index);
         showLater();
     });
-    connect(run_, &VerifyRun::allDone, this, [this] {
+    connect(run_, &ListRun::allDone, this, [this] {
         cancelButton_->setEnabled(false);
         saveButton_->setEnabled(true);
         model_->flush();
@@ -328,7 +328,7 @@ void VerifyWindow::showImproperLines() {
 
 void VerifyWindow::showSummary() {
     summaryTimer_->stop();
-    const VerifyRun::Summary summary = run_->summary();
+    const ListRun::Summary summary = run_->summary();
     summary_->setText(VerifyText::summary(summary, run_->isRunning(), hideMissing_->isChecked()));
     QColor colour = kTextColour;
     const auto signatureState = signature_ ? signature_->state : signatures::SignatureState::None;
@@ -468,7 +468,7 @@ void VerifyWindow::announceEnd() {
     if (!checkClock_.isValid() || checkClock_.elapsed() < longCheckMs_) {
         return;
     }
-    const VerifyRun::Summary summary = run_->summary();
+    const ListRun::Summary summary = run_->summary();
     const bool failed = summary.mismatch > 0 || summary.missing > 0 || summary.unreadable > 0 ||
                         (signature_ && signature_->state == signatures::SignatureState::Bad);
     emit checkEnded(VerifyText::checkEndedTitle(QFileInfo(checksumFile_).fileName()),
@@ -478,23 +478,8 @@ void VerifyWindow::announceEnd() {
 namespace {
 
 // The verdict a report gives a decided entry; none for one that was not checked.
-std::optional<checksums::CheckVerdict> verdictOf(VerifyRun::State state) {
-    switch (state) {
-        case VerifyRun::State::Ok:
-            return checksums::CheckVerdict::Ok;
-        case VerifyRun::State::Mismatch:
-            return checksums::CheckVerdict::Failed;
-        case VerifyRun::State::Missing:
-        case VerifyRun::State::Unreadable:
-            return checksums::CheckVerdict::Unreadable;
-        case VerifyRun::State::Waiting:
-        case VerifyRun::State::Running:
-        case VerifyRun::State::Cancelled:
-        case VerifyRun::State::Hashed:  // of a hash list, which has nothing to check against
-        case VerifyRun::State::Skipped:
-            break;
-    }
-    return std::nullopt;
+std::optional<checksums::CheckVerdict> verdictOf(ListRun::State state) {
+    return EntryStates::of(state).verdict;
 }
 
 void appendLine(QByteArray& text, const std::string& line) {
@@ -510,20 +495,20 @@ QByteArray VerifyWindow::report() const {
     QByteArray text;
     const int rows = std::min(model_->rowCount(), run_->count());
     for (int row = 0; row < rows; ++row) {
-        const VerifyRun::State state = run_->state(row);
+        const ListRun::State state = run_->state(row);
         if (const auto verdict = verdictOf(state)) {
             const QByteArrayView bytes = model_->nameBytes(row);
             const std::string_view name(bytes.data(), static_cast<size_t>(bytes.size()));
             if (*verdict == checksums::CheckVerdict::Unreadable) {
                 const ReadFailure failure =
-                    state == VerifyRun::State::Missing ? ReadFailure::NotFound : run_->failure(row);
+                    state == ListRun::State::Missing ? ReadFailure::NotFound : run_->failure(row);
                 appendLine(text, checksums::CheckComplaintLine(
                                      name, checksums::CheckFailureReason(failure)));
             }
             appendLine(text, checksums::CheckResultLine(name, *verdict));
         }
     }
-    const VerifyRun::Summary summary = run_->summary();
+    const ListRun::Summary summary = run_->summary();
     const checksums::CheckTotals totals{static_cast<size_t>(improperCount_),
                                         static_cast<size_t>(summary.missing + summary.unreadable),
                                         static_cast<size_t>(summary.mismatch)};
@@ -575,7 +560,7 @@ QString VerifyWindow::selectedRowsText() const {
         if (row < 0 || row >= run_->count()) {
             continue;
         }
-        const VerifyRun::State state = run_->state(row);
+        const ListRun::State state = run_->state(row);
         const QString name = model_->name(row);
         if (const auto verdict = verdictOf(state)) {
             lines << QString::fromStdString(

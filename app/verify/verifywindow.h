@@ -19,9 +19,9 @@
 
 #include "signature_check.h"
 
+#include "listrun.h"
 #include "verifylistfeed.h"
 #include "verifymodel.h"
-#include "verifyrun.h"
 
 class QAction;
 class QCheckBox;
@@ -56,7 +56,7 @@ public:
     void open(const QString& checksumFile);
     // The checksum file last opened, as given.
     QString checksumFile() const { return checksumFile_; }
-    VerifyRun* run() const { return run_; }
+    ListRun* run() const { return run_; }
     // True while the checksum file is read or its list checked.
     bool isBusy() const { return feed_->isReading() || run_->isRunning(); }
 
@@ -107,7 +107,7 @@ private:
     void announceEnd();
     void askToSave();
 
-    VerifyRun* run_ = nullptr;
+    ListRun* run_ = nullptr;
     VerifyModel* model_ = nullptr;
     VerifyFilter* filter_ = nullptr;
     VerifyListFeed* feed_ = nullptr;  // reads the checksum file opened last

@@ -272,8 +272,8 @@ void CalcRunTest::runningLookAndCancel() {
     QCOMPARE(StatusText(*window), statusAtCancel);
 
     // Progress that the engine sent before it stopped is not shown.
-    emit window->calcRun()->lane()->notice(0, window->calcRun()->request(), EngineLane::Update,
-                                           kBigFileSize / 2, QString());
+    window->calcRun()->lane()->take(0, window->calcRun()->request(), EngineLane::Update,
+                                    kBigFileSize / 2, QString());
     QCOMPARE(StatusText(*window), statusAtCancel);
     QCOMPARE(ProgressPosition(*window), barAtCancel);
 
@@ -310,8 +310,7 @@ void CalcRunTest::startWhileEngineEndsRun() {
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
 
     // The cancelled run's end, however late it comes, is not shown over the new result.
-    emit window->calcRun()->lane()->notice(0, cancelledRequest, EngineLane::Cancelled, 0,
-                                           QString());
+    window->calcRun()->lane()->take(0, cancelledRequest, EngineLane::Cancelled, 0, QString());
     QCOMPARE(confirmed.count(), 0);
     QCOMPARE(StatusText(*window), QStringLiteral("ハッシュ計算完了"));
     QCOMPARE(ResultField(*window), QStringLiteral("CBF43926"));
@@ -377,9 +376,9 @@ void CalcRunTest::noticesOfOtherRequestsIgnored() {
     const quint64 current = window->calcRun()->request();
     for (quint64 other : {current - 1, current + 1, quint64(0)}) {
         if (kind == 0) {
-            emit lane->refused(0, other, ReadFailure::NotFound);
+            lane->takeRefusal(0, other, ReadFailure::NotFound);
         } else {
-            emit lane->notice(0, other, kind, value, QStringLiteral("CBF43926"));
+            lane->take(0, other, kind, value, QStringLiteral("CBF43926"));
         }
     }
     QVERIFY(window->isRunning());
@@ -425,7 +424,7 @@ void CalcRunTest::progressNotices() {
     const QString trayBefore = window->tray().toolTip;
     EngineLane* lane = window->calcRun()->lane();
     const quint64 request = window->calcRun()->request();
-    emit lane->notice(0, request, EngineLane::Start, total, QString());
+    lane->take(0, request, EngineLane::Start, total, QString());
     // The time since reading began is given, not measured, so that a busy machine changes
     // nothing here.
     emit window->calcRun()->progressed(done, total, elapsedMs);
@@ -439,7 +438,7 @@ void CalcRunTest::progressNotices() {
     }
     QCOMPARE(ProgressPosition(*window), bar);
     // The start notice of a run puts the bar back to 0.
-    emit lane->notice(0, request, EngineLane::Start, total, QString());
+    lane->take(0, request, EngineLane::Start, total, QString());
     QCOMPARE(ProgressPosition(*window), 0);
     CancelRun(*window);
 }
@@ -524,7 +523,6 @@ void CalcRunTest::startRefusals_data() {
         QStringLiteral("ファイルの読み込みに失敗しました（ファイルが見つかりません）");
     const QString folder = QStringLiteral(
         "ファイルの読み込みに失敗しました（フォルダーです。ファイルを指定してください）");
-    const QString tooLong = QStringLiteral("ファイル名が長すぎます（1023バイトまで）");
     QTest::newRow("empty box") << QString() << true
                                << QStringLiteral("ファイル名が指定されていません") << false;
     QTest::newRow("no method selected")
@@ -532,13 +530,11 @@ void CalcRunTest::startRefusals_data() {
         << QStringLiteral("ハッシュの計算方法が選択されていません") << false;
     QTest::newRow("missing file") << QStringLiteral("missing.txt") << true << notFound << true;
     QTest::newRow("folder") << QStringLiteral(".") << true << folder << true;
-    const QString longest = QStringLiteral("/") + QString(1022, u'x');
-    QTest::newRow("1,023 bytes reach the engine") << longest << true << notFound << true;
-    QTest::newRow("1,024 bytes are refused")
-        << longest + QStringLiteral("y") << true << tooLong << false;
-    // 342 characters, but 1,026 bytes in the file system's encoding.
-    QTest::newRow("bytes count, not characters")
-        << QStringLiteral("/") + QString(342, QChar(0x3042)) << true << tooLong << false;
+    // Names too long for the file system go to it all the same, and fail as open() says.
+    QTest::newRow("a name longer than a folder entry takes")
+        << QStringLiteral("/") + QString(1023, u'x') << true << notFound << true;
+    QTest::newRow("a path longer than the system takes")
+        << QString(QStringLiteral("/x")).repeated(2100) << true << notFound << true;
 }
 
 void CalcRunTest::startRefusals() {
@@ -720,48 +716,65 @@ void CalcRunTest::compareStates() {
     QCOMPARE(selected.first()->text(), methodAfter);
 }
 
-// Two methods of one file run at once on the lane's two slots, as one run: it ends once both have,
-// with both results; a file changed, or a failure of either slot, ends it with no result at all.
+// Two methods of one file run at once, as one run: from one read on one slot, or, for a method the
+// first slot already hashes, on a second slot. The run ends once both have, with both results; a
+// file changed, or a failure of either slot, ends it with no result at all.
 void CalcRunTest::twoMethodsAtOnce_data() {
-    QTest::addColumn<QString>("ending");  // "done", "changed" or "second fails"
-    QTest::newRow("both done") << QStringLiteral("done");
-    QTest::newRow("file changed while both read it") << QStringLiteral("changed");
-    QTest::newRow("the second method fails") << QStringLiteral("second fails");
+    QTest::addColumn<QList<int>>("methods");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("failingSlot");      // -1: the file changes while it is read
+    QTest::addColumn<QStringList>("results");  // empty: the run fails
+
+    const QByteArray text = kCheckText.toLatin1();
+    const QString md5 = Expected(QCryptographicHash::Md5, text);
+    const QString blake = Expected(QCryptographicHash::Blake2b_512, text);
+    QTest::newRow("both done in one read") << QList<int>{3} << 7 << 0 << QStringList{md5, blake};
+    QTest::newRow("several methods and a second one in one read")
+        << QList<int>{3, 5} << 7 << 0
+        << QStringList{md5 + u' ' + Expected(QCryptographicHash::Sha256, text), blake};
+    QTest::newRow("the same method on a second slot")
+        << QList<int>{3} << 3 << 0 << QStringList{md5, md5};
+    QTest::newRow("file changed while both read it") << QList<int>{6} << 7 << -1 << QStringList();
+    QTest::newRow("the one read fails") << QList<int>{6} << 7 << 0 << QStringList();
+    QTest::newRow("the second slot fails") << QList<int>{6} << 6 << 1 << QStringList();
 }
 
 void CalcRunTest::twoMethodsAtOnce() {
-    QFETCH(QString, ending);
+    QFETCH(QList<int>, methods);
+    QFETCH(int, second);
+    QFETCH(int, failingSlot);
+    QFETCH(QStringList, results);
     CalcRun run;
     QSignalSpy begun(&run, &CalcRun::begun);
     QSignalSpy finished(&run, &CalcRun::finished);
     QSignalSpy failed(&run, &CalcRun::failed);
-    if (ending == QStringLiteral("done")) {
-        QCOMPARE(run.start(checkFile_, 3, 7), CalcRun::Start::Started);
+    if (!results.isEmpty()) {
+        QCOMPARE(run.start(checkFile_, methods, second), CalcRun::Start::Started);
         QVERIFY(finished.wait(kPatienceMs));
-        QCOMPARE(finished.first().at(0).toString().toLower(),
-                 Expected(QCryptographicHash::Md5, kCheckText.toLatin1()));
-        QCOMPARE(finished.first().at(1).toString().toLower(),
-                 Expected(QCryptographicHash::Blake2b_512, kCheckText.toLatin1()));
+        QCOMPARE((QStringList{finished.first().at(0).toString().toLower(),
+                              finished.first().at(1).toString().toLower()}),
+                 results);
         QVERIFY(!run.isRunning());
         return;
     }
     QFile held(QStringLiteral("held-pair.bin"));
     QVERIFY(held.open(QIODevice::ReadWrite));
     QVERIFY(held.resize(kBigFileSize));
-    QCOMPARE(run.start(QFileInfo(held).absoluteFilePath(), 6, 7), CalcRun::Start::Started);
+    QCOMPARE(run.start(QFileInfo(held).absoluteFilePath(), methods, second),
+             CalcRun::Start::Started);
     QVERIFY(begun.wait(kPatienceMs));
     ReadFailure reason = ReadFailure::ChangedWhileRead;
-    if (ending == QStringLiteral("changed")) {
+    if (failingSlot < 0) {
         QVERIFY(held.resize(4096));
     } else {
         reason = ReadFailure::ReadError;
-        emit run.lane()->notice(1, run.request(), EngineLane::Failed, 0, QString());
+        run.lane()->take(failingSlot, run.request(), EngineLane::Failed, 0, QString());
     }
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kPatienceMs);
     QCOMPARE(failed.first().at(0).value<ReadFailure>(), reason);
     QVERIFY(!run.isRunning());
-    if (ending != QStringLiteral("changed")) {
-        run.lane()->cancel(1);  // the real run behind the made-up failure still goes
+    if (failingSlot >= 0) {
+        run.lane()->cancel(failingSlot);  // the real run behind the made-up failure still goes
     }
     // The other slot's run is cancelled; its end, when it comes, changes nothing.
     QTRY_VERIFY_WITH_TIMEOUT(EngineIdle(), kPatienceMs);

@@ -222,12 +222,12 @@ void HashListWindowTest::stopKeepsTheHashOfARunTheEngineEnded() {
     QVERIFY(lane != nullptr);
     // The first file goes to the first slot; its run's number comes with its start notice.
     std::optional<quint64> firstRequest;
-    connect(lane, &EngineLane::notice, &window, [&](int slot, quint64 request, int kind) {
-        if (slot == 0 && kind == EngineLane::Start && !firstRequest) {
-            firstRequest = request;
+    connect(lane, &EngineLane::outcome, &window, [&](int slot, const RunOutcome& told) {
+        if (slot == 0 && told.kind == RunOutcome::Begun && !firstRequest) {
+            firstRequest = told.request;
         }
     });
-    QSignalSpy done(window.run(), &VerifyRun::allDone);
+    QSignalSpy done(window.run(), &ListRun::allDone);
     window.open(paths, 5);
     QTRY_VERIFY_WITH_TIMEOUT(firstRequest.has_value(), kPatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(window.run()->count(), slotTotal + 1, kPatienceMs);
@@ -236,7 +236,7 @@ void HashListWindowTest::stopKeepsTheHashOfARunTheEngineEnded() {
     // when 中止 is pressed: the notice is handled after the click.
     Child<QPushButton>(window, "HashListCancel")->click();
     const QString value(64, u'c');
-    emit lane->notice(0, *firstRequest, EngineLane::Done, 64LL << 30, value);
+    lane->take(0, *firstRequest, EngineLane::Done, 64LL << 30, value);
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QStringList rows{QStringLiteral("first.bin|") + value};
     QStringList cancelled = names.mid(1);
@@ -256,7 +256,7 @@ void HashListWindowTest::unreadableFolderIsListed() {
     const auto window = hashed({QStringLiteral("a")});
     ::chmod(QFile::encodeName(at(QStringLiteral("a/locked"))).constData(), 0755);
     QVERIFY(Rows(*window).contains(u"locked|読めません"_qs));
-    const VerifyRun::Summary summary = window->run()->summary();
+    const ListRun::Summary summary = window->run()->summary();
     QCOMPARE(summary.unreadable, 1);
     QCOMPARE(summary.hashed, 4);  // the rest goes on
 }
@@ -328,7 +328,7 @@ void HashListWindowTest::savedListChecksClean() {
     VerifyWindow verify;
     verify.open(at(fileName));
     QVERIFY(QTest::qWaitFor([&] { return !verify.isBusy(); }, kPatienceMs));
-    const VerifyRun::Summary summary = verify.run()->summary();
+    const ListRun::Summary summary = verify.run()->summary();
     QFile list(at(fileName));
     QVERIFY(list.open(QIODevice::ReadOnly));
     QVERIFY2(summary.total == listed, list.readAll().constData());
@@ -409,7 +409,7 @@ void HashListWindowTest::changedFileIsLeftOut() {
     window->show();
     window->open({at(QStringLiteral("a"))}, 5);
     // Its run has begun once the engine's start notice has given it a percentage.
-    const VerifyRun* run = window->run();
+    const ListRun* run = window->run();
     QVERIFY(QTest::qWaitFor(
         [&] {
             for (int index = 0; index < run->count(); ++index) {

@@ -48,7 +48,7 @@ public:
     // Every entry of the window's list decided as it should be: all OK, or all hashed.
     bool finishedWell(const QString& name) const {
         const bool verify = name.startsWith(u'V');
-        const VerifyRun::Summary summary =
+        const ListRun::Summary summary =
             verify ? verify_.at(name)->run()->summary() : lists_.at(name)->run()->summary();
         return summary.total == kFiles && (verify ? summary.ok : summary.hashed) == kFiles;
     }

@@ -373,7 +373,7 @@ void VerifyFindingTest::noticeAfterALongCheck() {
     auto window = Shown();
     window->setLongCheckMs(longMs);
     QSignalSpy ended(window.get(), &VerifyWindow::checkEnded);
-    QSignalSpy done(window->run(), &VerifyRun::allDone);
+    QSignalSpy done(window->run(), &ListRun::allDone);
     window->open(failing ? five_ : good);
     QVERIFY(done.wait(kPatienceMs));
     // The notice goes out as the list ends, or never.
@@ -437,7 +437,7 @@ void VerifyFindingTest::entriesThatAreNoRegularFile() {
     const QString list =
         WriteFile(folder + QStringLiteral("/SHA256SUMS"), Sha256("") + "  " + name + "\n");
     auto window = Shown();
-    QSignalSpy started(window->run(), &VerifyRun::entryStarted);
+    QSignalSpy started(window->run(), &ListRun::entryStarted);
     window->open(list);
     QVERIFY(WaitForEnd(*window));
     const QAbstractItemModel* model = List(*window)->model();
@@ -460,12 +460,12 @@ void VerifyFindingTest::blockDeviceIsNeverOpened() {
     const QString list = WriteFile(folder + QStringLiteral("/SHA256SUMS"),
                                    Sha256("") + "  disk\n" + Sha256("") + "  /dev/loop0\n");
     auto window = Shown();
-    QSignalSpy started(window->run(), &VerifyRun::entryStarted);
+    QSignalSpy started(window->run(), &ListRun::entryStarted);
     window->open(list);
     QVERIFY(WaitForEnd(*window));
     QCOMPARE(started.count(), 0);
     for (int row = 0; row < 2; ++row) {
-        QCOMPARE(window->run()->state(row), VerifyRun::State::Unreadable);
+        QCOMPARE(window->run()->state(row), ListRun::State::Unreadable);
         QCOMPARE(window->run()->failure(row), ReadFailure::NotAFile);
     }
 }
@@ -497,8 +497,8 @@ void VerifyFindingTest::namesInAnotherEncoding() {
     // Also where the name ends in the middle of what would be a character.
     QCOMPARE(model->index(1, VerifyWindow::NameColumn).data().toString(),
              QStringLiteral("caf\\xe9"));
-    QCOMPARE(window->run()->state(0), VerifyRun::State::Ok);
-    QCOMPARE(window->run()->state(1), VerifyRun::State::Missing);
+    QCOMPARE(window->run()->state(0), ListRun::State::Ok);
+    QCOMPARE(window->run()->state(1), ListRun::State::Missing);
     // The report keeps the names' bytes, as the tools print them.
     QCOMPARE(window->report(),
              QByteArray("caf\xE9.txt: OK\nsumwise-cli: 'caf'$'\\351': No such file or directory\n"

@@ -76,21 +76,21 @@ QString WriteMissingList(const QString& folder, int count) {
 }
 
 // Counts the ends of the runs that `run` asked its engine lane for. For every start the lane
-// sends exactly one closing notice or refusal, and nothing of that run after it: once the count
-// equals the number of entries started, nothing more of those runs can arrive.
+// sends exactly one closing outcome unless the run is abandoned, and nothing of that run after
+// it: once the count equals the number of entries started, nothing more of those runs can
+// arrive.
 class LaneEnds : public QObject {
 public:
-    explicit LaneEnds(const VerifyRun& run) {
+    explicit LaneEnds(const ListRun& run) {
         const auto* lane = run.findChild<EngineLane*>();
         if (lane == nullptr) {
             qFatal("the verify run has no engine lane");
         }
-        connect(lane, &EngineLane::notice, this, [this](int, quint64, int kind) {
-            if (EngineLane::isClosing(kind)) {
+        connect(lane, &EngineLane::outcome, this, [this](int, const RunOutcome& told) {
+            if (told.isClosing()) {
                 ++count_;
             }
         });
-        connect(lane, &EngineLane::refused, this, [this] { ++count_; });
     }
     int count() const { return count_; }
 
@@ -400,13 +400,13 @@ void VerifyWindowTest::cancelPartWay() {
     const int slotTotal = window.run()->slotCount();
     const int kCount = slotTotal + 38;
     const QString sums = WriteMatchingList(Scratch(QStringLiteral("forty")), kCount);
-    QSignalSpy done(window.run(), &VerifyRun::allDone);
-    QSignalSpy started(window.run(), &VerifyRun::entryStarted);
+    QSignalSpy done(window.run(), &ListRun::allDone);
+    QSignalSpy started(window.run(), &ListRun::entryStarted);
     const LaneEnds ends(*window.run());
     // Stops the list at its first result: the other runs are then still going or reported,
     // and no entry beyond those the slots took has been started yet.
     bool stopped = false;
-    connect(window.run(), &VerifyRun::entryDone, &window, [&] {
+    connect(window.run(), &ListRun::entryDone, &window, [&] {
         if (!stopped) {
             stopped = true;
             if (byClosing) {
@@ -439,7 +439,7 @@ void VerifyWindowTest::cancelPartWay() {
     QVERIFY(!Child<QPushButton>(window, "VerifyCancel")->isEnabled());
 
     // The same window checks a list again afterwards.
-    QSignalSpy again(window.run(), &VerifyRun::allDone);
+    QSignalSpy again(window.run(), &ListRun::allDone);
     window.open(WriteMatchingList(Scratch(QStringLiteral("two")), 2));
     QTRY_VERIFY_WITH_TIMEOUT(!again.isEmpty(), kPatienceMs);
     QCOMPARE(Results(window), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
@@ -465,8 +465,8 @@ void VerifyWindowTest::resultsShowWhileTheEngineHashes() {
     sums += QByteArray(128, '0') + "  held.bin\n";
     VerifyWindow window;
     window.show();
-    VerifyRun* run = window.run();
-    QSignalSpy done(run, &VerifyRun::allDone);
+    ListRun* run = window.run();
+    QSignalSpy done(run, &ListRun::allDone);
     window.open(WriteFile(folder + QStringLiteral("/SHA512SUMS"), sums));
 
     // The held file is started when a third small one ends, so it is being hashed by the time
@@ -475,7 +475,7 @@ void VerifyWindowTest::resultsShowWhileTheEngineHashes() {
     auto* summary = Child<QLabel>(window, "VerifySummary");
     QTRY_COMPARE_WITH_TIMEOUT(summary->text(), QStringLiteral("検証中... 5 件中 OK 4"),
                               kPatienceMs);
-    QCOMPARE(run->state(kSmall), VerifyRun::State::Running);
+    QCOMPARE(run->state(kSmall), ListRun::State::Running);
     QVERIFY(run->isRunning());
     QVERIFY(done.isEmpty());
     QCOMPARE(Results(window).mid(0, kSmall), QStringList(kSmall, QStringLiteral("OK")));
@@ -484,24 +484,24 @@ void VerifyWindowTest::resultsShowWhileTheEngineHashes() {
     // engine confirms the held run's end.
     QTest::mouseClick(Child<QPushButton>(window, "VerifyCancel"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
-    QCOMPARE(run->state(kSmall), VerifyRun::State::Cancelled);
+    QCOMPARE(run->state(kSmall), ListRun::State::Cancelled);
     QCOMPARE(summary->text(), QStringLiteral("5 件中 OK 4、中止 1"));
 }
 
 void VerifyWindowTest::cancelShowsRunningEntriesUntilTheEngineConfirms() {
     VerifyWindow window;
     window.show();
-    VerifyRun* run = window.run();
+    ListRun* run = window.run();
     const int slotTotal = run->slotCount();
     const int kCount = slotTotal + 38;
     const QString sums = WriteMatchingList(Scratch(QStringLiteral("held")), kCount);
-    QSignalSpy done(run, &VerifyRun::allDone);
+    QSignalSpy done(run, &ListRun::allDone);
     // Cancels as soon as every slot has an entry. What the engine reports reaches the window
     // only through the event loop, which has not turned since: all runs are still going as far
     // as the window knows, whatever the engine has done meanwhile.
     QStringList atCancel;
     bool runningAtCancel = false;
-    connect(run, &VerifyRun::entryStarted, &window, [&](int index) {
+    connect(run, &ListRun::entryStarted, &window, [&](int index) {
         if (index == slotTotal - 1) {
             Child<QPushButton>(window, "VerifyCancel")->click();
             atCancel = Results(window);
@@ -539,7 +539,7 @@ void VerifyWindowTest::aRunTheEngineEndedBeforeTheCancelKeepsItsResult() {
     VerifyWindow window;
     window.setCheckSignatures(false);
     window.show();
-    VerifyRun* run = window.run();
+    ListRun* run = window.run();
     const int slotTotal = run->slotCount();
     const QString folder = Scratch(QStringLiteral("ended"));
     QDir().mkpath(folder);
@@ -559,22 +559,21 @@ void VerifyWindowTest::aRunTheEngineEndedBeforeTheCancelKeepsItsResult() {
     QVERIFY(lane != nullptr);
     // The first entry goes to the first slot; its run's number comes with its start notice.
     std::optional<quint64> firstRequest;
-    connect(lane, &EngineLane::notice, &window, [&](int slot, quint64 request, int kind) {
-        if (slot == 0 && kind == EngineLane::Start && !firstRequest) {
-            firstRequest = request;
+    connect(lane, &EngineLane::outcome, &window, [&](int slot, const RunOutcome& told) {
+        if (slot == 0 && told.kind == RunOutcome::Begun && !firstRequest) {
+            firstRequest = told.request;
         }
     });
-    QSignalSpy done(run, &VerifyRun::allDone);
+    QSignalSpy done(run, &ListRun::allDone);
     window.open(sums);
     QTRY_VERIFY_WITH_TIMEOUT(firstRequest.has_value(), kPatienceMs);
-    QCOMPARE(run->state(0), VerifyRun::State::Running);
-    QCOMPARE(run->state(slotTotal), VerifyRun::State::Waiting);
+    QCOMPARE(run->state(0), ListRun::State::Running);
+    QCOMPARE(run->state(slotTotal), ListRun::State::Waiting);
 
     // The engine has finished the first file, and its closing notice waits in the event queue,
     // when the cancel button is pressed: the notice is handled after the click.
     Child<QPushButton>(window, "VerifyCancel")->click();
-    emit lane->notice(0, *firstRequest, EngineLane::Done, 64LL << 30,
-                      QString::fromLatin1(firstValue));
+    lane->take(0, *firstRequest, EngineLane::Done, 64LL << 30, QString::fromLatin1(firstValue));
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
 
     QCOMPARE(Results(window),
@@ -609,17 +608,17 @@ void VerifyWindowTest::filesAreHashedSideBySide() {
     QVERIFY(lane != nullptr);
     int open = 0;
     int most = 0;
-    connect(lane, &EngineLane::notice, &window, [&](int, quint64, int kind) {
-        if (kind == EngineLane::Start) {
+    connect(lane, &EngineLane::outcome, &window, [&](int, const RunOutcome& told) {
+        if (told.kind == RunOutcome::Begun) {
             most = std::max(most, ++open);
             if (open == wanted) {
                 Child<QPushButton>(window, "VerifyCancel")->click();
             }
-        } else if (EngineLane::isClosing(kind)) {
+        } else if (told.isClosing()) {
             --open;
         }
     });
-    QSignalSpy done(window.run(), &VerifyRun::allDone);
+    QSignalSpy done(window.run(), &ListRun::allDone);
     window.open(sums);
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QVERIFY(most >= wanted);
@@ -657,18 +656,18 @@ void VerifyWindowTest::filesOnARotatingDiskOneAtATime() {
         Scratch(QStringLiteral("disk-") + QString::fromLatin1(rotational)), kCount);
     VerifyWindow window;
     window.show();
-    VerifyRun* run = window.run();
+    ListRun* run = window.run();
     // An entry that starts while an earlier one is still being hashed runs beside it.
     int besideAnother = 0;
-    connect(run, &VerifyRun::entryStarted, &window, [&](int index) {
+    connect(run, &ListRun::entryStarted, &window, [&](int index) {
         for (int earlier = 0; earlier < index; ++earlier) {
-            if (run->state(earlier) == VerifyRun::State::Running) {
+            if (run->state(earlier) == ListRun::State::Running) {
                 ++besideAnother;
                 return;
             }
         }
     });
-    QSignalSpy done(run, &VerifyRun::allDone);
+    QSignalSpy done(run, &ListRun::allDone);
     window.open(sums);
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QCOMPARE(Results(window), QStringList(kCount, QStringLiteral("OK")));
@@ -703,11 +702,11 @@ void VerifyWindowTest::manyMissingFilesAreDecidedInTurns() {
     const QString sums = WriteMissingList(Scratch(QStringLiteral("missing")), kCount);
     VerifyWindow window;
     window.show();
-    VerifyRun* run = window.run();
+    ListRun* run = window.run();
     // An event posted at the first result is carried out once the event loop turns again. A list
     // decided in one go would have decided every entry by then.
     int decidedAtTurn = -1;
-    connect(run, &VerifyRun::entryDone, &window, [&] {
+    connect(run, &ListRun::entryDone, &window, [&] {
         if (decidedAtTurn < 0) {
             decidedAtTurn = 0;
             QMetaObject::invokeMethod(
@@ -717,14 +716,14 @@ void VerifyWindowTest::manyMissingFilesAreDecidedInTurns() {
     // Hidden from the start: rows leave the list as they are found missing.
     auto* hide = Child<QCheckBox>(window, "HideMissing");
     hide->setChecked(true);
-    QSignalSpy done(run, &VerifyRun::allDone);
+    QSignalSpy done(run, &ListRun::allDone);
     window.open(sums);
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
     QVERIFY2(
         decidedAtTurn > 0 && decidedAtTurn < kCount,
         qPrintable(QStringLiteral("%1 decided before the event loop turned").arg(decidedAtTurn)));
 
-    const VerifyRun::Summary summary = run->summary();
+    const ListRun::Summary summary = run->summary();
     QCOMPARE(summary.total, kCount);
     QCOMPARE(summary.missing, kCount);
     QCOMPARE(summary.decided(), kCount);
@@ -777,14 +776,14 @@ void VerifyWindowTest::longListIsCheckedWhileItIsRead() {
     const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(view->model());
     QVERIFY(proxy != nullptr);
     QSignalSpy inserted(proxy->sourceModel(), &QAbstractItemModel::rowsInserted);
-    VerifyRun* run = window.run();
+    ListRun* run = window.run();
     int listedAtFirstResult = -1;
-    connect(run, &VerifyRun::entryDone, &window, [&] {
+    connect(run, &ListRun::entryDone, &window, [&] {
         if (listedAtFirstResult < 0) {
             listedAtFirstResult = run->count();
         }
     });
-    QSignalSpy done(run, &VerifyRun::allDone);
+    QSignalSpy done(run, &ListRun::allDone);
     window.open(list);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isBusy(), 4 * kPatienceMs);
     QVERIFY(!Child<QLabel>(window, "VerifyMessage")->isVisible());
@@ -793,7 +792,7 @@ void VerifyWindowTest::longListIsCheckedWhileItIsRead() {
              qPrintable(
                  QStringLiteral("%1 entries listed at the first result").arg(listedAtFirstResult)));
     QVERIFY2(inserted.count() > 1, "the rows came in one piece");
-    const VerifyRun::Summary summary = run->summary();
+    const ListRun::Summary summary = run->summary();
     QCOMPARE(summary.total, kCount);
     QCOMPARE(summary.ok, kCount / kEvery);
     QCOMPARE(summary.missing, kCount - kCount / kEvery);
@@ -813,36 +812,36 @@ void VerifyWindowTest::replacedListReportsNothing() {
     const QString first = Scratch(QStringLiteral("replaced/first"));
     const QString second = Scratch(QStringLiteral("replaced/second"));
     WriteMatchingList(first, 40);
-    QList<VerifyRun::Entry> firstEntries;
-    QList<VerifyRun::Entry> secondEntries;
+    QList<ListRun::Entry> firstEntries;
+    QList<ListRun::Entry> secondEntries;
     for (int number = 0; number < 40; ++number) {
         const QString name = QStringLiteral("/file%1.txt").arg(number, 3, 10, QLatin1Char('0'));
         const QByteArray data = "the second list's " + QByteArray::number(number) + '\n';
-        firstEntries << VerifyRun::Entry{QFile::encodeName(first + name), 5, Sha256("x")};
+        firstEntries << ListRun::Entry{QFile::encodeName(first + name), 5, Sha256("x")};
         if (number < 2) {
             WriteFile(second + name, data);
-            secondEntries << VerifyRun::Entry{QFile::encodeName(second + name), 5, Sha256(data)};
+            secondEntries << ListRun::Entry{QFile::encodeName(second + name), 5, Sha256(data)};
         }
     }
-    VerifyRun run;
-    QSignalSpy started(&run, &VerifyRun::entryStarted);
-    QSignalSpy decided(&run, &VerifyRun::entryDone);
-    QSignalSpy done(&run, &VerifyRun::allDone);
+    ListRun run;
+    QSignalSpy started(&run, &ListRun::entryStarted);
+    QSignalSpy decided(&run, &ListRun::entryDone);
+    QSignalSpy done(&run, &ListRun::allDone);
     // Replaced as its second run starts, before anything of the first list has come back: all
     // that it reports arrives while the second list's runs hold the slotTotal.
-    connect(&run, &VerifyRun::entryStarted, this, [&] {
+    connect(&run, &ListRun::entryStarted, this, [&] {
         if (started.count() == 2 && secondEntries.size() == 2) {
             run.start(std::exchange(secondEntries, {}));
         }
     });
     run.start(firstEntries);
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPatienceMs);
-    QCOMPARE(run.state(0), VerifyRun::State::Ok);
-    QCOMPARE(run.state(1), VerifyRun::State::Ok);
+    QCOMPARE(run.state(0), ListRun::State::Ok);
+    QCOMPARE(run.state(1), ListRun::State::Ok);
     QCOMPARE(started.count(), 4);
     QCOMPARE(decided.count(), 2);
     QCOMPARE(done.count(), 1);
-    QCOMPARE(done.first().first().value<VerifyRun::Summary>().ok, 2);
+    QCOMPARE(done.first().first().value<ListRun::Summary>().ok, 2);
 }
 
 void VerifyWindowTest::droppedChecksumFileIsNotShown_data() {
@@ -858,7 +857,7 @@ void VerifyWindowTest::droppedChecksumFileIsNotShown() {
     const QString second = WriteMatchingList(Scratch(QStringLiteral("replacing")), 2);
     VerifyWindow window;
     window.show();
-    QSignalSpy started(window.run(), &VerifyRun::entryStarted);
+    QSignalSpy started(window.run(), &ListRun::entryStarted);
     window.open(first);
     if (byClosing) {
         window.close();

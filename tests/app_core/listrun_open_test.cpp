@@ -1,4 +1,4 @@
-// A VerifyRun whose list grows while it goes, as the hash list feeds it: entries without an
+// A ListRun whose list grows while it goes, as the hash list feeds it: entries without an
 // expected value are hashed and their result kept, skipped entries are decided without a run,
 // hashing begins with the first entries given, the list ends only once nothing more is to
 // come, and a file changed or removed while it is read gives no value.
@@ -9,12 +9,12 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "listrun.h"
 #include "patience.h"
-#include "verifyrun.h"
 
 using testsupport::kPatienceMs;
 
-Q_DECLARE_METATYPE(VerifyRun::Entry)
+Q_DECLARE_METATYPE(ListRun::Entry)
 Q_DECLARE_METATYPE(ReadFailure)
 
 namespace {
@@ -26,14 +26,14 @@ QByteArray Sha256(const QByteArray& data) {
 }
 
 // An entry to hash, with the look its feed takes on a worker thread.
-VerifyRun::Entry ToHash(const QString& path) {
-    VerifyRun::Entry entry{QFile::encodeName(path), kSha256, {}};
-    entry.look = VerifyRun::lookAt(entry.path);
+ListRun::Entry ToHash(const QString& path) {
+    ListRun::Entry entry{QFile::encodeName(path), kSha256, {}};
+    entry.look = ListRun::lookAt(entry.path);
     return entry;
 }
 
-VerifyRun::Entry Skipped(VerifyRun::Skip skip, ReadFailure failure = ReadFailure::ReadError) {
-    VerifyRun::Entry entry{"/nowhere", kSha256, {}};
+ListRun::Entry Skipped(ListRun::Skip skip, ReadFailure failure = ReadFailure::ReadError) {
+    ListRun::Entry entry{"/nowhere", kSha256, {}};
     entry.skip = skip;
     entry.failure = failure;
     return entry;
@@ -41,7 +41,7 @@ VerifyRun::Entry Skipped(VerifyRun::Skip skip, ReadFailure failure = ReadFailure
 
 }  // namespace
 
-class VerifyRunOpenTest : public QObject {
+class ListRunOpenTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -57,13 +57,13 @@ private:
     QTemporaryDir folder_;
 };
 
-void VerifyRunOpenTest::initTestCase() {
+void ListRunOpenTest::initTestCase() {
     // No disk counts as rotating, whatever this machine's are: files are read side by side.
     qputenv("SUMWISE_TEST_SYSFS_ROOT", "/nonexistent/sysfs");
     QVERIFY(folder_.isValid());
 }
 
-QString VerifyRunOpenTest::write(const QString& name, const QByteArray& data) {
+QString ListRunOpenTest::write(const QString& name, const QByteArray& data) {
     QFile file(folder_.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
         qWarning("cannot write %s", qPrintable(name));
@@ -71,11 +71,11 @@ QString VerifyRunOpenTest::write(const QString& name, const QByteArray& data) {
     return file.fileName();
 }
 
-void VerifyRunOpenTest::hashesAsEntriesCome() {
-    VerifyRun run;
-    QSignalSpy started(&run, &VerifyRun::entryStarted);
-    QSignalSpy done(&run, &VerifyRun::entryDone);
-    QSignalSpy allDone(&run, &VerifyRun::allDone);
+void ListRunOpenTest::hashesAsEntriesCome() {
+    ListRun run;
+    QSignalSpy started(&run, &ListRun::entryStarted);
+    QSignalSpy done(&run, &ListRun::entryDone);
+    QSignalSpy allDone(&run, &ListRun::allDone);
     run.startOpen();
     QVERIFY(run.isRunning());
     QVERIFY(run.isAdding());
@@ -84,7 +84,7 @@ void VerifyRunOpenTest::hashesAsEntriesCome() {
     run.append({ToHash(write(QStringLiteral("one"), "one\n"))});
     QCOMPARE(started.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kPatienceMs);
-    QCOMPARE(run.state(0), VerifyRun::State::Hashed);
+    QCOMPARE(run.state(0), ListRun::State::Hashed);
     QCOMPARE(run.result(0), Sha256("one\n"));
     // Every entry given is done, but more may come: the list goes on.
     QVERIFY(run.isRunning());
@@ -97,43 +97,43 @@ void VerifyRunOpenTest::hashesAsEntriesCome() {
     QCOMPARE(allDone.count(), 1);
     QVERIFY(!run.isRunning());
     QCOMPARE(run.result(1), Sha256("second\n"));
-    QCOMPARE(run.state(2), VerifyRun::State::Missing);
+    QCOMPARE(run.state(2), ListRun::State::Missing);
     QCOMPARE(run.result(2), QByteArray());
-    const VerifyRun::Summary summary = run.summary();
+    const ListRun::Summary summary = run.summary();
     QCOMPARE(summary.total, 3);
     QCOMPARE(summary.hashed, 2);
     QCOMPARE(summary.missing, 1);
     QCOMPARE(summary.hashedBytes, qint64(4 + 7));
 }
 
-void VerifyRunOpenTest::decidesWithoutRun_data() {
-    QTest::addColumn<VerifyRun::Entry>("entry");
-    QTest::addColumn<VerifyRun::State>("state");
+void ListRunOpenTest::decidesWithoutRun_data() {
+    QTest::addColumn<ListRun::Entry>("entry");
+    QTest::addColumn<ListRun::State>("state");
     QTest::addColumn<int>("failure");
-    QTest::newRow("link") << Skipped(VerifyRun::Skip::Link) << VerifyRun::State::Skipped << -1;
-    QTest::newRow("fifo") << Skipped(VerifyRun::Skip::Fifo) << VerifyRun::State::Skipped << -1;
-    QTest::newRow("loop") << Skipped(VerifyRun::Skip::Loop) << VerifyRun::State::Skipped << -1;
+    QTest::newRow("link") << Skipped(ListRun::Skip::Link) << ListRun::State::Skipped << -1;
+    QTest::newRow("fifo") << Skipped(ListRun::Skip::Fifo) << ListRun::State::Skipped << -1;
+    QTest::newRow("loop") << Skipped(ListRun::Skip::Loop) << ListRun::State::Skipped << -1;
     QTest::newRow("unreadable folder")
-        << Skipped(VerifyRun::Skip::Unreadable, ReadFailure::NoPermission)
-        << VerifyRun::State::Unreadable << static_cast<int>(ReadFailure::NoPermission);
+        << Skipped(ListRun::Skip::Unreadable, ReadFailure::NoPermission)
+        << ListRun::State::Unreadable << static_cast<int>(ReadFailure::NoPermission);
     // What the walk gave as a file but its look finds otherwise never reaches the engine.
     QTest::newRow("device given") << ToHash(QStringLiteral("/dev/null"))
-                                  << VerifyRun::State::Unreadable
+                                  << ListRun::State::Unreadable
                                   << static_cast<int>(ReadFailure::NotAFile);
-    QTest::newRow("folder given") << ToHash(QStringLiteral("/")) << VerifyRun::State::Unreadable
+    QTest::newRow("folder given") << ToHash(QStringLiteral("/")) << ListRun::State::Unreadable
                                   << static_cast<int>(ReadFailure::Folder);
     QTest::newRow("gone since the walk")
-        << ToHash(QStringLiteral("/nowhere/at/all")) << VerifyRun::State::Missing
+        << ToHash(QStringLiteral("/nowhere/at/all")) << ListRun::State::Missing
         << static_cast<int>(ReadFailure::NotFound);
 }
 
-void VerifyRunOpenTest::decidesWithoutRun() {
-    QFETCH(VerifyRun::Entry, entry);
-    QFETCH(VerifyRun::State, state);
+void ListRunOpenTest::decidesWithoutRun() {
+    QFETCH(ListRun::Entry, entry);
+    QFETCH(ListRun::State, state);
     QFETCH(int, failure);
-    VerifyRun run;
-    QSignalSpy started(&run, &VerifyRun::entryStarted);
-    QSignalSpy allDone(&run, &VerifyRun::allDone);
+    ListRun run;
+    QSignalSpy started(&run, &ListRun::entryStarted);
+    QSignalSpy allDone(&run, &ListRun::allDone);
     run.startOpen();
     run.append({entry});
     run.finishAdding();
@@ -141,19 +141,19 @@ void VerifyRunOpenTest::decidesWithoutRun() {
     QCOMPARE(started.count(), 0);
     QCOMPARE(allDone.count(), 1);
     QCOMPARE(run.state(0), state);
-    QCOMPARE(run.size(0), VerifyRun::kNoSize);
+    QCOMPARE(run.size(0), ListRun::kNoSize);
     if (failure >= 0) {
         QCOMPARE(static_cast<int>(run.failure(0)), failure);
     }
 }
 
-void VerifyRunOpenTest::cancelEndsTheList() {
-    VerifyRun run;
-    QSignalSpy allDone(&run, &VerifyRun::allDone);
+void ListRunOpenTest::cancelEndsTheList() {
+    ListRun run;
+    QSignalSpy allDone(&run, &ListRun::allDone);
     run.startOpen();
     // One entry for each slot, and one that waits.
     const int count = run.slotCount() + 1;
-    QList<VerifyRun::Entry> entries;
+    QList<ListRun::Entry> entries;
     for (int index = 0; index < count; ++index) {
         const QByteArray data = QByteArray::number(index) + '\n';
         entries << ToHash(write(QString::number(index), data));
@@ -165,16 +165,16 @@ void VerifyRunOpenTest::cancelEndsTheList() {
     run.append({ToHash(write(QStringLiteral("late"), "late\n"))});
     QCOMPARE(run.count(), count);
     QTRY_COMPARE_WITH_TIMEOUT(allDone.count(), 1, kPatienceMs);
-    const VerifyRun::Summary summary = run.summary();
+    const ListRun::Summary summary = run.summary();
     QCOMPARE(summary.decided(), count);
     // The runs going keep their results when the engine had finished them first; the entry
     // that waited is cancelled.
     QCOMPARE(summary.hashed + summary.cancelled, count);
     QVERIFY(summary.cancelled >= 1);
-    QCOMPARE(run.state(count - 1), VerifyRun::State::Cancelled);
+    QCOMPARE(run.state(count - 1), ListRun::State::Cancelled);
 }
 
-void VerifyRunOpenTest::changedWhileRead_data() {
+void ListRunOpenTest::changedWhileRead_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<ReadFailure>("failure");
     QTest::newRow("truncated") << QStringLiteral("truncated") << ReadFailure::ChangedWhileRead;
@@ -183,7 +183,7 @@ void VerifyRunOpenTest::changedWhileRead_data() {
     QTest::newRow("removed") << QStringLiteral("removed") << ReadFailure::RemovedWhileRead;
 }
 
-void VerifyRunOpenTest::changedWhileRead() {
+void ListRunOpenTest::changedWhileRead() {
     QFETCH(QString, change);
     QFETCH(ReadFailure, failure);
     // Too big for any run to end before the change: sparse, so it takes no disk space. The
@@ -194,9 +194,9 @@ void VerifyRunOpenTest::changedWhileRead() {
     QVERIFY(held.open(QIODevice::ReadWrite));
     QVERIFY(held.resize(64LL << 30));
 
-    VerifyRun run;
-    QSignalSpy progress(&run, &VerifyRun::entryProgress);
-    QSignalSpy done(&run, &VerifyRun::entryDone);
+    ListRun run;
+    QSignalSpy progress(&run, &ListRun::entryProgress);
+    QSignalSpy done(&run, &ListRun::entryDone);
     run.startOpen();
     run.append({ToHash(path)});
     run.finishAdding();
@@ -214,12 +214,12 @@ void VerifyRunOpenTest::changedWhileRead() {
     QVERIFY(held.resize(1024));
 
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kPatienceMs);
-    QCOMPARE(run.state(0), VerifyRun::State::Unreadable);
+    QCOMPARE(run.state(0), ListRun::State::Unreadable);
     QCOMPARE(run.failure(0), failure);
     QCOMPARE(run.result(0), QByteArray());
     QCOMPARE(run.summary().hashed, 0);
     QVERIFY(!run.isRunning());
 }
 
-QTEST_MAIN(VerifyRunOpenTest)
-#include "verifyrun_open_test.moc"
+QTEST_MAIN(ListRunOpenTest)
+#include "listrun_open_test.moc"
