@@ -25,7 +25,7 @@
 #include <algorithm>
 
 #include "check_report.h"
-#include "checksum_file.h"
+#include "listreport.h"
 #include "listwindowlook.h"
 #include "readfailure.h"
 #include "statuscolours.h"
@@ -49,34 +49,12 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-QString whyRefused(checksums::LoadError error) {
-    switch (error) {
-        case checksums::LoadError::NotFound:
-            return UiText::readFailureReason(ReadFailure::NotFound);
-        case checksums::LoadError::NoPermission:
-            return UiText::readFailureReason(ReadFailure::NoPermission);
-        case checksums::LoadError::NotRegular:
-            return UiText::readFailureReason(ReadFailure::NotAFile);
-        case checksums::LoadError::TooLarge:
-            return VerifyText::tooLarge(
-                static_cast<int>(VerifyListFeed::kMaxSignedListBytes >> 20));
-        case checksums::LoadError::Binary:
-            return VerifyText::binary();
-        case checksums::LoadError::NotUtf8:
-            return VerifyText::notUtf8();
-        case checksums::LoadError::ReadError:
-        case checksums::LoadError::None:
-            break;
-    }
-    return UiText::readFailureReason(ReadFailure::ReadError);
-}
-
 }  // namespace
 
 VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("VerifyWindow"));
     run_ = new ListRun(this);
-    feed_ = new VerifyListFeed(this);
+    load_ = new VerifyListLoad(run_, this);
     model_ = new VerifyModel(run_, this);
     filter_ = new VerifyFilter(model_, this);
     summaryTimer_ = new QTimer(this);
@@ -89,10 +67,28 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         }
     };
     connect(summaryTimer_, &QTimer::timeout, this, &VerifyWindow::showSummary);
-    connect(feed_, &VerifyListFeed::batchReady, this, [this, showLater](const auto& batch) {
-        takeBatch(batch);
-        showLater();
+    connect(load_, &VerifyListLoad::batchTaken, this, showLater);
+    connect(load_, &VerifyListLoad::warned, this, &VerifyWindow::showMessage);
+    connect(load_, &VerifyListLoad::nothingToCheck, cancelButton_,
+            [this] { cancelButton_->setEnabled(false); });
+    connect(load_, &VerifyListLoad::signatureRead, this, [this](const auto& signature) {
+        signature_ = signature;
+        showSignature();
     });
+    connect(load_, &VerifyListLoad::improperLinesRead, this,
+            [this](const QStringList& lines, int total) {
+                improperButton_->setText(VerifyText::improperButton(total));
+                improperButton_->show();
+                // A text field grows slowly by many lines: they go in when it is shown.
+                improperWaiting_.append(lines);
+                if (improperLines_->isVisible()) {
+                    showImproperLines();
+                }
+            });
+    connect(load_, &VerifyListLoad::rowsComing, model_,
+            [this](const QList<int>& nameStarts) { model_->appendList(nameStarts); });
+    connect(load_, &VerifyListLoad::rowsTaken, model_,
+            [this](int first, int last) { model_->touch(first, last); });
     connect(run_, &ListRun::entryStarted, model_, [this](int index) { model_->touch(index); });
     connect(run_, &ListRun::entryProgress, model_, [this](int index) { model_->touch(index); });
     connect(run_, &ListRun::entriesLooked, model_,
@@ -111,7 +107,7 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
         // Nothing more to cancel: the runs going end when the engine hears of it.
         cancelButton_->setEnabled(false);
-        feed_->stop();
+        load_->stop();
         run_->cancel();
         showSummary();
     });
@@ -223,7 +219,7 @@ void VerifyWindow::buildUi() {
 }
 
 void VerifyWindow::clear() {
-    feed_->stop();
+    load_->stop();
     run_->reset();
     model_->clear();
     summaryTimer_->stop();
@@ -234,8 +230,6 @@ void VerifyWindow::clear() {
     improperButton_->hide();
     improperLines_->clear();
     improperWaiting_.clear();
-    improperCount_ = 0;
-    toldUnverified_ = false;
     signature_.reset();
     signatureLine_->clear();
     signatureLine_->setToolTip(QString());
@@ -259,64 +253,9 @@ void VerifyWindow::open(const QString& checksumFile) {
         showMessage(VerifyText::noFileName());
         return;
     }
-    // Names are the checksum file's own: they are read from its folder, not the current one,
-    // which is taken now, not when the pool thread gets to it.
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
     cancelButton_->setEnabled(true);
     checkClock_.start();
-    feed_->start(QFile::encodeName(checksumFile), folder,
-                 {checkSignatures_, signatureSettings_, afterFirstRead_});
-}
-
-void VerifyWindow::takeBatch(const VerifyListFeed::Batch& batch) {
-    if (batch.error != checksums::LoadError::None) {
-        cancelButton_->setEnabled(false);
-        showMessage(VerifyText::refused(whyRefused(batch.error)));
-        return;
-    }
-    if (batch.first) {
-        signature_ = batch.signature;
-        showSignature();
-    }
-    if (batch.clearSigned && !signature_ && !toldUnverified_) {
-        toldUnverified_ = true;
-        showMessage(VerifyText::signatureNotVerified());
-    }
-    if (!batch.improperLines.isEmpty()) {
-        improperCount_ += static_cast<int>(batch.improperLines.size());
-        improperButton_->setText(VerifyText::improperButton(improperCount_));
-        improperButton_->show();
-        // A text field grows slowly by many lines: they go in when it is shown.
-        improperWaiting_.append(batch.improperLines);
-        if (improperLines_->isVisible()) {
-            showImproperLines();
-        }
-    }
-    if (!batch.entries.isEmpty()) {
-        if (!run_->isAdding()) {
-            run_->startOpen();
-        }
-        // The rows first: the run reports on them as soon as it takes them.
-        model_->appendList(batch.nameStarts);
-        run_->append(batch.entries);
-        model_->touch(run_->count() - static_cast<int>(batch.entries.size()), run_->count() - 1);
-    }
-    if (!batch.last) {
-        return;
-    }
-    if (batch.readError != 0) {
-        // The entries read before the failure are checked all the same.
-        showMessage(VerifyText::refused(
-            UiText::readFailureReason(ReadFailures::fromErrno(batch.readError))));
-    }
-    if (run_->count() == 0) {
-        cancelButton_->setEnabled(false);
-        if (batch.readError == 0) {
-            showMessage(VerifyText::noEntries());
-        }
-        return;
-    }
-    run_->finishAdding();
+    load_->start(checksumFile, {checkSignatures_, signatureSettings_, afterFirstRead_});
 }
 
 void VerifyWindow::showImproperLines() {
@@ -475,47 +414,9 @@ void VerifyWindow::announceEnd() {
                     VerifyText::summary(summary, false, false), failed);
 }
 
-namespace {
-
-// The verdict a report gives a decided entry; none for one that was not checked.
-std::optional<checksums::CheckVerdict> verdictOf(ListRun::State state) {
-    return EntryStates::of(state).verdict;
-}
-
-void appendLine(QByteArray& text, const std::string& line) {
-    text.append(line.data(), static_cast<qsizetype>(line.size()));
-    text += '\n';
-}
-
-}  // namespace
-
 QByteArray VerifyWindow::report() const {
-    // What sumwise-cli -c prints to a terminal, standard error and output as they interleave:
-    // a file that could not be read has its reason just before its FAILED line.
-    QByteArray text;
-    const int rows = std::min(model_->rowCount(), run_->count());
-    for (int row = 0; row < rows; ++row) {
-        const ListRun::State state = run_->state(row);
-        if (const auto verdict = verdictOf(state)) {
-            const QByteArrayView bytes = model_->nameBytes(row);
-            const std::string_view name(bytes.data(), static_cast<size_t>(bytes.size()));
-            if (*verdict == checksums::CheckVerdict::Unreadable) {
-                const ReadFailure failure =
-                    state == ListRun::State::Missing ? ReadFailure::NotFound : run_->failure(row);
-                appendLine(text, checksums::CheckComplaintLine(
-                                     name, checksums::CheckFailureReason(failure)));
-            }
-            appendLine(text, checksums::CheckResultLine(name, *verdict));
-        }
-    }
-    const ListRun::Summary summary = run_->summary();
-    const checksums::CheckTotals totals{static_cast<size_t>(improperCount_),
-                                        static_cast<size_t>(summary.missing + summary.unreadable),
-                                        static_cast<size_t>(summary.mismatch)};
-    for (const std::string& warning : checksums::CheckWarnings(totals)) {
-        appendLine(text, checksums::CheckWarningLine(warning));
-    }
-    return text;
+    return listReport(*run_, model_->nameStarts(), std::min(model_->rowCount(), run_->count()),
+                      load_->improperCount());
 }
 
 bool VerifyWindow::saveReport(const QString& file, QString* error) const {
@@ -562,7 +463,7 @@ QString VerifyWindow::selectedRowsText() const {
         }
         const ListRun::State state = run_->state(row);
         const QString name = model_->name(row);
-        if (const auto verdict = verdictOf(state)) {
+        if (const auto verdict = EntryStates::of(state).verdict) {
             lines << QString::fromStdString(
                 checksums::CheckResultLine(name.toStdString(), *verdict));
         } else {
@@ -584,7 +485,7 @@ void VerifyWindow::copySelectedRows() const {
 
 void VerifyWindow::closeEvent(QCloseEvent* event) {
     // What is still to be read is not shown; what is going is cancelled.
-    feed_->stop();
+    load_->stop();
     run_->cancel();
     cancelButton_->setEnabled(false);
     event->accept();

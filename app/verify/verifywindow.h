@@ -20,7 +20,7 @@
 #include "signature_check.h"
 
 #include "listrun.h"
-#include "verifylistfeed.h"
+#include "verifylistload.h"
 #include "verifymodel.h"
 
 class QAction;
@@ -58,7 +58,7 @@ public:
     QString checksumFile() const { return checksumFile_; }
     ListRun* run() const { return run_; }
     // True while the checksum file is read or its list checked.
-    bool isBusy() const { return feed_->isReading() || run_->isRunning(); }
+    bool isBusy() const { return load_->isReading() || run_->isRunning(); }
 
     // Whether lists opened from now on have their signature checked (on by default).
     void setCheckSignatures(bool check) { checkSignatures_ = check; }
@@ -98,7 +98,6 @@ protected:
 private:
     void buildUi();
     void clear();
-    void takeBatch(const VerifyListFeed::Batch& batch);
     void showMessage(const QString& text);
     void showSummary();
     void showImproperLines();
@@ -110,7 +109,7 @@ private:
     ListRun* run_ = nullptr;
     VerifyModel* model_ = nullptr;
     VerifyFilter* filter_ = nullptr;
-    VerifyListFeed* feed_ = nullptr;  // reads the checksum file opened last
+    VerifyListLoad* load_ = nullptr;  // reads the checksum file opened last
     QTimer* summaryTimer_ = nullptr;
     QString checksumFile_;
     QLabel* fileLabel_ = nullptr;
@@ -124,12 +123,10 @@ private:
     QLabel* signatureLine_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QAction* copyAction_ = nullptr;
-    int improperCount_ = 0;
     QStringList improperWaiting_;  // improper lines not yet in improperLines_
     bool checkSignatures_ = true;
     signatures::Settings signatureSettings_;
     std::function<void()> afterFirstRead_;
-    bool toldUnverified_ = false;  // the list's clear signature was said to be unchecked
     std::optional<signatures::SignatureReport> signature_;
     qint64 longCheckMs_ = kLongCheckMs;
     QElapsedTimer checkClock_;
