@@ -57,7 +57,7 @@ public:
 
 signals:
     void begun(qint64 totalBytes);
-    // `elapsedMs` counts from the start notice, when reading began.
+    // `elapsedMs` counts from the Begun outcome, when reading began.
     void progressed(qint64 bytesDone, qint64 totalBytes, qint64 elapsedMs);
     // `secondResult` is empty unless the run had a second method.
     void finished(const QString& result, const QString& secondResult);

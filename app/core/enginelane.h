@@ -83,7 +83,7 @@ public:
     // after cancelling the slot's earlier run if it still goes, whose outcomes stop at once.
     // `request` comes back with every outcome of this run.
     void start(int slot, quint64 request, const QByteArray& nativePath, int method);
-    // The same with every method of `methods` from one read of the file: the Done notice's
+    // The same with every method of `methods` from one read of the file: the Done outcome's
     // result holds each method's text in turn, separated by spaces. Methods the engine does not
     // build are dropped from the end of the list until it takes the rest, so the result may
     // hold fewer texts than asked for (at least the first method's).

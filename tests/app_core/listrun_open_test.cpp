@@ -51,6 +51,8 @@ private slots:
     void cancelEndsTheList();
     void changedWhileRead_data();
     void changedWhileRead();
+    void receiverChangesTheList_data();
+    void receiverChangesTheList();
 
 private:
     QString write(const QString& name, const QByteArray& data);
@@ -219,6 +221,77 @@ void ListRunOpenTest::changedWhileRead() {
     QCOMPARE(run.result(0), QByteArray());
     QCOMPARE(run.summary().hashed, 0);
     QVERIFY(!run.isRunning());
+}
+
+// A receiver of the first entryDone starts another list or cancels this one: the run has taken
+// in all it signals before it signals, so what it does next works from the list as left.
+void ListRunOpenTest::receiverChangesTheList_data() {
+    QTest::addColumn<QString>("change");  // "restart" or "cancel"
+    QTest::addColumn<bool>("missing");    // the first list's files do not exist
+    QTest::newRow("restarted at the first result") << QStringLiteral("restart") << false;
+    QTest::newRow("restarted at the first missing file") << QStringLiteral("restart") << true;
+    QTest::newRow("cancelled at the first result") << QStringLiteral("cancel") << false;
+}
+
+void ListRunOpenTest::receiverChangesTheList() {
+    QFETCH(QString, change);
+    QFETCH(bool, missing);
+    ListRun run;
+    // More entries than slots, so that some still wait at the first result.
+    const int count = run.slotCount() + 2;
+    QList<ListRun::Entry> first;
+    for (int index = 0; index < count; ++index) {
+        const QString name = QStringLiteral("first-") + QString::number(index);
+        first << ListRun::Entry{
+            QFile::encodeName(missing ? folder_.filePath(name) : write(name, "first\n")),
+            kSha256,
+            {}};
+    }
+    QList<ListRun::Entry> second;
+    const QByteArray data = "second\n";
+    for (int index = 0; index < 3; ++index) {
+        second << ListRun::Entry{
+            QFile::encodeName(write(QStringLiteral("second-") + QString::number(index), data)),
+            kSha256, Sha256(data)};
+    }
+    bool changed = false;
+    connect(&run, &ListRun::entryDone, &run, [&] {
+        if (!changed) {
+            changed = true;
+            if (change == QLatin1String("restart")) {
+                run.start(second);
+            } else {
+                run.cancel();
+            }
+        }
+    });
+    QSignalSpy allDone(&run, &ListRun::allDone);
+    run.start(first);
+    QTRY_COMPARE_WITH_TIMEOUT(allDone.count(), 1, kPatienceMs);
+    QVERIFY(changed);
+    QVERIFY(!run.isRunning());
+    const ListRun::Summary summary = run.summary();
+    QCOMPARE(summary.decided(), summary.total);
+    QCOMPARE(summary.total, run.count());
+    if (change == QLatin1String("restart")) {
+        QCOMPARE(run.count(), 3);
+        QCOMPARE(summary.ok, 3);
+        for (int index = 0; index < run.count(); ++index) {
+            const ListRun::Entry& entry = run.entry(index);
+            QCOMPARE(entry.state, ListRun::State::Ok);
+            QCOMPARE(entry.size, qint64(data.size()));
+            QCOMPARE(entry.percent, qint8(100));
+        }
+        return;
+    }
+    QCOMPARE(run.count(), count);
+    QVERIFY(summary.cancelled >= 2);
+    QCOMPARE(summary.hashed + summary.cancelled, count);
+    for (int index = 0; index < run.count(); ++index) {
+        const ListRun::Entry& entry = run.entry(index);
+        QCOMPARE(entry.result,
+                 entry.state == ListRun::State::Hashed ? Sha256("first\n") : QByteArray());
+    }
 }
 
 QTEST_MAIN(ListRunOpenTest)
