@@ -1,8 +1,6 @@
 #include "hash_runner.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -247,35 +245,27 @@ HashOutcome FromResult(std::string result, const std::optional<FileStamp>& befor
                : HashOutcome{HashOutcome::Kind::Hashed, std::move(result), 0};
 }
 
+// Why the engine could not open a file, in the words the tools use: strerror's for the errno
+// its open met (EISDIR for a folder), or the reason when no system call failed.
+HashOutcome OpenFailure(const sumworks::EngineJob::InputError& input) {
+    if (input.error != 0) {
+        return HashOutcome{HashOutcome::Kind::OpenFailed, std::strerror(input.error), input.error};
+    }
+    if (input.reason == SW_INPUT_NOT_A_FILE) {
+        return HashOutcome{HashOutcome::Kind::OpenFailed,
+                           checksums::CheckFailureReason(checksums::ReadFailure::NotAFile), 0};
+    }
+    return HashOutcome{HashOutcome::Kind::OpenFailed, "cannot be opened", 0};
+}
+
 // The outcome of a run that did not start.
-HashOutcome NotStarted(sumworks::EngineJob::Status status, const std::string& path) {
-    return status == sumworks::EngineJob::Status::OpenFailed
-               ? OpenFailure(path)
+HashOutcome NotStarted(const sumworks::EngineJob::StartResult& started) {
+    return started.status == sumworks::EngineJob::Status::OpenFailed
+               ? OpenFailure(started.input)
                : HashOutcome{HashOutcome::Kind::ReadFailed, "the engine could not start a run", 0};
 }
 
 }  // namespace
-
-HashOutcome OpenFailure(const std::string& path) {
-    const auto failure = [](int error, std::string reason) {
-        return HashOutcome{HashOutcome::Kind::OpenFailed, std::move(reason), error};
-    };
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        return failure(error, std::strerror(error));
-    }
-    struct stat info {};
-    const bool known = fstat(fd, &info) == 0;
-    close(fd);
-    if (known && S_ISDIR(info.st_mode)) {
-        return failure(EISDIR, std::strerror(EISDIR));
-    }
-    if (known && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        return failure(0, checksums::CheckFailureReason(checksums::ReadFailure::NotAFile));
-    }
-    return failure(0, "cannot be opened");
-}
 
 bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& deliver) {
     std::size_t next = 0;
@@ -378,7 +368,7 @@ HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
         }
         board.Await(lane, 0);
         // The key is this runner's own and its last run has ended: it is never Busy.
-        outcomeOf(item.index) = NotStarted(started.status, path);
+        outcomeOf(item.index) = NotStarted(started);
     };
 
     // Starts what can be started; true when something was. A result ready to be delivered goes
