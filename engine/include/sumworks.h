@@ -6,7 +6,7 @@
  *
  *   IO_Initialize(key)                      create the job, or return it to its idle state
  *   IO_Input_Set(key, path, 1, 0)           open the file to hash (0: cannot be opened)
- *     and on 0, IO_Input_Error(key, &errno)  why not (SW_INPUT_*), with no further system call
+ *     on 0: IO_Input_Error(key, &error)     why not (SW_INPUT_*), without another look at it
  *   IO_Output_Set(key, buffer, 0, 0)        name the buffer that receives the result text
  *   IO_CallBack(key, callback, u1, u2)      optional: receive progress notices
  *   HashCalc(key, method, 1, 0)             queue the run and return at once
@@ -14,8 +14,9 @@
  *   ... notices arrive on the engine's threads; IO_State polls; IO_Cansel interrupts ...
  *   IO_Release(key)                         destroy the job when it is no longer needed
  *
- * Results: 1 means success, 0 refusal or failure; no export throws. Pointers are checked for
- * NULL only where an export says so.
+ * Results: 1 means success, 0 refusal or failure (IO_Input_Error and IO_Concurrency return
+ * values of their own); no export throws. Pointers are checked for NULL only where an export
+ * says so.
  *
  * Jobs and runs. A job keeps its open input and its output buffer until IO_Initialize, a new
  * IO_Input_Set or IO_Output_Set, or IO_Release. Every run reads the whole input from its start

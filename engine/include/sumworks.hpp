@@ -6,7 +6,9 @@
  * It owns the result buffer of every run until the engine is done with it, numbers the runs,
  * and hands each notice of the current run to a listener as a value, with the result text in
  * the Done notice. Notices of earlier runs of the key are dropped: a listener only ever hears
- * runs that its own EngineJob started, never one of an earlier EngineJob of the same key.
+ * runs that its own EngineJob started, never one of an earlier EngineJob of the same key. A
+ * start that finds the file cannot be opened (OpenFailed) carries the engine's reason for it
+ * (IO_Input_Error), taken right after the failed open under the same lock.
  *
  * Its promise to a listener: for every run that start() reports as Started, notices arrive in
  * the engine's order (Start before any Update) and end with exactly one closing notice (Done,
