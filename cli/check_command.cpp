@@ -127,170 +127,237 @@ void HintAtFolder(const Options& options, const std::string& checksumFile, std::
              command);
 }
 
-// Checks one checksum file. Reads it as a stream: lines are parsed and their files hashed as
-// the reading goes on, so memory does not grow with the file's length. `separator` is the form
-// of GNU lines that the first one of the run chose; every later one is read in it.
-HashRunner::End CheckOneFile(const Options& options, const std::string& checksumFile,
-                             checksums::NameSeparator& separator, int& status) {
-    const std::string shownFile = checksumFile == "-" ? "standard input" : checksumFile;
-    // With --signed the entries come from the text whose signature was checked.
-    std::optional<std::string> signedText;
-    if (options.signedList && !(signedText = ReadSignedList(options, checksumFile))) {
-        if (InterruptRequested()) {
-            return HashRunner::End::Interrupted;
-        }
-        status = kSomeFailed;
-        return HashRunner::End::Finished;
+// The method every line of the list holds, when there is one: -a names it, or the list is
+// named for a method that shares its length with a classic one ("B2SUMS", "B3SUMS",
+// "SHA3-256SUMS", "XXH128SUMS"), whose values are never the classic one's; other names leave
+// the method to each line, as the tools do.
+const checksums::MethodInfo* OnlyMethodOf(const Options& options, const std::string& checksumFile) {
+    if (options.method != nullptr) {
+        return options.method;
     }
-    const OpenChecksumFile file(signedText ? std::string() : checksumFile);
-    if (!signedText && file.fd() < 0) {
-        ComplainAbout(shownFile, std::strerror(errno));
-        status = kSomeFailed;
-        return HashRunner::End::Finished;
-    }
-    checksums::ChecksumFileReader reader =
-        signedText ? checksums::ChecksumFileReader(std::move(*signedText))
-                   : checksums::ChecksumFileReader(file.fd());
-    // A list named for a method that shares its length with a classic one ("B2SUMS", "B3SUMS",
-    // "SHA3-256SUMS", "XXH128SUMS") holds values of that method only, never the classic one's;
-    // other names leave the method to each line, as the tools do.
     const checksums::MethodInfo* named = checksums::MethodOfChecksumFileName(checksumFile);
-    const checksums::MethodInfo* onlyMethod =
-        options.method != nullptr ? options.method
-        : named != nullptr && checksums::MethodByHexLength(named->hexLength) != named ? named
-                                                                                      : nullptr;
-    checksums::LineRules rules = checksums::RulesForFile(checksumFile, onlyMethod);
-    rules.asTheTools = true;
-    // An SFV file keeps its ";" comments; other lists leave out only what the tools leave out.
-    if (!rules.sfvFirst) {
-        reader.SetCommentLines(checksums::CommentLines::Coreutils);
-    }
-    const std::string folder = checksumFile == "-" ? std::string() : FolderOf(checksumFile);
+    return named != nullptr && checksums::MethodByHexLength(named->hexLength) != named ? named
+                                                                                       : nullptr;
+}
 
-    CheckCounts counts;
-    std::deque<Item> items;
-    bool signatureNoted = false;
-    checksums::NumberedLine line;
-    const HashRunner::Source source = [&](HashRequest& request) {
-        while (reader.Next(line)) {
-            if (reader.ClearSigned() && !signatureNoted) {
-                signatureNoted = true;
-                if (!options.status) {
-                    ComplainAbout(shownFile, "the signature of this file was not verified");
-                }
-            }
-            std::optional<checksums::LineRules> lineRules = reader.RulesForLine(rules);
-            if (lineRules) {
-                lineRules->separator = separator;
-            }
-            std::optional<checksums::ChecksumLine> entry =
-                lineRules ? checksums::ParseChecksumLine(line.text, *lineRules) : std::nullopt;
-            if (entry && separator == checksums::NameSeparator::Either) {
-                separator = entry->separator;
-            }
-            if (line.text.capacity() > kLongLine) {
-                std::string().swap(line.text);  // what a long line needs is in `entry` now
-            }
+// The rules the lines of `checksumFile` are read by.
+checksums::LineRules RulesOf(const Options& options, const std::string& checksumFile) {
+    checksums::LineRules rules =
+        checksums::RulesForFile(checksumFile, OnlyMethodOf(options, checksumFile));
+    rules.asTheTools = true;
+    return rules;
+}
+
+// One checksum file being checked, read as a stream: lines are parsed and their files hashed
+// as the reading goes on, so memory does not grow with the file's length. `separator` is the
+// form of GNU lines that the first one of the run chose; every later one is read in it.
+class ListCheck {
+public:
+    ListCheck(const Options& options, const std::string& checksumFile,
+              checksums::NameSeparator& separator, checksums::ChecksumFileReader reader)
+        : options_(options),
+          checksumFile_(checksumFile),
+          shownFile_(checksumFile == "-" ? "standard input" : checksumFile),
+          folder_(checksumFile == "-" ? std::string() : FolderOf(checksumFile)),
+          separator_(separator),
+          reader_(std::move(reader)),
+          rules_(RulesOf(options, checksumFile)) {
+        // An SFV file keeps its ";" comments; other lists leave out only what the tools leave
+        // out.
+        if (!rules_.sfvFirst) {
+            reader_.SetCommentLines(checksums::CommentLines::Coreutils);
+        }
+    }
+
+    // Checks every line; `status` becomes kSomeFailed when one fails.
+    HashRunner::End Run(int& status) {
+        const std::unique_ptr<ProgressLine> progress = TerminalProgress(!options_.status);
+        HashRunner runner(RunnerSettingsFor(progress.get()));
+        const HashRunner::End end =
+            runner.Run([this](HashRequest& request) { return NextRequest(request); },
+                       [&](std::size_t, const HashOutcome& delivered) {
+                           if (!Report(delivered)) {
+                               runner.Stop();
+                           }
+                       });
+        if (end == HashRunner::End::Finished && !Conclude()) {
+            status = kSomeFailed;
+        }
+        return end;
+    }
+
+private:
+    // The source of the runner: the request of the next line, queued as an item to report.
+    bool NextRequest(HashRequest& request) {
+        while (reader_.Next(line_)) {
+            NoteUnverifiedSignature();
+            std::optional<checksums::ChecksumLine> entry = ParseLine();
             // No file's name holds a NUL: such a line cannot name one.
             if (!entry || entry->name.find('\0') != std::string::npos) {
-                ++counts.misformatted;
-                if (!options.warn) {
+                ++counts_.misformatted;
+                if (!options_.warn) {
                     continue;
                 }
-                items.push_back(Item{true, line.number, {}, {}, std::nullopt});
+                items_.push_back(Item{true, line_.number, {}, {}, std::nullopt});
                 request = HashRequest{{}, 0, true};
                 return true;
             }
-            ++counts.entries;
-            request = HashRequest{entry->name, entry->method->engineNumber, false};
-            // "-" is standard input: what is left of it, so a second "-" reads nothing.
-            std::optional<HashOutcome> standardInput;
-            if (entry->name == "-") {
-                standardInput = HashStream(STDIN_FILENO, entry->method->engineNumber);
-                request = HashRequest{{}, 0, true};
-            }
-            items.push_back(Item{false, line.number, std::move(entry->name),
-                                 std::move(entry->expected), std::move(standardInput)});
+            QueueEntry(std::move(*entry), request);
             return true;
         }
         return false;
-    };
+    }
 
-    const std::unique_ptr<ProgressLine> progress = TerminalProgress(!options.status);
-    HashRunner runner(RunnerSettingsFor(progress.get()));
-    const auto deliver = [&](std::size_t, const HashOutcome& delivered) {
-        const Item item = std::move(items.front());
-        items.pop_front();
+    void NoteUnverifiedSignature() {
+        if (reader_.ClearSigned() && !signatureNoted_) {
+            signatureNoted_ = true;
+            if (!options_.status) {
+                ComplainAbout(shownFile_, "the signature of this file was not verified");
+            }
+        }
+    }
+
+    // The entry of the line just read, in the run's form of GNU lines (which the first such
+    // line chooses); none for a line that is not one.
+    std::optional<checksums::ChecksumLine> ParseLine() {
+        std::optional<checksums::LineRules> lineRules = reader_.RulesForLine(rules_);
+        if (lineRules) {
+            lineRules->separator = separator_;
+        }
+        std::optional<checksums::ChecksumLine> entry =
+            lineRules ? checksums::ParseChecksumLine(line_.text, *lineRules) : std::nullopt;
+        if (entry && separator_ == checksums::NameSeparator::Either) {
+            separator_ = entry->separator;
+        }
+        if (line_.text.capacity() > kLongLine) {
+            std::string().swap(line_.text);  // what a long line needs is in `entry` now
+        }
+        return entry;
+    }
+
+    void QueueEntry(checksums::ChecksumLine entry, HashRequest& request) {
+        ++counts_.entries;
+        request = HashRequest{entry.name, entry.method->engineNumber, false};
+        // "-" is standard input: what is left of it, so a second "-" reads nothing.
+        std::optional<HashOutcome> standardInput;
+        if (entry.name == "-") {
+            standardInput = HashStream(STDIN_FILENO, entry.method->engineNumber);
+            request = HashRequest{{}, 0, true};
+        }
+        items_.push_back(Item{false, line_.number, std::move(entry.name), std::move(entry.expected),
+                              std::move(standardInput)});
+    }
+
+    // Reports the oldest item, whose outcome the runner delivers; false when writing failed.
+    bool Report(const HashOutcome& delivered) {
+        const Item item = std::move(items_.front());
+        items_.pop_front();
         const HashOutcome& outcome = item.standardInput ? *item.standardInput : delivered;
-        bool written = true;
         if (item.misformatted) {
             const std::string method =
-                options.method != nullptr ? std::string(options.method->tag) + " " : "";
-            ComplainAbout(shownFile, std::to_string(item.line) + ": improperly formatted " +
-                                         method + "checksum line");
-        } else if (outcome.kind != HashOutcome::Kind::Hashed) {
-            if (outcome.error == ENOENT && !folder.empty() && !item.name.starts_with('/') &&
-                Exists(folder + item.name)) {
-                ++counts.besideChecksumFile;
-            }
-            if (options.ignoreMissing && outcome.error == ENOENT) {
-                return;
-            }
-            ++counts.unreadable;
-            ComplainAbout(item.name, outcome.text);
-            if (!options.status) {
-                written = WriteResult(item.name, checksums::CheckVerdict::Unreadable);
-            }
-        } else {
-            if (EqualIgnoringCase(outcome.text, item.expected)) {
-                ++counts.matched;
-                if (!options.status && !options.quiet) {
-                    written = WriteResult(item.name, checksums::CheckVerdict::Ok);
-                }
-            } else {
-                ++counts.mismatched;
-                if (!options.status) {
-                    written = WriteResult(item.name, checksums::CheckVerdict::Failed);
-                }
-            }
+                options_.method != nullptr ? std::string(options_.method->tag) + " " : "";
+            ComplainAbout(shownFile_, std::to_string(item.line) + ": improperly formatted " +
+                                          method + "checksum line");
+            return true;
         }
-        if (!written) {
-            runner.Stop();
-        }
-    };
-    const HashRunner::End end = runner.Run(source, deliver);
-    if (end != HashRunner::End::Finished) {
-        return end;
+        return outcome.kind == HashOutcome::Kind::Hashed ? ReportHashed(item, outcome)
+                                                         : ReportUnreadable(item, outcome);
     }
 
-    if (reader.Error() != 0) {
-        ComplainAbout(shownFile, std::strerror(reader.Error()));
-        status = kSomeFailed;
-    } else if (counts.entries == 0) {
-        ComplainAbout(shownFile, "no properly formatted checksum lines found");
-        status = kSomeFailed;
-        return end;
+    bool ReportUnreadable(const Item& item, const HashOutcome& outcome) {
+        if (outcome.error == ENOENT && !folder_.empty() && !item.name.starts_with('/') &&
+            Exists(folder_ + item.name)) {
+            ++counts_.besideChecksumFile;
+        }
+        if (options_.ignoreMissing && outcome.error == ENOENT) {
+            return true;
+        }
+        ++counts_.unreadable;
+        ComplainAbout(item.name, outcome.text);
+        return options_.status || WriteResult(item.name, checksums::CheckVerdict::Unreadable);
     }
-    if (!options.status) {
+
+    bool ReportHashed(const Item& item, const HashOutcome& outcome) {
+        if (EqualIgnoringCase(outcome.text, item.expected)) {
+            ++counts_.matched;
+            return options_.status || options_.quiet ||
+                   WriteResult(item.name, checksums::CheckVerdict::Ok);
+        }
+        ++counts_.mismatched;
+        return options_.status || WriteResult(item.name, checksums::CheckVerdict::Failed);
+    }
+
+    // After the last line: the list's own errors and the warnings of the tools. True when the
+    // list passed.
+    bool Conclude() {
+        bool good = true;
+        if (reader_.Error() != 0) {
+            ComplainAbout(shownFile_, std::strerror(reader_.Error()));
+            good = false;
+        } else if (counts_.entries == 0) {
+            ComplainAbout(shownFile_, "no properly formatted checksum lines found");
+            return false;
+        }
+        if (!options_.status) {
+            Warn();
+        }
+        return good && counts_.mismatched == 0 && counts_.unreadable == 0 &&
+               (!options_.strict || counts_.misformatted == 0) &&
+               (!options_.ignoreMissing || counts_.matched > 0);
+    }
+
+    void Warn() const {
         for (const std::string& warning : checksums::CheckWarnings(
-                 {counts.misformatted, counts.unreadable, counts.mismatched})) {
+                 {counts_.misformatted, counts_.unreadable, counts_.mismatched})) {
             Complain(warning);
         }
         // As with the tools, a file counts as verified only when its checksum matched.
-        if (options.ignoreMissing && counts.matched == 0 && counts.entries > 0) {
-            ComplainAbout(shownFile, "no file was verified");
+        if (options_.ignoreMissing && counts_.matched == 0 && counts_.entries > 0) {
+            ComplainAbout(shownFile_, "no file was verified");
         }
-        if (counts.besideChecksumFile > 0) {
-            HintAtFolder(options, checksumFile, counts.besideChecksumFile);
+        if (counts_.besideChecksumFile > 0) {
+            HintAtFolder(options_, checksumFile_, counts_.besideChecksumFile);
         }
     }
-    const bool good = counts.mismatched == 0 && counts.unreadable == 0 &&
-                      (!options.strict || counts.misformatted == 0) &&
-                      (!options.ignoreMissing || counts.matched > 0);
-    if (!good) {
+
+    const Options& options_;
+    const std::string& checksumFile_;
+    const std::string shownFile_;
+    const std::string folder_;
+    checksums::NameSeparator& separator_;
+    checksums::ChecksumFileReader reader_;
+    const checksums::LineRules rules_;
+    CheckCounts counts_;
+    std::deque<Item> items_;
+    bool signatureNoted_ = false;
+    checksums::NumberedLine line_;
+};
+
+// Checks one checksum file: with --signed the entries come from the text whose signature was
+// checked, otherwise from the file itself.
+HashRunner::End CheckOneFile(const Options& options, const std::string& checksumFile,
+                             checksums::NameSeparator& separator, int& status) {
+    if (options.signedList) {
+        std::optional<std::string> signedText = ReadSignedList(options, checksumFile);
+        if (!signedText) {
+            if (InterruptRequested()) {
+                return HashRunner::End::Interrupted;
+            }
+            status = kSomeFailed;
+            return HashRunner::End::Finished;
+        }
+        return ListCheck(options, checksumFile, separator,
+                         checksums::ChecksumFileReader(std::move(*signedText)))
+            .Run(status);
+    }
+    const OpenChecksumFile file(checksumFile);
+    if (file.fd() < 0) {
+        ComplainAbout(checksumFile == "-" ? "standard input" : checksumFile, std::strerror(errno));
         status = kSomeFailed;
+        return HashRunner::End::Finished;
     }
-    return end;
+    return ListCheck(options, checksumFile, separator, checksums::ChecksumFileReader(file.fd()))
+        .Run(status);
 }
 
 }  // namespace

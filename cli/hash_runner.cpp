@@ -1,18 +1,14 @@
 #include "hash_runner.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +17,7 @@
 #include "file_stamp.h"
 #include "interrupt.h"
 #include "progress_line.h"
+#include "run_board.h"
 #include "spinning_disks.h"
 #include "sumworks.hpp"
 
@@ -61,143 +58,6 @@ constexpr uint64_t kQuickSize = uint64_t{4} << 20;
 // keeps its key until the engine has ended it, and must neither hold up nor be taken for a run
 // of a later runner.
 std::atomic<int32_t> lastKey{0};
-
-// What the listeners hear of the lanes' runs. The listeners are the only code here that runs on
-// the engine's threads (or inside EngineJob::cancel); the rest belongs to the thread that calls
-// HashRunner::Run, which never calls the engine while it holds the lock here.
-class Board {
-public:
-    // With `wakeOnProgress` every notice wakes the waiting thread, so that the progress line
-    // follows; otherwise only a run's end does, sparing a thread switch per notice.
-    Board(std::size_t lanes, bool wakeOnProgress, std::function<void(std::size_t, int32_t)> watch)
-        : wakeOnProgress_(wakeOnProgress),
-          watch_(std::move(watch)),
-          reports_(lanes),
-          paths_(lanes) {}
-
-    struct Report {
-        uint64_t tag = 0;      // the run awaited on the lane (its request's index + 1); 0 none
-        bool started = false;  // its Start notice came: it is reading its file
-        Clock::time_point startedAt;
-        uint64_t size = 0;   // with Start
-        uint64_t done = 0;   // bytes hashed so far
-        int32_t ending = 0;  // the kind of its closing notice, once that came
-        std::string result;  // with Done
-        // The file's stamp once the run was over, with Done and Failed: taken on the engine's
-        // thread, beside its worker's other calls, sparing the runner's thread a call per file.
-        std::optional<FileStamp> after;
-    };
-
-    // From now on the lane reports the run tagged `tag` (0: none), a run of `path`.
-    void Await(std::size_t lane, uint64_t tag, std::string path) {
-        std::lock_guard guard(mutex_);
-        reports_[lane] = Report{};
-        reports_[lane].tag = tag;
-        paths_[lane] = std::move(path);
-    }
-    void Await(std::size_t lane, uint64_t tag) {
-        std::lock_guard guard(mutex_);
-        reports_[lane] = Report{};
-        reports_[lane].tag = tag;
-    }
-
-    // The file of the lane's latest run. The thread that calls Run changes it only while the
-    // lane has no run in flight.
-    const std::string& Path(std::size_t lane) const { return paths_[lane]; }
-
-    Report Look(std::size_t lane) const {
-        std::lock_guard guard(mutex_);
-        return reports_[lane];
-    }
-
-    // The report of the lane's run once it has ended; the lane then awaits nothing.
-    std::optional<Report> TakeEnded(std::size_t lane) {
-        std::lock_guard guard(mutex_);
-        Report& report = reports_[lane];
-        if (report.tag == 0 || report.ending == 0) {
-            return std::nullopt;
-        }
-        Report ended = std::move(report);
-        report = Report{};
-        return ended;
-    }
-
-    // The listener of the lane's EngineJob.
-    void Hear(std::size_t lane, const sumworks::Notice& notice) {
-        if (watch_ && notice.tag != 0) {
-            watch_(static_cast<std::size_t>(notice.tag - 1), notice.kind);
-        }
-        const bool wake = wakeOnProgress_ || notice.closing();
-        // The path is not written while the run goes, and this is its last notice: no lock.
-        std::optional<FileStamp> after;
-        if (notice.kind == sumworks::Notice::Done || notice.kind == sumworks::Notice::Failed) {
-            after = FileStamp::Of(paths_[lane].c_str());
-        }
-        {
-            std::lock_guard guard(mutex_);
-            if (wake) {
-                ++notices_;
-            }
-            Report& report = reports_[lane];
-            if (notice.tag == report.tag && report.tag != 0 && report.ending == 0) {
-                switch (notice.kind) {
-                    case sumworks::Notice::Start:
-                        report.started = true;
-                        report.startedAt = Clock::now();
-                        report.size = static_cast<uint64_t>(notice.value);
-                        break;
-                    case sumworks::Notice::Update:
-                        report.done = static_cast<uint64_t>(notice.value);
-                        break;
-                    case sumworks::Notice::Done:
-                        report.result = notice.result;
-                        report.after = after;
-                        report.ending = notice.kind;
-                        break;
-                    case sumworks::Notice::Failed:
-                        report.after = after;
-                        report.ending = notice.kind;
-                        break;
-                    case sumworks::Notice::Cancelled:
-                        report.ending = notice.kind;
-                        break;
-                    default:
-                        break;
-                }
-            }
-        }
-        if (wake) {
-            changed_.notify_all();
-        }
-    }
-
-    // Waits until a notice has come since the last call, or `limit` passes.
-    void WaitForNotice(Clock::duration limit) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, limit, [this] { return notices_ != seen_; });
-        seen_ = notices_;
-    }
-
-    // Waits until no lane awaits a run that has not ended, or until `deadline`.
-    void WaitForEndings(Clock::time_point deadline) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_until(lock, deadline, [this] {
-            return std::all_of(reports_.begin(), reports_.end(), [](const Report& report) {
-                return report.tag == 0 || report.ending != 0;
-            });
-        });
-    }
-
-private:
-    const bool wakeOnProgress_;
-    const std::function<void(std::size_t, int32_t)> watch_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Report> reports_;
-    std::vector<std::string> paths_;
-    uint64_t notices_ = 0;
-    uint64_t seen_ = 0;
-};
 
 // A lane as the thread that calls Run sees it.
 struct Lane {
@@ -247,34 +107,281 @@ HashOutcome FromResult(std::string result, const std::optional<FileStamp>& befor
                : HashOutcome{HashOutcome::Kind::Hashed, std::move(result), 0};
 }
 
+// Why the engine could not open a file, in the words the tools use: strerror's for the errno
+// its open met (EISDIR for a folder), or the reason when no system call failed.
+HashOutcome OpenFailure(const sumworks::EngineJob::InputError& input) {
+    if (input.error != 0) {
+        return HashOutcome{HashOutcome::Kind::OpenFailed, std::strerror(input.error), input.error};
+    }
+    if (input.reason == SW_INPUT_NOT_A_FILE) {
+        return HashOutcome{HashOutcome::Kind::OpenFailed,
+                           checksums::CheckFailureReason(checksums::ReadFailure::NotAFile), 0};
+    }
+    return HashOutcome{HashOutcome::Kind::OpenFailed, "cannot be opened", 0};
+}
+
 // The outcome of a run that did not start.
-HashOutcome NotStarted(sumworks::EngineJob::Status status, const std::string& path) {
-    return status == sumworks::EngineJob::Status::OpenFailed
-               ? OpenFailure(path)
+HashOutcome NotStarted(const sumworks::EngineJob::StartResult& started) {
+    return started.status == sumworks::EngineJob::Status::OpenFailed
+               ? OpenFailure(started.input)
                : HashOutcome{HashOutcome::Kind::ReadFailed, "the engine could not start a run", 0};
 }
 
+// One pass of HashRunner::Run over a source: its lanes, the requests taken and not yet
+// delivered, and the runs in flight.
+class RunnerPass {
+public:
+    RunnerPass(const RunnerSettings& settings, const bool& stopRequested,
+               const HashRunner::Source& source, const HashRunner::Deliver& deliver)
+        : settings_(settings),
+          stopRequested_(stopRequested),
+          source_(source),
+          deliver_(deliver),
+          laneCount_(LaneCount(settings)),
+          board_(laneCount_, settings.progress != nullptr, settings.watchNotice),
+          lanes_(laneCount_),
+          disks_(settings.sysfsRoot) {
+        for (std::size_t lane = 0; lane < laneCount_; ++lane) {
+            lanes_[lane].job = std::make_unique<sumworks::EngineJob>(
+                ++lastKey,
+                [this, lane](const sumworks::Notice& notice) { board_.Hear(lane, notice); });
+        }
+    }
+
+    HashRunner::End Go() {
+        for (;;) {
+            if (InterruptRequested()) {
+                Abandon();
+                return HashRunner::End::Interrupted;
+            }
+            bool moved = CollectEnded();
+            if (!outcomes_.empty() && outcomes_.front()) {
+                if (!DeliverReady()) {
+                    Abandon();
+                    return HashRunner::End::Stopped;
+                }
+                moved = true;
+            }
+            if (sourceEnded_ && outcomes_.empty()) {
+                break;
+            }
+            moved = Fill() || moved;
+            if (!moved) {
+                ShowProgress();
+                board_.WaitForNotice(kPollPeriod);
+            }
+        }
+        ClearProgress();
+        return HashRunner::End::Finished;
+    }
+
+private:
+    void ClearProgress() {
+        if (settings_.progress != nullptr) {
+            settings_.progress->Clear();
+        }
+    }
+
+    std::optional<HashOutcome>& OutcomeOf(std::size_t index) { return outcomes_[index - head_]; }
+
+    // Takes the next request from the source: only when there is room in the look-ahead, and
+    // only when it is needed, so that a source that is still being written is not waited for.
+    bool Take() {
+        if (sourceEnded_ || outcomes_.size() >= std::max<std::size_t>(settings_.lookAhead, 1)) {
+            return false;
+        }
+        Waiting item{taken_, HashRequest{}, std::nullopt};
+        if (!source_(item.request)) {
+            sourceEnded_ = true;
+            return false;
+        }
+        outcomes_.emplace_back();
+        waiting_.push_back(std::move(item));
+        ++taken_;
+        return true;
+    }
+
+    // The outcomes of the runs that have ended; true when there was one.
+    bool CollectEnded() {
+        bool collected = false;
+        for (std::size_t lane = 0; lane < laneCount_; ++lane) {
+            Lane& run = lanes_[lane];
+            if (!run.busy) {
+                continue;
+            }
+            std::optional<RunBoard::Report> report = board_.TakeEnded(lane);
+            if (!report) {
+                continue;
+            }
+            OutcomeOf(run.index) =
+                FromResult(report->ending == sumworks::Notice::Done ? std::move(report->result)
+                                                                    : std::string(),
+                           run.before, report->after);
+            run.busy = false;
+            --busy_;
+            alone_ = alone_ && busy_ > 0;
+            collected = true;
+        }
+        return collected;
+    }
+
+    // Delivers the outcomes that are ready, in their order; false when `deliver` asked to stop.
+    bool DeliverReady() {
+        ClearProgress();
+        while (!outcomes_.empty() && outcomes_.front()) {
+            deliver_(head_, *outcomes_.front());
+            outcomes_.pop_front();
+            ++head_;
+            if (stopRequested_) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Starts `item` on `lane`, which has no run in flight; or gives its outcome at once.
+    void Start(std::size_t lane, Waiting& item, std::optional<FileStamp> before) {
+        Lane& run = lanes_[lane];
+        // Its notices may come before start() returns.
+        const uint64_t tag = item.index + 1;
+        board_.Await(lane, tag, std::move(item.request.path));
+        run.before = std::move(before);
+        const std::string& path = board_.Path(lane);
+        const sumworks::EngineJob::StartResult started =
+            run.job->start(path.c_str(), item.request.method, tag, true, kFirstQueue);
+        if (started.status == sumworks::EngineJob::Status::Started) {
+            run.busy = true;
+            run.index = item.index;
+            ++busy_;
+            return;
+        }
+        board_.Await(lane, 0);
+        // The key is this runner's own and its last run has ended: it is never Busy.
+        OutcomeOf(item.index) = NotStarted(started);
+    }
+
+    // Starts what can be started; true when something was. A result ready to be delivered goes
+    // out before the source is asked for more: reading it may wait for its writer.
+    bool Fill() {
+        bool moved = false;
+        for (;;) {
+            if (waiting_.empty() &&
+                ((!outcomes_.empty() && outcomes_.front().has_value()) || !Take())) {
+                return moved;
+            }
+            Waiting& item = waiting_.front();
+            if (item.request.passThrough) {
+                OutcomeOf(item.index) = HashOutcome{HashOutcome::Kind::NotHashed, {}, 0};
+                waiting_.pop_front();
+                moved = true;
+                continue;
+            }
+            if (!item.look) {
+                item.look = LookAt(item.request.path, disks_);
+            }
+            // A file on a rotating disk waits until nothing else is read, and is read alone.
+            if (busy_ == laneCount_ || alone_ || (item.look->spinning && busy_ > 0)) {
+                return moved;
+            }
+            const auto free = std::find_if(lanes_.begin(), lanes_.end(),
+                                           [](const Lane& run) { return !run.busy; });
+            Start(static_cast<std::size_t>(free - lanes_.begin()), item,
+                  std::move(item.look->stamp));
+            alone_ = item.look->spinning && busy_ > 0;
+            waiting_.pop_front();
+            moved = true;
+        }
+    }
+
+    // Ctrl+C or a stop. Runs still waiting in the engine's queue are withdrawn first, which
+    // costs nothing: stopping a running one frees its place, and the engine would start a
+    // waiting one there. Then the running ones that would take longer to end than a cancel
+    // takes are told to stop, without waiting for any one of them; all get one shared grace
+    // period to report their end.
+    void Abandon() {
+        const Clock::time_point deadline = Clock::now() + kCancelGrace;
+        std::vector<bool> cancelled(laneCount_, false);
+        for (const bool running : {false, true}) {
+            for (std::size_t lane = 0; lane < laneCount_; ++lane) {
+                if (!lanes_[lane].busy || cancelled[lane]) {
+                    continue;
+                }
+                const RunBoard::Report report = board_.Look(lane);
+                if (report.ending == 0 && report.started == running &&
+                    !(running && report.size <= kQuickSize)) {
+                    lanes_[lane].job->cancel(false);
+                    cancelled[lane] = true;
+                }
+            }
+        }
+        board_.WaitForEndings(deadline);
+        ClearProgress();
+    }
+
+    // The line follows the file whose result is to be delivered next, when that is a large one
+    // being read, together with the other large ones being read.
+    void ShowProgress() {
+        if (settings_.progress == nullptr || busy_ == 0 || outcomes_.empty() || outcomes_.front() ||
+            Clock::now() - lastShown_ < kProgressPeriod) {
+            return;
+        }
+        ProgressSnapshot snapshot;
+        std::size_t shownFiles = 0;
+        bool headShown = false;
+        Clock::time_point earliest = Clock::now();
+        for (std::size_t lane = 0; lane < laneCount_; ++lane) {
+            const Lane& run = lanes_[lane];
+            if (!run.busy) {
+                continue;
+            }
+            const RunBoard::Report report = board_.Look(lane);
+            if (!report.started || report.ending != 0 || report.size <= kShownSize) {
+                continue;
+            }
+            ++shownFiles;
+            snapshot.total += report.size;
+            snapshot.done += report.done;
+            earliest = std::min(earliest, report.startedAt);
+            if (run.index == head_) {
+                snapshot.name = board_.Path(lane);
+                headShown = true;
+            }
+        }
+        if (!headShown) {
+            return;
+        }
+        lastShown_ = Clock::now();
+        snapshot.otherFiles = shownFiles - 1;
+        snapshot.seconds = std::chrono::duration<double>(lastShown_ - earliest).count();
+        settings_.progress->Show(snapshot);
+    }
+
+    const RunnerSettings& settings_;
+    const bool& stopRequested_;
+    const HashRunner::Source& source_;
+    const HashRunner::Deliver& deliver_;
+    const std::size_t laneCount_;
+    // Before the lanes: their jobs call into it until their destructors have returned.
+    RunBoard board_;
+    std::vector<Lane> lanes_;
+    checksums::SpinningDisks disks_;
+    // A run of a file on a rotating disk is in flight: nothing starts beside it.
+    bool alone_ = false;
+    // Outcomes of the requests taken from the source and not yet delivered, from `head_` on.
+    std::deque<std::optional<HashOutcome>> outcomes_;
+    std::deque<Waiting> waiting_;
+    std::size_t head_ = 0;
+    std::size_t taken_ = 0;
+    std::size_t busy_ = 0;
+    bool sourceEnded_ = false;
+    Clock::time_point lastShown_;
+};
+
 }  // namespace
 
-HashOutcome OpenFailure(const std::string& path) {
-    const auto failure = [](int error, std::string reason) {
-        return HashOutcome{HashOutcome::Kind::OpenFailed, std::move(reason), error};
-    };
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        return failure(error, std::strerror(error));
-    }
-    struct stat info {};
-    const bool known = fstat(fd, &info) == 0;
-    close(fd);
-    if (known && S_ISDIR(info.st_mode)) {
-        return failure(EISDIR, std::strerror(EISDIR));
-    }
-    if (known && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        return failure(0, checksums::CheckFailureReason(checksums::ReadFailure::NotAFile));
-    }
-    return failure(0, "cannot be opened");
+HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
+    stopRequested_ = false;
+    return RunnerPass(settings_, stopRequested_, source, deliver).Go();
 }
 
 bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& deliver) {
@@ -287,227 +394,6 @@ bool HashRunner::Run(const std::vector<HashRequest>& requests, const Deliver& de
         return true;
     };
     return Run(source, deliver) == End::Finished;
-}
-
-HashRunner::End HashRunner::Run(const Source& source, const Deliver& deliver) {
-    stopRequested_ = false;
-    // Declared before the lanes: their jobs call into it until their destructors have returned.
-    const std::size_t laneCount = LaneCount(settings_);
-    Board board(laneCount, settings_.progress != nullptr, settings_.watchNotice);
-    std::vector<Lane> lanes(laneCount);
-    for (std::size_t lane = 0; lane < laneCount; ++lane) {
-        lanes[lane].job = std::make_unique<sumworks::EngineJob>(
-            ++lastKey,
-            [&board, lane](const sumworks::Notice& notice) { board.Hear(lane, notice); });
-    }
-    checksums::SpinningDisks disks(settings_.sysfsRoot);
-    // A run of a file on a rotating disk is in flight: nothing starts beside it.
-    bool alone = false;
-    // Outcomes of the requests taken from the source and not yet delivered, from `head` on.
-    std::deque<std::optional<HashOutcome>> outcomes;
-    std::deque<Waiting> waiting;
-    std::size_t head = 0;
-    std::size_t taken = 0;
-    std::size_t busy = 0;
-    bool sourceEnded = false;
-
-    const auto clearProgress = [this] {
-        if (settings_.progress != nullptr) {
-            settings_.progress->Clear();
-        }
-    };
-    const auto outcomeOf = [&](std::size_t index) -> std::optional<HashOutcome>& {
-        return outcomes[index - head];
-    };
-
-    // Takes the next request from the source: only when there is room in the look-ahead, and
-    // only when it is needed, so that a source that is still being written is not waited for.
-    const auto take = [&] {
-        if (sourceEnded || outcomes.size() >= std::max<std::size_t>(settings_.lookAhead, 1)) {
-            return false;
-        }
-        Waiting item{taken, HashRequest{}, std::nullopt};
-        if (!source(item.request)) {
-            sourceEnded = true;
-            return false;
-        }
-        outcomes.emplace_back();
-        waiting.push_back(std::move(item));
-        ++taken;
-        return true;
-    };
-
-    const auto collectEnded = [&] {
-        bool collected = false;
-        for (std::size_t lane = 0; lane < laneCount; ++lane) {
-            Lane& run = lanes[lane];
-            if (!run.busy) {
-                continue;
-            }
-            std::optional<Board::Report> report = board.TakeEnded(lane);
-            if (!report) {
-                continue;
-            }
-            outcomeOf(run.index) =
-                FromResult(report->ending == sumworks::Notice::Done ? std::move(report->result)
-                                                                    : std::string(),
-                           run.before, report->after);
-            run.busy = false;
-            --busy;
-            alone = alone && busy > 0;
-            collected = true;
-        }
-        return collected;
-    };
-
-    // Starts `item` on `lane`, which has no run in flight; or gives its outcome at once.
-    const auto start = [&](std::size_t lane, Waiting& item, std::optional<FileStamp> before) {
-        Lane& run = lanes[lane];
-        // Its notices may come before start() returns.
-        const uint64_t tag = item.index + 1;
-        board.Await(lane, tag, std::move(item.request.path));
-        run.before = std::move(before);
-        const std::string& path = board.Path(lane);
-        const sumworks::EngineJob::StartResult started =
-            run.job->start(path.c_str(), item.request.method, tag, true, kFirstQueue);
-        if (started.status == sumworks::EngineJob::Status::Started) {
-            run.busy = true;
-            run.index = item.index;
-            ++busy;
-            return;
-        }
-        board.Await(lane, 0);
-        // The key is this runner's own and its last run has ended: it is never Busy.
-        outcomeOf(item.index) = NotStarted(started.status, path);
-    };
-
-    // Starts what can be started; true when something was. A result ready to be delivered goes
-    // out before the source is asked for more: reading it may wait for its writer.
-    const auto fill = [&] {
-        bool moved = false;
-        for (;;) {
-            if (waiting.empty() &&
-                ((!outcomes.empty() && outcomes.front().has_value()) || !take())) {
-                return moved;
-            }
-            Waiting& item = waiting.front();
-            if (item.request.passThrough) {
-                outcomeOf(item.index) = HashOutcome{HashOutcome::Kind::NotHashed, {}, 0};
-                waiting.pop_front();
-                moved = true;
-                continue;
-            }
-            if (!item.look) {
-                item.look = LookAt(item.request.path, disks);
-            }
-            // A file on a rotating disk waits until nothing else is read, and is read alone.
-            if (busy == laneCount || alone || (item.look->spinning && busy > 0)) {
-                return moved;
-            }
-            const auto free =
-                std::find_if(lanes.begin(), lanes.end(), [](const Lane& run) { return !run.busy; });
-            start(static_cast<std::size_t>(free - lanes.begin()), item,
-                  std::move(item.look->stamp));
-            alone = item.look->spinning && busy > 0;
-            waiting.pop_front();
-            moved = true;
-        }
-    };
-
-    // Ctrl+C or a stop. Runs still waiting in the engine's queue are withdrawn first, which
-    // costs nothing: stopping a running one frees its place, and the engine would start a
-    // waiting one there. Then the running ones that would take longer to end than a cancel
-    // takes are told to stop, without waiting for any one of them; all get one shared grace
-    // period to report their end.
-    const auto abandon = [&] {
-        const Clock::time_point deadline = Clock::now() + kCancelGrace;
-        std::vector<bool> cancelled(laneCount, false);
-        for (const bool running : {false, true}) {
-            for (std::size_t lane = 0; lane < laneCount; ++lane) {
-                if (!lanes[lane].busy || cancelled[lane]) {
-                    continue;
-                }
-                const Board::Report report = board.Look(lane);
-                if (report.ending == 0 && report.started == running &&
-                    !(running && report.size <= kQuickSize)) {
-                    lanes[lane].job->cancel(false);
-                    cancelled[lane] = true;
-                }
-            }
-        }
-        board.WaitForEndings(deadline);
-        clearProgress();
-    };
-
-    // The line follows the file whose result is to be delivered next, when that is a large one
-    // being read, together with the other large ones being read.
-    Clock::time_point lastShown;
-    const auto showProgress = [&] {
-        if (settings_.progress == nullptr || busy == 0 || outcomes.empty() || outcomes.front() ||
-            Clock::now() - lastShown < kProgressPeriod) {
-            return;
-        }
-        ProgressSnapshot snapshot;
-        std::size_t shownFiles = 0;
-        bool headShown = false;
-        Clock::time_point earliest = Clock::now();
-        for (std::size_t lane = 0; lane < laneCount; ++lane) {
-            const Lane& run = lanes[lane];
-            if (!run.busy) {
-                continue;
-            }
-            const Board::Report report = board.Look(lane);
-            if (!report.started || report.ending != 0 || report.size <= kShownSize) {
-                continue;
-            }
-            ++shownFiles;
-            snapshot.total += report.size;
-            snapshot.done += report.done;
-            earliest = std::min(earliest, report.startedAt);
-            if (run.index == head) {
-                snapshot.name = board.Path(lane);
-                headShown = true;
-            }
-        }
-        if (!headShown) {
-            return;
-        }
-        lastShown = Clock::now();
-        snapshot.otherFiles = shownFiles - 1;
-        snapshot.seconds = std::chrono::duration<double>(lastShown - earliest).count();
-        settings_.progress->Show(snapshot);
-    };
-
-    for (;;) {
-        if (InterruptRequested()) {
-            abandon();
-            return End::Interrupted;
-        }
-        bool moved = collectEnded();
-        if (!outcomes.empty() && outcomes.front()) {
-            clearProgress();
-            while (!outcomes.empty() && outcomes.front()) {
-                deliver(head, *outcomes.front());
-                outcomes.pop_front();
-                ++head;
-                if (stopRequested_) {
-                    abandon();
-                    return End::Stopped;
-                }
-            }
-            moved = true;
-        }
-        if (sourceEnded && outcomes.empty()) {
-            break;
-        }
-        moved = fill() || moved;
-        if (!moved) {
-            showProgress();
-            board.WaitForNotice(kPollPeriod);
-        }
-    }
-    clearProgress();
-    return End::Finished;
 }
 
 }  // namespace cli

@@ -36,7 +36,7 @@ struct HashOutcome {
     enum class Kind { Hashed, OpenFailed, ReadFailed, NotHashed };
     Kind kind = Kind::Hashed;
     std::string text;  // the result text when Hashed, else the reason
-    int error = 0;     // errno of an input that could not be opened, when known
+    int error = 0;     // errno of an input that could not be opened, as the engine found it
 };
 
 struct RunnerSettings {
@@ -72,8 +72,5 @@ private:
     RunnerSettings settings_;
     bool stopRequested_ = false;
 };
-
-// Why the engine could not open `path`: strerror's words and errno, found by opening it here.
-HashOutcome OpenFailure(const std::string& path);
 
 }  // namespace cli

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "signed_list.h"
@@ -40,94 +42,97 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-}  // namespace
+// The complaint about an option getopt did not take. It has stepped past the word at fault
+// when that was a long option.
+UsageError BadOption(int argc, char* const* argv) {
+    const std::string word = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+    const bool longOption = word.starts_with("--");
+    if (optopt == 'a') {
+        return UsageError{longOption ? "option '--algorithm' requires an argument"
+                                     : "option requires an argument -- 'a'"};
+    }
+    if (optopt == 0 || longOption) {
+        return UsageError{"unrecognized option '" + word.substr(0, word.find('=')) + "'"};
+    }
+    return UsageError{"invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'"};
+}
 
-std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
-    Options options;
-    // The last of -b, -t and --tag: --tag implies binary mode, so a -t after it conflicts.
-    int lastMode = 0;
-    opterr = 0;  // the messages below name the program consistently
+// Notes one option getopt took in `options`; `lastMode` is the last of -b, -t and --tag (--tag
+// implies binary mode, so a -t after it conflicts). False for an option it does not know.
+bool TakeOption(int option, Options& options, int& lastMode) {
+    switch (option) {
+        case 'b':
+        case 't':
+            lastMode = option;
+            return true;
+        case 'z':
+            options.zero = true;
+            return true;
+        case 'r':
+            options.recursive = true;
+            return true;
+        case 'c':
+            options.check = true;
+            return true;
+        case 'h':
+            options.help = true;
+            return true;
+        case kTag:
+            options.tag = true;
+            lastMode = option;
+            return true;
+        case kIgnoreMissing:
+            options.ignoreMissing = true;
+            return true;
+        case kQuiet:
+        case kStatus:
+        case 'w':
+            options.quiet = option == kQuiet;
+            options.status = option == kStatus;
+            options.warn = option == 'w';
+            return true;
+        case kStrict:
+            options.strict = true;
+            return true;
+        case kSigned:
+            options.signedList = true;
+            return true;
+        case kVersion:
+            options.version = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Reads the options of the command line into `options`, up to the first file name.
+std::optional<UsageError> ReadOptions(int argc, char* const* argv, Options& options,
+                                      int& lastMode) {
+    opterr = 0;  // the messages of BadOption name the program consistently
     optind = 0;  // start afresh, also for a second parse in one process
     for (;;) {
         const int option = getopt_long(argc, argv, "a:bchrtwz", kLongOptions, nullptr);
         if (option == -1) {
-            break;
+            return std::nullopt;
         }
-        switch (option) {
-            case 'a':
-                options.method = checksums::MethodByName(optarg);
-                if (options.method == nullptr) {
-                    return UsageError{
-                        "unknown method '" + std::string(optarg) +
-                        "' (known: crc16, crc32, xxh3, xxh128, md5, sha1, sha224, sha256, "
-                        "sha384, sha512, sha3-224, sha3-256, sha3-384, sha3-512, blake2b, "
-                        "blake3)"};
-                }
-                break;
-            case 'b':
-            case 't':
-                lastMode = option;
-                break;
-            case 'z':
-                options.zero = true;
-                break;
-            case 'r':
-                options.recursive = true;
-                break;
-            case 'c':
-                options.check = true;
-                break;
-            case 'h':
-                options.help = true;
-                break;
-            case kTag:
-                options.tag = true;
-                lastMode = option;
-                break;
-            case kIgnoreMissing:
-                options.ignoreMissing = true;
-                break;
-            case kQuiet:
-            case kStatus:
-            case 'w':
-                options.quiet = option == kQuiet;
-                options.status = option == kStatus;
-                options.warn = option == 'w';
-                break;
-            case kStrict:
-                options.strict = true;
-                break;
-            case kSigned:
-                options.signedList = true;
-                break;
-            case kVersion:
-                options.version = true;
-                break;
-            default: {
-                // getopt has stepped past the word at fault when it was a long option.
-                const std::string word = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-                const bool longOption = word.starts_with("--");
-                if (optopt == 'a') {
-                    return UsageError{longOption ? "option '--algorithm' requires an argument"
-                                                 : "option requires an argument -- 'a'"};
-                }
-                if (optopt == 0 || longOption) {
-                    return UsageError{"unrecognized option '" + word.substr(0, word.find('=')) +
-                                      "'"};
-                }
-                return UsageError{"invalid option -- '" +
-                                  std::string(1, static_cast<char>(optopt)) + "'"};
+        if (option == 'a') {
+            options.method = checksums::MethodByName(optarg);
+            if (options.method == nullptr) {
+                return UsageError{
+                    "unknown method '" + std::string(optarg) +
+                    "' (known: crc16, crc32, xxh3, xxh128, md5, sha1, sha224, sha256, "
+                    "sha384, sha512, sha3-224, sha3-256, sha3-384, sha3-512, blake2b, "
+                    "blake3)"};
             }
+        } else if (!TakeOption(option, options, lastMode)) {
+            return BadOption(argc, argv);
         }
     }
-    for (int index = optind; index < argc; ++index) {
-        options.files.emplace_back(argv[index]);
-    }
-    options.binary = lastMode == 'b';
-    if (options.help || options.version) {
-        return options;
-    }
-    // In the coreutils tools' order, so that the same line gets the same complaint.
+}
+
+// Options that do not go together, in the coreutils tools' order, so that the same line gets
+// the same complaint.
+std::optional<UsageError> ConflictingOptions(const Options& options, int lastMode) {
     const std::pair<bool, const char*> conflicts[] = {
         {options.tag && lastMode == 't', "--tag does not support --text mode"},
         {options.zero && options.check,
@@ -143,27 +148,66 @@ std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
             return UsageError{message, true};
         }
     }
-    if (!options.check) {
-        const std::pair<bool, const char*> checkOnly[] = {
-            {options.ignoreMissing, "--ignore-missing"},
-            {options.status, "--status"},
-            {options.warn, "--warn"},
-            {options.quiet, "--quiet"},
-            {options.strict, "--strict"},
-            {options.signedList, "--signed"},
-        };
-        for (const auto& [given, name] : checkOnly) {
-            if (given) {
-                return UsageError{std::string("the ") + name +
-                                      " option is meaningful only when verifying checksums",
-                                  true};
-            }
+    return std::nullopt;
+}
+
+// An option of checking given without --check.
+std::optional<UsageError> CheckOptionWithoutCheck(const Options& options) {
+    if (options.check) {
+        return std::nullopt;
+    }
+    const std::pair<bool, const char*> checkOnly[] = {
+        {options.ignoreMissing, "--ignore-missing"},
+        {options.status, "--status"},
+        {options.warn, "--warn"},
+        {options.quiet, "--quiet"},
+        {options.strict, "--strict"},
+        {options.signedList, "--signed"},
+    };
+    for (const auto& [given, name] : checkOnly) {
+        if (given) {
+            return UsageError{
+                std::string("the ") + name + " option is meaningful only when verifying checksums",
+                true};
         }
     }
-    if (options.signedList) {
-        if (std::optional<std::string> refusal = SignedRefusal()) {
-            return UsageError{std::move(*refusal)};
+    return std::nullopt;
+}
+
+// --signed on a build or system that cannot check signatures.
+std::optional<UsageError> SignedListUnavailable(const Options& options) {
+    if (!options.signedList) {
+        return std::nullopt;
+    }
+    if (std::optional<std::string> refusal = SignedRefusal()) {
+        return UsageError{std::move(*refusal)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<Options, UsageError> ParseOptions(int argc, char* const* argv) {
+    Options options;
+    int lastMode = 0;
+    if (std::optional<UsageError> error = ReadOptions(argc, argv, options, lastMode)) {
+        return std::move(*error);
+    }
+    for (int index = optind; index < argc; ++index) {
+        options.files.emplace_back(argv[index]);
+    }
+    options.binary = lastMode == 'b';
+    if (options.help || options.version) {
+        return options;
+    }
+    for (const auto& refusal :
+         {ConflictingOptions(options, lastMode), CheckOptionWithoutCheck(options)}) {
+        if (refusal) {
+            return *refusal;
         }
+    }
+    if (std::optional<UsageError> error = SignedListUnavailable(options)) {
+        return std::move(*error);
     }
     return options;
 }

@@ -36,20 +36,25 @@ Job* IdleJob(int32_t key) {
     return job != nullptr && !job->RunInProgress() ? job : nullptr;
 }
 
+// The mode bits IO_Input_Set accepts: read access to an existing file, shared with readers.
+constexpr uint32_t kReadOnlyModeBits = SW_OPEN_READ | SW_OPEN_SHARE_READ | SW_OPEN_EXISTING;
+
 // A mode other than 1 may only spell out the read-only open of existing files; anything that
 // would write, create or truncate is refused, so an input setter never changes a file.
 bool ReadOnlyMode(int32_t mode) {
     const auto bits = static_cast<uint32_t>(mode);
-    return (bits & ~kInputOpenMode) == 0 && (bits & OpenRead) && (bits & OpenExisting);
+    return (bits & ~kReadOnlyModeBits) == 0 && (bits & SW_OPEN_READ) && (bits & SW_OPEN_EXISTING);
 }
 
-int32_t OpenInput(Job& job, const char* path, int32_t mode, int32_t length) {
+constexpr OpenOutcome kRefused{SW_INPUT_REFUSED, 0};
+
+OpenOutcome OpenInput(Job& job, const char* path, int32_t mode, int32_t length) {
     if (path == nullptr || (mode != 1 && (!ReadOnlyMode(mode) || length < 0))) {
         job.input.close();
-        return 0;
+        return kRefused;
     }
     if (mode == 1) {
-        return job.input.open(path, kInputOpenMode) ? 1 : 0;
+        return job.input.open(path);
     }
     // Another mode opens `length` bytes of the text (up to its zero when 0). A name with a zero
     // byte inside is not a valid path.
@@ -57,9 +62,16 @@ int32_t OpenInput(Job& job, const char* path, int32_t mode, int32_t length) {
         length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(path);
     if (name.find('\0') != std::string::npos) {
         job.input.close();
-        return 0;
+        return kRefused;
     }
-    return job.input.open(name.c_str(), kInputOpenMode) ? 1 : 0;
+    return job.input.open(name.c_str());
+}
+
+// Every IO_Input_Set on an existing job leaves its outcome there for IO_Input_Error; one
+// refused while the job's run is in progress changes nothing else.
+int32_t SetInput(Job& job, const char* path, int32_t mode, int32_t length) {
+    job.inputOutcome = job.RunInProgress() ? kRefused : OpenInput(job, path, mode, length);
+    return job.inputOutcome ? 1 : 0;
 }
 
 int32_t Cancel(Job& job, int32_t wait) {
@@ -102,9 +114,23 @@ SUMWORKS_API int32_t IO_Initialize(int32_t key) {
 
 SUMWORKS_API int32_t IO_Input_Set(int32_t key, const char* path, int32_t mode, int32_t length) {
     return Guarded([&] {
-        Job* job = IdleJob(key);
-        return job != nullptr ? sumworks::OpenInput(*job, path, mode, length) : 0;
+        Job* job = Table().Find(key);
+        return job != nullptr ? sumworks::SetInput(*job, path, mode, length) : 0;
     });
+}
+
+SUMWORKS_API int32_t IO_Input_Error(int32_t key, int32_t* error_number) {
+    sumworks::OpenOutcome outcome = sumworks::kRefused;
+    try {
+        if (const Job* job = Table().Find(key)) {
+            outcome = job->inputOutcome;
+        }
+    } catch (...) {
+    }
+    if (error_number != nullptr) {
+        *error_number = outcome.error;
+    }
+    return outcome.reason;
 }
 
 SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t /*ignored*/,
@@ -114,7 +140,7 @@ SUMWORKS_API int32_t IO_Output_Set(int32_t key, char* buffer, int32_t /*ignored*
         if (job == nullptr || buffer == nullptr) {
             return 0;
         }
-        job->output.Attach(reinterpret_cast<uint8_t*>(buffer), 0);
+        job->output.Attach(reinterpret_cast<uint8_t*>(buffer));
         job->appendRawDigest = raw_flag == 1 ? 1 : 0;
         return 1;
     });
@@ -142,8 +168,8 @@ SUMWORKS_API int32_t HashCalc(int32_t key, int32_t method, int32_t async, int32_
     });
 }
 
-SUMWORKS_API int32_t HashCalcMany(int32_t key, const int32_t* methods, int32_t count,
-                                  int32_t async, int32_t priority) {
+SUMWORKS_API int32_t HashCalcMany(int32_t key, const int32_t* methods, int32_t count, int32_t async,
+                                  int32_t priority) {
     return Guarded([&] {
         sumworks::Library& library = sumworks::Library::Instance();
         return sumworks::StartRunOfSet(library.table(), library.scheduler(), key, methods, count,

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+
 #include "read_failure.h"
 
 using checksums::ReadFailure;
@@ -15,4 +17,9 @@ public:
     static ReadFailure diagnose(const QByteArray& nativePath);
     // The reason that an open's `errno` value stands for.
     static ReadFailure fromErrno(int error);
+    // The reason the engine gave for its own failed open (IO_Input_Error's SW_INPUT_*): no
+    // second look at the file, so it says why the open failed when it did. Codes that name no
+    // failure of the file itself (a refused call, or one this build does not know) are a
+    // read error.
+    static ReadFailure fromEngine(int32_t code);
 };

@@ -6,6 +6,7 @@
  *
  *   IO_Initialize(key)                      create the job, or return it to its idle state
  *   IO_Input_Set(key, path, 1, 0)           open the file to hash (0: cannot be opened)
+ *     on 0: IO_Input_Error(key, &error)     why not (SW_INPUT_*), without another look at it
  *   IO_Output_Set(key, buffer, 0, 0)        name the buffer that receives the result text
  *   IO_CallBack(key, callback, u1, u2)      optional: receive progress notices
  *   HashCalc(key, method, 1, 0)             queue the run and return at once
@@ -13,8 +14,9 @@
  *   ... notices arrive on the engine's threads; IO_State polls; IO_Cansel interrupts ...
  *   IO_Release(key)                         destroy the job when it is no longer needed
  *
- * Results: 1 means success, 0 refusal or failure; no export throws. Pointers are checked for
- * NULL only where an export says so.
+ * Results: 1 means success, 0 refusal or failure (IO_Input_Error and IO_Concurrency return
+ * values of their own); no export throws. Pointers are checked for NULL only where an export
+ * says so.
  *
  * Jobs and runs. A job keeps its open input and its output buffer until IO_Initialize, a new
  * IO_Input_Set or IO_Output_Set, or IO_Release. Every run reads the whole input from its start
@@ -80,8 +82,8 @@
 
 /* The version of this header; the library built from it has the same. */
 #define SUMWORKS_VERSION_MAJOR 0
-#define SUMWORKS_VERSION_MINOR 520
-#define SUMWORKS_VERSION_STRING "0.520"
+#define SUMWORKS_VERSION_MINOR 530
+#define SUMWORKS_VERSION_STRING "0.530"
 
 #if defined(SUMWORKS_BUILDING)
 #define SUMWORKS_API __attribute__((visibility("default")))
@@ -126,6 +128,24 @@ enum {
     SW_OPEN_EXISTING = 0x200   /* the file must exist */
 };
 
+/* Since 0.530. Why the job's latest IO_Input_Set returned what it did, as IO_Input_Error tells.
+ * Each stands for one kind of failure a caller reports; the errno beside it gives the detail. */
+enum {
+    SW_INPUT_OK = 0,            /* the input is open, or no IO_Input_Set since the job was made
+                                   or last initialised */
+    SW_INPUT_NOT_FOUND = 1,     /* no such file, or the name cannot lead to one: ENOENT,
+                                   ENOTDIR, ENAMETOOLONG, ELOOP */
+    SW_INPUT_FOLDER = 2,        /* the name is a folder (errno EISDIR) */
+    SW_INPUT_NO_PERMISSION = 3, /* the user may not read it: EACCES, EPERM */
+    SW_INPUT_NOT_A_FILE = 4,    /* a FIFO or character device (errno 0: the open itself took
+                                   it), a socket or absent device (ENXIO, ENODEV). Block
+                                   devices are files the engine reads */
+    SW_INPUT_READ_ERROR = 5,    /* the open or its look at the file failed with another errno */
+    SW_INPUT_REFUSED = 6        /* no open was tried (errno 0): `path` NULL or with a zero byte
+                                   inside its `length`, a refused mode, no job with the key, or
+                                   the job's run in progress */
+};
+
 /* Job states reported by IO_State. */
 enum {
     SW_STATE_IDLE = 0,    /* no run since the last IO_Initialize */
@@ -164,8 +184,19 @@ SUMWORKS_API int32_t IO_Initialize(int32_t key);
  * SW_OPEN_* bits as described there; then `length` bytes of `path` (or up to the zero when
  * `length` is 0) name the file. Returns 1 when the input is open; 0 when it cannot be opened,
  * `path` is NULL or the mode is refused (the job then has no open input), when no job has
- * `key`, or while the job's run is in progress (nothing changed). */
+ * `key`, or while the job's run is in progress (then only the reason of IO_Input_Error
+ * changes). A FIFO is refused at once, without waiting for a writer. */
 SUMWORKS_API int32_t IO_Input_Set(int32_t key, const char* path, int32_t mode, int32_t length);
+
+/* Since 0.530. Why the job's latest IO_Input_Set succeeded or failed: returns SW_INPUT_* and,
+ * when `error_number` is not NULL, stores the errno behind it there (0 when none). It reports
+ * what that call's own open and look at the file found, kept with the job; it makes no system
+ * call of its own, so the reason is that of the moment of the open. Ask right after the failed
+ * IO_Input_Set, on the same thread as the other exports; it may be asked while a run is in
+ * progress and never blocks. IO_Initialize clears the reason (SW_INPUT_OK); IO_Output_Set,
+ * HashCalc and the runs leave it. For a key with no job it returns SW_INPUT_REFUSED (errno 0),
+ * as IO_Input_Set refuses such a key. */
+SUMWORKS_API int32_t IO_Input_Error(int32_t key, int32_t* error_number);
 
 /* Points the job's output at `buffer`, which must have room for the result: with `raw_flag`
  * 1 the digest's raw bytes (at most 64), then the result text (at most 128 characters), then

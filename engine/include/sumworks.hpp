@@ -6,7 +6,9 @@
  * It owns the result buffer of every run until the engine is done with it, numbers the runs,
  * and hands each notice of the current run to a listener as a value, with the result text in
  * the Done notice. Notices of earlier runs of the key are dropped: a listener only ever hears
- * runs that its own EngineJob started, never one of an earlier EngineJob of the same key.
+ * runs that its own EngineJob started, never one of an earlier EngineJob of the same key. A
+ * start that finds the file cannot be opened (OpenFailed) carries the engine's reason for it
+ * (IO_Input_Error), taken right after the failed open under the same lock.
  *
  * Its promise to a listener: for every run that start() reports as Started, notices arrive in
  * the engine's order (Start before any Update) and end with exactly one closing notice (Done,
@@ -85,9 +87,16 @@ public:
         Refused      // the engine refused the method or could not start a thread
     };
 
+    // Why the input could not be opened, as IO_Input_Error tells it (with OpenFailed).
+    struct InputError {
+        int32_t reason = SW_INPUT_OK;  // SW_INPUT_*
+        int32_t error = 0;             // the errno behind it; 0 when none
+    };
+
     struct StartResult {
         Status status = Status::Refused;
         uint32_t run = 0;  // the run's number when Started
+        InputError input;  // with OpenFailed: why
     };
 
     EngineJob(int32_t key, Listener listener) : key_(key), state_(StateOf(key)) {
@@ -144,6 +153,7 @@ public:
     struct NowResult {
         Status status = Status::Refused;
         std::string result;  // the result text when Started; empty when the read failed
+        InputError input;    // with OpenFailed: why
     };
 
     // Hashes `path` with `method` before it returns, on the calling thread and without notices
@@ -152,10 +162,11 @@ public:
     NowResult hashNow(const char* path, int32_t method) {
         std::lock_guard calls(CallLock());
         if (!OwnsKey()) {
-            return {Status::Refused, {}};
+            return {Status::Refused, {}, {}};
         }
-        if (const Status opened = OpenInput(path); opened != Status::Started) {
-            return {opened, {}};
+        InputError input;
+        if (const Status opened = OpenInput(path, input); opened != Status::Started) {
+            return {opened, {}, input};
         }
         {
             std::lock_guard lock(state_->noticeLock);
@@ -164,11 +175,12 @@ public:
         Buffer buffer{};
         if (IO_Output_Set(key_, buffer.data(), 0, 0) == 0 ||
             IO_CallBack(key_, nullptr, 0, 0) == 0 || HashCalc(key_, method, 0, 0) == 0) {
-            return {Status::Refused, {}};
+            return {Status::Refused, {}, {}};
         }
         // The job lets go of the buffer before it goes out of scope.
         (void)IO_Initialize(key_);
-        return {Status::Started, std::string(buffer.data(), strnlen(buffer.data(), buffer.size()))};
+        return {
+            Status::Started, std::string(buffer.data(), strnlen(buffer.data(), buffer.size())), {}};
     }
 
     // Cancels the current run: a queued one is withdrawn (and its Cancelled notice delivered
@@ -235,10 +247,11 @@ private:
     StartResult StartWith(const char* path, uint64_t tag, bool many, const Start& startRun) {
         std::lock_guard calls(CallLock());
         if (!OwnsKey()) {
-            return {Status::Refused, 0};
+            return {Status::Refused, 0, {}};
         }
-        if (const Status opened = OpenInput(path); opened != Status::Started) {
-            return {opened, 0};
+        InputError input;
+        if (const Status opened = OpenInput(path, input); opened != Status::Started) {
+            return {opened, 0, input};
         }
         // The previous run is over (the job could be reset), so its buffer is no longer written.
         auto buffer = std::make_shared<Buffer>();
@@ -246,7 +259,7 @@ private:
         {
             std::lock_guard lock(state_->noticeLock);
             if (!OwnsKeyLocked()) {
-                return {Status::Refused, 0};  // taken over meanwhile: the run would go unheard
+                return {Status::Refused, 0, {}};  // taken over meanwhile: the run would go unheard
             }
             run = ++state_->lastRun;
             state_->runOwner = owner_;
@@ -262,21 +275,26 @@ private:
             startRun() == 0) {
             std::lock_guard lock(state_->noticeLock);
             state_->currentRun = 0;
-            return {Status::Refused, 0};
+            return {Status::Refused, 0, {}};
         }
-        return {Status::Started, run};
+        return {Status::Started, run, {}};
     }
 
     // The longest wait in start() for the closing notice of a run that has just ended.
     static constexpr std::chrono::milliseconds kClosingWait{2000};
 
     // With the call lock held: resets the job, once its previous run has closed, and opens
-    // `path` as its input. Started when both succeeded.
-    Status OpenInput(const char* path) {
+    // `path` as its input. Started when both succeeded; with OpenFailed, `why` tells the reason
+    // the engine found in its own open.
+    Status OpenInput(const char* path, InputError& why) {
         if (IO_Initialize(key_) == 0 || !SettlePreviousRun()) {
             return Status::Busy;
         }
-        return IO_Input_Set(key_, path, 1, 0) == 0 ? Status::OpenFailed : Status::Started;
+        if (IO_Input_Set(key_, path, 1, 0) == 0) {
+            why.reason = IO_Input_Error(key_, &why.error);
+            return Status::OpenFailed;
+        }
+        return Status::Started;
     }
 
     // With the key's noticeLock held: true when no later EngineJob has taken the key over.

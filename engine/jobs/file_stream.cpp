@@ -6,94 +6,71 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 namespace sumworks {
 
-namespace {
-
-constexpr size_t kInitialPathRoom = 64;
-
-// Creation flags of the mode word; OpenAlways wins over OpenExisting over OpenCreateAlways.
-bool CreationFlags(uint32_t mode, int* flags) {
-    if (mode & OpenAlways) {
-        *flags = O_CREAT;
-    } else if (mode & OpenExisting) {
-        *flags = 0;
-    } else if (mode & OpenCreateAlways) {
-        *flags = O_CREAT | O_TRUNC;
-    } else {
-        return false;
+int32_t InputReasonOfErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return SW_INPUT_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return SW_INPUT_NO_PERMISSION;
+        case EISDIR:
+            return SW_INPUT_FOLDER;
+        case ENXIO:  // a socket, or a device with nothing behind it
+        case ENODEV:
+            return SW_INPUT_NOT_A_FILE;
+        default:
+            return SW_INPUT_READ_ERROR;
     }
-    return true;
 }
-
-}  // namespace
-
-FileStream::FileStream() : path_(kInitialPathRoom, '\0') {}
 
 FileStream::~FileStream() {
     close();
 }
 
-bool FileStream::open(const char* path, uint32_t mode) {
+OpenOutcome FileStream::open(const char* path) {
     if (openFlag_) {
         close();
-    }
-    canRead_ = (mode & OpenRead) != 0;
-    canWrite_ = (mode & OpenWrite) != 0;
-    int flags = 0;
-    if (!CreationFlags(mode, &flags)) {
-        return false;
-    }
-    if (canRead_ && canWrite_) {
-        flags |= O_RDWR;
-    } else if (canWrite_) {
-        flags |= O_WRONLY;
-    } else if (canRead_) {
-        flags |= O_RDONLY;
-    } else {
-        flags = O_PATH;  // neither access: the file is only named, as for a size query
     }
     // O_NONBLOCK keeps a FIFO named by the path from blocking the open; it is refused below. On
     // the regular files and block devices that are kept the flag changes nothing, so it stays.
     int handle;
     do {
-        handle = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        handle = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) {
-        return false;
+        const int error = errno;
+        return {InputReasonOfErrno(error), error};
     }
     struct stat status {};
-    if (fstat(handle, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
+    if (fstat(handle, &status) != 0) {
+        const int error = errno;
         ::close(handle);
-        return false;
+        return {SW_INPUT_READ_ERROR, error};
+    }
+    if (!(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
+        ::close(handle);
+        return S_ISDIR(status.st_mode) ? OpenOutcome{SW_INPUT_FOLDER, EISDIR}
+                                       : OpenOutcome{SW_INPUT_NOT_A_FILE, 0};
     }
     handle_ = handle;
     TakeSize(status);
     openFlag_ = true;
-    StorePath(path);
     position_ = 0;
     unreadSinceOpen_ = true;
-    return true;
-}
-
-void FileStream::StorePath(const char* path) {
-    const size_t length = std::strlen(path);
-    size_t room = path_.size();
-    while (room <= length) {
-        room *= 2;
-    }
-    if (room != path_.size()) {
-        path_.assign(room, '\0');
-    }
-    std::memcpy(path_.data(), path, length + 1);
+    return {};
 }
 
 int32_t FileStream::read(uint8_t* destination, uint32_t count) {
-    if (!openFlag_ || !canRead_) {
+    if (!openFlag_) {
         return -1;
     }
     count = std::min<uint32_t>(count, std::numeric_limits<int32_t>::max());
@@ -109,19 +86,6 @@ int32_t FileStream::read(uint8_t* destination, uint32_t count) {
     return static_cast<int32_t>(got);
 }
 
-int32_t FileStream::write(const uint8_t* source, uint32_t count) {
-    if (!openFlag_ || !canWrite_) {
-        return -1;
-    }
-    count = std::min<uint32_t>(count, std::numeric_limits<int32_t>::max());
-    unreadSinceOpen_ = false;
-    ssize_t put;
-    do {
-        put = ::write(handle_, source, count);
-    } while (put < 0 && errno == EINTR);
-    return put < 0 ? -1 : static_cast<int32_t>(put);
-}
-
 void FileStream::close() {
     if (handle_ >= 0) {
         ::close(handle_);
@@ -133,14 +97,12 @@ void FileStream::close() {
 
 void FileStream::ResetClosed() {
     close();
-    canRead_ = false;
-    canWrite_ = false;
     totalSize_ = 0;
     position_ = 0;
 }
 
 bool FileStream::rewind() {
-    if (!openFlag_ || !canRead_) {
+    if (!openFlag_) {
         return false;
     }
     // Just opened and never read: at the start already, with the size of the open's own look.
@@ -151,11 +113,11 @@ bool FileStream::rewind() {
         return false;
     }
     position_ = 0;
-    refreshSize();
+    RefreshSize();
     return true;
 }
 
-void FileStream::refreshSize() {
+void FileStream::RefreshSize() {
     struct stat status {};
     if (handle_ >= 0 && fstat(handle_, &status) == 0) {
         TakeSize(status);

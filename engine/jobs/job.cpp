@@ -10,6 +10,7 @@ Job::~Job() {
 
 void Job::Reset() {
     input.ResetClosed();
+    inputOutcome = {};
     output.ResetClosed();
     SetBytesDone(0);
     SetState(JobState::Idle);

@@ -44,8 +44,8 @@ public:
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
-    // Back to Idle with the input closed and the output detached; callback, raw flag, buffer
-    // address, end event and ticket are kept.
+    // Back to Idle with the input closed, its outcome cleared and the output detached;
+    // callback, raw flag, buffer address, end event and ticket are kept.
     void Reset();
     // Closes both streams and frees the digest; what a release does before dropping the job.
     void Discard();
@@ -63,6 +63,9 @@ public:
     CallbackTarget Callback() const { return {callback, callbackUser1, callbackUser2}; }
 
     FileStream input;
+    // What the latest IO_Input_Set came to, also one refused while a run is in progress; only
+    // the exports, on the caller's thread, read or write it.
+    OpenOutcome inputOutcome;
     MemoryStream output;
     int32_t appendRawDigest = 0;
     // Set (manual reset) once the latest run has sent its closing notice; null before any run.

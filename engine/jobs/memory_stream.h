@@ -1,35 +1,37 @@
-// A byte stream over a memory buffer that belongs to someone else.
+// The output of a job: the caller's buffer, which receives a run's result text.
 #pragma once
 
-#include "jobs/byte_stream.h"
+#include <cstdint>
 
 namespace sumworks {
 
-class MemoryStream : public ByteStream {
+class MemoryStream {
 public:
-    // Never opened by path: the owner attaches a buffer instead.
-    bool open(const char*, uint32_t) override { return false; }
-    int32_t read(uint8_t* destination, uint32_t count) override;
-    // Appends at the position and keeps a zero byte behind the data; the buffer must have room.
-    int32_t write(const uint8_t* source, uint32_t count) override;
-    void close() override { openFlag_ = false; }
-    uint64_t size() const override { return totalSize_; }
-    uint64_t position() const override { return position_; }
-    bool isOpen() const override { return openFlag_; }
-    int32_t reservedQuery() const override { return 0; }
-    bool isFile() const override { return false; }
-    void refreshSize() override {}
-    // Back to the buffer's start, so that the next write lands there again.
-    bool rewind() override;
+    MemoryStream() = default;
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
 
-    // Opens the stream over `buffer`, holding `size` bytes to read, at position 0.
-    void Attach(uint8_t* buffer, uint64_t size);
-    // Back to the closed state: size and position 0; the buffer address is kept.
+    // Appends at the position and keeps a zero byte behind the data; the buffer must have room.
+    // Writes nothing (0) while no buffer is attached.
+    int32_t write(const uint8_t* source, uint32_t count);
+    void close() { openFlag_ = false; }
+    // Holds nothing to read: the buffer only receives.
+    uint64_t size() const { return 0; }
+    uint64_t position() const { return position_; }
+    bool isOpen() const { return openFlag_; }
+    // Back to the buffer's start, so that the next write lands there again.
+    bool rewind();
+
+    // Opens the stream over `buffer`, at position 0.
+    void Attach(uint8_t* buffer);
+    // Back to the closed state at position 0; the buffer address is kept.
     void ResetClosed();
     uint8_t* Buffer() const { return buffer_; }
 
 private:
     uint8_t* buffer_ = nullptr;
+    bool openFlag_ = false;
+    uint64_t position_ = 0;
 };
 
 }  // namespace sumworks

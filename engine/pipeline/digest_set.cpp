@@ -48,7 +48,7 @@ int32_t DigestSet::GetSize() const {
     return parts_.front()->GetSize();
 }
 
-void DigestSet::WriteResults(ByteStream& output, bool withBytes) {
+void DigestSet::WriteResults(MemoryStream& output, bool withBytes) {
     // Each write ends the buffer with a zero after what it wrote: each text is written with
     // its own zero, so the last one leaves an empty text after the list.
     for (const auto& part : parts_) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "digest/digest.h"
-#include "jobs/byte_stream.h"
+#include "jobs/memory_stream.h"
 
 namespace sumworks {
 
@@ -33,7 +33,7 @@ public:
 
     // Each method's result in order: its raw bytes when `withBytes`, then its text and a zero;
     // one more zero after the last.
-    void WriteResults(ByteStream& output, bool withBytes);
+    void WriteResults(MemoryStream& output, bool withBytes);
 
 private:
     std::vector<std::unique_ptr<Digest>> parts_;

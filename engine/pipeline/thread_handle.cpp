@@ -112,11 +112,6 @@ public:
         return threadEnded_.wait_for(lock, limit, done);
     }
 
-    void WakeWaiters() {
-        { std::lock_guard lock(endMutex_); }
-        threadEnded_.notify_all();
-    }
-
     void Shutdown(Milliseconds limit) {
         std::vector<std::shared_ptr<ThreadControl>> controls;
         {
@@ -155,11 +150,6 @@ public:
     uint64_t SpawnedCount() {
         std::lock_guard lock(recordsMutex_);
         return spawned_;
-    }
-
-    size_t LiveCount() {
-        std::lock_guard lock(recordsMutex_);
-        return records_.size();
     }
 
 private:
@@ -214,33 +204,9 @@ bool ThreadHandle::WaitForEnd(Milliseconds limit) const {
     return ThreadRegistry::Instance().WaitUntil([control] { return control->ended.load(); }, limit);
 }
 
-bool ThreadHandle::HasEnded() const {
-    return control_ && control_->ended.load();
-}
-
 void ThreadHandle::Close() {
     control_.reset();
     ThreadRegistry::Instance().ReapEnded();
-}
-
-std::optional<size_t> ThreadHandle::WaitForFirstEnd(std::span<const ThreadHandle> threads,
-                                                    Milliseconds limit,
-                                                    const std::function<bool()>& stop) {
-    const auto firstEnded = [threads]() -> std::optional<size_t> {
-        for (size_t index = 0; index < threads.size(); ++index) {
-            if (threads[index].HasEnded()) {
-                return index;
-            }
-        }
-        return std::nullopt;
-    };
-    ThreadRegistry::Instance().WaitUntil(
-        [&] { return firstEnded().has_value() || (stop && stop()); }, limit);
-    return firstEnded();
-}
-
-void ThreadHandle::WakeWaiters() {
-    ThreadRegistry::Instance().WakeWaiters();
 }
 
 void ThreadHandle::ShutdownAll(Milliseconds limit) {
@@ -249,10 +215,6 @@ void ThreadHandle::ShutdownAll(Milliseconds limit) {
 
 uint64_t ThreadHandle::SpawnedThreadCount() {
     return ThreadRegistry::Instance().SpawnedCount();
-}
-
-size_t ThreadHandle::LiveThreadCount() {
-    return ThreadRegistry::Instance().LiveCount();
 }
 
 }  // namespace sumworks

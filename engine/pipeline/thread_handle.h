@@ -1,14 +1,11 @@
-// Engine threads: threads that can be held before they do any work, a shared handle with timed
-// waits for one thread or for the first of several to end, and the process-wide registry that
-// joins every thread once it has ended.
+// Engine threads: threads that can be held before they do any work, a shared handle with a timed
+// wait for the thread's end, and the process-wide registry that joins every thread once it has
+// ended.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <span>
 
 #include "pipeline/sleep_priority.h"
 
@@ -38,23 +35,12 @@ public:
     void Abandon() const;
     // True when the thread has ended within the limit; false at once for an empty handle.
     bool WaitForEnd(Milliseconds limit) const;
-    bool HasEnded() const;
     // Drops this reference and joins every engine thread that has ended meanwhile.
     void Close();
-
-    // The lowest index of an ended thread in `threads`, or nothing when the limit passes first or
-    // `stop` (checked whenever any engine thread ends or WakeWaiters is called) turns true.
-    static std::optional<size_t> WaitForFirstEnd(std::span<const ThreadHandle> threads,
-                                                 Milliseconds limit,
-                                                 const std::function<bool()>& stop);
-    // Makes every WaitForFirstEnd look at its stop condition again.
-    static void WakeWaiters();
 
     // Abandons held threads, then joins every engine thread that ends within `limit`; those that
     // do not are detached. Later Spawn calls create no thread. Run once, at unload.
     static void ShutdownAll(Milliseconds limit);
-    // Number of engine threads created and not yet joined.
-    static size_t LiveThreadCount();
     // Number of engine threads created since the library was loaded.
     static uint64_t SpawnedThreadCount();
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "readfailure.h"
+#include "sumworks.h"
 #include "uitext.h"
 
 Q_DECLARE_METATYPE(ReadFailure)
@@ -19,6 +20,8 @@ private slots:
     void diagnose();
     void fromErrno_data();
     void fromErrno();
+    void fromEngine_data();
+    void fromEngine();
     void text_data();
     void text();
 
@@ -71,6 +74,24 @@ void ReadFailureTest::fromErrno() {
     QFETCH(int, error);
     QFETCH(ReadFailure, reason);
     QCOMPARE(ReadFailures::fromErrno(error), reason);
+}
+
+void ReadFailureTest::fromEngine_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<ReadFailure>("reason");
+    QTest::newRow("not found") << int{SW_INPUT_NOT_FOUND} << ReadFailure::NotFound;
+    QTest::newRow("folder") << int{SW_INPUT_FOLDER} << ReadFailure::Folder;
+    QTest::newRow("no permission") << int{SW_INPUT_NO_PERMISSION} << ReadFailure::NoPermission;
+    QTest::newRow("not a file") << int{SW_INPUT_NOT_A_FILE} << ReadFailure::NotAFile;
+    QTest::newRow("read error") << int{SW_INPUT_READ_ERROR} << ReadFailure::ReadError;
+    QTest::newRow("refused call") << int{SW_INPUT_REFUSED} << ReadFailure::ReadError;
+    QTest::newRow("a code of a later engine") << 99 << ReadFailure::ReadError;
+}
+
+void ReadFailureTest::fromEngine() {
+    QFETCH(int, code);
+    QFETCH(ReadFailure, reason);
+    QCOMPARE(ReadFailures::fromEngine(code), reason);
 }
 
 void ReadFailureTest::text_data() {

@@ -691,6 +691,20 @@ TEST_F(CliTool, ChecksumFileReadErrorsAreNamedAndFail) {
     }
 }
 
+// A listed file that the engine could not open is named with the reason its open met, even
+// when a second look a moment later would find nothing wrong.
+TEST_F(CliTool, AnEntryIsNamedWithTheReasonOfTheOpenThatFailed) {
+    WriteFile(Folder() / "list.sha256", Sha256Line("plain.txt", Folder()));
+    const Plumbing failing{
+        false, false, nullptr, {"LD_PRELOAD=" EIO_SHIM, "SUMWISE_EIO_OPEN=plain.txt"}};
+    const Finished finished = RunProgram({kCli, "-c", "list.sha256"}, Folder(), {}, failing);
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.out, "plain.txt: FAILED open or read\n");
+    EXPECT_EQ(finished.err,
+              "sumwise-cli: plain.txt: Input/output error\n"
+              "sumwise-cli: WARNING: 1 listed file could not be read\n");
+}
+
 // The checksum file is read as a stream: results come while it is still being written, and a
 // long one takes no more memory than a short one.
 TEST_F(CliTool, ChecksumFilesAreCheckedAsTheyAreRead) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -764,6 +766,16 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     const std::string fifo = dir.path() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.path() + "/socket";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string unreadable = dir.Write("unreadable", small);
+    ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
 
     struct Expected {
         HashRequest request;
@@ -772,7 +784,7 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
         const std::vector<uint8_t>* data;  // for Hashed
     };
     using Kind = HashOutcome::Kind;
-    const Expected expected[] = {
+    std::vector<Expected> expected = {
         {{largePath, SW_METHOD_SHA256}, Kind::Hashed, 0, &large},
         {{dir.path() + "/absent", SW_METHOD_SHA256}, Kind::OpenFailed, ENOENT, nullptr},
         {{smallPath, SW_METHOD_MD5}, Kind::Hashed, 0, &small},
@@ -783,10 +795,20 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
         {{fifo, SW_METHOD_MD5}, Kind::OpenFailed, 0, nullptr},
         {{smallPath, SW_METHOD_CRC32}, Kind::Hashed, 0, &small},
         {{dir.path() + "/absent/deeper", SW_METHOD_MD5}, Kind::OpenFailed, ENOENT, nullptr},
+        {{socketPath, SW_METHOD_MD5}, Kind::OpenFailed, ENXIO, nullptr},
+        {{"/dev/null", SW_METHOD_SHA1}, Kind::OpenFailed, 0, nullptr},
+        {{dir.path() + "/" + std::string(300, 'n'), SW_METHOD_MD5},
+         Kind::OpenFailed,
+         ENAMETOOLONG,
+         nullptr},
     };
     std::vector<HashRequest> requests;
     for (const Expected& e : expected) {
         requests.push_back(e.request);
+    }
+    if (geteuid() != 0) {  // root reads whatever it likes
+        expected.push_back({{unreadable, SW_METHOD_MD5}, Kind::OpenFailed, EACCES, nullptr});
+        requests.push_back(expected.back().request);
     }
     const RunResult result = RunAll(RunnerSettings{}, requests);
     EXPECT_TRUE(result.finished);
@@ -810,6 +832,7 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
             }
         }
     }
+    close(listener);
 }
 
 // Settings under which no disk counts as rotating, whatever this machine's disks are: runs go

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -106,6 +109,9 @@ TEST_F(Exports, KeysThatNameNoJobTouchNothing) {
     EXPECT_EQ(Set_Config(unknown, 2, 3, 4), 1);
     EXPECT_STREQ(buffer, "same");
     EXPECT_EQ(Internal(unknown), nullptr);
+    int32_t error = -1;
+    EXPECT_EQ(IO_Input_Error(unknown, &error), SW_INPUT_REFUSED);
+    EXPECT_EQ(error, 0);
 }
 
 // The budget follows the affinity mask (taskset) and never exceeds it.
@@ -173,6 +179,68 @@ TEST_F(Exports, InputThatCannotBeOpenedLeavesNoOpenInput) {
     }
 }
 
+// The engine tells why its own open failed, with the errno behind it, for every kind of name a
+// caller may hand it; a pipe or socket is turned down at once.
+TEST_F(Exports, InputErrorTellsWhyTheOpenFailed) {
+    const std::string good = dir_.MakeFile("good", 10);
+    const std::string unreadable = dir_.MakeFile("unreadable", 10);
+    ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+    const std::string fifo = dir_.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir_.path() + "/socket";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        int32_t mode;
+        int32_t reason;
+        int32_t error;
+    };
+    std::vector<Case> cases = {
+        {"a regular file", good, 1, SW_INPUT_OK, 0},
+        {"a missing file", dir_.path() + "/missing", 1, SW_INPUT_NOT_FOUND, ENOENT},
+        {"a file as a folder", good + "/inside", 1, SW_INPUT_NOT_FOUND, ENOTDIR},
+        {"a name too long", dir_.path() + "/" + std::string(300, 'n'), 1, SW_INPUT_NOT_FOUND,
+         ENAMETOOLONG},
+        {"an empty name", "", 1, SW_INPUT_NOT_FOUND, ENOENT},
+        {"a folder", dir_.path(), 1, SW_INPUT_FOLDER, EISDIR},
+        {"a FIFO", fifo, 1, SW_INPUT_NOT_A_FILE, 0},
+        {"a socket", socketPath, 1, SW_INPUT_NOT_A_FILE, ENXIO},
+        {"a character device", "/dev/null", 1, SW_INPUT_NOT_A_FILE, 0},
+        {"a mode that would write", good, 0x2, SW_INPUT_REFUSED, 0},
+        {"a regular file in a spelled-out mode", good, 0x211, SW_INPUT_OK, 0},
+    };
+    if (geteuid() != 0) {  // root reads whatever it likes
+        cases.push_back(
+            {"a file without permission", unreadable, 1, SW_INPUT_NO_PERMISSION, EACCES});
+    }
+    char buffer[80];
+    const int32_t key = Prepare(good, buffer);
+    for (const Case& c : cases) {
+        ASSERT_EQ(IO_Input_Set(key, (dir_.path() + "/missing").c_str(), 1, 0), 0);
+        EXPECT_EQ(IO_Input_Set(key, c.path.c_str(), c.mode, 0), c.reason == SW_INPUT_OK ? 1 : 0)
+            << c.what;
+        int32_t error = -1;
+        EXPECT_EQ(IO_Input_Error(key, &error), c.reason) << c.what;
+        EXPECT_EQ(error, c.error) << c.what << ": " << std::strerror(error);
+        EXPECT_EQ(IO_Input_Error(key, nullptr), c.reason) << c.what << ", asked again";
+    }
+    close(listener);
+
+    EXPECT_EQ(IO_Input_Set(key, nullptr, 1, 0), 0);
+    EXPECT_EQ(IO_Input_Error(key, nullptr), SW_INPUT_REFUSED);
+    EXPECT_EQ(IO_Initialize(key), 1);
+    int32_t error = -1;
+    EXPECT_EQ(IO_Input_Error(key, &error), SW_INPUT_OK) << "initialising clears the reason";
+    EXPECT_EQ(error, 0);
+}
+
 // Modes other than 1 may spell out the read-only open and nothing more: an input setter that
 // writes, creates or truncates would change the caller's files.
 TEST_F(Exports, InputModesThatWouldChangeAFileAreRefused) {
@@ -201,9 +269,6 @@ TEST_F(Exports, InputModesThatWouldChangeAFileAreRefused) {
             EXPECT_EQ(IO_Input_Set(key, path.c_str(), c.mode, 0), expected)
                 << path << " mode " << c.mode;
             EXPECT_EQ(Internal(key)->input.isOpen(), expected == 1);
-            if (expected == 1) {
-                EXPECT_FALSE(Internal(key)->input.CanWrite()) << "the input is read-only";
-            }
         }
         EXPECT_EQ(enginetest::ReadWholeFile(existing), data) << "mode " << c.mode;
         EXPECT_NE(access(missing.c_str(), F_OK), 0) << "mode " << c.mode << " created a file";
@@ -542,6 +607,7 @@ TEST_F(ExportsWithBusyScheduler, RunInProgressRefusesEveryChange) {
         const uint8_t* outputBuffer = job->output.Buffer();
         EXPECT_EQ(IO_Initialize(key), 0) << key;
         EXPECT_EQ(IO_Input_Set(key, other.c_str(), 1, 0), 0);
+        EXPECT_EQ(IO_Input_Error(key, nullptr), SW_INPUT_REFUSED) << "the run is in progress";
         EXPECT_EQ(IO_Output_Set(key, otherBuffer, 0, 1), 0);
         EXPECT_EQ(IO_CallBack(key, nullptr, 0, 0), 0);
         EXPECT_EQ(HashCalc(key, 5, 1, 0), 0);

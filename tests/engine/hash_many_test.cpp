@@ -209,7 +209,7 @@ TEST(HashManyReads, SeveralMethodsReadTheInputOnce) {
         auto job = std::make_shared<Job>();
         job->digest = std::move(digest);
         job->method = method;
-        job->output.Attach(reinterpret_cast<uint8_t*>(buffer.data()), 0);
+        job->output.Attach(reinterpret_cast<uint8_t*>(buffer.data()));
         ScriptedStream input(data);
         RunJob(job, input);
         EXPECT_EQ(job->State(), JobState::Finished);

@@ -121,7 +121,7 @@ TEST(JobTable, InitializeResetsTheSameJobAndKeepsItsCallback) {
     job->callbackUser1 = 7;
     job->callbackUser2 = 8;
     job->appendRawDigest = 1;
-    ASSERT_TRUE(job->input.open(path.c_str(), kInputOpenMode));
+    ASSERT_TRUE(job->input.open(path.c_str()));
     job->SetState(JobState::Finished);
     job->SetBytesDone(10);
     job->SetCancelRequested(1);
@@ -148,7 +148,7 @@ TEST(JobTable, ReleaseAndTeardownCloseTheInputs) {
         JobTable table;
         for (int32_t key : {1, 2, 3}) {
             ASSERT_TRUE(table.Initialize(key));
-            ASSERT_TRUE(table.Find(key)->input.open(path.c_str(), kInputOpenMode));
+            ASSERT_TRUE(table.Find(key)->input.open(path.c_str()));
         }
         table.Find(1)->digest = CreateDigest(5);
         EXPECT_EQ(enginetest::CountEntries("/proc/self/fd"), fdsBefore + 3);

@@ -63,7 +63,7 @@ std::unique_ptr<Prepared> Prepare(const NoticeLog* log, int32_t method = 2) {
     Job& job = *prepared->job;
     job.digest = std::make_unique<RecordingDigest>(CreateDigest(method), &prepared->updates,
                                                    &prepared->afterUpdate);
-    job.output.Attach(prepared->buffer.data(), 0);
+    job.output.Attach(prepared->buffer.data());
     if (log != nullptr) {
         job.callback = NoticeLog::Callback;
         job.callbackUser1 = log->Id();
@@ -100,7 +100,7 @@ TEST_P(ReaderBlocks, HashesWholeBlocksAndSendsTheNoticesInOrder) {
     NoticeLog log;
     auto prepared = Prepare(&log);
     Job& job = *prepared->job;
-    ASSERT_TRUE(job.input.open(path.c_str(), kInputOpenMode));
+    ASSERT_TRUE(job.input.open(path.c_str()));
 
     JobMain(prepared->job);
 

@@ -485,9 +485,8 @@ TEST(Scheduler, WorkerHashesWaitingUrgentRunsOfOneMethodTogether) {
             }
         });
         auto job = std::make_shared<Job>();
-        ASSERT_TRUE(job->input.open(dir.MakeFile("f" + std::to_string(index), data).c_str(),
-                                    kInputOpenMode));
-        job->output.Attach(reinterpret_cast<uint8_t*>(buffers[index].data()), 0);
+        ASSERT_TRUE(job->input.open(dir.MakeFile("f" + std::to_string(index), data).c_str()));
+        job->output.Attach(reinterpret_cast<uint8_t*>(buffers[index].data()));
         job->digest = CreateDigest(queued[index].method);
         job->callback = enginetest::NoticeLog::Callback;
         job->callbackUser1 = logs.back()->Id();

@@ -27,7 +27,6 @@ public:
     std::function<void(int)> beforeRead;
     std::vector<uint32_t> asked;
 
-    bool open(const char*, uint32_t) override { return false; }
     int32_t read(uint8_t* destination, uint32_t count) override {
         const int index = reads_++;
         asked.push_back(count);
@@ -48,14 +47,11 @@ public:
         position_ += got;
         return static_cast<int32_t>(got);
     }
-    int32_t write(const uint8_t*, uint32_t) override { return -1; }
     void close() override { openFlag_ = false; }
     uint64_t size() const override { return totalSize_; }
     uint64_t position() const override { return position_; }
     bool isOpen() const override { return openFlag_; }
-    int32_t reservedQuery() const override { return 0; }
     bool isFile() const override { return true; }
-    void refreshSize() override {}
     bool rewind() override {
         position_ = 0;
         return openFlag_;

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "pipeline/event.h"
-#include "pipeline/gate.h"
 #include "pipeline/progress_hub.h"
 #include "pipeline/thread_handle.h"
 #include "test_support.h"
@@ -69,28 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HoldCase{"FirstDecisionWinsAbandon", Decision::AbandonThenResume, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ThreadHandle, FirstEndGivesTheLowestEndedIndexOrNothing) {
-    std::vector<ThreadHandle> threads;
-    for (int index = 0; index < 4; ++index) {
-        threads.push_back(ThreadHandle::Spawn([] {}, ThreadStart::Held, ThreadPriority::Reader));
-    }
-    EXPECT_EQ(ThreadHandle::WaitForFirstEnd(threads, 20ms, nullptr), std::nullopt);
-    std::atomic<bool> stop{true};
-    EXPECT_EQ(ThreadHandle::WaitForFirstEnd(threads, kPatience, [&] { return stop.load(); }),
-              std::nullopt)
-        << "a true stop condition ends the wait at once";
-
-    threads[3].Resume();
-    threads[1].Resume();
-    ASSERT_TRUE(threads[3].WaitForEnd(kPatience));
-    ASSERT_TRUE(threads[1].WaitForEnd(kPatience));
-    EXPECT_EQ(ThreadHandle::WaitForFirstEnd(threads, kPatience, nullptr), 1u);
-    for (ThreadHandle& thread : threads) {
-        thread.Abandon();
-        ASSERT_TRUE(thread.WaitForEnd(kPatience));
-        thread.Close();
-    }
-    EXPECT_FALSE(ThreadHandle().WaitForEnd(kPatience)) << "no thread: the wait fails at once";
+TEST(ThreadHandle, WaitOnAnEmptyHandleFailsAtOnce) {
+    EXPECT_FALSE(ThreadHandle().WaitForEnd(kPatience));
 }
 
 TEST(Event, ResetModes) {
@@ -105,25 +84,6 @@ TEST(Event, ResetModes) {
     EXPECT_TRUE(manual.Wait(0ms)) << "a manual event stays set";
     manual.Reset();
     EXPECT_FALSE(manual.Wait(1ms));
-}
-
-TEST(Gate, WaitPassesOnlyWhileClosedAndOpenWakesIt) {
-    Gate gate;
-    EXPECT_TRUE(gate.IsClosed());
-    std::atomic<bool> woke{false};
-    std::thread waiter([&] {
-        gate.Wait(kInfinite);
-        woke = true;
-    });
-    gate.Open();
-    waiter.join();
-    EXPECT_TRUE(woke);
-    EXPECT_FALSE(gate.IsClosed());
-    const auto before = std::chrono::steady_clock::now();
-    gate.Wait(kPatience);  // an open gate does not wait
-    EXPECT_LT(std::chrono::steady_clock::now() - before, kPatience);
-    gate.Close();
-    EXPECT_TRUE(gate.IsClosed());
 }
 
 std::shared_ptr<Job> JobReportingTo(const NoticeLog& log) {

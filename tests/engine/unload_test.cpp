@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sumworks.h"
@@ -22,6 +23,11 @@ using enginetest::NoticeLog;
 const char* const kExportNames[] = {"IO_Initialize", "IO_Input_Set", "IO_Output_Set", "IO_CallBack",
                                     "HashCalc",      "IO_State",     "IO_Cansel",     "IO_Release",
                                     "IO_Wait",       "IO_Suspend",   "Set_Config"};
+
+// Exports added later, each under the version node of the release that brought it.
+const std::pair<const char*, const char*> kLaterExports[] = {{"IO_Concurrency", "SUMWORKS_0.520"},
+                                                             {"HashCalcMany", "SUMWORKS_0.520"},
+                                                             {"IO_Input_Error", "SUMWORKS_0.530"}};
 
 struct Exports {
     explicit Exports(void* library)
@@ -63,6 +69,9 @@ TEST(Unload, TheExportsAreTheOnlySymbols) {
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kExportNames) {
         EXPECT_NE(dlsym(library, name), nullptr) << name;
+    }
+    for (const auto& [name, node] : kLaterExports) {
+        EXPECT_NE(dlvsym(library, name, node), nullptr) << name << "@" << node;
     }
     EXPECT_EQ(dlsym(library, "_ZN8sumworks12CreateDigestEi"), nullptr) << "internals hidden";
     EXPECT_EQ(dlclose(library), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -209,8 +210,15 @@ TEST(EngineJob, WithdrawnRunClosesOnceAsCancelledAndNeverStarts) {
 TEST(EngineJob, StartOfAFileThatCannotBeOpenedSendsNothing) {
     Board board;
     EngineJob job(kFirstKey + 30, board.ListenerFor(1));
-    EXPECT_EQ(job.start("/nonexistent/file", SW_METHOD_MD5).status, EngineJob::Status::OpenFailed);
+    const EngineJob::StartResult missing = job.start("/nonexistent/file", SW_METHOD_MD5);
+    EXPECT_EQ(missing.status, EngineJob::Status::OpenFailed);
+    EXPECT_EQ(missing.input.reason, SW_INPUT_NOT_FOUND);
+    EXPECT_EQ(missing.input.error, ENOENT);
     TempDir dir;
+    const EngineJob::NowResult folder = job.hashNow(dir.path().c_str(), SW_METHOD_MD5);
+    EXPECT_EQ(folder.status, EngineJob::Status::OpenFailed);
+    EXPECT_EQ(folder.input.reason, SW_INPUT_FOLDER);
+    EXPECT_EQ(folder.input.error, EISDIR);
     const std::string file = dir.MakeFile("f", 10);
     EXPECT_EQ(job.start(file.c_str(), 99).status, EngineJob::Status::Refused);
     EXPECT_TRUE(board.Of(1).empty());
