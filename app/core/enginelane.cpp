@@ -126,7 +126,7 @@ public:
             case sumworks::EngineJob::Status::Started:
                 return;
             case sumworks::EngineJob::Status::OpenFailed:
-                mailbox_->refuse(slot, request, ReadFailures::diagnose(nativePath));
+                mailbox_->refuse(slot, request, ReadFailures::fromEngine(result.input.reason));
                 return;
             case sumworks::EngineJob::Status::Busy:
             case sumworks::EngineJob::Status::Refused:

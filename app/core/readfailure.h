@@ -2,8 +2,6 @@
 // reading it, so that the user is told what to do about it.
 #pragma once
 
-#include <QByteArray>
-
 #include <cstdint>
 
 #include "read_failure.h"
@@ -12,9 +10,6 @@ using checksums::ReadFailure;
 
 class ReadFailures {
 public:
-    // The reason an open of `nativePath` (the file system's encoding) fails now. Never blocks,
-    // also not on a named pipe.
-    static ReadFailure diagnose(const QByteArray& nativePath);
     // The reason that an open's `errno` value stands for.
     static ReadFailure fromErrno(int error);
     // The reason the engine gave for its own failed open (IO_Input_Error's SW_INPUT_*): no

@@ -262,7 +262,7 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
         if (started.status != sumworks::EngineJob::Status::Started) {
             fail(request.id,
                  UiText::readFailed(started.status == sumworks::EngineJob::Status::OpenFailed
-                                        ? ReadFailures::diagnose(nativePath)
+                                        ? ReadFailures::fromEngine(started.input.reason)
                                         : ReadFailure::ReadError));
             continue;
         }

@@ -1,6 +1,7 @@
 // The engine lane's typed outcomes through the real engine: what a run that ends, one that
 // never begins and one that is cancelled report, and that nothing of a request the slot has
 // moved on from reaches the caller.
+#include <sys/stat.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSignalSpy>
@@ -64,6 +65,7 @@ private:
 
 void EngineLaneTest::initTestCase() {
     QVERIFY(folder_.isValid());
+    QCOMPARE(::mkfifo(QFile::encodeName(folder_.filePath(QStringLiteral("pipe"))), 0600), 0);
 }
 
 QString EngineLaneTest::held() {
@@ -86,6 +88,11 @@ void EngineLaneTest::closingOutcomes_data() {
     QTest::newRow("a folder") << QString() << RunOutcome::Failed << ReadFailure::Folder << false;
     QTest::newRow("a name too long")
         << QString(300, u'x') << RunOutcome::Failed << ReadFailure::NotFound << false;
+    QTest::newRow("a file used as a folder")
+        << QStringLiteral("text/disk.iso") << RunOutcome::Failed << ReadFailure::NotFound << false;
+    // Opened without waiting for a writer; a pipe is not a file to check.
+    QTest::newRow("a named pipe") << QStringLiteral("pipe") << RunOutcome::Failed
+                                  << ReadFailure::NotAFile << false;
 }
 
 void EngineLaneTest::closingOutcomes() {

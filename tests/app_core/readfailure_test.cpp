@@ -1,8 +1,4 @@
 // Why a file cannot be hashed: the reason found for a name, and the text that says it.
-#include <sys/stat.h>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
 
@@ -15,48 +11,13 @@ Q_DECLARE_METATYPE(ReadFailure)
 class ReadFailureTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void diagnose_data();
-    void diagnose();
     void fromErrno_data();
     void fromErrno();
     void fromEngine_data();
     void fromEngine();
     void text_data();
     void text();
-
-private:
-    QTemporaryDir directory_;
 };
-
-void ReadFailureTest::initTestCase() {
-    QVERIFY(directory_.isValid());
-    QFile file(directory_.filePath(QStringLiteral("file.txt")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(QDir(directory_.path()).mkdir(QStringLiteral("folder")));
-    QCOMPARE(::mkfifo(QFile::encodeName(directory_.filePath(QStringLiteral("pipe"))), 0600), 0);
-}
-
-void ReadFailureTest::diagnose_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<ReadFailure>("reason");
-    QTest::newRow("no such file") << QStringLiteral("missing.iso") << ReadFailure::NotFound;
-    QTest::newRow("no such folder on the way")
-        << QStringLiteral("missing/disk.iso") << ReadFailure::NotFound;
-    QTest::newRow("a file used as a folder")
-        << QStringLiteral("file.txt/disk.iso") << ReadFailure::NotFound;
-    QTest::newRow("a folder") << QStringLiteral("folder") << ReadFailure::Folder;
-    // Opened without waiting for a writer; a pipe is not a file to check.
-    QTest::newRow("a named pipe") << QStringLiteral("pipe") << ReadFailure::NotAFile;
-    QTest::newRow("a file that opens: the read failed")
-        << QStringLiteral("file.txt") << ReadFailure::ReadError;
-}
-
-void ReadFailureTest::diagnose() {
-    QFETCH(QString, name);
-    QFETCH(ReadFailure, reason);
-    QCOMPARE(ReadFailures::diagnose(QFile::encodeName(directory_.filePath(name))), reason);
-}
 
 void ReadFailureTest::fromErrno_data() {
     // Permissions cannot be taken away from root, who runs these tests in CI: the mapping

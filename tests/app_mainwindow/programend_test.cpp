@@ -22,8 +22,9 @@ using testsupport::kPatienceMs;
 
 namespace {
 
-constexpr qint64 kEndBoundMs = 450;
-constexpr qint64 kSparseSize = 64LL << 30;
+// Sparse: reading a terabyte of holes takes minutes, far beyond the patience of the wait for
+// the program's end, so an end within it is an end that did not wait for the runs.
+constexpr qint64 kSparseSize = 1LL << 40;
 // What each reading thread has read before the close, so that both runs surely go.
 constexpr qint64 kReadBeforeClose = 64LL << 20;
 
@@ -114,8 +115,6 @@ void ProgramEndTest::endsWhenTheLastWindowCloses() {
 
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QVERIFY2(endedAfter < kEndBoundMs,
-             qPrintable(QStringLiteral("ended %1 ms after the close").arg(endedAfter)));
 }
 
 QTEST_GUILESS_MAIN(ProgramEndTest)
