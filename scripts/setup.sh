@@ -21,6 +21,7 @@ packages=(
     rhash hashdeep b3sum             # the peers the benchmark scripts time against
     fonts-ipafont-gothic             # a Japanese font for the interface texts
     xvfb xauth                       # a real X display for the program's tests and screenshots
+    openbox imagemagick xdotool      # the pictures of the documentation (scripts/make_screenshots.sh)
     dbus-daemon                      # a private session bus for the desktop notification tests
     # the install tests: the desktop entry and AppStream file are validated, the manual
     # pages rendered, the Debian changelog read (dpkg-dev), the MIME package checked and built
