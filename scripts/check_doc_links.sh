@@ -3,7 +3,7 @@
 # anchor (#part) must be the slug of a heading in that file, made as the usual Markdown
 # renderers make it (lower case, punctuation dropped, blanks turned into dashes).
 #
-#   docs/check_links.sh        # from anywhere; prints each broken link, status 1 if any
+#   scripts/check_doc_links.sh   # from anywhere; prints each broken link, status 1 if any
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
