@@ -96,8 +96,11 @@ QString problemText(const SignatureFinding& finding) {
     return SignatureText::tr("署名を読めません");
 }
 
-QString badSignatureText(const SignatureFinding& finding) {
-    const QString file = text(finding.signatureFileName);
+// A clear-signed list is its own signature file: it is named as the list is shown.
+QString badSignatureText(const SignatureFinding& finding, const QString& checksumFile) {
+    const QString file = finding.clearSigned && !checksumFile.isEmpty()
+                             ? checksumFile
+                             : text(finding.signatureFileName);
     return finding.over == signatures::Signed::Download ? SignatureText::badDownloadSignature(file)
                                                         : SignatureText::badSignature(file);
 }
@@ -160,7 +163,7 @@ SignatureText::Worded SignatureText::verdict(const QString& verdict, const QStri
             // The status line has room for the signer's name; the tip gives the whole user ID.
             return {verdictSigned(verdict, sources, signerName(finding)), signerKey(finding)};
         case FindingCase::Bad:
-            return {badSignatureText(finding), onList};
+            return {badSignatureText(finding, checksumFile), onList};
         case FindingCase::UnknownKey:
         case FindingCase::UnknownKeyFile:
             return {verdictUnconfirmed(onList, unconfirmedReason(finding)),
@@ -185,7 +188,7 @@ SignatureText::Worded SignatureText::line(const SignatureFinding& finding,
         case FindingCase::Good:
             return {signedBy(signer(finding)), signerKey(finding)};
         case FindingCase::Bad:
-            return {badSignatureText(finding), signerKey(finding)};
+            return {badSignatureText(finding, QString()), signerKey(finding)};
         case FindingCase::UnknownKey:
         case FindingCase::UnknownKeyFile:
             return {unconfirmed(unconfirmedReason(finding)) + afterHint, QString()};
