@@ -43,9 +43,6 @@ public:
     static QString binary() { return tr("テキストファイルではありません"); }
     static QString notUtf8() { return tr("UTF-8 のテキストではありません"); }
     static QString noFileName() { return tr("ファイル名が指定されていません"); }
-    static QString signatureNotVerified() {
-        return tr("署名付きのファイルですが、署名は検証していません");
-    }
 
     // Improper lines: the button and the list it shows.
     static QString improperButton(int count) { return tr("不正な行 %1").arg(count); }

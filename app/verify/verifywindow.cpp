@@ -282,7 +282,7 @@ void VerifyWindow::takeBatch(const VerifyListFeed::Batch& batch) {
     }
     if (batch.clearSigned && !signature_ && !toldUnverified_) {
         toldUnverified_ = true;
-        showMessage(VerifyText::signatureNotVerified());
+        showMessage(SignatureText::unverifiedSignature(QFileInfo(checksumFile_).fileName()));
     }
     if (!batch.improperLines.isEmpty()) {
         improperCount_ += static_cast<int>(batch.improperLines.size());
@@ -388,8 +388,9 @@ void VerifyWindow::announceEnd() {
         return;
     }
     const VerifyRun::Summary summary = run_->summary();
-    const bool failed = summary.mismatch > 0 || summary.missing > 0 || summary.unreadable > 0 ||
-                        (signature_ && signature_->state == signatures::SignatureState::Bad);
+    const bool failed =
+        summary.mismatch > 0 || summary.missing > 0 || summary.unreadable > 0 ||
+        (signature_ && signatures::FindingOf(*signature_).tone == signatures::FindingTone::Bad);
     emit checkEnded(VerifyText::checkEndedTitle(QFileInfo(checksumFile_).fileName()),
                     VerifyText::summary(summary, false, false), failed);
 }
