@@ -83,8 +83,10 @@ QString problemText(const SignatureFinding& finding) {
         case Problem::TimedOut:
             return SignatureText::tr("gpg の応答がなく、中止しました");
         case Problem::NotAvailable:
+            // The reader's own words say what is missing; the texts around them already say
+            // that the signature could not be checked.
             if (finding.scheme != signatures::SignatureScheme::OpenPgp) {
-                return SignatureText::tr("署名を確認できません（%1）").arg(text(finding.detail));
+                return text(finding.detail);
             }
             return SignatureText::tr("gpg を実行できません（%1）").arg(text(finding.detail));
         case Problem::BadForm:

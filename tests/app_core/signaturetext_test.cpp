@@ -119,6 +119,12 @@ void SignatureTextTest::wordsOfEachReport_data() {
     QTest::newRow("unreadable minisign")
         << unconfirmed + badForm << QString() << QStringLiteral("署名を確認できません: ") + badForm
         << QString();
+    // What is missing is said once, after the words that say the signature was not checked.
+    const QString noLibrary =
+        QStringLiteral("this build cannot check signify or minisign signatures (no libsodium)");
+    QTest::newRow("unreadable signify, no library")
+        << unconfirmed + noLibrary << QString()
+        << QStringLiteral("署名を確認できません: ") + noLibrary << QString();
     const QString tooLarge = QStringLiteral("署名ファイルが大きすぎます");
     QTest::newRow("unreadable, too large")
         << unconfirmed + tooLarge << QString()

@@ -86,6 +86,10 @@ const std::map<std::string, Lines>& ExpectedLines() {
          {"SHA256SUMS: the signature in /srv/SHA256.minisig could not be checked: it is no "
           "signify or minisign signature that can be read (truncated base64)",
           kNoneChecked}},
+        {"unreadable signify, no library",
+         {"SHA256SUMS: the signature in /srv/SHA256.sig could not be checked: this build cannot "
+          "check signify or minisign signatures (no libsodium)",
+          kNoneChecked}},
         {"unreadable, too large",
          {"SHA256SUMS: the signature in /srv/SHA256SUMS.gpg could not be checked: the "
           "signature file is larger than 1 MiB",

@@ -105,6 +105,13 @@ inline std::vector<Sample> All() {
     badForm.source = {};
     samples.push_back({"unreadable minisign", badForm});
 
+    signatures::SignatureReport noLibrary =
+        KeyFile(SignatureState::Unreadable, signatures::SignatureScheme::Signify);
+    noLibrary.problem = signatures::Problem::NotAvailable;
+    noLibrary.detail = "this build cannot check signify or minisign signatures (no libsodium)";
+    noLibrary.source = {};
+    samples.push_back({"unreadable signify, no library", noLibrary});
+
     signatures::SignatureReport tooLarge = OpenPgp(SignatureState::Unreadable);
     tooLarge.problem = signatures::Problem::TooLarge;
     samples.push_back({"unreadable, too large", tooLarge});
