@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "checksum_file.h"
@@ -11,155 +10,10 @@
 #include "interrupt.h"
 #include "messages.h"
 #include "signature_check.h"
-#include "trusted_keys.h"
+#include "signature_finding.h"
+#include "signature_messages.h"
 
 namespace cli {
-
-namespace {
-
-using signatures::Problem;
-using signatures::SignatureReport;
-using signatures::SignatureState;
-
-std::string ProblemText(const SignatureReport& report) {
-    switch (report.problem) {
-        case Problem::TooLarge:
-            return report.clearSigned ? "its signed text is too large"
-                                      : "the signature file is larger than 1 MiB";
-        case Problem::ReadError:
-            return std::strerror(report.error);
-        case Problem::NoSignature:
-            return "it holds no signature over this file that gpg can read";
-        case Problem::TooManySignatures:
-            return "it holds more than " + std::to_string(signatures::kMaxSignatures) +
-                   " signatures";
-        case Problem::UnsupportedAlgorithm:
-            return "it names a public key method gpg does not know";
-        case Problem::UnusableKey:
-            return "gpg will not use its key (no user ID is bound to the key by its own "
-                   "signature, or it is no signing key)";
-        case Problem::Malformed:
-            return "gpg rejected it (" + report.detail + ")";
-        case Problem::TimedOut:
-            return "gpg made no progress for " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                      signatures::Settings{}.stallLimit)
-                                      .count()) +
-                   " seconds and was stopped";
-        case Problem::NotAvailable:
-            return report.detail;
-        case Problem::BadForm:
-            return "it is no signify or minisign signature that can be read (" + report.detail +
-                   ")";
-        case Problem::None:
-            break;
-    }
-    return "it could not be checked";
-}
-
-std::string SchemeName(const SignatureReport& report) {
-    return report.scheme == signatures::SignatureScheme::Minisign ? "minisign" : "signify";
-}
-
-// A signify or minisign key: "'NAME.pub' (signify key NUMBER, from PATH)", and the key file's
-// comment after the name for minisign, whose keys carry one that names them.
-std::string KeyFileSigner(const SignatureReport& report) {
-    const std::string& path = report.source.keyring;
-    std::string signer = QuoteName(std::string(checksums::BaseNameOf(path)));
-    if (report.scheme == signatures::SignatureScheme::Minisign && !report.keyComment.empty()) {
-        signer += " " + QuoteName(report.keyComment);
-    }
-    return signer + " (" + SchemeName(report) + " key " + report.keyId + ", from " +
-           QuoteName(path) + ")";
-}
-
-// "'Name <mail>' (key FINGERPRINT, from KEYRING of package P)", as far as it is known.
-std::string Signer(const SignatureReport& report) {
-    if (report.source.kind == signatures::KeySource::Kind::KeyFile) {
-        return KeyFileSigner(report);
-    }
-    std::string signer = report.userId.empty() ? "" : QuoteName(report.userId) + " ";
-    signer += "(key " + (report.fingerprint.empty() ? report.keyId : report.fingerprint);
-    switch (report.source.kind) {
-        case signatures::KeySource::Kind::KeyringFile:
-            signer += ", from " + QuoteName(report.source.keyring);
-            if (!report.source.package.empty()) {
-                signer += " of package " + report.source.package;
-            }
-            break;
-        case signatures::KeySource::Kind::UserKeyring:
-            signer += ", from your GnuPG keyring " + QuoteName(report.source.keyring);
-            break;
-        case signatures::KeySource::Kind::KeyFile:
-        case signatures::KeySource::Kind::None:
-            break;
-    }
-    return signer + ")";
-}
-
-// Where signify and minisign keys come from, and where the user puts one.
-std::string KeyFoldersHint(const SignatureReport& report) {
-    std::string folders;
-    for (const std::string& folder : signatures::DefaultKeyFolders()) {
-        folders += (folders.empty() ? "" : ", ") + QuoteName(folder);
-    }
-    return "signify and minisign keys are read from the .pub files in " + folders +
-           ": once you have checked the key, put its .pub file in " + QuoteName(report.keyFolder);
-}
-
-// Why the signature of `shown` is not good enough to check its entries.
-void ComplainAbout(const SignatureReport& report, const std::string& shown, bool standardInput) {
-    const std::string name = QuoteName(shown);
-    const std::string signatureFile =
-        report.clearSigned ? "its clear signature" : QuoteName(report.signatureFile);
-    switch (report.state) {
-        case SignatureState::None:
-            Complain(name + ": no signature found: " +
-                     (standardInput ? std::string("a list on standard input can only be "
-                                                  "clear-signed")
-                                    : "no " + name +
-                                          ".sign, .gpg, .asc, .sig or .minisig beside it, "
-                                          "and it is not clear-signed"));
-            break;
-        case SignatureState::Bad:
-            Complain(name + ": BAD signature in " + signatureFile + " by " + Signer(report) +
-                     ": the checksum file was changed after it was signed, or the signature "
-                     "is over other data");
-            break;
-        case SignatureState::UnknownKey:
-            if (report.scheme != signatures::SignatureScheme::OpenPgp) {
-                Complain(name + ": signed with " + SchemeName(report) + " key " + report.keyId +
-                         ", which is in no trusted key folder");
-                Complain(KeyFoldersHint(report));
-                break;
-            }
-            Complain(name + ": signed with key " + report.keyId +
-                     ", which is in no trusted keyring");
-            Complain("keys are read from the keyring files in " +
-                     QuoteName(signatures::Settings{}.keyringFolder) +
-                     " (installed by keyring packages such as debian-keyring) and from your "
-                     "GnuPG keyring: install the keyring package of the distribution, or "
-                     "import the key with gpg --import once you have checked its fingerprint");
-            break;
-        case SignatureState::ExpiredKey:
-            Complain(name + ": signed by " + Signer(report) +
-                     ", but the key or the signature has expired");
-            break;
-        case SignatureState::RevokedKey:
-            Complain(name + ": signed by " + Signer(report) +
-                     ", but its owner has revoked the key");
-            break;
-        case SignatureState::Unreadable:
-            Complain(name + ": the signature in " + signatureFile +
-                     " could not be checked: " + ProblemText(report));
-            break;
-        case SignatureState::Good:
-            return;
-    }
-    Complain(name + ": no file was checked");
-}
-
-}  // namespace
 
 std::optional<std::string> SignedRefusal() {
     // signify and minisign signatures need no gpg.
@@ -225,14 +79,16 @@ std::optional<std::string> ReadSignedList(const Options& options, const std::str
     if (settings.cancelled()) {
         return std::nullopt;  // the caller ends the command; nothing is to be said of the list
     }
-    if (check.report.state != SignatureState::Good) {
-        ComplainAbout(check.report, shown, standardInput);
+    const signatures::SignatureFinding finding = signatures::FindingOf(check.report);
+    if (finding.kind != signatures::FindingCase::Good) {
+        for (const std::string& line : RefusalLines(finding, shown, standardInput)) {
+            Complain(line);
+        }
         return std::nullopt;
     }
     if (!options.status) {
-        Complain(QuoteName(shown) + ": good signature by " + Signer(check.report));
-        if (!check.report.trustedComment.empty()) {
-            Complain(QuoteName(shown) + ": trusted comment: " + check.report.trustedComment);
+        for (const std::string& line : AcceptanceLines(finding, shown)) {
+            Complain(line);
         }
     }
     return std::move(check.text);

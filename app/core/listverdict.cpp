@@ -1,69 +1,24 @@
 #include "listverdict.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "methodnames.h"
 #include "methods.h"
+#include "signature_finding.h"
 #include "uitext.h"
 
 using Tone = CheckView::Tone;
 
 ListVerdict listVerdict(bool match, const ListedValue& value, const QString& sources) {
-    using signatures::SignatureState;
-    const signatures::SignatureReport& signature = value.signature;
-    const QString verdict = match ? UiText::match() : UiText::mismatch();
-    const QString onList = UiText::verdictOn(verdict, sources);
-    const Tone hashTone = match ? Tone::Match : Tone::Mismatch;
-    const Tone unconfirmedTone = match ? Tone::Warning : Tone::Mismatch;
-    const QString keyId = QString::fromStdString(signature.keyId);
-    switch (signature.state) {
-        case SignatureState::None:
-            if (value.clearSigned) {
-                return {UiText::verdictSignatureUnchecked(verdict, sources), unconfirmedTone,
-                        UiText::unverifiedSignature(value.checksumFile)};
-            }
-            return {onList, hashTone, QString()};
-        case SignatureState::Good: {
-            // The name of "Name <mail>" fits the status line; the tip gives the whole user ID.
-            const QString userId = QString::fromStdString(signature.userId);
-            const qsizetype mail = userId.indexOf(QStringLiteral(" <"));
-            const QString signer = signature.source.kind == signatures::KeySource::Kind::KeyFile
-                                       ? UiText::keyFileSigner(signature)
-                                   : userId.isEmpty() ? keyId
-                                   : mail > 0         ? userId.left(mail)
-                                                      : userId;
-            return {UiText::verdictSigned(verdict, sources, signer), hashTone,
-                    UiText::signerKey(signature)};
-        }
-        case SignatureState::Bad: {
-            const QString signatureFile =
-                signature.clearSigned
-                    ? value.checksumFile
-                    : QFileInfo(QFile::decodeName(signature.signatureFile.c_str())).fileName();
-            return {value.signatureOfFile ? UiText::badDownloadSignature(signatureFile)
-                                          : UiText::badSignature(signatureFile),
-                    Tone::Mismatch, onList};
-        }
-        case SignatureState::UnknownKey:
-            if (signature.scheme != signatures::SignatureScheme::OpenPgp) {
-                return {UiText::verdictUnconfirmed(onList, UiText::unknownKeyNumber(keyId)),
-                        unconfirmedTone,
-                        UiText::keyFoldersHint(QFile::decodeName(signature.keyFolder.c_str()))};
-            }
-            return {UiText::verdictUnconfirmed(onList, UiText::unknownKey(keyId)), unconfirmedTone,
-                    UiText::keySourcesHint()};
-        case SignatureState::ExpiredKey:
-            return {UiText::verdictUnconfirmed(onList, UiText::expiredKey(keyId)), unconfirmedTone,
-                    UiText::signerKey(signature)};
-        case SignatureState::RevokedKey:
-            return {UiText::verdictUnconfirmed(onList, UiText::revokedKey(keyId)), unconfirmedTone,
-                    UiText::signerKey(signature)};
-        case SignatureState::Unreadable:
-            break;
-    }
-    return {UiText::verdictUnconfirmed(onList, UiText::signatureProblem(signature)),
-            unconfirmedTone, QString()};
+    const signatures::SignatureFinding finding = signatures::FindingOf(
+        value.signature,
+        value.signatureOfFile ? signatures::Signed::Download : signatures::Signed::List,
+        value.clearSigned);
+    const SignatureText::Worded worded = SignatureText::verdict(
+        match ? UiText::match() : UiText::mismatch(), sources, value.checksumFile, finding);
+    // A signature lowers a match to a warning when it cannot be confirmed, to red when it is bad.
+    const Tone tone = !match || finding.tone == signatures::FindingTone::Bad ? Tone::Mismatch
+                      : finding.tone == signatures::FindingTone::Warning     ? Tone::Warning
+                                                                             : Tone::Match;
+    return {worded.text, tone, worded.tip};
 }
 
 ListVerdict userVerdict(const HashCompare::Decision& decision, const QString& what) {

@@ -1,6 +1,7 @@
-// Every text the main window and the about box show the user, in one place. The Japanese
-// texts are the source texts of tr(), so a translation can be added without touching the
-// code that shows them.
+// Every text the main window and the about box show the user, in one place (what a signature
+// was found to be, from SignatureText, which the verify window shares). The Japanese texts are
+// the source texts of tr(), so a translation can be added without touching the code that shows
+// them.
 #pragma once
 
 #include <QCoreApplication>
@@ -8,9 +9,9 @@
 #include <QStringList>
 
 #include "readfailure.h"
-#include "signature_check.h"
+#include "signaturetext.h"
 
-class UiText {
+class UiText : public SignatureText {
     Q_DECLARE_TR_FUNCTIONS(UiText)
 public:
     static QString programName() { return QStringLiteral("Sumwise"); }
@@ -141,9 +142,6 @@ public:
     static QString listedValueHint(const QString& checksumFile) {
         return tr("%1 に記載された値です。").arg(checksumFile);
     }
-    static QString unverifiedSignature(const QString& checksumFile) {
-        return tr("%1 の署名は検証されていません").arg(checksumFile);
-    }
 
     // Checksum files beside the named file that give no value to compare with.
     // The status after a run of a file that no checksum file beside it lists.
@@ -158,58 +156,6 @@ public:
     static QString listsDisagree(const QStringList& checksumFiles) {
         return tr("チェックサムファイルの値が食い違っています（%1）")
             .arg(checksumFiles.join(QStringLiteral("・")));
-    }
-
-    // Verdicts on a checksum file's value, with what its signature says.
-    static QString checkingSignature() { return tr("署名を確認中..."); }
-    static QString verdictSigned(const QString& verdict, const QString& checksumFile,
-                                 const QString& signer) {
-        return tr("%1（%2、署名: %3）").arg(verdict, checksumFile, signer);
-    }
-    static QString verdictSignatureUnchecked(const QString& verdict, const QString& checksumFile) {
-        return tr("%1（%2、署名は未確認）").arg(verdict, checksumFile);
-    }
-    // `verdictOn` followed by why the signature could not be confirmed.
-    static QString verdictUnconfirmed(const QString& verdict, const QString& reason) {
-        return tr("%1 — 署名を確認できません: %2").arg(verdict, reason);
-    }
-    static QString badSignature(const QString& signatureFile) {
-        return tr("チェックサムファイルの署名が正しくありません（%1）").arg(signatureFile);
-    }
-    static QString badDownloadSignature(const QString& signatureFile) {
-        return tr("ファイルの署名が正しくありません（%1）").arg(signatureFile);
-    }
-    static QString unknownKey(const QString& keyId) {
-        return tr("鍵 ID %1 は信頼する鍵束にありません").arg(keyId);
-    }
-    static QString expiredKey(const QString& keyId) {
-        return tr("鍵 ID %1 または署名の期限が切れています").arg(keyId);
-    }
-    static QString revokedKey(const QString& keyId) {
-        return tr("鍵 ID %1 は失効しています").arg(keyId);
-    }
-    // Why a signature could not be read or checked.
-    static QString signatureProblem(const signatures::SignatureReport& report);
-    // Where the keys come from, for a key that is in none of them.
-    static QString keySourcesHint() {
-        return tr(
-            "鍵は /usr/share/keyrings の鍵束ファイル（ディストリビューションの鍵束パッケージ）"
-            "と GnuPG の鍵束から読みます。鍵束パッケージを入れるか、指紋を確かめてから "
-            "gpg --import で鍵を取り込んでください。");
-    }
-    // The signer's key, for the tip of a good signature's verdict.
-    static QString signerKey(const signatures::SignatureReport& report);
-    // A signify or minisign signer: its key file's name, and a minisign key's comment.
-    static QString keyFileSigner(const signatures::SignatureReport& report);
-    static QString unknownKeyNumber(const QString& keyNumber) {
-        return tr("鍵番号 %1 は信頼する鍵のフォルダーにありません").arg(keyNumber);
-    }
-    // Where signify and minisign keys come from, for a key that is in none of them.
-    static QString keyFoldersHint(const QString& userFolder) {
-        return tr("signify と minisign の鍵は /usr/share/signify-openbsd-keys、/etc/signify と "
-                  "%1 の .pub ファイルから読みます。鍵を確かめてから、その .pub ファイルを %1 に"
-                  "置いてください。")
-            .arg(userFolder);
     }
 
     // The explorer's file list.

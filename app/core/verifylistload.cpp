@@ -5,6 +5,7 @@
 
 #include "listrun.h"
 #include "readfailure.h"
+#include "signaturetext.h"
 #include "uitext.h"
 #include "verifytext.h"
 
@@ -41,6 +42,7 @@ VerifyListLoad::VerifyListLoad(ListRun* run, QObject* parent)
 
 void VerifyListLoad::start(const QString& checksumFile, VerifyListFeed::Options options) {
     stop();
+    listName_ = QFileInfo(checksumFile).fileName();
     // Names are the checksum file's own: they are read from its folder, not the current one,
     // which is taken now, not when the pool thread gets to it.
     const QByteArray folder = QFile::encodeName(QFileInfo(checksumFile).absolutePath());
@@ -67,7 +69,7 @@ void VerifyListLoad::take(const VerifyListFeed::Batch& batch) {
     }
     if (batch.clearSigned && !signed_ && !toldUnverified_) {
         toldUnverified_ = true;
-        emit warned(VerifyText::signatureNotVerified());
+        emit warned(SignatureText::unverifiedSignature(listName_));
     }
     if (!batch.improperLines.isEmpty()) {
         improperCount_ += static_cast<int>(batch.improperLines.size());

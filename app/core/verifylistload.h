@@ -52,6 +52,7 @@ private:
 
     ListRun* run_ = nullptr;
     VerifyListFeed* feed_ = nullptr;
+    QString listName_;  // the checksum file's name, as the texts name it
     int improperCount_ = 0;
     bool signed_ = false;          // the list's signature was checked
     bool toldUnverified_ = false;  // its clear signature was said to be unchecked

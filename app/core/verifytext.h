@@ -43,9 +43,6 @@ public:
     static QString binary() { return tr("テキストファイルではありません"); }
     static QString notUtf8() { return tr("UTF-8 のテキストではありません"); }
     static QString noFileName() { return tr("ファイル名が指定されていません"); }
-    static QString signatureNotVerified() {
-        return tr("署名付きのファイルですが、署名は検証していません");
-    }
 
     // Improper lines: the button and the list it shows.
     static QString improperButton(int count) { return tr("不正な行 %1").arg(count); }
@@ -73,44 +70,6 @@ public:
         return tr("%1 の検証が終わりました").arg(fileName);
     }
 
-    // The line about the list's OpenPGP signature.
-    static QString signatureGood(const QString& signer) { return tr("署名: %1").arg(signer); }
-    static QString signatureFingerprint(const QString& fingerprint) {
-        return tr("鍵の指紋: %1").arg(fingerprint);
-    }
-    static QString signatureBad(const QString& signer) {
-        return tr("署名が正しくありません（%1）: チェックサムファイルは署名の後に変更されたか、"
-                  "別のデータへの署名です")
-            .arg(signer);
-    }
-    static QString signatureUnknownKey(const QString& keyId) {
-        return tr("署名の鍵 %1 は信頼する鍵束にありません").arg(keyId);
-    }
-    static QString signatureUnknownKeyNumber(const QString& keyNumber) {
-        return tr("署名の鍵番号 %1 は信頼する鍵のフォルダーにありません").arg(keyNumber);
-    }
-    static QString signatureExpired(const QString& signer) {
-        return tr("署名の鍵または署名が期限切れです（%1）").arg(signer);
-    }
-    static QString signatureRevoked(const QString& signer) {
-        return tr("署名の鍵は持ち主によって失効されています（%1）").arg(signer);
-    }
-    static QString signatureUnreadable(const QString& why) {
-        return tr("署名を確認できません（%1）").arg(why);
-    }
-    // Where keys come from, after an unknown, expired or revoked key.
-    static QString keySources(const QString& keyringFolder) {
-        return tr("鍵は %1 の鍵束（debian-keyring などの鍵束パッケージ）とあなたの GnuPG "
-                  "鍵束から読みます。鍵束パッケージを入れるか、指紋を確かめてから gpg --import "
-                  "で鍵を取り込んでください。")
-            .arg(keyringFolder);
-    }
-    static QString signatureTooLarge() { return tr("大きすぎます"); }
-    static QString signatureMissing() { return tr("署名が読み取れません"); }
-    static QString signatureTooMany() { return tr("署名が多すぎます"); }
-    static QString signatureUnsupported() { return tr("gpg の知らない方式です"); }
-    static QString signatureUnusableKey() { return tr("gpg がこの鍵を使いません"); }
-    static QString signatureTimedOut() { return tr("gpg が応答しません"); }
     static QString cancelButton() { return tr("中止"); }
     static QString closeButton() { return tr("閉じる"); }
 

@@ -28,6 +28,8 @@
 #include "listreport.h"
 #include "listwindowlook.h"
 #include "readfailure.h"
+#include "signature_finding.h"
+#include "signaturetext.h"
 #include "statuscolours.h"
 #include "uifont.h"
 #include "uitext.h"
@@ -270,14 +272,14 @@ void VerifyWindow::showSummary() {
     const ListRun::Summary summary = run_->summary();
     summary_->setText(VerifyText::summary(summary, run_->isRunning(), hideMissing_->isChecked()));
     QColor colour = kTextColour;
-    const auto signatureState = signature_ ? signature_->state : signatures::SignatureState::None;
+    const signatures::FindingTone signatureTone =
+        signature_ ? signatures::FindingOf(*signature_).tone : signatures::FindingTone::Good;
     if (!run_->isRunning() && summary.cancelled == 0) {
         const bool missingCounts = summary.missing > 0 && !hideMissing_->isChecked();
-        if (summary.mismatch > 0 || signatureState == signatures::SignatureState::Bad) {
+        if (summary.mismatch > 0 || signatureTone == signatures::FindingTone::Bad) {
             colour = kMismatchColour;
         } else if (summary.unreadable > 0 || missingCounts ||
-                   (signatureState != signatures::SignatureState::None &&
-                    signatureState != signatures::SignatureState::Good)) {
+                   signatureTone == signatures::FindingTone::Warning) {
             colour = kWarningColour;
         } else if (summary.ok > 0) {
             colour = kMatchColour;
@@ -304,102 +306,19 @@ void VerifyWindow::applyFilters() {
     showSummary();
 }
 
-namespace {
-
-bool isKeyFile(const signatures::SignatureReport& report) {
-    return report.source.kind == signatures::KeySource::Kind::KeyFile;
-}
-
-QString signerOf(const signatures::SignatureReport& report) {
-    if (isKeyFile(report)) {
-        return UiText::keyFileSigner(report);
-    }
-    if (!report.userId.empty()) {
-        return QString::fromStdString(report.userId);
-    }
-    return QString::fromStdString(report.fingerprint.empty() ? report.keyId : report.fingerprint);
-}
-
-QString problemOf(const signatures::SignatureReport& report) {
-    switch (report.problem) {
-        case signatures::Problem::TooLarge:
-            return VerifyText::signatureTooLarge();
-        case signatures::Problem::ReadError:
-            return UiText::readFailureReason(ReadFailures::fromErrno(report.error));
-        case signatures::Problem::NoSignature:
-            return VerifyText::signatureMissing();
-        case signatures::Problem::TooManySignatures:
-            return VerifyText::signatureTooMany();
-        case signatures::Problem::UnsupportedAlgorithm:
-            return VerifyText::signatureUnsupported();
-        case signatures::Problem::UnusableKey:
-            return VerifyText::signatureUnusableKey();
-        case signatures::Problem::TimedOut:
-            return VerifyText::signatureTimedOut();
-        case signatures::Problem::BadForm:
-            return UiText::signatureProblem(report);
-        case signatures::Problem::Malformed:
-        case signatures::Problem::NotAvailable:
-        case signatures::Problem::None:
-            break;
-    }
-    return QString::fromStdString(report.detail);
-}
-
-}  // namespace
-
 void VerifyWindow::showSignature() {
     if (!signature_ || signature_->state == signatures::SignatureState::None) {
         signatureLine_->hide();
         return;
     }
-    const signatures::SignatureReport& report = *signature_;
-    const QString keyId = QString::fromStdString(report.keyId);
-    const QString keySources =
-        VerifyText::keySources(QString::fromStdString(signatureSettings_.keyringFolder));
-    QString text;
-    QString tip;
-    QColor colour = kWarningColour;
-    switch (report.state) {
-        case signatures::SignatureState::Good:
-            text = VerifyText::signatureGood(signerOf(report));
-            tip =
-                isKeyFile(report)
-                    ? UiText::signerKey(report)
-                    : VerifyText::signatureFingerprint(QString::fromStdString(report.fingerprint));
-            colour = kMatchColour;
-            break;
-        case signatures::SignatureState::Bad:
-            text = VerifyText::signatureBad(signerOf(report));
-            tip =
-                isKeyFile(report)
-                    ? UiText::signerKey(report)
-                    : VerifyText::signatureFingerprint(QString::fromStdString(report.fingerprint));
-            colour = kMismatchColour;
-            break;
-        case signatures::SignatureState::UnknownKey:
-            if (report.scheme != signatures::SignatureScheme::OpenPgp) {
-                text = VerifyText::signatureUnknownKeyNumber(keyId) + QLatin1Char('\n') +
-                       UiText::keyFoldersHint(QFile::decodeName(report.keyFolder.c_str()));
-                break;
-            }
-            text = VerifyText::signatureUnknownKey(keyId) + QLatin1Char('\n') + keySources;
-            break;
-        case signatures::SignatureState::ExpiredKey:
-            text = VerifyText::signatureExpired(keyId) + QLatin1Char('\n') + keySources;
-            break;
-        case signatures::SignatureState::RevokedKey:
-            text = VerifyText::signatureRevoked(keyId) + QLatin1Char('\n') + keySources;
-            break;
-        case signatures::SignatureState::Unreadable:
-            text = VerifyText::signatureUnreadable(problemOf(report));
-            break;
-        case signatures::SignatureState::None:
-            break;
-    }
-    signatureLine_->setText(text);
-    signatureLine_->setToolTip(tip);
-    setTextColour(signatureLine_, colour);
+    const signatures::SignatureFinding finding = signatures::FindingOf(*signature_);
+    const SignatureText::Worded line =
+        SignatureText::line(finding, QString::fromStdString(signatureSettings_.keyringFolder));
+    signatureLine_->setText(line.text);
+    signatureLine_->setToolTip(line.tip);
+    setTextColour(signatureLine_, finding.tone == signatures::FindingTone::Good  ? kMatchColour
+                                  : finding.tone == signatures::FindingTone::Bad ? kMismatchColour
+                                                                                 : kWarningColour);
     signatureLine_->show();
 }
 
@@ -408,8 +327,9 @@ void VerifyWindow::announceEnd() {
         return;
     }
     const ListRun::Summary summary = run_->summary();
-    const bool failed = summary.mismatch > 0 || summary.missing > 0 || summary.unreadable > 0 ||
-                        (signature_ && signature_->state == signatures::SignatureState::Bad);
+    const bool failed =
+        summary.mismatch > 0 || summary.missing > 0 || summary.unreadable > 0 ||
+        (signature_ && signatures::FindingOf(*signature_).tone == signatures::FindingTone::Bad);
     emit checkEnded(VerifyText::checkEndedTitle(QFileInfo(checksumFile_).fileName()),
                     VerifyText::summary(summary, false, false), failed);
 }

@@ -509,19 +509,26 @@ void VerifyFindingTest::namesInAnotherEncoding() {
 void VerifyFindingTest::signatureLine_data() {
     QTest::addColumn<QString>("signature");  // material file beside the list, or "clear"
     QTest::addColumn<QString>("starts");
+    QTest::addColumn<QString>("says");  // words of the main window's verdict, after the key ID
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QColor>("summary");
     QTest::newRow("good") << "trusted-list.bin"
-                          << "署名: Sumwise Test Signer <signer@example.org>" << kGreen << kGreen;
-    QTest::newRow("good, clear-signed")
-        << "clear"
-        << "署名: Sumwise Test Signer <signer@example.org>" << kGreen << kGreen;
+                          << "署名: Sumwise Test Signer <signer@example.org>"
+                          << "" << kGreen << kGreen;
+    QTest::newRow("good, clear-signed") << "clear"
+                                        << "署名: Sumwise Test Signer <signer@example.org>"
+                                        << "" << kGreen << kGreen;
     QTest::newRow("bad") << "trusted-other.bin"
-                         << "署名が正しくありません" << kRed << kRed;
+                         << "チェックサムファイルの署名が正しくありません（SHA256SUMS.gpg）"
+                         << "" << kRed << kRed;
     QTest::newRow("unknown key") << "stranger-list.bin"
-                                 << "署名の鍵 " << kYellow << kYellow;
+                                 << "署名を確認できません: 鍵 ID "
+                                 << " は信頼する鍵束にありません\n"
+                                 << kYellow << kYellow;
     QTest::newRow("expired key") << "expired-list.bin"
-                                 << "署名の鍵または署名が期限切れです" << kYellow << kYellow;
+                                 << "署名を確認できません: 鍵 ID "
+                                 << " または署名の期限が切れています\n"
+                                 << kYellow << kYellow;
 }
 
 void VerifyFindingTest::signatureLine() {
@@ -530,6 +537,7 @@ void VerifyFindingTest::signatureLine() {
 #else
     QFETCH(QString, signature);
     QFETCH(QString, starts);
+    QFETCH(QString, says);
     QFETCH(QColor, colour);
     QFETCH(QColor, summary);
     const SignedDownload download;
@@ -546,6 +554,7 @@ void VerifyFindingTest::signatureLine() {
     auto* line = Child<QLabel>(*window, "SignatureLine");
     QVERIFY(line->isVisible());
     QVERIFY2(line->text().startsWith(starts), qPrintable(line->text()));
+    QVERIFY2(line->text().contains(says), qPrintable(line->text()));
     QCOMPARE(LabelColour(*window, "SignatureLine"), colour);
     // Every file the list names matches, yet a bad signature never gives a green verdict.
     QCOMPARE(ShownNames(*window), (QStringList{"disk.iso", "readme.txt"}));
@@ -628,9 +637,12 @@ void VerifyFindingTest::keyFileSignatureLine_data() {
     QTest::newRow("minisign") << "SHA256"
                               << "minisign" << false << "署名: mini.pub（minisign " << kGreen;
     QTest::newRow("tampered") << "SHA256"
-                              << "tampered" << false << "署名が正しくありません" << kRed;
-    QTest::newRow("key in no key folder") << "SHA256"
-                                          << "stranger" << false << "署名の鍵番号 " << kYellow;
+                              << "tampered" << false
+                              << "チェックサムファイルの署名が正しくありません（SHA256.minisig）"
+                              << kRed;
+    QTest::newRow("key in no key folder")
+        << "SHA256"
+        << "stranger" << false << "署名を確認できません: 鍵番号 " << kYellow;
     QTest::newRow("read once") << "SHA256"
                                << "signify" << true << "署名: release.pub" << kGreen;
 }

@@ -324,7 +324,7 @@ void VerifyWindowTest::clearSignedHint() {
     QCOMPARE(Results(*window), QStringList{QStringLiteral("OK")});
     auto* message = Child<QLabel>(*window, "VerifyMessage");
     QVERIFY(message->isVisible());
-    QVERIFY2(message->text().contains(QStringLiteral("署名は検証していません")),
+    QVERIFY2(message->text().contains(QStringLiteral("SHA256SUMS の署名は検証されていません")),
              qPrintable(message->text()));
     // Checked, a signature that cannot be read is named in the signature line instead.
     auto checked = Verified(Scratch(QStringLiteral("sums/signed/SHA256SUMS")));
@@ -356,7 +356,7 @@ void VerifyWindowTest::clearSignatureFarIntoAStreamedList() {
     QVERIFY(!window->signature().has_value());
     auto* message = Child<QLabel>(*window, "VerifyMessage");
     QVERIFY(message->isVisible());
-    QVERIFY2(message->text().contains(QStringLiteral("署名は検証していません")),
+    QVERIFY2(message->text().contains(QStringLiteral("SHA256SUMS の署名は検証されていません")),
              qPrintable(message->text()));
     QVERIFY(!Child<QLabel>(*window, "SignatureLine")->isVisible());
 }
@@ -382,7 +382,7 @@ void VerifyWindowTest::mainWindowPassesTheSignatureSetting() {
     QVERIFY(!Child<QLabel>(*verify, "SignatureLine")->isVisible());
     QVERIFY2(Child<QLabel>(*verify, "VerifyMessage")
                  ->text()
-                 .contains(QStringLiteral("署名は検証していません")),
+                 .contains(QStringLiteral("SHA256SUMS の署名は検証されていません")),
              qPrintable(Child<QLabel>(*verify, "VerifyMessage")->text()));
 }
 
