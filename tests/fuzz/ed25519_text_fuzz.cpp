@@ -1,16 +1,24 @@
 // libFuzzer target: any bytes as a signify or minisign public key and signature file. Reading
 // must never fault; whatever it accepts, written again in the tool's own form, must read back
 // to the same key, signature, embedded text and trusted comment, and the key number must print
-// as minisign prints it.
+// as minisign prints it. The bytes are also checked as a signature against the keys of the seed
+// corpus (a folder of their own): the report must agree with the reading, and only a signature
+// that reads, by a key of the folder, may be good.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "ed25519_check.h"
 #include "ed25519_text.h"
 #include "fuzz_support.h"
 
@@ -122,6 +130,76 @@ void CheckSignature(std::string_view text) {
     }
 }
 
+// The public keys of the seed corpus, whose signatures cover kSignifyData and kMinisignData.
+constexpr std::string_view kSignifyKey =
+    "untrusted comment: corpus key public key\n"
+    "RWSHs/bL83NwYH6TSn8MlqWljgjHbOC0tOr2oF55YTNWbkK7DY0y89fa\n";
+constexpr std::string_view kMinisignKey =
+    "untrusted comment: minisign public key C420D42C6CC0E4BB\n"
+    "RWS75MBsLNQgxAMa3sj7lYfRFYVMsGTOcyVXpuTlrSX3br2pyRha7t3s\n";
+constexpr std::string_view kSignifyData = "sha256 list\n";
+constexpr std::string_view kMinisignData = "data\n";
+
+// A folder of the two keys, made once and removed when the run ends.
+class KeyFolder {
+public:
+    KeyFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ed25519-fuzz-XXXXXX");
+        if (mkdtemp(pattern.data()) == nullptr) {
+            fuzz::Fail("cannot make the key folder");
+        }
+        path_ = pattern;
+        std::ofstream(path_ / "signify.pub", std::ios::binary) << kSignifyKey;
+        std::ofstream(path_ / "minisign.pub", std::ios::binary) << kMinisignKey;
+    }
+    ~KeyFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+const Settings& CheckSettings() {
+    static const KeyFolder folder;
+    static const Settings settings = [] {
+        Settings made;
+        made.keyFolders = std::vector<std::string>{folder.path()};
+        return made;
+    }();
+    return settings;
+}
+
+void CheckReport(std::string_view text) {
+    const auto parsed = ParseSignature(text);
+    const auto* file = std::get_if<Ed25519SignatureFile>(&parsed);
+    const bool minisign = file != nullptr && file->form != Ed25519SignatureFile::Form::Signify;
+    std::string_view data = minisign ? kMinisignData : kSignifyData;
+    if (file != nullptr && file->embedded) {
+        data = *file->embedded;
+    }
+    const SignatureReport report =
+        CheckEd25519OverBytes("fuzz.sig", text, data, "/nonexistent/signed", CheckSettings());
+    if (file == nullptr) {
+        fuzz::Expect(
+            report.state == SignatureState::Unreadable && report.problem == Problem::BadForm,
+            "a signature that does not read is not refused as such");
+        return;
+    }
+    fuzz::Expect(report.keyId == KeyNumberText(file->number), "the report names another key");
+    fuzz::Expect(report.state == SignatureState::Good || report.state == SignatureState::Bad ||
+                     report.state == SignatureState::UnknownKey,
+                 "a signature that reads is neither good, bad nor by an unknown key");
+    if (report.state == SignatureState::Good) {
+        fuzz::Expect(report.trustedComment == (minisign ? file->trustedComment : std::string()),
+                     "a good signature reports another trusted comment");
+    } else {
+        fuzz::Expect(report.trustedComment.empty(), "a trusted comment reported unchecked");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -130,5 +208,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "the first line is told wrongly");
     CheckPublicKey(text);
     CheckSignature(text);
+    CheckReport(text);
     return 0;
 }
