@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextStream>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -148,6 +149,32 @@ bool isSystemIdentifier(const QString& text) {
     return !hasForbiddenCharacters(text) && !(text.contains(u'"') && text.contains(u'\''));
 }
 
+bool documentTypeIsWritable(const QDomDocumentType& type) {
+    return isXmlName(type.name()) && isPublicIdentifier(type.publicId()) &&
+           isSystemIdentifier(type.systemId());
+}
+
+// Whether a save writes the document type. The document holds one even when the file has none,
+// apart from its children, and writes it whenever the file had one, even one whose name did not
+// survive the reading ("<!DOCTYPE s:\x17>" is written "<!DOCTYPE >").
+bool writesDocumentType(const QDomDocumentType& type) {
+    QString text;
+    QTextStream stream(&text);
+    type.save(stream, 0);
+    stream.flush();
+    return !text.isEmpty();
+}
+
+// The document's children in a document of their own, without the document type, which a
+// document cannot drop.
+QDomDocument withoutDocumentType(const QDomDocument& document) {
+    QDomDocument copy;
+    for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        copy.appendChild(copy.importNode(child, true));
+    }
+    return copy;
+}
+
 // Makes a node and what it holds writable as well-formed XML, and tells whether the node can
 // stay. Forbidden characters are dropped from texts, a CDATA section that then holds "]]>"
 // becomes plain text, and what still cannot be written (a comment with "--" or ending in "-",
@@ -214,11 +241,8 @@ bool makeWritable(QDomNode node) {
             instruction.setData(data);
             return true;
         }
-        case QDomNode::DocumentTypeNode: {
-            const QDomDocumentType type = node.toDocumentType();
-            return isXmlName(type.name()) && isPublicIdentifier(type.publicId()) &&
-                   isSystemIdentifier(type.systemId());
-        }
+        case QDomNode::DocumentTypeNode:
+            return documentTypeIsWritable(node.toDocumentType());
         case QDomNode::EntityReferenceNode:
         case QDomNode::EntityNode:
         case QDomNode::NotationNode:
@@ -240,6 +264,10 @@ bool makeWritable(QDomNode node) {
 }  // namespace
 
 void makeDocumentWritable(QDomDocument& document) {
+    const QDomDocumentType type = document.doctype();
+    if (writesDocumentType(type) && !documentTypeIsWritable(type)) {
+        document = withoutDocumentType(document);
+    }
     QDomProcessingInstruction declaration = xmlDeclaration(document);
     QDomNode child = document.firstChild();
     while (!child.isNull()) {

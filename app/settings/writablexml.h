@@ -24,7 +24,7 @@ QDomProcessingInstruction xmlDeclaration(const QDomDocument& document);
 bool hasForbiddenCharacters(const QString& text);
 
 // Makes the whole document writable; the XML declaration, which is written from its own
-// spelling, is checked apart.
+// spelling, is checked apart. A document type that cannot be written back is dropped.
 void makeDocumentWritable(QDomDocument& document);
 
 }  // namespace writablexml

@@ -62,6 +62,8 @@ inline QList<SeedFile> HostileSeedFiles() {
         {"comment with a control character", SettingsFile({}, "<!-- a\x02-\x02- -->")},
         {"document type without declarations",
          SettingsFile("<!DOCTYPE Config PUBLIC \"-//Sumwise//Config\" 'a\"b.dtd'>", {})},
+        {"document type whose name does not survive reading",
+         SettingsFile("<!DOCTYPE s:\x17>", {})},
         {"document type with an entity",
          SettingsFile("<!DOCTYPE Config [<!ENTITY e \"x\">]>", "<Note>&e;</Note>")},
         {"CDATA sections, one split around ]]>",
