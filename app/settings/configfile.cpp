@@ -74,6 +74,18 @@ Preamble readPreamble(const QByteArray& bytes) {
     return preamble;
 }
 
+// Whether the inner text of an XML declaration is one as XML spells it: the version, then at
+// most one encoding and one standalone, in that order. The parser takes some that are not (two
+// encodings, the last one winning) and rebuilds them well-formed.
+bool isWellFormedDeclaration(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re(^version[ \t\r\n]*=[ \t\r\n]*(?:"1\.[0-9]+"|'1\.[0-9]+'))re"
+        R"re((?:[ \t\r\n]+encoding[ \t\r\n]*=[ \t\r\n]*)re"
+        R"re((?:"[A-Za-z][A-Za-z0-9._-]*"|'[A-Za-z][A-Za-z0-9._-]*'))?)re"
+        R"re((?:[ \t\r\n]+standalone[ \t\r\n]*=[ \t\r\n]*(?:"(?:yes|no)"|'(?:yes|no)'))?$)re"));
+    return pattern.match(text).hasMatch();
+}
+
 const QRegularExpression& encodingPattern() {
     static const QRegularExpression pattern(
         QStringLiteral(R"re(encoding\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
@@ -110,7 +122,8 @@ std::optional<ParsedFile> parseFile(const QByteArray& bytes) {
     QDomProcessingInstruction declaration = xmlDeclaration(parsed.document);
     // The spelling is kept only where it can be written back as it stands.
     if (!declaration.isNull() && !preamble.declaration.isEmpty() &&
-        !hasForbiddenCharacters(preamble.declaration)) {
+        !hasForbiddenCharacters(preamble.declaration) &&
+        isWellFormedDeclaration(preamble.declaration)) {
         declaration.setData(preamble.declaration);
     }
     makeDocumentWritable(parsed.document);
