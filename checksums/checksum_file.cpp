@@ -505,17 +505,6 @@ LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes, TextR
     return LoadOpen(fd.get(), BaseNameOf(path), maxBytes, rule);
 }
 
-LoadError ReadChecksumFile(const std::string& path, std::string& text, int& errnoValue,
-                           std::size_t maxBytes) {
-    int raw = -1;
-    const LoadError error = OpenChecksumFile(path, raw, errnoValue);
-    const UniqueFd fd(raw);
-    if (error != LoadError::None) {
-        return error;
-    }
-    return ReadOpen(fd.get(), maxBytes, text, errnoValue);
-}
-
 LoadResult ParseChecksumFile(std::string text, std::string_view name, TextRule rule) {
     return Parse(std::move(text), BaseNameOf(name), rule);
 }

@@ -81,11 +81,8 @@ enum class TextRule { Utf8, AnyBytes };
 LoadResult LoadChecksumFile(const std::string& path, std::size_t maxBytes = kMaxChecksumFileBytes,
                             TextRule rule = TextRule::Utf8);
 
-// The two halves of LoadChecksumFile, for a caller that looks at the bytes in between (a
-// signature over them): reads the file whole into `text` by the same rules, and takes apart the
-// `text` of a checksum file named `name`.
-LoadError ReadChecksumFile(const std::string& path, std::string& text, int& errnoValue,
-                           std::size_t maxBytes = kMaxChecksumFileBytes);
+// Takes apart the `text` of a checksum file named `name` as LoadChecksumFile does once it has
+// read the file.
 LoadResult ParseChecksumFile(std::string text, std::string_view name,
                              TextRule rule = TextRule::Utf8);
 

@@ -277,7 +277,6 @@ void Collect(const GpgRun& run, gpgme_ctx_t context, gpgme_error_t error, Verifi
             SeenSignature seen;
             seen.verdict = VerdictOf(signature);
             seen.fingerprint = signature->fpr != nullptr ? signature->fpr : "";
-            seen.timestamp = signature->timestamp;
             if (seen.verdict == Verdict::Other) {
                 seen.detail = gpgme_strerror(signature->status);
             }

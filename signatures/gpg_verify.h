@@ -29,8 +29,7 @@ enum class Verdict {
 struct SeenSignature {
     Verdict verdict = Verdict::Other;
     std::string fingerprint;  // of the signing key, or only its 16-digit ID when gpg gave no more
-    std::int64_t timestamp = 0;
-    std::string detail;  // gpg's words for Other
+    std::string detail;       // gpg's words for Other
 };
 
 struct Verification {

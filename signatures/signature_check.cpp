@@ -230,7 +230,6 @@ public:
             const std::string& fingerprint = decisive->fingerprint;
             report.keyId =
                 fingerprint.size() > 16 ? fingerprint.substr(fingerprint.size() - 16) : fingerprint;
-            report.signedAt = decisive->timestamp;
             if (decisive->verdict != Verdict::NoKey && !fingerprint.empty() && !watch_.Fired() &&
                 !watch_.Cancelled()) {
                 NameSigner(fingerprint, report);

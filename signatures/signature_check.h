@@ -97,7 +97,6 @@ struct SignatureReport {
     std::string userId;               // the signer's user ID: only one that the key itself
                                       // binds by its signature; empty when none is known
     KeySource source;                 // where the key was found
-    std::int64_t signedAt = 0;        // seconds since 1970, as the signature claims
     std::string keyComment;           // minisign: the comment of the trusted key file
     std::string trustedComment;       // minisign: the signed trusted comment, once found good
     std::string keyFolder;            // signify, minisign, UnknownKey: where to put the key
@@ -142,9 +141,6 @@ bool Ed25519SupportedByThisBuild();
 // Why no signature can be checked: this build has no GPGME, or gpg cannot be started. Empty
 // when signatures can be checked.
 std::string UnavailableReason();
-inline bool Available() {
-    return UnavailableReason().empty();
-}
 
 enum class Signed {
     List,      // a checksum file: LIST.sign, LIST.gpg, LIST.asc, LIST.sig, LIST.minisig

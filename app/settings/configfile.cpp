@@ -1,46 +1,32 @@
 #include "configfile.h"
 
+#include "configkeys.h"
 #include "methodnames.h"
 #include "safefile.h"
+#include "writablexml.h"
 
 #include <QDir>
 #include <QDomElement>
 #include <QDomProcessingInstruction>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QXmlStreamReader>
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <utility>
 
 namespace {
 
-// The elements under the root, in the order of a created file. Elements added later stand
-// after the earlier ones, so that a file of an earlier version only gains elements at its end.
-constexpr std::array<const char*, 9> kElementNames = {
-    "DefaultHash",     "InitialShowShell", "ShowBalloonHint", "StayOnTop",
-    "AlphaBlend",      "AlphaBlendValue",  "FontColor",       "CompareWithChecksumFiles",
-    "CheckSignatures",
-};
-enum ElementIndex {
-    kDefaultHash,
-    kInitialShowShell,
-    kShowBalloonHint,
-    kStayOnTop,
-    kAlphaBlend,
-    kAlphaBlendValue,
-    kFontColor,
-    kCompareWithChecksumFiles,
-    kCheckSignatures,
-};
+using configkeys::ElementTexts;
+using configkeys::kDefaultHash;
+using configkeys::kElementNames;
+using configkeys::readValues;
+using writablexml::fitsTheDocument;
+using writablexml::hasForbiddenCharacters;
+using writablexml::makeDocumentWritable;
+using writablexml::xmlDeclaration;
 
 constexpr int kIndent = 2;
 // A settings file is a few hundred bytes; a far larger file is not one, and reading it whole
@@ -49,99 +35,6 @@ constexpr qint64 kMaxFileSize = 1 << 20;
 
 QString rootName() {
     return QStringLiteral("Config");
-}
-
-QString booleanText(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-// The element texts for a set of values, in the order of kElementNames.
-std::array<QString, kElementNames.size()> ElementTexts(const Settings& settings) {
-    return {
-        settings.defaultHash,
-        booleanText(settings.initialShowShell),
-        booleanText(settings.showBalloonHint),
-        booleanText(settings.stayOnTop),
-        booleanText(settings.alphaBlend),
-        QString::number(settings.alphaBlendValue),
-        QString::number(settings.fontColor),
-        booleanText(settings.compareWithChecksumFiles),
-        booleanText(settings.checkSignatures),
-    };
-}
-
-// "True" or "False" in any case; a number is false for zero and true otherwise.
-std::optional<bool> parseBoolean(const QString& text) {
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-        return false;
-    }
-    bool isNumber = false;
-    const double number = QLocale::c().toDouble(text, &isNumber);
-    if (!isNumber || std::isnan(number)) {
-        return std::nullopt;
-    }
-    return number != 0.0;
-}
-
-// Decimal digits with an optional sign. Values beyond 64 bits saturate: every caller limits
-// the value to a small range anyway.
-std::optional<qint64> parseInteger(const QString& text) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!decimal.match(text).hasMatch()) {
-        return std::nullopt;
-    }
-    bool fits = false;
-    const qint64 value = text.toLongLong(&fits);
-    if (fits) {
-        return value;
-    }
-    return text.startsWith(u'-') ? std::numeric_limits<qint64>::min()
-                                 : std::numeric_limits<qint64>::max();
-}
-
-// A settings file nests two levels deep and holds a handful of elements; extra elements of the
-// user's may add a few more. Far deeper nesting or far more elements is no settings file, and
-// building a document of it takes seconds to minutes.
-constexpr int kMaxDepth = 32;
-constexpr int kMaxElements = 10000;
-
-// Whether the document can be built from the bytes and saved again without losing anything:
-// well-formed, nested no deeper than kMaxDepth, no more than kMaxElements, and with no declarations
-// of its own in a document type (the document drops them on saving, with the entities they define)
-// nor references to entities it cannot resolve. One streaming pass, so that a hostile file is
-// turned away in milliseconds, before the document is built.
-bool fitsTheDocument(const QByteArray& bytes) {
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    int elements = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (++depth > kMaxDepth || ++elements > kMaxElements) {
-                    return false;
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            case QXmlStreamReader::DTD: {
-                // An internal subset closes with "]" just before the final ">".
-                const QStringView text = reader.text().trimmed();
-                if (text.chopped(1).trimmed().endsWith(u']')) {
-                    return false;
-                }
-                break;
-            }
-            case QXmlStreamReader::EntityReference:
-                return false;
-            default:
-                break;
-        }
-    }
-    return !reader.hasError();
 }
 
 struct Preamble {
@@ -181,12 +74,16 @@ Preamble readPreamble(const QByteArray& bytes) {
     return preamble;
 }
 
-QDomProcessingInstruction xmlDeclaration(const QDomDocument& document) {
-    const QDomNode first = document.firstChild();
-    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml")) {
-        return first.toProcessingInstruction();
-    }
-    return {};
+// Whether the inner text of an XML declaration is one as XML spells it: the version, then at
+// most one encoding and one standalone, in that order. The parser takes some that are not (two
+// encodings, the last one winning) and rebuilds them well-formed.
+bool isWellFormedDeclaration(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re(^version[ \t\r\n]*=[ \t\r\n]*(?:"1\.[0-9]+"|'1\.[0-9]+'))re"
+        R"re((?:[ \t\r\n]+encoding[ \t\r\n]*=[ \t\r\n]*)re"
+        R"re((?:"[A-Za-z][A-Za-z0-9._-]*"|'[A-Za-z][A-Za-z0-9._-]*'))?)re"
+        R"re((?:[ \t\r\n]+standalone[ \t\r\n]*=[ \t\r\n]*(?:"(?:yes|no)"|'(?:yes|no)'))?$)re"));
+    return pattern.match(text).hasMatch();
 }
 
 const QRegularExpression& encodingPattern() {
@@ -208,199 +105,6 @@ void setElementText(QDomElement& element, const QString& text) {
     element.appendChild(element.ownerDocument().createTextNode(text));
 }
 
-void appendTextElement(QDomElement& parent, const QString& name, const QString& text) {
-    QDomDocument document = parent.ownerDocument();
-    QDomElement element = document.createElement(name);
-    element.appendChild(document.createTextNode(text));
-    parent.appendChild(element);
-}
-
-// XML 1.0 allows tab, line feed, carriage return and the code points from U+0020 on, except
-// the surrogates and U+FFFE/U+FFFF; a surrogate is allowed only as half of a pair.
-bool isXmlCharacter(char32_t code) {
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-// The text without the characters that XML 1.0 forbids. They are dropped rather than replaced
-// with U+FFFD: they show nothing, no value of ours holds them, and U+FFFD may not exist in the
-// file's declared encoding, which would turn the whole file into UTF-8.
-QString withoutForbiddenCharacters(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar unit = text.at(i);
-        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            kept.append(unit);
-            kept.append(text.at(++i));
-        } else if (!unit.isSurrogate() && isXmlCharacter(unit.unicode())) {
-            kept.append(unit);
-        }
-    }
-    return kept;
-}
-
-bool hasForbiddenCharacters(const QString& text) {
-    return withoutForbiddenCharacters(text).size() != text.size();
-}
-
-bool isNameStartCharacter(char32_t code) {
-    return code == u':' || code == u'_' || (code >= u'A' && code <= u'Z') ||
-           (code >= u'a' && code <= u'z') || (code >= 0xC0 && code <= 0xD6) ||
-           (code >= 0xD8 && code <= 0xF6) || (code >= 0xF8 && code <= 0x2FF) ||
-           (code >= 0x370 && code <= 0x37D) || (code >= 0x37F && code <= 0x1FFF) ||
-           (code >= 0x200C && code <= 0x200D) || (code >= 0x2070 && code <= 0x218F) ||
-           (code >= 0x2C00 && code <= 0x2FEF) || (code >= 0x3001 && code <= 0xD7FF) ||
-           (code >= 0xF900 && code <= 0xFDCF) || (code >= 0xFDF0 && code <= 0xFFFD) ||
-           (code >= 0x10000 && code <= 0xEFFFF);
-}
-
-bool isNameCharacter(char32_t code) {
-    return isNameStartCharacter(code) || code == u'-' || code == u'.' ||
-           (code >= u'0' && code <= u'9') || code == 0xB7 || (code >= 0x300 && code <= 0x36F) ||
-           (code >= 0x203F && code <= 0x2040);
-}
-
-// Whether the program's own reader takes the name as an element's. In places it is stricter
-// than the XML 1.0 name rules (it refuses U+FEFF, for one), while it checks the names of
-// attributes, and targets without data, only loosely: it loads some names that it refuses
-// once they are written back.
-bool readerTakesName(const QString& name) {
-    QXmlStreamReader reader(QStringLiteral("<%1/>").arg(name));
-    reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
-        reader.readNext();
-    }
-    return !reader.hasError();
-}
-
-// An XML name, as element and attribute names and processing instruction targets have to be,
-// that both the XML 1.0 rules and the program's reader take.
-bool isXmlName(const QString& name) {
-    const QList<uint> codes = name.toUcs4();
-    // toUcs4() turns a lone surrogate into U+FFFD, which names may hold.
-    if (codes.isEmpty() || hasForbiddenCharacters(name) || !isNameStartCharacter(codes.front())) {
-        return false;
-    }
-    return std::all_of(codes.begin() + 1, codes.end(),
-                       [](uint code) { return isNameCharacter(code); }) &&
-           readerTakesName(name);
-}
-
-// The characters a public identifier may hold.
-bool isPublicIdentifier(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"re(^[- \r\na-zA-Z0-9'()+,./:=?;!*#@$_%]*$)re"));
-    return pattern.match(text).hasMatch();
-}
-
-bool isSystemIdentifier(const QString& text) {
-    return !hasForbiddenCharacters(text) && !(text.contains(u'"') && text.contains(u'\''));
-}
-
-// Makes a node and what it holds writable as well-formed XML, and tells whether the node can
-// stay. Forbidden characters are dropped from texts, a CDATA section that then holds "]]>"
-// becomes plain text, and what still cannot be written (a comment with "--" or ending in "-",
-// a processing instruction with "?>" in its data or a target that is no name or is reserved,
-// an element or attribute whose name is no name, entity nodes) is dropped, since keeping the
-// user's extra content is worth less than a file that can be read again.
-bool makeWritable(QDomNode node) {
-    switch (node.nodeType()) {
-        case QDomNode::ElementNode: {
-            QDomElement element = node.toElement();
-            if (!isXmlName(element.tagName())) {
-                return false;
-            }
-            const QDomNamedNodeMap attributes = element.attributes();
-            QStringList badNames;
-            for (int i = 0; i < attributes.count(); ++i) {
-                QDomAttr attribute = attributes.item(i).toAttr();
-                if (!isXmlName(attribute.name())) {
-                    badNames << attribute.name();
-                } else if (hasForbiddenCharacters(attribute.value())) {
-                    attribute.setValue(withoutForbiddenCharacters(attribute.value()));
-                }
-            }
-            for (const QString& name : badNames) {
-                element.removeAttribute(name);
-            }
-            break;
-        }
-        case QDomNode::TextNode: {
-            QDomText text = node.toText();
-            if (hasForbiddenCharacters(text.data())) {
-                text.setData(withoutForbiddenCharacters(text.data()));
-            }
-            return true;
-        }
-        case QDomNode::CDATASectionNode: {
-            QDomCDATASection section = node.toCDATASection();
-            const QString data = withoutForbiddenCharacters(section.data());
-            if (data.contains(QLatin1String("]]>"))) {
-                node.parentNode().replaceChild(node.ownerDocument().createTextNode(data), node);
-            } else if (data.size() != section.data().size()) {
-                section.setData(data);
-            }
-            return true;
-        }
-        case QDomNode::CommentNode: {
-            QDomComment comment = node.toComment();
-            const QString data = withoutForbiddenCharacters(comment.data());
-            if (data.contains(QLatin1String("--")) || data.endsWith(u'-')) {
-                return false;
-            }
-            comment.setData(data);
-            return true;
-        }
-        case QDomNode::ProcessingInstructionNode: {
-            QDomProcessingInstruction instruction = node.toProcessingInstruction();
-            const QString data = withoutForbiddenCharacters(instruction.data());
-            const QString target = instruction.target();
-            if (!isXmlName(target) ||
-                target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 ||
-                data.contains(QLatin1String("?>"))) {
-                return false;
-            }
-            instruction.setData(data);
-            return true;
-        }
-        case QDomNode::DocumentTypeNode: {
-            const QDomDocumentType type = node.toDocumentType();
-            return isXmlName(type.name()) && isPublicIdentifier(type.publicId()) &&
-                   isSystemIdentifier(type.systemId());
-        }
-        case QDomNode::EntityReferenceNode:
-        case QDomNode::EntityNode:
-        case QDomNode::NotationNode:
-            return false;
-        default:
-            break;
-    }
-    QDomNode child = node.firstChild();
-    while (!child.isNull()) {
-        const QDomNode next = child.nextSibling();
-        if (!makeWritable(child)) {
-            node.removeChild(child);
-        }
-        child = next;
-    }
-    return true;
-}
-
-// Makes the whole document writable; the XML declaration, which is written from its own
-// spelling, is checked apart.
-void makeDocumentWritable(QDomDocument& document) {
-    QDomProcessingInstruction declaration = xmlDeclaration(document);
-    QDomNode child = document.firstChild();
-    while (!child.isNull()) {
-        const QDomNode next = child.nextSibling();
-        if (child != declaration && !makeWritable(child)) {
-            document.removeChild(child);
-        }
-        child = next;
-    }
-}
-
 struct ParsedFile {
     QDomDocument document;
     bool byteOrderMark = false;
@@ -418,55 +122,12 @@ std::optional<ParsedFile> parseFile(const QByteArray& bytes) {
     QDomProcessingInstruction declaration = xmlDeclaration(parsed.document);
     // The spelling is kept only where it can be written back as it stands.
     if (!declaration.isNull() && !preamble.declaration.isEmpty() &&
-        !hasForbiddenCharacters(preamble.declaration)) {
+        !hasForbiddenCharacters(preamble.declaration) &&
+        isWellFormedDeclaration(preamble.declaration)) {
         declaration.setData(preamble.declaration);
     }
     makeDocumentWritable(parsed.document);
     return parsed;
-}
-
-// The settings under the root. Missing elements are appended to the root first, in the order
-// of a created file. `valuesRead` tells whether every value present could be read.
-Settings readValues(QDomElement root, bool* valuesRead) {
-    const auto defaultTexts = ElementTexts(Settings{});
-    for (size_t i = 0; i < kElementNames.size(); ++i) {
-        if (root.firstChildElement(kElementNames[i]).isNull()) {
-            appendTextElement(root, kElementNames[i], defaultTexts[i]);
-        }
-    }
-    const auto text = [&root](ElementIndex index) {
-        return root.firstChildElement(kElementNames[index]).text().trimmed();
-    };
-
-    Settings settings;
-    *valuesRead = true;
-    settings.defaultHash = canonicalHashName(text(kDefaultHash));
-    const auto readBoolean = [&](ElementIndex index, bool& value) {
-        if (const std::optional<bool> parsed = parseBoolean(text(index))) {
-            value = *parsed;
-        } else {
-            *valuesRead = false;
-        }
-    };
-    readBoolean(kInitialShowShell, settings.initialShowShell);
-    readBoolean(kShowBalloonHint, settings.showBalloonHint);
-    readBoolean(kStayOnTop, settings.stayOnTop);
-    readBoolean(kAlphaBlend, settings.alphaBlend);
-    readBoolean(kCompareWithChecksumFiles, settings.compareWithChecksumFiles);
-    readBoolean(kCheckSignatures, settings.checkSignatures);
-    // The stored range 4..10 and the slider's range 5..10 together leave 5..10.
-    if (const std::optional<qint64> position = parseInteger(text(kAlphaBlendValue))) {
-        settings.alphaBlendValue = static_cast<int>(std::clamp<qint64>(*position, 5, 10));
-    } else {
-        *valuesRead = false;
-    }
-    // Out of range falls back to the first scheme, not to the nearest one.
-    if (const std::optional<qint64> index = parseInteger(text(kFontColor))) {
-        settings.fontColor = (*index < 0 || *index > 4) ? 0 : static_cast<int>(*index);
-    } else {
-        *valuesRead = false;
-    }
-    return settings;
 }
 
 // Whether the bytes, parsed as a settings file, give back every value as `expected`.

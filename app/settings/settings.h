@@ -15,8 +15,8 @@ struct Settings {
     int fontColor = 0;        // 0 white, 1 blue, 2 green, 3 red, 4 one colour per box
     // A named file that a checksum file beside it lists gets the listed value to compare with.
     bool compareWithChecksumFiles = true;
-    // The OpenPGP signature of such a checksum file (or of the named file itself) is checked, and
-    // the verdict says what it is worth.
+    // The signature (OpenPGP, signify or minisign) of such a checksum file (or of the named file
+    // itself) is checked, and the verdict says what it is worth.
     bool checkSignatures = true;
 
     friend bool operator==(const Settings&, const Settings&) = default;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "digest/blake3.h"
+#include "disk_facts.h"
 #include "pipeline/cpu_budget.h"
 #include "pipeline/subtree_pool.h"
 
@@ -198,50 +199,11 @@ SubtreeEnd HashFileSubtrees(const FileSubtreeRun& run) {
 }
 
 bool DeviceRotates(dev_t device, const std::string& sysRoot) {
-    const std::string link = sysRoot + "/dev/block/" + std::to_string(major(device)) + ":" +
-                             std::to_string(minor(device));
-    char resolved[PATH_MAX];
-    if (::realpath(link.c_str(), resolved) == nullptr) {
-        return false;
-    }
-    std::string path = resolved;
-    // A partition has no queue of its own: its disk, the folder above it, has.
-    for (int up = 0; up < 2; ++up) {
-        std::ifstream flag(path + "/queue/rotational");
-        char value = '0';
-        if (flag >> value) {
-            return value == '1';
-        }
-        const size_t slash = path.find_last_of('/');
-        if (slash == std::string::npos || slash == 0) {
-            break;
-        }
-        path.resize(slash);
-    }
-    return false;
+    return diskfacts::DeviceRotates(device, sysRoot);
 }
 
 bool AllPagesCached(int fd, uint64_t size) {
-    const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-    constexpr uint64_t kWindow = uint64_t{64} << 20;  // mapped one after another
-    std::vector<unsigned char> resident;
-    for (uint64_t at = 0; at < size; at += kWindow) {
-        const auto length = static_cast<size_t>(std::min(kWindow, size - at));
-        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(at));
-        if (map == MAP_FAILED) {
-            return false;
-        }
-        resident.resize((length + page - 1) / page);
-        bool cached = ::mincore(map, length, resident.data()) == 0;
-        for (size_t i = 0; cached && i < resident.size(); ++i) {
-            cached = (resident[i] & 1) != 0;
-        }
-        ::munmap(map, length);
-        if (!cached) {
-            return false;
-        }
-    }
-    return true;
+    return diskfacts::AllPagesCached(fd, size);
 }
 
 bool WantsSubtreeThreads(int fd, uint64_t size) {

@@ -588,14 +588,11 @@ TEST(ChecksumFileLoad, AnyBytesKeepsNamesOfAnotherEncoding) {
     EXPECT_EQ(LoadChecksumFile(nul, kMaxChecksumFileBytes, TextRule::AnyBytes).error,
               LoadError::Binary);
 
-    // The two halves give what the whole load gives.
-    std::string text;
-    int errnoValue = 0;
-    ASSERT_EQ(ReadChecksumFile(latin1, text, errnoValue), LoadError::None);
-    const LoadResult parsed = ParseChecksumFile(text, latin1, TextRule::AnyBytes);
+    // The text alone gives what the whole load gives.
+    const LoadResult parsed =
+        ParseChecksumFile(kSha256 + "  caf\xE9.iso\n", latin1, TextRule::AnyBytes);
     ASSERT_EQ(parsed.file.entries.size(), 1u);
     EXPECT_EQ(parsed.file.entries[0].name, loaded.file.entries[0].name);
-    EXPECT_EQ(ReadChecksumFile(folder / "none", text, errnoValue), LoadError::NotFound);
 }
 
 // The superuser reads every file, so then the load runs in a child process as "nobody".

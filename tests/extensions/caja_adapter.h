@@ -1,5 +1,5 @@
-// The module test's view of Caja: its module's types, a file info a test can make, and the
-// provider's menu items and property pages.
+// The module test's view of Caja: its library's names (in fm::lib) for the adapter that Nemo and
+// Caja share.
 #pragma once
 
 #include <libcaja-extension/caja-extension-types.h>
@@ -7,81 +7,23 @@
 #include <libcaja-extension/caja-menu-provider.h>
 #include <libcaja-extension/caja-property-page-provider.h>
 
-#include "module_adapter.h"
-
 extern "C" void caja_module_initialize(GTypeModule* module);
 extern "C" void caja_module_list_types(const GType** types, int* count);
 
-namespace fm {
-
+namespace fm::lib {
 inline const char* kName = "Caja";
+inline const char* kFileInfoTypeName = "SumwiseTestCajaFileInfo";
+using FileInfo = CajaFileInfo;
+using FileInfoInterface = CajaFileInfoIface;
+using MenuProvider = CajaMenuProvider;
+using PropertyPageProvider = CajaPropertyPageProvider;
+constexpr auto& fileInfoType = caja_file_info_get_type;
+constexpr auto& menuProviderType = caja_menu_provider_get_type;
+constexpr auto& propertyPageProviderType = caja_property_page_provider_get_type;
+constexpr auto& menuItemsOf = caja_menu_provider_get_file_items;
+constexpr auto& pagesOf = caja_property_page_provider_get_pages;
+constexpr auto& moduleInitialize = caja_module_initialize;
+constexpr auto& moduleListTypes = caja_module_list_types;
+}  // namespace fm::lib
 
-// A file info over a location, as Caja hands its files to an extension.
-struct TestFileInfo {
-    GObject parent;
-    GFile* location;
-    gboolean folder;
-};
-
-inline GType testFileInfoType() {
-    static const GType type = [] {
-        static const GTypeInfo info = {
-            sizeof(GObjectClass), nullptr, nullptr, nullptr, nullptr, nullptr,
-            sizeof(TestFileInfo), 0,       nullptr, nullptr};
-        const GType made =
-            g_type_register_static(G_TYPE_OBJECT, "SumwiseTestCajaFileInfo", &info, GTypeFlags(0));
-        static const GInterfaceInfo fileInfo = {
-            [](gpointer iface, gpointer) {
-                auto* file = static_cast<CajaFileInfoIface*>(iface);
-                file->get_location = [](CajaFileInfo* self) {
-                    return G_FILE(g_object_ref(reinterpret_cast<TestFileInfo*>(self)->location));
-                };
-                file->is_directory = [](CajaFileInfo* self) {
-                    return reinterpret_cast<TestFileInfo*>(self)->folder;
-                };
-                file->get_uri = [](CajaFileInfo* self) {
-                    return g_file_get_uri(reinterpret_cast<TestFileInfo*>(self)->location);
-                };
-                file->get_name = [](CajaFileInfo* self) {
-                    return g_file_get_basename(reinterpret_cast<TestFileInfo*>(self)->location);
-                };
-            },
-            nullptr, nullptr};
-        g_type_add_interface_static(made, CAJA_TYPE_FILE_INFO, &fileInfo);
-        return made;
-    }();
-    return type;
-}
-
-inline GObject* newFileInfo(const std::string& uri, bool folder) {
-    auto* info = static_cast<TestFileInfo*>(g_object_new(testFileInfoType(), nullptr));
-    // The location is never freed: a test makes a handful.
-    info->location = g_file_new_for_commandline_arg(uri.c_str());
-    info->folder = folder;
-    return G_OBJECT(info);
-}
-
-inline GObject* newProvider() {
-    static const GType type = [] {
-        caja_module_initialize(testTypeModule());
-        const GType* types = nullptr;
-        int count = 0;
-        caja_module_list_types(&types, &count);
-        return count == 1 ? types[0] : G_TYPE_INVALID;
-    }();
-    return type == G_TYPE_INVALID ? nullptr : G_OBJECT(g_object_new(type, nullptr));
-}
-
-inline std::vector<MenuEntry> menuItems(GObject* provider, GtkWidget* window, GList* files) {
-    GList* items = caja_menu_provider_get_file_items(CAJA_MENU_PROVIDER(provider), window, files);
-    return takeMenuEntries(items, "tip");
-}
-
-// The content of each page the provider gives, to be placed in a window.
-inline std::vector<GtkWidget*> pages(GObject* provider, GList* files) {
-    GList* list =
-        caja_property_page_provider_get_pages(CAJA_PROPERTY_PAGE_PROVIDER(provider), files);
-    return takePageContents(list);
-}
-
-}  // namespace fm
+#include "forked_adapter.h"

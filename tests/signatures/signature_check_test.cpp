@@ -124,7 +124,6 @@ TEST_P(DetachedForms, GoodSignatureNamesTheSignerAndTheKeyringPackage) {
     ExpectSigner(check.report, "trusted", testmaterial::kTrustedUid, KeySource::Kind::KeyringFile);
     EXPECT_EQ(check.report.source.keyring, tree_.PackageKeyring());
     EXPECT_EQ(check.report.source.package, kPackage);
-    EXPECT_GT(check.report.signedAt, 0);
     EXPECT_EQ(check.text, material().Bytes("list.txt"));
 }
 

@@ -1,0 +1,3 @@
+untrusted comment: verify with sf.pub
+RWSHs/bL83NwYPcH+6usnPh1yGLEWWnEM7xL+90tTT1F2PndJIf7cPopoesywgAlIYzO8q8TxG1kHorPIfJCGtQQ1EByJAyw1go=
+sha256 list
