@@ -138,7 +138,6 @@ ListedValue ListedValue::find(const QString& filePath, const Options& options) {
         listings.insert(listings.end(), list.listings.begin(), list.listings.end());
     }
     checksums::SortByMethod(listings);
-    value.signatureChecked = true;
     takeListings(listings, value);
     if (!value.found()) {
         return value;

@@ -30,7 +30,6 @@ public:
     // The list's signature, or when it has none the file's own (NAME.sig, NAME.asc); state None
     // when neither is there or signatures were not checked.
     signatures::SignatureReport signature;
-    bool signatureChecked = false;
     bool signatureOfFile = false;  // `signature` is the file's own, not the list's
     // The list has no signature and the file has one of its own, which gpg checks by reading the
     // whole file: checkFileSignature() gives it, apart, so that hashing need not wait for it.

@@ -45,7 +45,6 @@ public:
     ListRun* run() const { return run_; }
     // True while the files are walked or hashed.
     bool isBusy() const { return feed_->isWalking() || run_->isRunning(); }
-    bool isSaving() const { return saver_ != nullptr; }
 
     // The name a list in `form` of the current method is saved under by default.
     QString defaultListName(checksums::ListForm form) const;

@@ -18,7 +18,6 @@ public:
     explicit VerifyFilter(VerifyModel* model, QObject* parent = nullptr);
 
     void setHideMissing(bool hide);
-    bool hidesMissing() const { return hideMissing_; }
     void setProblemsOnly(bool only);
     bool showsProblemsOnly() const { return problemsOnly_; }
 

@@ -179,10 +179,6 @@ void VerifyModel::flush() {
     }
 }
 
-bool VerifyModel::isMissing(int row) const {
-    return row >= 0 && row < run_->count() && run_->state(row) == ListRun::State::Missing;
-}
-
 int VerifyModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(nameStarts_.size());
 }

@@ -9,7 +9,6 @@
 #include <QByteArrayView>
 #include <QColor>
 #include <QList>
-#include <QLocale>
 #include <utility>
 #include <vector>
 
@@ -42,7 +41,6 @@ public:
     // Tells the views of every change now.
     void flush();
 
-    bool isMissing(int row) const;
     const ListRun* run() const { return run_; }
     // The name of `row` as the checksum file writes it, in its own bytes.
     QByteArrayView nameBytes(int row) const;
@@ -76,5 +74,4 @@ private:
     std::vector<std::pair<int, int>> changes_;
     int changedRows_ = 0;
     QTimer* refresh_ = nullptr;
-    QLocale locale_;
 };

@@ -51,7 +51,6 @@ public:
 
     SchedulerQueues& queues() { return queues_; }
     bool IsStarted() const;
-    int32_t UrgentPlaces() const { return urgentPlaces_; }
     // Worker threads alive now.
     int32_t WorkerCount() const;
 
