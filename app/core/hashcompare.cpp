@@ -109,9 +109,7 @@ HashCompare::PastedValue HashCompare::readValue(const QString& trimmedCompare) {
         }
         pasted.value = QString::fromLatin1(decoded.decoded.toHex());
         pasted.method = form.name;
-        pasted.kind = checksums::MethodByName(std::string_view(form.name.data(), form.name.size()))
-                          ? PastedValue::Value
-                          : PastedValue::UnsupportedMethod;
+        pasted.kind = PastedValue::Value;
         return pasted;
     }
     if (text.contains(u'\n') || text.contains(u'\r')) {
@@ -161,9 +159,7 @@ HashCompare::Decision HashCompare::decide(const Situation& situation) {
     decision.value = pasted.value;
     if (pasted.kind != PastedValue::Value) {
         decision.kind = Decision::Refused;
-        decision.warning = pasted.kind == PastedValue::UnsupportedMethod
-                               ? UiText::unsupportedMethod(pasted.method)
-                           : pasted.kind == PastedValue::NoMethodOfLength
+        decision.warning = pasted.kind == PastedValue::NoMethodOfLength
                                ? UiText::noMethodOfLength(int(pasted.value.size()))
                                : UiText::notAHashValue();
         return decision;

@@ -36,10 +36,9 @@ public:
     // or a method-prefixed base64 value, or something that cannot be compared.
     struct PastedValue {
         enum Kind {
-            Value,              // `value` holds hexadecimal digits
-            NotAValue,          // no hash value in any form the program reads
-            NoMethodOfLength,   // hexadecimal, but no method's results have `value`'s length
-            UnsupportedMethod,  // a value of `method`, which the program cannot compute
+            Value,             // `value` holds hexadecimal digits
+            NotAValue,         // no hash value in any form the program reads
+            NoMethodOfLength,  // hexadecimal, but no method's results have `value`'s length
         };
         Kind kind = NotAValue;
         QString value;

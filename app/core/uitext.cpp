@@ -1,5 +1,10 @@
 #include "uitext.h"
 
+#include <set>
+
+#include "methodnames.h"
+#include "methods.h"
+
 QString UiText::readFailureReason(ReadFailure reason) {
     switch (reason) {
         case ReadFailure::NotFound:
@@ -33,4 +38,20 @@ QString UiText::wrapString(const QString& text, int width) {
         pieces << text.mid(start, width);
     }
     return pieces.join(lineBreak());
+}
+
+QString UiText::noMethodOfLength(int digits) {
+    std::set<int> lengths;
+    for (const QString& name : hashMethodNames()) {
+        if (const checksums::MethodInfo* method = checksums::MethodByName(name.toStdString())) {
+            lengths.insert(static_cast<int>(method->hexLength));
+        }
+    }
+    QStringList known;
+    for (const int length : lengths) {
+        known.append(QString::number(length));
+    }
+    return tr("%1 桁のハッシュを出す計算方法はありません（%2 桁）")
+        .arg(digits)
+        .arg(known.join(QStringLiteral("・")));
 }

@@ -131,13 +131,8 @@ public:
             "比較用の値がハッシュではありません（16進数の値かチェックサムファイルの行を"
             "入力してください）");
     }
-    static QString noMethodOfLength(int digits) {
-        return tr("%1 桁のハッシュを出す計算方法はありません（4・8・32・40・64・128 桁）")
-            .arg(digits);
-    }
-    static QString unsupportedMethod(const QString& method) {
-        return tr("%1 の値です。%1 は計算できないため比較できません").arg(method);
-    }
+    // Names the lengths the methods of the method list give, so that the list never goes stale.
+    static QString noMethodOfLength(int digits);
     // The hint of the comparison field's label while it holds a checksum file's value.
     static QString listedValueHint(const QString& checksumFile) {
         return tr("%1 に記載された値です。").arg(checksumFile);

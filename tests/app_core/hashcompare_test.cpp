@@ -17,6 +17,7 @@ const QString kSha256 =
 class HashCompareTest : public QObject {
     Q_OBJECT
 private slots:
+    void lengthsOfNoMethodNameEveryLength();
     void matches_data();
     void matches();
     void methodsOfValue_data();
@@ -409,6 +410,14 @@ void HashCompareTest::pastedText() {
     QCOMPARE(decision.runMethod, runMethod);
     QCOMPARE(decision.otherName, otherName);
     QCOMPARE(decision.warning, warning);
+}
+
+// The refusal of a value of no method's length names the lengths the method list gives.
+void HashCompareTest::lengthsOfNoMethodNameEveryLength() {
+    QCOMPARE(
+        UiText::noMethodOfLength(30),
+        QStringLiteral(
+            "30 桁のハッシュを出す計算方法はありません（4・8・16・32・40・56・64・96・128 桁）"));
 }
 
 QTEST_APPLESS_MAIN(HashCompareTest)
