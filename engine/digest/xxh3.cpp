@@ -1,11 +1,35 @@
 #include "xxh3.h"
 
 #include <xxhash.h>
+#if SUMWORKS_XXHASH_DISPATCH
+#define XXH_DISPATCH_DISABLE_REPLACE
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cstring>
 #include <new>
 
 namespace sumworks {
+namespace {
+
+// The updates that choose the widest vector unit of the CPU where the library has them.
+XXH_errorcode Update64(XXH3_state_t* state, const uint8_t* data, size_t length) {
+#if SUMWORKS_XXHASH_DISPATCH
+    return XXH3_64bits_update_dispatch(state, data, length);
+#else
+    return XXH3_64bits_update(state, data, length);
+#endif
+}
+
+XXH_errorcode Update128(XXH3_state_t* state, const uint8_t* data, size_t length) {
+#if SUMWORKS_XXHASH_DISPATCH
+    return XXH3_128bits_update_dispatch(state, data, length);
+#else
+    return XXH3_128bits_update(state, data, length);
+#endif
+}
+
+}  // namespace
 
 void Xxh3StateDeleter::operator()(XXH3_state_s* state) const {
     XXH3_freeState(state);
@@ -36,9 +60,9 @@ void Xxh3Digest<ResultBytes>::Update(const uint8_t* data, uint32_t length) {
         return;
     }
     if constexpr (ResultBytes == 8) {
-        (void)XXH3_64bits_update(state_.get(), data, length);
+        (void)Update64(state_.get(), data, length);
     } else {
-        (void)XXH3_128bits_update(state_.get(), data, length);
+        (void)Update128(state_.get(), data, length);
     }
 }
 
