@@ -2,7 +2,8 @@
 # sumwise-cli against b3sum and xxh128sum (and sha256sum, rhash --crc32 and md5sum as a check
 # that the other methods keep their speed) on one cached file. Ours and the peer's runs
 # alternate pair by pair, so that the load of a busy machine falls on both alike; each figure
-# is the median of the runs (wall seconds of /usr/bin/time), after one unmeasured warm-up pair.
+# is the median of the runs (wall seconds, to the microsecond: a run on all cores takes well
+# under 0.1 s), after one unmeasured warm-up pair.
 # Ratio = the peer's time / ours: above 1, sumwise-cli is faster.
 #
 # Usage: bench/blake3_bench.sh [--file FILE] [--runs N] [--cpu CPU] [SUMWISE-CLI]
@@ -28,7 +29,7 @@ done
 cli="$(realpath "${cli:-$top/build/main/cli/sumwise-cli}")"
 [ -x "$cli" ] || { echo "no program $cli (build the project first)" >&2; exit 1; }
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "--runs needs a positive number" >&2; exit 2; }
-for tool in /usr/bin/time taskset b3sum xxh128sum sha256sum md5sum rhash; do
+for tool in taskset b3sum xxh128sum sha256sum md5sum rhash; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 if [ ! -s "$file" ]; then
@@ -42,8 +43,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 # Wall seconds of one run; a failed run prints "fail" so that it cannot pass unnoticed.
 once() {
-    if /usr/bin/time -o "$scratch/time" -f '%e' "$@" >/dev/null 2>"$scratch/err"; then
-        tail -n 1 "$scratch/time"
+    local start="$EPOCHREALTIME"
+    if "$@" >/dev/null 2>"$scratch/err"; then
+        awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
     else
         echo fail
     fi
@@ -74,7 +76,7 @@ pair() {
     fi
     awk -v label="$label" -v bytes="$bytes" -v o="$(median <"$scratch/ours")" \
         -v t="$(median <"$scratch/theirs")" 'BEGIN {
-        printf "| %s | %.2f GB/s (%.2f s) | %.2f GB/s (%.2f s) | %.2f× |\n", label,
+        printf "| %s | %.2f GB/s (%.3f s) | %.2f GB/s (%.3f s) | %.2f× |\n", label,
                bytes / o / 1e9, o, bytes / t / 1e9, t, t / o }'
 }
 

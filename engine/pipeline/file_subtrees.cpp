@@ -87,11 +87,11 @@ enum class UnitEnd { Hashed, Missed, Cancelled, Failed };
 // The state one run's threads share: which units are taken, which are hashed and not yet
 // merged (a window of slots), and whether the run has stopped.
 //
-// Where seeks cost (a rotating disk), every thread reads only what the page cache holds. The
-// first unit missed goes back to the run's own thread, the helpers stop taking units, and the
-// run's thread reads the rest itself, in order: a file not in the cache is read by one reader
-// from start to end, while a cached one (or its cached beginning) is hashed on every thread,
-// without first looking at every page.
+// Where seeks cost (a rotating disk), every thread reads only what the page cache holds. A unit
+// missed goes back to the run's own thread, the helpers stop taking units, and the run's thread
+// reads on alone, in order, until it finds a unit in the cache again: a file not in the cache
+// is read by one reader from start to end, while what the cache holds is hashed on every
+// thread, without first looking at every page.
 class UnitRun {
 public:
     UnitRun(const FileSubtreeRun& run, uint64_t units, size_t window, bool readsCached)
@@ -122,21 +122,25 @@ public:
                 }
                 if (end_ == SubtreeEnd::Completed && returned_[Slot(merged_)] == merged_ + 1) {
                     returned_[Slot(merged_)] = 0;
-                    Hash(lock, merged_, false);
+                    Hash(lock, merged_, ReadFrom::Disk);
                     continue;
                 }
             }
             if (end_ != SubtreeEnd::Completed) {
                 return;
             }
-            // Once alone, the run's thread takes the next unit only when all before it are
-            // merged, so that what it reads from the disk it reads in order.
-            const bool mayTake = alone_ ? merges && taken_ == merged_ : true;
-            if (mayTake && taken_ < units_ && taken_ < merged_ + values_.size()) {
-                Hash(lock, taken_++, readsCached_ && !alone_);
+            if (!alone_ && taken_ < units_ && taken_ < merged_ + values_.size()) {
+                Hash(lock, taken_++, readsCached_ ? ReadFrom::CacheOnly : ReadFrom::Disk);
                 continue;
             }
-            if (!merges && (taken_ == units_ || alone_)) {
+            // Alone, the run's thread takes the next unit only when all before it are merged,
+            // so that what it reads from the disk it reads in order; where the cache holds the
+            // unit, the helpers take units again.
+            if (alone_ && merges && taken_ == merged_) {
+                Hash(lock, taken_++, ReadFrom::CacheThenDisk);
+                continue;
+            }
+            if (!merges && taken_ == units_) {
                 return;
             }
             changed_.wait(lock);
@@ -150,18 +154,27 @@ private:
         uint8_t bytes[k::kBlake3CvSize];
     };
 
+    enum class ReadFrom { Disk, CacheOnly, CacheThenDisk };
+
     size_t Slot(uint64_t unit) const { return static_cast<size_t>(unit % values_.size()); }
 
     // Hashes `unit` with the lock let go, then records how it ended.
-    void Hash(std::unique_lock<std::mutex>& lock, uint64_t unit, bool cachedOnly) {
+    void Hash(std::unique_lock<std::mutex>& lock, uint64_t unit, ReadFrom from) {
         lock.unlock();
         Value value;
-        const UnitEnd end = HashUnit(unit, value.bytes, cachedOnly);
+        UnitEnd end = HashUnit(unit, value.bytes, from != ReadFrom::Disk);
+        const bool cached = end != UnitEnd::Missed;
+        if (!cached && from == ReadFrom::CacheThenDisk) {
+            end = HashUnit(unit, value.bytes, false);
+        }
         lock.lock();
         switch (end) {
             case UnitEnd::Hashed:
                 values_[Slot(unit)] = value;
                 ready_[Slot(unit)] = unit + 1;
+                if (from == ReadFrom::CacheThenDisk) {
+                    alone_ = !cached;
+                }
                 break;
             case UnitEnd::Missed:
                 returned_[Slot(unit)] = unit + 1;
@@ -210,7 +223,7 @@ private:
     std::vector<uint64_t> returned_;  // per slot: 1 + the unit a helper gave back, 0 for none
     uint64_t taken_ = 0;
     uint64_t merged_ = 0;
-    bool alone_ = false;  // a read missed the page cache: the run's thread reads the rest
+    bool alone_ = false;  // a read missed the page cache: the run's thread reads on alone
     SubtreeEnd end_ = SubtreeEnd::Completed;
 };
 

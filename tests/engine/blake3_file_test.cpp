@@ -51,6 +51,7 @@ public:
         failFrom_ = failFrom;
         holdFrom_ = holdFrom;
         missFrom_ = std::numeric_limits<off_t>::max();
+        missTo_ = std::numeric_limits<off_t>::max();
         waitingReads_.clear();
         held_ = false;
         released_ = false;
@@ -76,10 +77,11 @@ public:
         changed_.notify_all();
     }
 
-    // Reads that may not wait for the disk find the bytes from `missFrom` on not in the cache.
-    void MissFrom(off_t missFrom) {
+    // Reads that may not wait for the disk find the bytes from `from` to `to` not in the cache.
+    void Miss(off_t from, off_t to) {
         std::lock_guard lock(mutex_);
-        missFrom_ = missFrom;
+        missFrom_ = from;
+        missTo_ = to;
     }
     // The offsets of the reads that may wait for the disk, in the order they came.
     std::vector<off_t> WaitingReads() {
@@ -89,7 +91,7 @@ public:
     // False when a read that may not wait for the disk is to find its bytes not in the cache.
     bool Cached(int fd, off_t offset, size_t count) {
         std::lock_guard lock(mutex_);
-        return !Targets(fd) || offset + static_cast<off_t>(count) <= missFrom_;
+        return !Targets(fd) || offset + static_cast<off_t>(count) <= missFrom_ || offset >= missTo_;
     }
 
     // Reads from holdFrom on, held or not.
@@ -128,6 +130,7 @@ private:
     off_t failFrom_ = 0;
     off_t holdFrom_ = 0;
     off_t missFrom_ = std::numeric_limits<off_t>::max();
+    off_t missTo_ = std::numeric_limits<off_t>::max();
     std::vector<off_t> waitingReads_;
     bool held_ = false;
     bool released_ = false;
@@ -430,23 +433,26 @@ INSTANTIATE_TEST_SUITE_P(Threads, Blake3FileEnds, testing::Values(1, 2, 7),
 
 struct CachedPart {
     const char* name;
-    size_t missFrom;  // the page cache holds the file up to here
+    size_t missFrom;  // the page cache holds all of the file but the bytes from here
+    size_t missTo;    // to here
 };
 
 class Blake3SeeksCost : public Blake3Files, public testing::WithParamInterface<CachedPart> {};
 
 // Where seeks cost, what the page cache holds is hashed on every thread and the rest is read by
-// the run's thread alone, in order from the first unit not cached: b3sum's value either way.
+// the run's thread alone, in order, from the unit where it begins: b3sum's value either way.
 TEST_P(Blake3SeeksCost, WhatIsNotCachedIsReadInOrderByOneThread) {
     const size_t size = 64 * kMiB + 1;
     const std::string path = MakeFile(size);
     const std::string expected = B3sum(path);
     const size_t missFrom = std::min(GetParam().missFrom, size);
+    const size_t missTo = std::min(GetParam().missTo, size);
+    const size_t tail = (size - 1) / kMiB * kMiB;  // the run's thread reads what follows the units
     sumworks::SetSeeksCostForTesting(true);
     sumworks::SetSubtreeThreadsForTesting(7);
     for (bool queued : {false, true}) {
         ReadFaults::Instance().Target(path, static_cast<off_t>(size), static_cast<off_t>(size));
-        ReadFaults::Instance().MissFrom(static_cast<off_t>(missFrom));
+        ReadFaults::Instance().Miss(static_cast<off_t>(missFrom), static_cast<off_t>(missTo));
         const Outcome outcome = Run(path, queued);
         EXPECT_EQ(outcome.written.substr(0, 65), expected + '\0');
         const std::vector<off_t> reads = ReadFaults::Instance().WaitingReads();
@@ -454,15 +460,19 @@ TEST_P(Blake3SeeksCost, WhatIsNotCachedIsReadInOrderByOneThread) {
         EXPECT_TRUE(std::is_sorted(reads.begin(), reads.end()) &&
                     std::adjacent_find(reads.begin(), reads.end()) == reads.end())
             << "reads that may wait for the disk come in order, each once";
-        EXPECT_GE(reads.front(), static_cast<off_t>(missFrom / kMiB * kMiB))
-            << "what the cache holds is read without waiting";
+        for (off_t offset : reads) {
+            const auto at = static_cast<size_t>(offset);
+            EXPECT_TRUE((at >= missFrom / kMiB * kMiB && at < missTo) || at >= tail)
+                << "what the cache holds is read without waiting, but at " << offset;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cache, Blake3SeeksCost,
-                         testing::Values(CachedPart{"Nothing", 0},
-                                         CachedPart{"FirstPart", 20 * kMiB + 5},
-                                         CachedPart{"All", SIZE_MAX}),
+                         testing::Values(CachedPart{"Nothing", 0, SIZE_MAX},
+                                         CachedPart{"FirstPart", 20 * kMiB + 5, SIZE_MAX},
+                                         CachedPart{"AllButAHole", 20 * kMiB + 5, 30 * kMiB},
+                                         CachedPart{"All", SIZE_MAX, SIZE_MAX}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The rotation flag of a disk is its queue's; a partition's is its disk's.
