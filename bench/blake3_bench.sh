@@ -91,6 +91,7 @@ pair "BLAKE3, one core, vs b3sum --num-threads 1" "${pin[@]}" "$cli" -a blake3 "
 pair "BLAKE3, all cores, vs b3sum" "$cli" -a blake3 "$file" -- b3sum "$file"
 pair "XXH128, one core, vs xxh128sum" "${pin[@]}" "$cli" -a xxh128 "$file" -- \
     "${pin[@]}" xxh128sum "$file"
+pair "XXH128, unpinned, vs xxh128sum" "$cli" -a xxh128 "$file" -- xxh128sum "$file"
 pair "SHA-256, one core, vs sha256sum" "${pin[@]}" "$cli" -a sha256 "$file" -- \
     "${pin[@]}" sha256sum "$file"
 pair "CRC32, one core, vs rhash --crc32" "${pin[@]}" "$cli" -a crc32 "$file" -- \

@@ -33,6 +33,9 @@ constexpr size_t kPieceBytes = kPieceChunks * k::kBlake3ChunkSize;
 constexpr uint64_t kUnitPieces = 4;
 constexpr uint64_t kUnitChunks = kPieceChunks * kUnitPieces;
 constexpr uint64_t kUnitBytes = kUnitChunks * k::kBlake3ChunkSize;
+// Units the run's thread reads from the disk in a row before the helpers of a run that waits
+// for them leave, to be of use to other runs: the file is then plainly not in the cache.
+constexpr uint32_t kDiskUnitsBeforeHelpersLeave = 32;
 // The tail is hashed in blocks of this size, with the cancel check before each.
 constexpr uint32_t kTailBlock = 16384;
 
@@ -91,7 +94,8 @@ enum class UnitEnd { Hashed, Missed, Cancelled, Failed };
 // missed goes back to the run's own thread, the helpers stop taking units, and the run's thread
 // reads on alone, in order, until it finds a unit in the cache again: a file not in the cache
 // is read by one reader from start to end, while what the cache holds is hashed on every
-// thread, without first looking at every page.
+// thread, without first looking at every page. The helpers wait meanwhile, unless the file is
+// plainly not in the cache.
 class UnitRun {
 public:
     UnitRun(const FileSubtreeRun& run, uint64_t units, size_t window, bool readsCached)
@@ -140,7 +144,7 @@ public:
                 Hash(lock, taken_++, ReadFrom::CacheThenDisk);
                 continue;
             }
-            if (!merges && taken_ == units_) {
+            if (!merges && (taken_ == units_ || (alone_ && helpersLeave_))) {
                 return;
             }
             changed_.wait(lock);
@@ -174,6 +178,9 @@ private:
                 ready_[Slot(unit)] = unit + 1;
                 if (from == ReadFrom::CacheThenDisk) {
                     alone_ = !cached;
+                    diskUnitsInARow_ = cached ? 0 : diskUnitsInARow_ + 1;
+                    helpersLeave_ =
+                        helpersLeave_ || diskUnitsInARow_ >= kDiskUnitsBeforeHelpersLeave;
                 }
                 break;
             case UnitEnd::Missed:
@@ -224,6 +231,8 @@ private:
     uint64_t taken_ = 0;
     uint64_t merged_ = 0;
     bool alone_ = false;  // a read missed the page cache: the run's thread reads on alone
+    uint32_t diskUnitsInARow_ = 0;
+    bool helpersLeave_ = false;
     SubtreeEnd end_ = SubtreeEnd::Completed;
 };
 
