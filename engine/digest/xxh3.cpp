@@ -9,24 +9,38 @@
 #include <cstring>
 #include <new>
 
+#include "cpu_features.h"
+#include "kernels.h"
+
 namespace sumworks {
 namespace {
 
-// The updates that choose the widest vector unit of the CPU where the library has them.
+// The library's updates that pick AVX2 or AVX-512 by themselves, where it has them; not where
+// the engine is held to its portable kernels or AVX2 is removed from its choice, so that those
+// paths can still be measured and tested here.
+#if SUMWORKS_XXHASH_DISPATCH
+bool VectorUpdates() {
+    static const bool chosen = !kernels::PortableForced() && DetectCpuFeatures().avx2;
+    return chosen;
+}
+#endif
+
 XXH_errorcode Update64(XXH3_state_t* state, const uint8_t* data, size_t length) {
 #if SUMWORKS_XXHASH_DISPATCH
-    return XXH3_64bits_update_dispatch(state, data, length);
-#else
-    return XXH3_64bits_update(state, data, length);
+    if (VectorUpdates()) {
+        return XXH3_64bits_update_dispatch(state, data, length);
+    }
 #endif
+    return XXH3_64bits_update(state, data, length);
 }
 
 XXH_errorcode Update128(XXH3_state_t* state, const uint8_t* data, size_t length) {
 #if SUMWORKS_XXHASH_DISPATCH
-    return XXH3_128bits_update_dispatch(state, data, length);
-#else
-    return XXH3_128bits_update(state, data, length);
+    if (VectorUpdates()) {
+        return XXH3_128bits_update_dispatch(state, data, length);
+    }
 #endif
+    return XXH3_128bits_update(state, data, length);
 }
 
 }  // namespace
