@@ -227,7 +227,7 @@ private:
     std::condition_variable changed_;
     std::vector<Value> values_;
     std::vector<uint64_t> ready_;     // per slot: 1 + the unit whose value it holds, 0 for none
-    std::vector<uint64_t> returned_;  // per slot: 1 + the unit a helper gave back, 0 for none
+    std::vector<uint64_t> returned_;  // per slot: 1 + a unit the cache missed, 0 for none
     uint64_t taken_ = 0;
     uint64_t merged_ = 0;
     bool alone_ = false;  // a read missed the page cache: the run's thread reads on alone
