@@ -33,6 +33,10 @@ constexpr size_t kPieceBytes = kPieceChunks * k::kBlake3ChunkSize;
 constexpr uint64_t kUnitPieces = 4;
 constexpr uint64_t kUnitChunks = kPieceChunks * kUnitPieces;
 constexpr uint64_t kUnitBytes = kUnitChunks * k::kBlake3ChunkSize;
+// Units hashed and not yet merged, per thread: so many that a thread the scheduler keeps off
+// its core for a while (on a busy machine) does not hold up the others at once, since a
+// value costs 32 bytes.
+constexpr size_t kWindowUnitsPerThread = 64;
 // Units the run's thread reads from the disk in a row before the helpers of a run that waits
 // for them leave, to be of use to other runs: the file is then plainly not in the cache.
 constexpr uint32_t kDiskUnitsBeforeHelpersLeave = 32;
@@ -273,7 +277,8 @@ SubtreeEnd HashFileSubtrees(const FileSubtreeRun& run) {
     if (units != 0) {
         // On one thread the file is read in order anyway.
         const bool readsCached = helpers > 0 && SeeksCost(run.fd);
-        UnitRun shared(run, units, 4 * static_cast<size_t>(helpers + 1), readsCached);
+        UnitRun shared(run, units, kWindowUnitsPerThread * static_cast<size_t>(helpers + 1),
+                       readsCached);
         // The run's own thread merges the values in order, and hashes units too.
         SubtreePool::Instance().Run(
             helpers, [&shared] { shared.Work(false); }, [&shared] { shared.Work(true); });
