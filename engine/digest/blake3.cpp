@@ -11,8 +11,10 @@ namespace {
 
 namespace k = kernels;
 
-// Subtrees up to this many chunks are hashed level by level in one buffer of values.
-constexpr uint64_t kGroupChunks = 64;
+// Subtrees up to this many chunks are hashed level by level in one buffer of values: as many as
+// a piece of a large file, so that its parents fill the kernels' lanes in all but the top few
+// levels, rather than in every level above each 64 chunks.
+constexpr uint64_t kGroupChunks = 256;
 
 void StoreCv(const uint32_t words[8], uint8_t* out) {
     for (size_t i = 0; i < 8; ++i) {

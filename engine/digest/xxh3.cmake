@@ -17,6 +17,18 @@ if(SUMWORKS_XXHASH)
     target_include_directories(sumworks_core SYSTEM PRIVATE ${SUMWORKS_XXHASH_INCLUDE_DIR})
     target_link_libraries(sumworks_core PRIVATE ${SUMWORKS_XXHASH_LIBRARY})
     target_compile_definitions(sumworks_core PUBLIC SUMWORKS_HAVE_XXHASH=1)
+    # The library's plain update runs its baseline (SSE2) loop; on x86-64 it also offers updates
+    # that pick AVX2 or AVX-512 on the CPU at hand, over twice as fast there.
+    include(CheckSymbolExists)
+    set(CMAKE_REQUIRED_INCLUDES ${SUMWORKS_XXHASH_INCLUDE_DIR})
+    set(CMAKE_REQUIRED_LIBRARIES ${SUMWORKS_XXHASH_LIBRARY})
+    check_symbol_exists(XXH3_128bits_update_dispatch "xxh_x86dispatch.h"
+        SUMWORKS_XXHASH_DISPATCH)
+    unset(CMAKE_REQUIRED_INCLUDES)
+    unset(CMAKE_REQUIRED_LIBRARIES)
+    if(SUMWORKS_XXHASH_DISPATCH)
+        target_compile_definitions(sumworks_core PRIVATE SUMWORKS_XXHASH_DISPATCH=1)
+    endif()
 else()
     message(STATUS "Engine without libxxhash: XXH3-64 and XXH128 are refused")
     target_compile_definitions(sumworks_core PUBLIC SUMWORKS_HAVE_XXHASH=0)

@@ -1,11 +1,49 @@
 #include "xxh3.h"
 
 #include <xxhash.h>
+#if SUMWORKS_XXHASH_DISPATCH
+#define XXH_DISPATCH_DISABLE_REPLACE
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cstring>
 #include <new>
 
+#include "cpu_features.h"
+#include "kernels.h"
+
 namespace sumworks {
+namespace {
+
+// The library's updates that pick AVX2 or AVX-512 by themselves, where it has them; not where
+// the engine is held to its portable kernels or AVX2 is removed from its choice, so that those
+// paths can still be measured and tested here.
+#if SUMWORKS_XXHASH_DISPATCH
+bool VectorUpdates() {
+    static const bool chosen = !kernels::PortableForced() && DetectCpuFeatures().avx2;
+    return chosen;
+}
+#endif
+
+XXH_errorcode Update64(XXH3_state_t* state, const uint8_t* data, size_t length) {
+#if SUMWORKS_XXHASH_DISPATCH
+    if (VectorUpdates()) {
+        return XXH3_64bits_update_dispatch(state, data, length);
+    }
+#endif
+    return XXH3_64bits_update(state, data, length);
+}
+
+XXH_errorcode Update128(XXH3_state_t* state, const uint8_t* data, size_t length) {
+#if SUMWORKS_XXHASH_DISPATCH
+    if (VectorUpdates()) {
+        return XXH3_128bits_update_dispatch(state, data, length);
+    }
+#endif
+    return XXH3_128bits_update(state, data, length);
+}
+
+}  // namespace
 
 void Xxh3StateDeleter::operator()(XXH3_state_s* state) const {
     XXH3_freeState(state);
@@ -36,9 +74,9 @@ void Xxh3Digest<ResultBytes>::Update(const uint8_t* data, uint32_t length) {
         return;
     }
     if constexpr (ResultBytes == 8) {
-        (void)XXH3_64bits_update(state_.get(), data, length);
+        (void)Update64(state_.get(), data, length);
     } else {
-        (void)XXH3_128bits_update(state_.get(), data, length);
+        (void)Update128(state_.get(), data, length);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,10 +34,18 @@ constexpr size_t kPieceBytes = kPieceChunks * k::kBlake3ChunkSize;
 constexpr uint64_t kUnitPieces = 4;
 constexpr uint64_t kUnitChunks = kPieceChunks * kUnitPieces;
 constexpr uint64_t kUnitBytes = kUnitChunks * k::kBlake3ChunkSize;
+// Units hashed and not yet merged, per thread: so many that a thread the scheduler keeps off
+// its core for a while (on a busy machine) does not hold up the others at once, since a
+// value costs 32 bytes.
+constexpr size_t kWindowUnitsPerThread = 64;
+// Units the run's thread reads from the disk in a row before the helpers of a run that waits
+// for them leave, to be of use to other runs: the file is then plainly not in the cache.
+constexpr uint32_t kDiskUnitsBeforeHelpersLeave = 32;
 // The tail is hashed in blocks of this size, with the cancel check before each.
 constexpr uint32_t kTailBlock = 16384;
 
 std::atomic<int32_t> forcedThreads{0};
+std::atomic<bool> forcedSeeksCost{false};
 
 // Reads `length` bytes at `offset`; false when the read fails or the file ends first.
 bool ReadFully(int fd, uint8_t* data, size_t length, uint64_t offset) {
@@ -55,17 +64,52 @@ bool ReadFully(int fd, uint8_t* data, size_t length, uint64_t offset) {
     return true;
 }
 
+// The same from the page cache alone: false as soon as a byte is not there (the read would wait
+// for the disk), the file ends first, or the system cannot read without waiting.
+bool ReadCachedFully(int fd, uint8_t* data, size_t length, uint64_t offset) {
+    while (length != 0) {
+        iovec piece{data, length};
+        const ssize_t got = ::preadv2(fd, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        data += got;
+        length -= static_cast<size_t>(got);
+        offset += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
 uint8_t* PieceBuffer() {
     thread_local std::vector<uint8_t> buffer(kPieceBytes);
     return buffer.data();
 }
 
+// How hashing one unit ended: Missed when a read only from the page cache found part of the
+// unit not there.
+enum class UnitEnd { Hashed, Missed, Cancelled, Failed };
+
 // The state one run's threads share: which units are taken, which are hashed and not yet
 // merged (a window of slots), and whether the run has stopped.
+//
+// Where seeks cost (a rotating disk), every thread reads only what the page cache holds. A unit
+// missed goes back to the run's own thread, the helpers stop taking units, and the run's thread
+// reads on alone, in order, until it finds a unit in the cache again: a file not in the cache
+// is read by one reader from start to end, while what the cache holds is hashed on every
+// thread, without first looking at every page. The helpers wait meanwhile, unless the file is
+// plainly not in the cache.
 class UnitRun {
 public:
-    UnitRun(const FileSubtreeRun& run, uint64_t units, size_t window)
-        : run_(run), units_(units), values_(window), ready_(window, 0) {}
+    UnitRun(const FileSubtreeRun& run, uint64_t units, size_t window, bool readsCached)
+        : run_(run),
+          units_(units),
+          readsCached_(readsCached),
+          values_(window),
+          ready_(window, 0),
+          returned_(window, 0) {}
 
     // Every thread's loop: the run's own one also merges the values in order and returns once
     // all are merged or the run stopped; a helper returns when no unit is left to take.
@@ -85,26 +129,27 @@ public:
                 if (merged_ == units_) {
                     return;
                 }
+                if (end_ == SubtreeEnd::Completed && returned_[Slot(merged_)] == merged_ + 1) {
+                    returned_[Slot(merged_)] = 0;
+                    Hash(lock, merged_, ReadFrom::Disk);
+                    continue;
+                }
             }
             if (end_ != SubtreeEnd::Completed) {
                 return;
             }
-            if (taken_ < units_ && taken_ < merged_ + values_.size()) {
-                const uint64_t unit = taken_++;
-                lock.unlock();
-                Value value;
-                const SubtreeEnd end = HashUnit(unit, value.bytes);
-                lock.lock();
-                if (end != SubtreeEnd::Completed) {
-                    end_ = end_ == SubtreeEnd::Completed ? end : end_;
-                } else {
-                    values_[Slot(unit)] = value;
-                    ready_[Slot(unit)] = unit + 1;
-                }
-                changed_.notify_all();
+            if (!alone_ && taken_ < units_ && taken_ < merged_ + values_.size()) {
+                Hash(lock, taken_++, readsCached_ ? ReadFrom::CacheOnly : ReadFrom::Disk);
                 continue;
             }
-            if (!merges && taken_ == units_) {
+            // Alone, the run's thread takes the next unit only when all before it are merged,
+            // so that what it reads from the disk it reads in order; where the cache holds the
+            // unit, the helpers take units again.
+            if (alone_ && merges && taken_ == merged_) {
+                Hash(lock, taken_++, ReadFrom::CacheThenDisk);
+                continue;
+            }
+            if (!merges && (taken_ == units_ || (alone_ && helpersLeave_))) {
                 return;
             }
             changed_.wait(lock);
@@ -118,19 +163,58 @@ private:
         uint8_t bytes[k::kBlake3CvSize];
     };
 
+    enum class ReadFrom { Disk, CacheOnly, CacheThenDisk };
+
     size_t Slot(uint64_t unit) const { return static_cast<size_t>(unit % values_.size()); }
 
-    SubtreeEnd HashUnit(uint64_t unit, uint8_t cv[k::kBlake3CvSize]) const {
+    // Hashes `unit` with the lock let go, then records how it ended.
+    void Hash(std::unique_lock<std::mutex>& lock, uint64_t unit, ReadFrom from) {
+        lock.unlock();
+        Value value;
+        UnitEnd end = HashUnit(unit, value.bytes, from != ReadFrom::Disk);
+        const bool cached = end != UnitEnd::Missed;
+        if (!cached && from == ReadFrom::CacheThenDisk) {
+            end = HashUnit(unit, value.bytes, false);
+        }
+        lock.lock();
+        switch (end) {
+            case UnitEnd::Hashed:
+                values_[Slot(unit)] = value;
+                ready_[Slot(unit)] = unit + 1;
+                if (from == ReadFrom::CacheThenDisk) {
+                    alone_ = !cached;
+                    diskUnitsInARow_ = cached ? 0 : diskUnitsInARow_ + 1;
+                    helpersLeave_ =
+                        helpersLeave_ || diskUnitsInARow_ >= kDiskUnitsBeforeHelpersLeave;
+                }
+                break;
+            case UnitEnd::Missed:
+                returned_[Slot(unit)] = unit + 1;
+                alone_ = true;
+                break;
+            case UnitEnd::Cancelled:
+            case UnitEnd::Failed:
+                if (end_ == SubtreeEnd::Completed) {
+                    end_ = end == UnitEnd::Cancelled ? SubtreeEnd::Cancelled : SubtreeEnd::Failed;
+                }
+                break;
+        }
+        changed_.notify_all();
+    }
+
+    UnitEnd HashUnit(uint64_t unit, uint8_t cv[k::kBlake3CvSize], bool cachedOnly) const {
         const k::Blake3Fns& fns = k::Active().blake3;
         uint8_t* buffer = PieceBuffer();
         alignas(64) uint8_t pieces[kUnitPieces * k::kBlake3CvSize];
         for (uint64_t p = 0; p < kUnitPieces; ++p) {
             if (run_.cancelled()) {
-                return SubtreeEnd::Cancelled;
+                return UnitEnd::Cancelled;
             }
             const uint64_t firstChunk = unit * kUnitChunks + p * kPieceChunks;
-            if (!ReadFully(run_.fd, buffer, kPieceBytes, firstChunk * k::kBlake3ChunkSize)) {
-                return SubtreeEnd::Failed;
+            const uint64_t offset = firstChunk * k::kBlake3ChunkSize;
+            if (cachedOnly ? !ReadCachedFully(run_.fd, buffer, kPieceBytes, offset)
+                           : !ReadFully(run_.fd, buffer, kPieceBytes, offset)) {
+                return cachedOnly ? UnitEnd::Missed : UnitEnd::Failed;
             }
             Blake3Subtree(fns, buffer, kPieceChunks, firstChunk, pieces + p * k::kBlake3CvSize);
         }
@@ -138,17 +222,22 @@ private:
             fns.parents(pieces, n / 2, pieces);
         }
         std::memcpy(cv, pieces, k::kBlake3CvSize);
-        return SubtreeEnd::Completed;
+        return UnitEnd::Hashed;
     }
 
     const FileSubtreeRun& run_;
     const uint64_t units_;
+    const bool readsCached_;  // until alone_, every read is from the page cache only
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Value> values_;
-    std::vector<uint64_t> ready_;  // per slot: 1 + the unit whose value it holds, 0 for none
+    std::vector<uint64_t> ready_;     // per slot: 1 + the unit whose value it holds, 0 for none
+    std::vector<uint64_t> returned_;  // per slot: 1 + a unit the cache missed, 0 for none
     uint64_t taken_ = 0;
     uint64_t merged_ = 0;
+    bool alone_ = false;  // a read missed the page cache: the run's thread reads on alone
+    uint32_t diskUnitsInARow_ = 0;
+    bool helpersLeave_ = false;
     SubtreeEnd end_ = SubtreeEnd::Completed;
 };
 
@@ -187,7 +276,10 @@ SubtreeEnd HashFileSubtrees(const FileSubtreeRun& run) {
     const int32_t helpers = static_cast<int32_t>(
         std::min<uint64_t>(static_cast<uint64_t>(threads - 1), units > 0 ? units - 1 : 0));
     if (units != 0) {
-        UnitRun shared(run, units, 4 * static_cast<size_t>(helpers + 1));
+        // On one thread the file is read in order anyway.
+        const bool readsCached = helpers > 0 && SeeksCost(run.fd);
+        UnitRun shared(run, units, kWindowUnitsPerThread * static_cast<size_t>(helpers + 1),
+                       readsCached);
         // The run's own thread merges the values in order, and hashes units too.
         SubtreePool::Instance().Run(
             helpers, [&shared] { shared.Work(false); }, [&shared] { shared.Work(true); });
@@ -208,14 +300,20 @@ bool AllPagesCached(int fd, uint64_t size) {
 
 bool WantsSubtreeThreads(int fd, uint64_t size) {
     struct stat status {};
-    if (size < kSubtreeThreadsFrom || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
-    }
-    return !DeviceRotates(status.st_dev) || AllPagesCached(fd, size);
+    return size >= kSubtreeThreadsFrom && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool SeeksCost(int fd) {
+    struct stat status {};
+    return forcedSeeksCost.load() || (::fstat(fd, &status) == 0 && DeviceRotates(status.st_dev));
 }
 
 void SetSubtreeThreadsForTesting(int32_t threads) {
     forcedThreads.store(threads);
+}
+
+void SetSeeksCostForTesting(bool cost) {
+    forcedSeeksCost.store(cost);
 }
 
 }  // namespace sumworks

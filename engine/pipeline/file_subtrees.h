@@ -1,7 +1,9 @@
 // BLAKE3 over a large file on several threads: the file is cut into units, full subtrees of
 // the chunk tree at power-of-two-aligned offsets; each thread reads (pread) and hashes units to
 // chaining values, and the run's own thread, hashing too, hands them to the digest in order.
-// The bytes after the last whole unit the run's thread hashes itself.
+// The bytes after the last whole unit the run's thread hashes itself. Where seeks cost, every
+// thread reads only from the page cache until a read misses it; the run's thread alone then
+// reads the rest, in order.
 #pragma once
 
 #include <sys/types.h>
@@ -32,10 +34,15 @@ enum class SubtreeEnd { Completed, Cancelled, Failed };
 SubtreeEnd HashFileSubtrees(const FileSubtreeRun& run);
 
 // Whether a run should take HashFileSubtrees: a regular file of at least kSubtreeThreadsFrom
-// bytes whose disk does not rotate, or that is all in the page cache (on a rotating disk one
-// reader in order is fastest; a cached file costs no seek, and many virtual disks say they
-// rotate).
+// bytes. On one thread it reads the file in order, as any run; on more, SeeksCost decides who
+// may read what.
 bool WantsSubtreeThreads(int fd, uint64_t size);
+
+// Whether reading the file open on `fd` out of order costs seeks: its disk rotates (or says so,
+// as many virtual disks do), or SetSeeksCostForTesting says so. Then only the run's own thread
+// reads what is not in the page cache, in order, since on a rotating disk one reader in order
+// is fastest; a cached part costs no seek and is hashed on every thread.
+bool SeeksCost(int fd);
 
 // Whether every page of the file open on `fd` (`size` bytes) is in the page cache: a look that
 // maps the file and reads nothing.
@@ -47,5 +54,8 @@ bool DeviceRotates(dev_t device, const std::string& sysRoot = "/sys");
 
 // For tests: the threads a run hashes on, its own included; 0 (the default) for CpuBudget().
 void SetSubtreeThreadsForTesting(int32_t threads);
+
+// For tests: true makes SeeksCost true for every file (false, the default, asks the disk).
+void SetSeeksCostForTesting(bool cost);
 
 }  // namespace sumworks

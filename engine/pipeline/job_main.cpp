@@ -11,8 +11,8 @@
 
 #include "digest/blake3.h"
 #include "digest/digest_batch.h"
-#include "pipeline/digest_set.h"
 #include "jobs/file_stream.h"
+#include "pipeline/digest_set.h"
 #include "pipeline/file_subtrees.h"
 #include "pipeline/progress_hub.h"
 #include "pipeline/thread_handle.h"
@@ -330,14 +330,16 @@ RunEnd HashReadAhead(JobRun& run, ReadAhead& ahead) {
     return run.Conclude(readFailed);
 }
 
-// The CRCs hash several times faster than the page cache copies: a thread reading ahead would
-// leave the time the same and only add the handing over between two cores.
+// The CRCs and XXH3 hash several times faster than the page cache copies: a thread reading
+// ahead would leave the time the same and only add the handing over between two cores, whose
+// buffers the hashing core then reads from the other's cache (or memory) rather than its own.
 bool HashesAsFastAsItReads(int32_t method) {
-    return method == SW_METHOD_CRC16 || method == SW_METHOD_CRC32;
+    return method == SW_METHOD_CRC16 || method == SW_METHOD_CRC32 || method == SW_METHOD_XXH3_64 ||
+           method == SW_METHOD_XXH128;
 }
 
-// A large BLAKE3 run of a file on a disk that does not rotate hashes subtrees on several
-// threads, each reading its own part; null when the run is not one of those.
+// A large BLAKE3 run of a regular file hashes subtrees on several threads, each reading its own
+// part (where seeks cost, only from the page cache); null when the run is not one of those.
 const FileStream* SubtreeInput(const Job& job, ByteStream& input) {
     const auto* file = dynamic_cast<const FileStream*>(&input);
     if (job.method != SW_METHOD_BLAKE3 || file == nullptr ||

@@ -1,12 +1,14 @@
 // BLAKE3 runs through HashCalc, run now and queued, against b3sum on files of every size class;
-// large files on one, two and many threads, with their cancel and read-error ends. Reads of
-// the file under test go through a pread of this program's own, which can fail them or hold
-// them until the test lets them go.
+// large files on one, two and many threads, with their cancel, read-error and truncation ends.
+// Reads of the file under test go through a pread of this program's own, which can fail them or
+// hold them until the test lets them go, and a preadv2 that can play a page cache holding only
+// the file's beginning.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,6 +50,9 @@ public:
         device_ = status.st_dev;
         failFrom_ = failFrom;
         holdFrom_ = holdFrom;
+        missFrom_ = std::numeric_limits<off_t>::max();
+        missTo_ = std::numeric_limits<off_t>::max();
+        waitingReads_.clear();
         held_ = false;
         released_ = false;
         heldReads_ = 0;
@@ -71,6 +77,23 @@ public:
         changed_.notify_all();
     }
 
+    // Reads that may not wait for the disk find the bytes from `from` to `to` not in the cache.
+    void Miss(off_t from, off_t to) {
+        std::lock_guard lock(mutex_);
+        missFrom_ = from;
+        missTo_ = to;
+    }
+    // The offsets of the reads that may wait for the disk, in the order they came.
+    std::vector<off_t> WaitingReads() {
+        std::lock_guard lock(mutex_);
+        return waitingReads_;
+    }
+    // False when a read that may not wait for the disk is to find its bytes not in the cache.
+    bool Cached(int fd, off_t offset, size_t count) {
+        std::lock_guard lock(mutex_);
+        return !Targets(fd) || offset + static_cast<off_t>(count) <= missFrom_ || offset >= missTo_;
+    }
+
     // Reads from holdFrom on, held or not.
     int HeldReads() {
         std::lock_guard lock(mutex_);
@@ -79,14 +102,11 @@ public:
 
     // False when the read is to fail with EIO; waits first when it is to be held.
     bool Admit(int fd, off_t offset) {
-        struct stat status {};
-        if (::fstat(fd, &status) != 0) {
-            return true;
-        }
         std::unique_lock lock(mutex_);
-        if (inode_ == 0 || status.st_ino != inode_ || status.st_dev != device_) {
+        if (!Targets(fd)) {
             return true;
         }
+        waitingReads_.push_back(offset);
         if (offset >= holdFrom_) {
             ++heldReads_;
             held_ = true;
@@ -97,12 +117,21 @@ public:
     }
 
 private:
+    bool Targets(int fd) const {
+        struct stat status {};
+        return inode_ != 0 && ::fstat(fd, &status) == 0 && status.st_ino == inode_ &&
+               status.st_dev == device_;
+    }
+
     std::mutex mutex_;
     std::condition_variable changed_;
     ino_t inode_ = 0;
     dev_t device_ = 0;
     off_t failFrom_ = 0;
     off_t holdFrom_ = 0;
+    off_t missFrom_ = std::numeric_limits<off_t>::max();
+    off_t missTo_ = std::numeric_limits<off_t>::max();
+    std::vector<off_t> waitingReads_;
     bool held_ = false;
     bool released_ = false;
     int heldReads_ = 0;
@@ -126,6 +155,39 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 }
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
     return FaultyPread("pread64", fd, buffer, count, offset);
+}
+
+namespace {
+
+using Preadv2Fn = ssize_t (*)(int, const iovec*, int, off_t, int);
+
+ssize_t CachePreadv2(const char* name, int fd, const iovec* pieces, int count, off_t offset,
+                     int flags) {
+    static const auto real = reinterpret_cast<Preadv2Fn>(dlsym(RTLD_NEXT, name));
+    size_t length = 0;
+    for (int i = 0; i < count; ++i) {
+        length += pieces[i].iov_len;
+    }
+    if ((flags & RWF_NOWAIT) != 0 && !ReadFaults::Instance().Cached(fd, offset, length)) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if ((flags & RWF_NOWAIT) == 0 && !ReadFaults::Instance().Admit(fd, offset)) {
+        errno = EIO;
+        return -1;
+    }
+    // The memory file system under test cannot read without waiting; its pages are all in
+    // memory anyway.
+    return real(fd, pieces, count, offset, flags & ~RWF_NOWAIT);
+}
+
+}  // namespace
+
+extern "C" ssize_t preadv2(int fd, const iovec* pieces, int count, off_t offset, int flags) {
+    return CachePreadv2("preadv2", fd, pieces, count, offset, flags);
+}
+extern "C" ssize_t preadv64v2(int fd, const iovec* pieces, int count, off_t offset, int flags) {
+    return CachePreadv2("preadv64v2", fd, pieces, count, offset, flags);
 }
 
 namespace {
@@ -171,6 +233,7 @@ protected:
     }
     void TearDown() override {
         sumworks::SetSubtreeThreadsForTesting(0);
+        sumworks::SetSeeksCostForTesting(false);
         ReadFaults::Instance().Clear();
         for (int32_t key : keys_) {
             EXPECT_EQ(IO_Release(key), 1);
@@ -241,9 +304,25 @@ protected:
 };
 
 // Each size class, run now and queued, on the threads the process may use and on one, two and
-// many: the value is b3sum's, the notices those of any run.
+// many: the value is b3sum's, the notices those of any run. The large ones sit on either side
+// of the threads' threshold, of a unit (1 MiB) and of the piece a unit is read in (256 KiB).
 TEST_F(Blake3Files, EverySizeClassGivesB3sumsValue) {
-    const size_t sizes[] = {0, 1, 1023, 1024, 1025, 64 * 1024, kMiB + 3, 9 * kMiB, 64 * kMiB + 1};
+    constexpr size_t kFrom = sumworks::kSubtreeThreadsFrom;
+    const size_t sizes[] = {0,
+                            1,
+                            1023,
+                            1024,
+                            1025,
+                            64 * 1024,
+                            kMiB + 3,
+                            kFrom - 1,
+                            kFrom,
+                            kFrom + 1,
+                            kFrom + 256 * 1024 + 1,
+                            kFrom + kMiB - 1,
+                            9 * kMiB,
+                            kFrom + kMiB + 1,
+                            64 * kMiB + 1};
     for (size_t size : sizes) {
         const std::string path = MakeFile(size);
         const std::string expected = B3sum(path);
@@ -328,8 +407,73 @@ TEST_P(Blake3FileEnds, CancelDuringTheRunEndsItCancelled) {
     EXPECT_EQ(std::string(buffer, 64), B3sum(path));
 }
 
+// A file cut short while the run reads it ends the run Failed, never with the value of what
+// was left.
+TEST_P(Blake3FileEnds, FileTruncatedDuringTheRunEndsItFailed) {
+    const size_t size = 48 * kMiB + 5;
+    const std::string path = MakeFile(size);
+    sumworks::SetSubtreeThreadsForTesting(GetParam());
+    ReadFaults::Instance().Target(path, static_cast<off_t>(size), static_cast<off_t>(24 * kMiB));
+    char buffer[80];
+    NoticeLog log;
+    Start(path, buffer, sizeof buffer, &log);
+    ASSERT_TRUE(ReadFaults::Instance().WaitUntilHeld());
+    std::filesystem::resize_file(path, 12 * kMiB);
+    ReadFaults::Instance().Release();
+    ASSERT_TRUE(log.WaitFor(SW_PROGRESS_FAILED));
+    const auto notices = log.Notices();
+    EXPECT_EQ(Count(notices, SW_PROGRESS_DONE), 0);
+    EXPECT_EQ(notices.back().type, SW_PROGRESS_FAILED);
+    EXPECT_EQ(buffer[0], '?');
+    std::filesystem::remove(path);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, Blake3FileEnds, testing::Values(1, 2, 7),
                          [](const auto& info) { return std::to_string(info.param) + "threads"; });
+
+struct CachedPart {
+    const char* name;
+    size_t missFrom;  // the page cache holds all of the file but the bytes from here
+    size_t missTo;    // to here
+};
+
+class Blake3SeeksCost : public Blake3Files, public testing::WithParamInterface<CachedPart> {};
+
+// Where seeks cost, what the page cache holds is hashed on every thread and the rest is read by
+// the run's thread alone, in order, from the unit where it begins: b3sum's value either way.
+TEST_P(Blake3SeeksCost, WhatIsNotCachedIsReadInOrderByOneThread) {
+    const size_t size = 64 * kMiB + 1;
+    const std::string path = MakeFile(size);
+    const std::string expected = B3sum(path);
+    const size_t missFrom = std::min(GetParam().missFrom, size);
+    const size_t missTo = std::min(GetParam().missTo, size);
+    const size_t tail = (size - 1) / kMiB * kMiB;  // the run's thread reads what follows the units
+    sumworks::SetSeeksCostForTesting(true);
+    sumworks::SetSubtreeThreadsForTesting(7);
+    for (bool queued : {false, true}) {
+        ReadFaults::Instance().Target(path, static_cast<off_t>(size), static_cast<off_t>(size));
+        ReadFaults::Instance().Miss(static_cast<off_t>(missFrom), static_cast<off_t>(missTo));
+        const Outcome outcome = Run(path, queued);
+        EXPECT_EQ(outcome.written.substr(0, 65), expected + '\0');
+        const std::vector<off_t> reads = ReadFaults::Instance().WaitingReads();
+        ASSERT_FALSE(reads.empty()) << "the last byte is read by the run's thread";
+        EXPECT_TRUE(std::is_sorted(reads.begin(), reads.end()) &&
+                    std::adjacent_find(reads.begin(), reads.end()) == reads.end())
+            << "reads that may wait for the disk come in order, each once";
+        for (off_t offset : reads) {
+            const auto at = static_cast<size_t>(offset);
+            EXPECT_TRUE((at >= missFrom / kMiB * kMiB && at < missTo) || at >= tail)
+                << "what the cache holds is read without waiting, but at " << offset;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cache, Blake3SeeksCost,
+                         testing::Values(CachedPart{"Nothing", 0, SIZE_MAX},
+                                         CachedPart{"FirstPart", 20 * kMiB + 5, SIZE_MAX},
+                                         CachedPart{"AllButAHole", 20 * kMiB + 5, 30 * kMiB},
+                                         CachedPart{"All", SIZE_MAX, SIZE_MAX}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The rotation flag of a disk is its queue's; a partition's is its disk's.
 TEST(Blake3DiskRotation, PartitionsFollowTheirDisk) {

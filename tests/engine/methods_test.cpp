@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/job_main.h"
 #include "reference.h"
 #include "sumworks.h"
 #include "test_support.h"
@@ -94,6 +95,23 @@ TEST_P(NewMethods, RunNowAndQueuedGiveTheReferenceValue) {
                 << m.name << " length " << length << (queued ? " queued" : " run now");
             EXPECT_EQ(written[m.digits + 1], '?') << "nothing written past the text";
         }
+    }
+}
+
+// Large files are read in pieces of kReadSize, some of them ahead on a thread of their own from
+// kReadAheadFrom on (XXH3 not, as it hashes faster than the reads come): the lengths on either
+// side of a piece and of that threshold give the reference value.
+TEST_P(NewMethods, LargeFilesOnEitherSideOfTheReadEdgesGiveTheReferenceValue) {
+    const NewMethod& m = GetParam();
+    const size_t lengths[] = {
+        sumworks::kReadSize - 1,      sumworks::kReadSize + 1,
+        sumworks::kReadAheadFrom - 1, sumworks::kReadAheadFrom,
+        sumworks::kReadAheadFrom + 1, sumworks::kReadAheadFrom + 3 * 16384 + 5};
+    for (size_t length : lengths) {
+        const auto data = reference::RandomBytes(length, static_cast<uint32_t>(length) + 7);
+        const std::string expected = reference::Text(m.method, data.data(), data.size());
+        EXPECT_EQ(Run(data, true).substr(0, m.digits + 1), expected + '\0')
+            << m.name << " length " << length;
     }
 }
 
