@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "calcrun.h"
+#include "checkverdict.h"
 #include "listedvaluelookup.h"
-#include "listverdict.h"
 #include "methodnames.h"
 #include "progresstext.h"
 #include "uitext.h"
@@ -320,61 +320,32 @@ void CheckFlow::compare() {
             break;
         case HashCompare::Decision::Refused:
             state_.tried = {};
-            showRefused(decision);
+            tell(CheckVerdict::ofRefused(state_, decision, compareWithChecksumFiles_), decision);
             break;
     }
 }
 
-void CheckFlow::showRefused(const HashCompare::Decision& decision) {
-    const QString& filePath = state_.fileName;
-    if (const ListedValue* list = answerAlongside(filePath);
-        list != nullptr && state_.listOutcome && state_.listOutcome->filePath == filePath &&
-        !state_.listOutcome->disagree) {
-        // The checksum file's verdict stands; the user's text is why it is no green.
-        const ListVerdict onList =
-            listVerdict(state_.listOutcome->match, *list, list->checksumFile);
-        view_.showVerdict(UiText::verdictWith(onList.text, decision.warning),
-                          onList.tone == Tone::Mismatch ? Tone::Mismatch : Tone::Warning,
-                          onList.tip);
-        return;
-    }
-    // Said in the window only: there is no verdict to tell elsewhere.
-    view_.setStatus(decision.warning, Tone::Warning);
+void CheckFlow::showVerdict(const HashCompare::Decision& decision) {
+    tell(CheckVerdict::of(state_, decision, compareWithChecksumFiles_), decision);
 }
 
-void CheckFlow::showVerdict(const HashCompare::Decision& decision) {
-    // A verdict on the named file against a checksum file's value names that checksum file and
-    // says what its signature is worth.
-    const ListedValue* listed = state_.listedValue();
-    if (decision.comparedOn.isEmpty() && listed != nullptr &&
-        decision.compare == listed->expected && state_.fileName == listed->filePath) {
-        if (listed->fileSignaturePending) {
-            // Told once gpg has read the file: a verdict without its signature could be green.
+void CheckFlow::tell(const CheckVerdict& verdict, const HashCompare::Decision& decision) {
+    if (verdict.onUserValue) {
+        state_.usedValue = CheckState::UsedValue{state_.fileName, state_.value()};
+    }
+    switch (verdict.kind) {
+        case CheckVerdict::Kind::Tell:
+            view_.showVerdict(verdict.verdict.text, verdict.verdict.tone, verdict.verdict.tip,
+                              state_.fileName);
+            break;
+        case CheckVerdict::Kind::WaitForSignature:
             state_.waitingVerdict = decision;
             view_.setStatus(UiText::checkingSignature(), Tone::Normal);
-            return;
-        }
-        const ListVerdict verdict = listVerdict(decision.match, *listed, listed->checksumFile);
-        view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
-        return;
+            break;
+        case CheckVerdict::Kind::WarnOnly:
+            view_.setStatus(verdict.verdict.text, Tone::Warning);
+            break;
     }
-    // Naming another file drops this value: it was compared with this one.
-    const QString filePath = state_.fileName;
-    state_.usedValue = CheckState::UsedValue{filePath, state_.value()};
-    const ListedValue* list = answerAlongside(filePath);
-    if (list != nullptr && state_.listOutcome && state_.listOutcome->filePath == filePath) {
-        if (list->fileSignaturePending) {
-            state_.waitingVerdict = decision;
-            view_.setStatus(UiText::checkingSignature(), Tone::Normal);
-            return;
-        }
-        const ListVerdict verdict =
-            pairVerdict(decision, state_.listOutcome->match, state_.listOutcome->disagree, *list);
-        view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
-        return;
-    }
-    const ListVerdict verdict = userVerdict(decision, decision.comparedOn);
-    view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 class CalcRun;
 class ListedValueLookUp;
+struct CheckVerdict;
 
 class CheckFlow : public QObject {
     Q_OBJECT
@@ -83,8 +84,7 @@ private:
     void showReadFailure(ReadFailure reason);
     void clearResult();
     void showVerdict(const HashCompare::Decision& decision);
-    // 比較 refused the user's text: the checksum file's verdict stands, qualified by why.
-    void showRefused(const HashCompare::Decision& decision);
+    void tell(const CheckVerdict& verdict, const HashCompare::Decision& decision);
     // Records `text` in the comparison field, then draws it there.
     void putValue(const QString& text, CheckState::ValueOrigin origin);
     // Records the method chosen, then selects it in the list.

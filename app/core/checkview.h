@@ -28,6 +28,7 @@ public:
     // A verdict, which may also be told outside the window: Match (green) only for a match with
     // nothing to qualify it, Mismatch (red) for a mismatch or a bad signature, Warning for a
     // match whose signature could not be confirmed. `tip` says more (the signer's key) or is
-    // empty.
-    virtual void showVerdict(const QString& text, Tone tone, const QString& tip) = 0;
+    // empty. `filePath` is the file the verdict is on.
+    virtual void showVerdict(const QString& text, Tone tone, const QString& tip,
+                             const QString& filePath) = 0;
 };

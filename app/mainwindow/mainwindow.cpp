@@ -13,16 +13,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
-#include <exception>
 #include <utility>
 
 #include "aboutbox.h"
@@ -33,51 +29,24 @@
 #include "explorerpanel.h"
 #include "explorerslide.h"
 #include "filenamebox.h"
-#include "hashlistwindow.h"
 #include "hashmemo.h"
 #include "imagebutton.h"
 #include "methodnames.h"
 #include "settings.h"
 #include "settingspanel.h"
-#include "statuscolours.h"
-#include "statusline.h"
 #include "storesettings.h"
 #include "trayannouncer.h"
 #include "uitext.h"
-#include "verifytext.h"
 #include "verifywindow.h"
-
-namespace {
-
-QColor toneColour(CheckView::Tone tone) {
-    switch (tone) {
-        case CheckView::Tone::Warning:
-            return StatusColours::warning();
-        case CheckView::Tone::Match:
-            return StatusColours::match();
-        case CheckView::Tone::Mismatch:
-            return StatusColours::mismatch();
-        case CheckView::Tone::Normal:
-            break;
-    }
-    return StatusColours::normal();
-}
-
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
-}  // namespace
 
 MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     : QMainWindow(parent), configFile_(std::make_unique<ConfigFile>()) {
     Q_INIT_RESOURCE(sumwise);
     ui_.setupUi(this);
-    flow_ = new CheckFlow(*this, this);
     explorerSlide_ = new ExplorerSlide(this, ui_.explorer, ui_.explorerToggle);
     announcer_ = new TrayAnnouncer(ui_.trayIcon, this);
+    drawing_ = std::make_unique<CheckDrawing>(ui_, *announcer_);
+    flow_ = std::make_unique<CheckFlow>(*drawing_);
     companions_ = std::make_unique<CompanionWindows>(*this, *announcer_);
     connectControls();
 
@@ -108,9 +77,9 @@ void MainWindow::connectControls() {
     connect(ui_.config, &QAction::triggered, this, &MainWindow::showSettings);
     connect(ui_.version, &QAction::triggered, this, &MainWindow::showAboutBox);
 
-    connect(ui_.runButton, &BigButton::clicked, flow_, &CheckFlow::startOrCancelRun);
+    connect(ui_.runButton, &BigButton::clicked, flow_.get(), &CheckFlow::startOrCancelRun);
     connect(ui_.openButton, &BigButton::clicked, this, &MainWindow::chooseExistingFile);
-    connect(ui_.compareButton, &BigButton::clicked, flow_, &CheckFlow::compare);
+    connect(ui_.compareButton, &BigButton::clicked, flow_.get(), &CheckFlow::compare);
     connect(ui_.configButton, &BigButton::clicked, this, &MainWindow::showSettings);
 
     connect(ui_.copyToCompare, &ImageButton::clicked, this, &MainWindow::copyResultToCompare);
@@ -129,10 +98,10 @@ void MainWindow::connectControls() {
 
     // Every way of naming a file goes on to its verdict. Enter in the file box, or a name
     // picked from its history, never cancels the run of the file named: that is the button's.
-    connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, flow_,
+    connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, flow_.get(),
             &CheckFlow::checkNamedFile);
-    connect(ui_.fileNameBox, &QComboBox::activated, flow_, &CheckFlow::checkNamedFile);
-    connect(ui_.hashCompare, &HashMemo::returnPressed, flow_, &CheckFlow::compare);
+    connect(ui_.fileNameBox, &QComboBox::activated, flow_.get(), &CheckFlow::checkNamedFile);
+    connect(ui_.hashCompare, &HashMemo::returnPressed, flow_.get(), &CheckFlow::compare);
 
     connect(ui_.configPanel, &SettingsPanel::okClicked, this, &MainWindow::acceptSettings);
     connect(ui_.configPanel, &SettingsPanel::cancelClicked, this, &MainWindow::closeSettings);
@@ -143,29 +112,30 @@ void MainWindow::connectControls() {
         takeExplorerFile();
         showExplorerMenu(globalPos);
     });
-    connect(ui_.popupRun, &QAction::triggered, flow_, &CheckFlow::startOrCancelRun);
+    connect(ui_.popupRun, &QAction::triggered, flow_.get(), &CheckFlow::startOrCancelRun);
     for (QAction* method : std::as_const(ui_.popupMethods)) {
         const QString name = method->text();
-        connect(method, &QAction::triggered, this, [this, name] { selectMethod(name); });
+        connect(method, &QAction::triggered, this, [this, name] { drawing_->selectMethod(name); });
     }
     forwardEdits();
 
     // A verdict holds only for what stood in the window when it was given.
-    connect(ui_.hashResult, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
-    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
-    connect(ui_.fileNameBox, &QComboBox::editTextChanged, this, &MainWindow::clearVerdict);
-    connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, this, &MainWindow::clearVerdict);
+    const auto clearVerdict = [this] { drawing_->clearVerdict(); };
+    connect(ui_.hashResult, &QPlainTextEdit::textChanged, this, clearVerdict);
+    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, clearVerdict);
+    connect(ui_.fileNameBox, &QComboBox::editTextChanged, this, clearVerdict);
+    connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, this, clearVerdict);
 }
 
 void MainWindow::forwardEdits() {
     // Whoever changed a field, the user or the flow drawing in it, the flow is told: what it
     // drew comes back as the text it holds already, which is no edit.
-    connect(ui_.fileNameBox, &QComboBox::editTextChanged, flow_, &CheckFlow::fileEdited);
-    connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, this,
+    connect(ui_.fileNameBox, &QComboBox::editTextChanged, flow_.get(), &CheckFlow::fileEdited);
+    connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, flow_.get(),
             [this] { flow_->methodChosen(chosenMethod()); });
-    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this,
+    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, flow_.get(),
             [this] { flow_->valueEdited(ui_.hashCompare->toPlainText()); });
-    connect(ui_.hashResult, &QPlainTextEdit::textChanged, this,
+    connect(ui_.hashResult, &QPlainTextEdit::textChanged, flow_.get(),
             [this] { flow_->resultEdited(ui_.hashResult->toPlainText()); });
     flow_->fileEdited(ui_.fileNameBox->currentText());
     flow_->methodChosen(chosenMethod());
@@ -218,98 +188,11 @@ void MainWindow::startOrCancelRun() {
 // ---------------------------------------------------------------------------------------
 // What the flow draws
 
-void MainWindow::selectMethod(const QString& name) {
-    const qsizetype row = hashMethodNames().indexOf(canonicalHashName(name));
-    if (row >= 0) {
-        ui_.hashSelect->setCurrentRow(static_cast<int>(row), QItemSelectionModel::ClearAndSelect);
-    } else {
-        ui_.hashSelect->clearSelection();
-        ui_.hashSelect->setCurrentRow(-1);
-    }
-}
-
-void MainWindow::setCompareText(const QString& text) {
-    ui_.hashCompare->setPlainText(text);
-}
-
-void MainWindow::setCompareHint(const QString& hint) {
-    ui_.compareLabel->setToolTip(hint);
-}
-
-void MainWindow::addToHistory(const QString& path) {
-    ui_.fileNameBox->addToHistory(path);
-    // Whichever way the file was named, the explorer shows it among its neighbours.
-    ui_.explorer->showFile(path);
-}
-
-void MainWindow::setRunning(bool running) {
-    ui_.runButton->setTitle(running ? UiText::stopTitle() : UiText::runTitle());
-    ui_.runButton->setToolTip(running ? UiText::stopHint() : UiText::runHint());
-    ui_.runIcon->setVisible(!running);
-    ui_.stopIcon->setVisible(running);
-}
-
-void MainWindow::setProgress(int percent) {
-    ui_.progressBar->setValue(percent);
-}
-
-void MainWindow::setStatus(const QString& text, Tone tone) {
-    verdictShown_ = false;
-    setColour(ui_.resultText, QPalette::WindowText, toneColour(tone));
-    ui_.resultText->setText(text);
-    ui_.resultText->setToolTip(QString());
-}
-
-void MainWindow::setTrayTip(const QString& text) {
-    announcer_->setToolTip(text);
-}
-
-void MainWindow::showResult(const QString& result, const QString& description) {
-    try {
-        ui_.hashResult->setPlainText(result);
-        ui_.resultLabel->setToolTip(description);
-        setStatus(UiText::done(), Tone::Normal);
-        if (stored_.showBalloonHint) {
-            announcer_->showBalloon(
-                UiText::done(), description + UiText::lineBreak() + UiText::wrapString(result, 40));
-        }
-    } catch (const std::exception&) {
-        ui_.resultText->clear();
-    }
-}
-
-void MainWindow::clearResult() {
-    ui_.hashResult->clear();
-    ui_.resultLabel->setToolTip(QString());
-}
-
-void MainWindow::showVerdict(const QString& text, Tone tone, const QString& tip) {
-    setStatus(text, tone);
-    // The status line shows the verdict whole; its tooltip holds only the detail.
-    ui_.resultText->setToolTip(tip);
-    verdictShown_ = true;
-    // The verdict is also told where another window may cover this one, in the words of the
-    // status line and with the file named; a mismatch or bad signature as a critical notice.
-    if (stored_.showBalloonHint) {
-        announcer_->showBalloon(UiText::verdictTitle(),
-                                text + UiText::lineBreak() + UiText::fileLabel() +
-                                    QFileInfo(flow_->state().fileName).fileName(),
-                                tone == Tone::Mismatch ? TrayAnnouncer::Urgency::Critical
-                                                       : TrayAnnouncer::Urgency::Normal);
-    }
-}
-
 // ---------------------------------------------------------------------------------------
 // Compare and clipboard
 
 void MainWindow::compareWithResult() {
     flow_->compare();
-}
-
-void MainWindow::clearVerdict() {
-    if (verdictShown_) {
-        setStatus(QString(), Tone::Normal);
-    }
 }
 
 void MainWindow::copyResultToCompare() {
@@ -476,7 +359,7 @@ bool MainWindow::isExplorerShown() const {
 
 void MainWindow::loadSettings() {
     stored_ = configFile_->load();
-    selectMethod(stored_.defaultHash);
+    drawing_->selectMethod(stored_.defaultHash);
     applySettings();
 }
 
@@ -513,10 +396,8 @@ void MainWindow::applySettings() {
     companions_->setCheckSignatures(values.checkSignatures);
     setWindowOpacity(values.alphaBlend ? opacityForPosition(values.alphaBlendValue) / 255.0 : 1.0);
     applyStayOnTop(values.stayOnTop);
-    const TextColours colours = textColoursFor(values.fontColor);
-    setColour(ui_.hashResult, QPalette::Text, colours.result);
-    setColour(ui_.hashCompare, QPalette::Text, colours.compare);
-    setColour(ui_.hashSelect, QPalette::Text, colours.select);
+    drawing_->setTextColours(textColoursFor(values.fontColor));
+    drawing_->setShowBalloons(values.showBalloonHint);
 }
 
 void MainWindow::applyStayOnTop(bool stayOnTop) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <memory>
 
+#include "checkdrawing.h"
 #include "checkflow.h"
 #include "checkroute.h"
 #include "checkview.h"
@@ -30,7 +31,7 @@ class ExplorerSlide;
 class VerifyWindow;
 class HashListWindow;
 
-class MainWindow : public QMainWindow, private CheckView {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The file and method of the current or last run.
@@ -123,33 +124,19 @@ private:
     // Puts the stored settings to work: balloons, the checksum-file look-up, the appearance.
     void applySettings();
     void applyStayOnTop(bool stayOnTop);
-    void clearVerdict();
     // Tells the flow each edit of the fields it keeps, and what they hold now.
     void forwardEdits();
     QString chosenMethod() const;  // the method list's choice; empty when none
 
-    // CheckView: what the flow draws.
-    void selectMethod(const QString& name) override;
-    void setCompareText(const QString& text) override;
-    void setCompareHint(const QString& hint) override;
-    void addToHistory(const QString& path) override;
-    void setRunning(bool running) override;
-    void setProgress(int percent) override;
-    void setStatus(const QString& text, Tone tone) override;
-    void setTrayTip(const QString& text) override;
-    void showResult(const QString& result, const QString& description) override;
-    void clearResult() override;
-    void showVerdict(const QString& text, Tone tone, const QString& tip) override;
-
     MainWindowUi ui_;
-    CheckFlow* flow_ = nullptr;
     std::unique_ptr<ConfigFile> configFile_;
     QPointer<AboutBox> aboutBox_;
     ExplorerSlide* explorerSlide_ = nullptr;
     TrayAnnouncer* announcer_ = nullptr;
     std::unique_ptr<CompanionWindows> companions_;
-
-    bool verdictShown_ = false;  // the status line holds a verdict
+    std::unique_ptr<CheckDrawing> drawing_;
+    // Gone before what it draws in: a late notice of its runs finds nothing to draw.
+    std::unique_ptr<CheckFlow> flow_;
     bool startWithFile_ = false;
     // Where the paths named on the command line go, until startCommandLineFile().
     CheckRoute startRoute_;

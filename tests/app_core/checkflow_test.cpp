@@ -49,7 +49,7 @@ public:
     void setTrayTip(const QString&) override {}
     void showResult(const QString& text, const QString&) override { result = text; }
     void clearResult() override { result.clear(); }
-    void showVerdict(const QString& text, Tone tone, const QString& tip) override {
+    void showVerdict(const QString& text, Tone tone, const QString& tip, const QString&) override {
         verdict = {text, tone == Tone::Match};
         verdictTone = tone;
         verdictTip = tip;
