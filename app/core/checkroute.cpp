@@ -17,7 +17,7 @@ CheckRoute CheckRoute::of(const QStringList& paths, Arrival arrival, bool verify
     if (verify) {
         return {Kind::Verify, {named.first()}};
     }
-    if (arrival == Arrival::FileBox || arrival == Arrival::Explorer) {
+    if (arrival == Arrival::Explorer) {
         return {Kind::CheckFile, {named.first()}};
     }
     // Several names, or a folder, are hashed into a list; one file goes the one-file way.

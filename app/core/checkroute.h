@@ -1,7 +1,8 @@
 // Where paths named to the main window go, whichever way they arrive: one file to check, a
 // checksum file to verify, files and folders to hash into a list, or nothing. The ways differ
-// only where the user meant something else by them: the file box and the explorer name the
-// one file to hash, whatever it is, since they are the way to hash a checksum file itself.
+// only where the user means something else by them: the explorer names the one file to hash,
+// whatever it is, as the file box does (whose text the check flow keeps itself), since they
+// are the way to hash a checksum file itself.
 #pragma once
 
 #include <QString>
@@ -14,7 +15,6 @@ public:
         Drop,         // local files dropped on the window
         OpenDialog,   // 開く: the button's dialog or the menu's
         Explorer,     // clicked in the explorer panel
-        FileBox,      // typed in the file box, or picked from its history
     };
     enum class Kind {
         Nothing,    // no name
