@@ -15,7 +15,6 @@
 #include "checkdrawing.h"
 #include "checkflow.h"
 #include "checkroute.h"
-#include "checkview.h"
 #include "companionwindows.h"
 #include "mainwindowui.h"
 #include "resultline.h"
@@ -135,7 +134,8 @@ private:
     TrayAnnouncer* announcer_ = nullptr;
     std::unique_ptr<CompanionWindows> companions_;
     std::unique_ptr<CheckDrawing> drawing_;
-    // Gone before what it draws in: a late notice of its runs finds nothing to draw.
+    // Declared after what it draws in, so that it goes first: no late notice of a run of its
+    // reaches a drawing already gone.
     std::unique_ptr<CheckFlow> flow_;
     bool startWithFile_ = false;
     // Where the paths named on the command line go, until startCommandLineFile().
