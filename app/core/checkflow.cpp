@@ -1,18 +1,17 @@
 #include "checkflow.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <utility>
 
 #include "calcrun.h"
+#include "checkverdict.h"
 #include "listedvaluelookup.h"
-#include "listverdict.h"
 #include "methodnames.h"
 #include "progresstext.h"
 #include "uitext.h"
 
 using Tone = CheckView::Tone;
+using ValueOrigin = CheckState::ValueOrigin;
 
 CheckFlow::CheckFlow(CheckView& view, QObject* parent)
     : QObject(parent),
@@ -37,7 +36,7 @@ bool CheckFlow::isRunning() const {
 
 void CheckFlow::setCompareWithChecksumFiles(bool compare) {
     compareWithChecksumFiles_ = compare;
-    answer_.reset();
+    state_.answer.reset();
 }
 
 void CheckFlow::setCheckSignatures(bool check) {
@@ -53,7 +52,54 @@ void CheckFlow::setSignatureSettings(const signatures::Settings& settings) {
 void CheckFlow::updateLookUpOptions() {
     lookUp_->setOptions({checkSignatures_, signatureSettings_});
     // Read with other options, the answer kept may say otherwise now.
-    answer_.reset();
+    state_.answer.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Edits of the window's fields
+
+void CheckFlow::fileEdited(const QString& text) {
+    state_.fileName = text;
+}
+
+void CheckFlow::methodChosen(const QString& name) {
+    state_.method = name;
+}
+
+void CheckFlow::valueEdited(const QString& text) {
+    const bool listed = state_.listedValue() != nullptr;
+    state_.editValue(text, ValueOrigin::Typed);
+    if (listed && state_.listedValue() == nullptr) {
+        view_.setCompareHint(UiText::compareHint());
+    }
+}
+
+void CheckFlow::valuePasted(const QString& text) {
+    putValue(text, ValueOrigin::Pasted);
+}
+
+void CheckFlow::resultEdited(const QString& text) {
+    state_.result = text;
+}
+
+void CheckFlow::resultPasted(const QString& text) {
+    state_.pasteResult(text);
+}
+
+void CheckFlow::putValue(const QString& text, ValueOrigin origin) {
+    const bool listed = state_.listedValue() != nullptr;
+    state_.editValue(text, origin);
+    if (listed && state_.listedValue() == nullptr) {
+        view_.setCompareHint(UiText::compareHint());
+    }
+    view_.setCompareText(text);
+}
+
+void CheckFlow::chooseMethod(const QString& name) {
+    // As the list shows it: a name it does not hold leaves nothing chosen.
+    const QString canonical = canonicalHashName(name);
+    state_.method = hashMethodNames().contains(canonical) ? canonical : QString();
+    view_.selectMethod(state_.method);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -70,15 +116,16 @@ void CheckFlow::startOrCancelRun() {
 void CheckFlow::checkNamedFile() {
     if (isRunning()) {
         // The file of the start waiting for its checksum files, or of the run going.
-        const QString going = lookUp_->holdsStart() ? lookUp_->heldStartPath() : hashTask_.fileName;
-        if (going == view_.fileName()) {
+        const QString going =
+            lookUp_->holdsStart() ? lookUp_->heldStartPath() : state_.run.fileName;
+        if (going == state_.fileName) {
             return;
         }
         cancelRun();
     }
     namedAgain();
-    if (holdsUserValue() &&
-        HashCompare::readValue(HashCompare::trimmed(view_.compareText())).kind ==
+    if (state_.holdsUserValue() &&
+        HashCompare::readValue(HashCompare::trimmed(state_.value())).kind ==
             HashCompare::PastedValue::Value) {
         // A value given before the file was named is compared with it: hashed with the value's
         // method, never with an earlier file's result.
@@ -89,33 +136,31 @@ void CheckFlow::checkNamedFile() {
     startRun();
 }
 
-bool CheckFlow::holdsUserValue() const {
-    return !HashCompare::trimmed(view_.compareText()).isEmpty() &&
-           !(listed_ && view_.compareText() == listed_->expected);
-}
-
 const ListedValue* CheckFlow::answerAlongside(const QString& path) const {
-    if (!compareWithChecksumFiles_ || !answer_ || answer_->filePath != path || !holdsUserValue()) {
-        return nullptr;
-    }
-    return &*answer_;
+    return state_.answerAlongside(path, compareWithChecksumFiles_);
 }
 
 void CheckFlow::dropValueOfOtherFile(const QString& path) {
-    if (!usedValue_ || usedValue_->filePath == path) {
+    if (!state_.usedValue || state_.usedValue->filePath == path) {
         return;
     }
-    if (view_.compareText() == usedValue_->text) {
-        view_.setCompareText(QString());
+    if (state_.holdsValueOfOtherFile(path)) {
+        putValue(QString(), ValueOrigin::None);
     }
-    usedValue_.reset();
+    state_.usedValue.reset();
+}
+
+void CheckFlow::showCalculating() {
+    view_.setRunning(true);
+    view_.setTrayTip(UiText::calculating());
+    view_.setStatus(UiText::calculating(), Tone::Normal);
 }
 
 void CheckFlow::startRun() {
     // Whether or not the run starts, the result on display no longer answers for the file
     // and method now chosen.
     clearResult();
-    const QString path = view_.fileName();
+    const QString path = state_.fileName;
     if (path.isEmpty()) {
         view_.setStatus(UiText::noFileName(), Tone::Warning);
         return;
@@ -124,9 +169,7 @@ void CheckFlow::startRun() {
     if (lookUp_->holdStart(path)) {
         // The checksum files beside the file may name the method to run: the run begins when
         // they have been read. The window looks busy meanwhile, and the button cancels.
-        view_.setRunning(true);
-        view_.setTrayTip(UiText::calculating());
-        view_.setStatus(UiText::calculating(), Tone::Normal);
+        showCalculating();
         return;
     }
     beginRun(path, false);
@@ -141,33 +184,20 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
             view_.setTrayTip(text);
         }
     };
-    const QString method = view_.selectedMethod();
+    const QString method = state_.method;
     if (method.isEmpty()) {
         refuse(UiText::noMethod());
         return;
     }
     // A checksum file that lists the file is compared too, with the user's value, in this run:
     // with its own method at the same time when that is another.
-    listInRun_.reset();
+    state_.listInRun.reset();
     const ListedValue* alongside = answerAlongside(path);
     const bool listRuns = alongside != nullptr && alongside->found();
     const bool secondSlot = listRuns && alongside->method != method;
+    const QStringList alsoMethods = state_.takeAlsoMethods(path, method);
     QList<int> methods{hashMethodNumber(method)};
-    QStringList alsoMethods;
-    if (also_.filePath == path) {
-        alsoMethods = std::exchange(also_, {}).methods;
-    } else if (holdsUserValue()) {
-        // The user's value may be of another method of the same length: hash those too.
-        const HashCompare::PastedValue pasted =
-            HashCompare::readValue(HashCompare::trimmed(view_.compareText()));
-        const QStringList valueMethods = HashCompare::methodsOfValue(pasted.value);
-        if (pasted.kind == HashCompare::PastedValue::Value && pasted.method.isEmpty() &&
-            valueMethods.contains(method)) {
-            alsoMethods = valueMethods;
-        }
-    }
-    alsoMethods.removeAll(method);
-    for (const QString& name : std::as_const(alsoMethods)) {
+    for (const QString& name : alsoMethods) {
         methods << hashMethodNumber(name);
     }
     const CalcRun::Start started =
@@ -179,23 +209,22 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
     // A file that cannot be opened is told later, through showReadFailure; it was named for a
     // run all the same.
     view_.addToHistory(path);
-    hashTask_ = {path, method, alsoMethods};
+    state_.run = {path, method, alsoMethods};
     if (listRuns) {
-        listInRun_ = ListInRun{path, secondSlot};
+        state_.listInRun = CheckState::ListInRun{path, secondSlot};
     }
     // A checksum file's value for this file is compared as soon as the run is done.
-    if (listed_ && listed_->filePath == path && listed_->method == method) {
-        compareWhenDone_ = true;
+    const ListedValue* listed = state_.listedValue();
+    if (listed != nullptr && listed->filePath == path && listed->method == method) {
+        state_.compareWhenDone = true;
     }
-    view_.setRunning(true);
-    view_.setTrayTip(UiText::calculating());
-    view_.setStatus(UiText::calculating(), Tone::Normal);
+    showCalculating();
 }
 
 void CheckFlow::cancelRun() {
-    compareWhenDone_ = false;
-    listInRun_.reset();
-    listOutcome_.reset();
+    state_.compareWhenDone = false;
+    state_.listInRun.reset();
+    state_.listOutcome.reset();
     view_.setRunning(false);
     if (lookUp_->holdsStart()) {
         // Nothing has reached the engine yet: there is nothing to wait for.
@@ -219,43 +248,31 @@ void CheckFlow::showProgress(qint64 bytesDone, qint64 totalBytes, qint64 elapsed
     }
     view_.setProgress(line->percent);
     view_.setStatus(line->text, Tone::Normal);
-    view_.setTrayTip(UiText::typeLabel() + hashTask_.hashName + UiText::lineBreak() + line->text);
+    view_.setTrayTip(UiText::typeLabel() + state_.run.hashName + UiText::lineBreak() + line->text);
 }
 
 void CheckFlow::showResult(const QString& texts, const QString& secondResult) {
     view_.setRunning(false);
     // A run of several methods gives their texts in turn: the chosen method's first.
-    QStringList alsoResults = texts.split(u' ');
-    const QString result = alsoResults.takeFirst();
-    const QString fileName = QFileInfo(hashTask_.fileName).fileName();
-    view_.showResult(result, UiText::fileLabel() + fileName + UiText::lineBreak() +
-                                 UiText::typeLabel() + hashTask_.hashName);
-    resultSource_ = {hashTask_.fileName, hashTask_.hashName, false,
-                     hashTask_.alsoMethods.mid(0, alsoResults.size()), alsoResults};
-    // Methods the engine does not build gave no result: they are not tried again for the value.
-    if (alsoResults.size() < hashTask_.alsoMethods.size()) {
-        const QString compare = HashCompare::trimmed(view_.compareText());
-        if (tried_.filePath != hashTask_.fileName || tried_.value != compare) {
-            tried_ = {hashTask_.fileName, compare, {}};
-        }
-        tried_.methods << hashTask_.alsoMethods.mid(alsoResults.size());
-    }
+    state_.takeRunResult(texts);
+    const CheckState::Run& run = state_.run;
+    view_.showResult(state_.result, UiText::fileLabel() + QFileInfo(run.fileName).fileName() +
+                                        UiText::lineBreak() + UiText::typeLabel() + run.hashName);
     view_.setTrayTip(UiText::done());
     // The checksum file's value is told with the user's, which is compared now in any case.
-    const std::optional<ListInRun> listRun = std::exchange(listInRun_, {});
-    const ListedValue* alongside = answerAlongside(hashTask_.fileName);
+    const std::optional<CheckState::ListInRun> listRun = std::exchange(state_.listInRun, {});
+    const ListedValue* alongside = answerAlongside(run.fileName);
     if (listRun && alongside != nullptr && alongside->found() &&
-        listRun->filePath == hashTask_.fileName) {
-        const QString& listResult = listRun->secondSlot ? secondResult : result;
-        listOutcome_ = ListOutcome{hashTask_.fileName,
-                                   HashCompare::matches(listResult, alongside->expected), false};
-        compareWhenDone_ = true;
+        listRun->filePath == run.fileName) {
+        const QString& listResult = listRun->secondSlot ? secondResult : state_.result;
+        state_.listOutcome = CheckState::ListOutcome{
+            run.fileName, HashCompare::matches(listResult, alongside->expected), false};
+        state_.compareWhenDone = true;
     } else if (alongside != nullptr && alongside->outcome == ListedValue::Outcome::Disagree) {
-        listOutcome_ = ListOutcome{hashTask_.fileName, false, true};
-        compareWhenDone_ = true;
+        state_.listOutcome = CheckState::ListOutcome{run.fileName, false, true};
+        state_.compareWhenDone = true;
     }
-    if (compareWhenDone_) {
-        compareWhenDone_ = false;
+    if (std::exchange(state_.compareWhenDone, false)) {
         compare();
     } else {
         showNoValue(true);
@@ -265,156 +282,115 @@ void CheckFlow::showResult(const QString& texts, const QString& secondResult) {
 void CheckFlow::showReadFailure(ReadFailure reason) {
     // The file could not be read to its end: no result, and the window is ready again.
     view_.setRunning(false);
-    compareWhenDone_ = false;
-    listInRun_.reset();
-    listOutcome_.reset();
+    state_.compareWhenDone = false;
+    state_.listInRun.reset();
+    state_.listOutcome.reset();
     clearResult();
     view_.setStatus(UiText::readFailed(reason), Tone::Warning);
     view_.setTrayTip(UiText::readFailed(reason));
 }
 
 void CheckFlow::clearResult() {
-    waitingVerdict_.reset();
+    state_.clearResult();
     view_.clearResult();
-    resultSource_ = {};
 }
 
 // ---------------------------------------------------------------------------------------
 // Compare
 
 void CheckFlow::compare() {
-    HashCompare::Situation situation;
-    situation.result = view_.resultText();
-    situation.source = resultSource_;
-    situation.compare = view_.compareText();
-    situation.filePath = view_.fileName();
-    situation.selectedMethod = view_.selectedMethod();
-    situation.running = isRunning();
-    const QString compare = HashCompare::trimmed(situation.compare);
-    if (listed_ && compare == listed_->expected && situation.filePath == listed_->filePath) {
-        situation.knownMethod = listed_->method;
-    }
-    if (tried_.filePath == situation.filePath && tried_.value == compare) {
-        situation.triedMethods = tried_.methods;
-    }
+    const HashCompare::Situation situation = state_.situation(isRunning());
     const HashCompare::Decision decision = HashCompare::decide(situation);
-    view_.setCompareText(decision.compare);
+    putValue(decision.compare, state_.valueOrigin());
     switch (decision.kind) {
         case HashCompare::Decision::AfterRun:
-            compareWhenDone_ = true;
+            state_.compareWhenDone = true;
             break;
         case HashCompare::Decision::RunFirst:
             // The published value says which method it is: hash the named file with it.
-            tried_ = {situation.filePath, decision.compare, decision.triedMethods};
-            also_ = {situation.filePath, decision.alsoMethods};
-            view_.selectMethod(decision.runMethod);
+            state_.tried = {situation.filePath, decision.compare, decision.triedMethods};
+            state_.also = {situation.filePath, decision.alsoMethods};
+            chooseMethod(decision.runMethod);
             startRun();
-            compareWhenDone_ = isRunning();
+            state_.compareWhenDone = isRunning();
             break;
         case HashCompare::Decision::Verdict:
-            tried_ = {};
+            state_.tried = {};
             showVerdict(decision);
             break;
         case HashCompare::Decision::Refused:
-            tried_ = {};
-            if (const ListedValue* list = answerAlongside(situation.filePath);
-                list != nullptr && listOutcome_ && listOutcome_->filePath == situation.filePath &&
-                !listOutcome_->disagree) {
-                // The checksum file's verdict stands; the user's text is why it is no green.
-                const ListVerdict onList =
-                    listVerdict(listOutcome_->match, *list, list->checksumFile);
-                view_.showVerdict(UiText::verdictWith(onList.text, decision.warning),
-                                  onList.tone == Tone::Mismatch ? Tone::Mismatch : Tone::Warning,
-                                  onList.tip);
-                break;
-            }
-            // Said in the window only: there is no verdict to tell elsewhere.
-            view_.setStatus(decision.warning, Tone::Warning);
+            state_.tried = {};
+            tell(CheckVerdict::ofRefused(state_, decision, compareWithChecksumFiles_), decision);
             break;
     }
 }
 
 void CheckFlow::showVerdict(const HashCompare::Decision& decision) {
-    // A verdict on the named file against a checksum file's value names that checksum file and
-    // says what its signature is worth.
-    if (decision.comparedOn.isEmpty() && listed_ && decision.compare == listed_->expected &&
-        view_.fileName() == listed_->filePath) {
-        if (listed_->fileSignaturePending) {
-            // Told once gpg has read the file: a verdict without its signature could be green.
-            waitingVerdict_ = decision;
-            view_.setStatus(UiText::checkingSignature(), Tone::Normal);
-            return;
-        }
-        const ListVerdict verdict = listVerdict(decision.match, *listed_, listed_->checksumFile);
-        view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
-        return;
+    tell(CheckVerdict::of(state_, decision, compareWithChecksumFiles_), decision);
+}
+
+void CheckFlow::tell(const CheckVerdict& verdict, const HashCompare::Decision& decision) {
+    if (verdict.onUserValue) {
+        state_.usedValue = CheckState::UsedValue{state_.fileName, state_.value()};
     }
-    // Naming another file drops this value: it was compared with this one.
-    const QString filePath = view_.fileName();
-    usedValue_ = UsedValue{filePath, view_.compareText()};
-    const ListedValue* list = answerAlongside(filePath);
-    if (list != nullptr && listOutcome_ && listOutcome_->filePath == filePath) {
-        if (list->fileSignaturePending) {
-            waitingVerdict_ = decision;
+    switch (verdict.kind) {
+        case CheckVerdict::Kind::Tell:
+            view_.showVerdict(verdict.verdict.text, verdict.verdict.tone, verdict.verdict.tip,
+                              state_.fileName);
+            break;
+        case CheckVerdict::Kind::WaitForSignature:
+            state_.waitingVerdict = decision;
             view_.setStatus(UiText::checkingSignature(), Tone::Normal);
-            return;
-        }
-        const ListVerdict verdict =
-            pairVerdict(decision, listOutcome_->match, listOutcome_->disagree, *list);
-        view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
-        return;
+            break;
+        case CheckVerdict::Kind::WarnOnly:
+            view_.setStatus(verdict.verdict.text, Tone::Warning);
+            break;
     }
-    const ListVerdict verdict = userVerdict(decision, decision.comparedOn);
-    view_.showVerdict(verdict.text, verdict.tone, verdict.tip);
 }
 
 // ---------------------------------------------------------------------------------------
 // Values from checksum files
 
 void CheckFlow::fileNamed(const QString& path) {
+    state_.fileName = path;
     namedAgain();
     lookUpFor(path);
 }
 
 void CheckFlow::namedAgain() {
-    dropValueOfOtherFile(view_.fileName());
-    listOutcome_.reset();
+    dropValueOfOtherFile(state_.fileName);
+    state_.listOutcome.reset();
     // Named anew, a file's checksum files are read again: they may have changed meanwhile.
-    if (listed_ && view_.compareText() == listed_->expected) {
+    if (state_.listedValue() != nullptr) {
         forgetListedValue();
-        view_.setCompareText(QString());
     }
     forgetAnswer();
 }
 
 void CheckFlow::lookUpFor(const QString& path) {
     dropValueOfOtherFile(path);
-    if (listOutcome_ && listOutcome_->filePath != path) {
-        listOutcome_.reset();
+    if (state_.listOutcome && state_.listOutcome->filePath != path) {
+        state_.listOutcome.reset();
     }
-    if (listed_) {
-        if (listed_->filePath == path) {
+    if (const ListedValue* listed = state_.listedValue()) {
+        if (listed->filePath == path) {
             return;
         }
         // Found for another file, the value would only be compared with this one by mistake.
-        const bool untouched = view_.compareText() == listed_->expected;
         forgetListedValue();
-        if (untouched) {
-            view_.setCompareText(QString());
-        }
     }
-    if (answer_ && answer_->filePath != path) {
+    if (state_.answer && state_.answer->filePath != path) {
         forgetAnswer();
     }
     if (!compareWithChecksumFiles_ || path.isEmpty()) {
         lookUp_->drop();  // nothing it finds could be shown
         return;
     }
-    if (answer_) {
+    if (state_.answer) {
         // Read already for this file: naming it and then pressing 実行 reads its lists once. A
         // value the user gave stays in the field; the list's is compared along with it.
-        if (answer_->found() && HashCompare::trimmed(view_.compareText()).isEmpty()) {
-            showListedValue(*answer_);
+        if (state_.answer->found() && HashCompare::trimmed(state_.value()).isEmpty()) {
+            showListedValue(*state_.answer);
         }
         return;
     }
@@ -423,30 +399,31 @@ void CheckFlow::lookUpFor(const QString& path) {
 
 void CheckFlow::takeAnswer(const ListedValue& value) {
     // Only for the file still named: a file named since wins over what was found.
-    if (view_.fileName() != value.filePath || !compareWithChecksumFiles_) {
+    if (state_.fileName != value.filePath || !compareWithChecksumFiles_) {
         return;
     }
-    answer_ = value;
+    state_.answer = value;
     // A value the user gave meanwhile wins over a checksum file's.
-    if (!HashCompare::trimmed(view_.compareText()).isEmpty()) {
+    if (!HashCompare::trimmed(state_.value()).isEmpty()) {
         return;
     }
-    if (answer_->found()) {
-        showListedValue(*answer_);
+    if (value.found()) {
+        showListedValue(value);
     } else {
         showNoValue(false);
     }
 }
 
 void CheckFlow::showNoValue(bool afterRun) {
-    if (!answer_ || answer_->found() || answer_->filePath != view_.fileName() ||
-        !compareWithChecksumFiles_ || !HashCompare::trimmed(view_.compareText()).isEmpty()) {
+    const std::optional<ListedValue>& answer = state_.answer;
+    if (!answer || answer->found() || answer->filePath != state_.fileName ||
+        !compareWithChecksumFiles_ || !HashCompare::trimmed(state_.value()).isEmpty()) {
         return;
     }
-    if (answer_->outcome == ListedValue::Outcome::Disagree) {
+    if (answer->outcome == ListedValue::Outcome::Disagree) {
         // No value to compare with: neither a match nor a mismatch can be told.
         if (afterRun || !isRunning()) {
-            view_.setStatus(UiText::listsDisagree(answer_->disagreeing), Tone::Warning);
+            view_.setStatus(UiText::listsDisagree(answer->disagreeing), Tone::Warning);
         }
         return;
     }
@@ -456,50 +433,40 @@ void CheckFlow::showNoValue(bool afterRun) {
     }
 }
 
-void CheckFlow::compareTextChanged() {
-    if (listed_ && view_.compareText() != listed_->expected) {
-        forgetListedValue();
-    }
-}
-
 void CheckFlow::showListedValue(const ListedValue& value) {
-    listed_ = value;
-    view_.setCompareText(listed_->expected);
-    view_.selectMethod(listed_->method);
-    QString hint = UiText::listedValueHint(listed_->checksumFile);
-    if (listed_->unverifiedSignature()) {
-        hint += UiText::lineBreak() + UiText::unverifiedSignature(listed_->checksumFile);
+    state_.putListedValue(value);
+    view_.setCompareText(value.expected);
+    chooseMethod(value.method);
+    QString hint = UiText::listedValueHint(value.checksumFile);
+    if (value.unverifiedSignature()) {
+        hint += UiText::lineBreak() + UiText::unverifiedSignature(value.checksumFile);
     }
     view_.setCompareHint(hint);
 }
 
 void CheckFlow::takeFileSignature(const QString& path, const signatures::SignatureReport& report) {
-    bool named = false;
-    if (answer_ && answer_->filePath == path) {
-        answer_->takeFileSignature(report);
-        named = true;
+    if (!state_.takeFileSignature(path, report)) {
+        return;
     }
-    if (listed_ && listed_->filePath == path) {
-        listed_->takeFileSignature(report);
-        named = true;
-    }
-    if (named) {
-        if (const std::optional<HashCompare::Decision> waiting =
-                std::exchange(waitingVerdict_, {})) {
-            showVerdict(*waiting);
-        }
+    if (const std::optional<HashCompare::Decision> waiting =
+            std::exchange(state_.waitingVerdict, {})) {
+        showVerdict(*waiting);
     }
 }
 
 void CheckFlow::forgetListedValue() {
-    waitingVerdict_.reset();
-    listed_.reset();
+    const QString before = state_.value();
+    // A value still untouched goes with it.
+    state_.dropListedValue();
     view_.setCompareHint(UiText::compareHint());
+    if (state_.value() != before) {
+        view_.setCompareText(state_.value());
+    }
 }
 
 void CheckFlow::forgetAnswer() {
-    if (answer_ && !answer_->found()) {
+    if (state_.answer && !state_.answer->found()) {
         view_.setCompareHint(UiText::compareHint());
     }
-    answer_.reset();
+    state_.answer.reset();
 }

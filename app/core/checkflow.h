@@ -1,13 +1,14 @@
 // The sequence from a named file to a verdict: the checksum files beside the file are read for
 // its published value, the file is hashed, and the result is compared with that value or the
-// one the user gave. The fields it reads and changes are the window's, through CheckView.
+// one the user gave. The window tells it each edit of its fields as an event; the flow keeps
+// the check in a CheckState and tells the window, through CheckView, what to draw.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
+#include "checkstate.h"
 #include "checkview.h"
 #include "hashcompare.h"
 #include "listedvalue.h"
@@ -15,16 +16,12 @@
 
 class CalcRun;
 class ListedValueLookUp;
+struct CheckVerdict;
 
 class CheckFlow : public QObject {
     Q_OBJECT
 public:
-    struct HashTask {
-        QString fileName;  // the file box text as it stood at the start, not normalised
-        QString hashName;  // "CRC16" ... "BLAKE3"
-        // Methods hashed from the same read besides `hashName`, for a value of their length.
-        QStringList alsoMethods;
-    };
+    using HashTask = CheckState::Run;
 
     // `view` must outlive the flow.
     explicit CheckFlow(CheckView& view, QObject* parent = nullptr);
@@ -41,13 +38,22 @@ public:
     // cancelled for it; a run or start of the same file goes on.
     void checkNamedFile();
 
+    // The file box text changed, whoever changed it: the file the next start names.
+    void fileEdited(const QString& text);
     // A file was named: its checksum files are read when the comparison field is empty. Their
     // answer is kept for the file until another file is named or this one is named again.
     void fileNamed(const QString& path);
+    // The method list's choice changed; empty when nothing is chosen.
+    void methodChosen(const QString& name);
     // The comparison field changed: a value the user gives always wins over a checksum file's.
-    void compareTextChanged();
-    // The result field was filled from elsewhere than a run.
-    void resultPasted() { resultSource_ = {}; }
+    // The text the field holds already is no edit: the field tells back what the flow drew.
+    void valueEdited(const QString& text);
+    // A value put in the comparison field whole, from the clipboard or the result field.
+    void valuePasted(const QString& text);
+    // The result field's text changed: drawn by the flow, or put there some other way.
+    void resultEdited(const QString& text);
+    // The result field was filled from elsewhere than a run: it names no file or method.
+    void resultPasted(const QString& text);
 
     void setCompareWithChecksumFiles(bool compare);
     // Whether the signatures of checksum files (and of the named file itself) are checked, and
@@ -57,15 +63,16 @@ public:
 
     CalcRun* calcRun() const { return calcRun_; }
     bool isRunning() const;
-    const HashTask& hashTask() const { return hashTask_; }
+    const CheckState& state() const { return state_; }
+    const HashTask& hashTask() const { return state_.run; }
     // Where the result field's text came from: the file and method of the run that gave it.
-    const HashCompare::Source& resultSource() const { return resultSource_; }
+    const HashCompare::Source& resultSource() const { return state_.resultSource; }
     // The value of a checksum file that the comparison field holds, untouched since it was put
     // there for the named file; null when it holds anything else.
-    const ListedValue* listedValue() const { return listed_ ? &*listed_ : nullptr; }
+    const ListedValue* listedValue() const { return state_.listedValue(); }
     // What the checksum files beside the named file said, kept until another file is named or
     // the same one is named again; null before they have been read.
-    const ListedValue* answer() const { return answer_ ? &*answer_ : nullptr; }
+    const ListedValue* answer() const { return state_.answer ? &*state_.answer : nullptr; }
 
 private:
     // Starts the run of `path` with the method chosen now; startRun's second half, once the
@@ -77,8 +84,11 @@ private:
     void showReadFailure(ReadFailure reason);
     void clearResult();
     void showVerdict(const HashCompare::Decision& decision);
-    // A value the user gave, in the comparison field: neither empty nor a checksum file's.
-    bool holdsUserValue() const;
+    void tell(const CheckVerdict& verdict, const HashCompare::Decision& decision);
+    // Records `text` in the comparison field, then draws it there.
+    void putValue(const QString& text, CheckState::ValueOrigin origin);
+    // Records the method chosen, then selects it in the list.
+    void chooseMethod(const QString& name);
     // The checksum file's answer for the named file, when it is compared along with the
     // user's value in each run of the file.
     const ListedValue* answerAlongside(const QString& path) const;
@@ -96,6 +106,7 @@ private:
     // Drops what was read for the file named before, and the value it put in the field.
     void namedAgain();
     void updateLookUpOptions();
+    void showCalculating();
 
     CheckView& view_;
     CalcRun* calcRun_ = nullptr;
@@ -103,52 +114,7 @@ private:
     ListedValueLookUp* lookUp_ = nullptr;
     // The confirmed setting: look for checksum files that list a named file.
     bool compareWithChecksumFiles_ = true;
-
-    HashTask hashTask_;
-    // Where the text in the result field came from; a verdict names it when it is not the
-    // file and method now chosen.
-    HashCompare::Source resultSource_;
-    // 比較 was pressed for the run that is going: compare again when it is done.
-    bool compareWhenDone_ = false;
-    // Of a value as long as the results of several methods: the methods the file was hashed
-    // with for it without a match, kept while the file and the value stay the same.
-    struct TriedMethods {
-        QString filePath;
-        QString value;
-        QStringList methods;
-    };
-    TriedMethods tried_;
-    // The methods the next run of `filePath` hashes along with the chosen one, from one read.
-    struct AlsoMethods {
-        QString filePath;
-        QStringList methods;
-    };
-    AlsoMethods also_;
-    std::optional<ListedValue> listed_;
-    std::optional<ListedValue> answer_;
-    // A verdict on the listed value that waits for the check of the file's own signature.
-    std::optional<HashCompare::Decision> waitingVerdict_;
-    // The run going hashes the file for the checksum file's value too (`secondSlot`: with
-    // another method than the one chosen, at the same time).
-    struct ListInRun {
-        QString filePath;
-        bool secondSlot = false;
-    };
-    std::optional<ListInRun> listInRun_;
-    // What the checksum file's value came to in the last run of the file, for the verdict on
-    // the user's value to name both; `disagree`: the checksum files gave no value.
-    struct ListOutcome {
-        QString filePath;
-        bool match = false;
-        bool disagree = false;
-    };
-    std::optional<ListOutcome> listOutcome_;
-    // The comparison text of the last verdict on a value the user gave, and its file.
-    struct UsedValue {
-        QString filePath;
-        QString text;
-    };
-    std::optional<UsedValue> usedValue_;
     bool checkSignatures_ = true;
     signatures::Settings signatureSettings_;
+    CheckState state_;
 };

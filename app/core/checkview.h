@@ -1,5 +1,6 @@
-// What CheckFlow needs of a window: the fields it reads at the moment it decides, and the
-// changes it makes to them. The window implements it; a test can stand in for the window.
+// What CheckFlow draws in a window: the changes it makes to its fields and what it tells. The
+// flow reads nothing back: the window tells it each edit as an event. The window implements
+// it; a test can stand in for the window.
 #pragma once
 
 #include <QString>
@@ -11,12 +12,7 @@ public:
 
     virtual ~CheckView() = default;
 
-    // The fields as they stand now.
-    virtual QString fileName() const = 0;        // the file box text, not normalised
-    virtual QString compareText() const = 0;     // the comparison field, not trimmed
-    virtual QString resultText() const = 0;      // the result field
-    virtual QString selectedMethod() const = 0;  // empty when no method is selected
-
+    // Selects `name`, one of hashMethodNames(); selects nothing when it is empty.
     virtual void selectMethod(const QString& name) = 0;
     virtual void setCompareText(const QString& text) = 0;
     virtual void setCompareHint(const QString& hint) = 0;
@@ -32,6 +28,7 @@ public:
     // A verdict, which may also be told outside the window: Match (green) only for a match with
     // nothing to qualify it, Mismatch (red) for a mismatch or a bad signature, Warning for a
     // match whose signature could not be confirmed. `tip` says more (the signer's key) or is
-    // empty.
-    virtual void showVerdict(const QString& text, Tone tone, const QString& tip) = 0;
+    // empty. `filePath` is the file the verdict is on.
+    virtual void showVerdict(const QString& text, Tone tone, const QString& tip,
+                             const QString& filePath) = 0;
 };

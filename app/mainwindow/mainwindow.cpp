@@ -13,16 +13,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
-#include <exception>
 #include <utility>
 
 #include "aboutbox.h"
@@ -33,67 +29,33 @@
 #include "explorerpanel.h"
 #include "explorerslide.h"
 #include "filenamebox.h"
-#include "hashlistwindow.h"
 #include "hashmemo.h"
 #include "imagebutton.h"
 #include "methodnames.h"
 #include "settings.h"
 #include "settingspanel.h"
-#include "statuscolours.h"
-#include "statusline.h"
 #include "storesettings.h"
 #include "trayannouncer.h"
 #include "uitext.h"
-#include "verifytext.h"
 #include "verifywindow.h"
-
-namespace {
-
-QColor toneColour(CheckView::Tone tone) {
-    switch (tone) {
-        case CheckView::Tone::Warning:
-            return StatusColours::warning();
-        case CheckView::Tone::Match:
-            return StatusColours::match();
-        case CheckView::Tone::Mismatch:
-            return StatusColours::mismatch();
-        case CheckView::Tone::Normal:
-            break;
-    }
-    return StatusColours::normal();
-}
-
-// Several names, or a folder, are hashed into a list; one file goes the one-file way.
-bool makesList(const QStringList& paths) {
-    return paths.size() > 1 || (paths.size() == 1 && QFileInfo(paths.first()).isDir());
-}
-
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
-}  // namespace
 
 MainWindow::MainWindow(const StartArguments& start, QWidget* parent)
     : QMainWindow(parent), configFile_(std::make_unique<ConfigFile>()) {
     Q_INIT_RESOURCE(sumwise);
     ui_.setupUi(this);
-    flow_ = new CheckFlow(*this, this);
     explorerSlide_ = new ExplorerSlide(this, ui_.explorer, ui_.explorerToggle);
     announcer_ = new TrayAnnouncer(ui_.trayIcon, this);
+    drawing_ = std::make_unique<CheckDrawing>(ui_, *announcer_);
+    flow_ = std::make_unique<CheckFlow>(*drawing_);
+    companions_ = std::make_unique<CompanionWindows>(*this, *announcer_);
     connectControls();
 
     loadSettings();
     setAcceptDrops(true);
-    if (!start.verify && makesList(start.files)) {
-        listAtStart_ = start.files;
-    } else if (start.verifiesFile()) {
-        verifyAtStart_ = start.file;
-        startWithVerify_ = true;
-    } else if (!start.file.isEmpty()) {
-        ui_.fileNameBox->setEditText(start.file);
+    startRoute_ = CheckRoute::of(start.verify ? QStringList{start.file} : start.files,
+                                 CheckRoute::Arrival::CommandLine, start.verify);
+    if (startRoute_.kind == CheckRoute::Kind::CheckFile) {
+        ui_.fileNameBox->setEditText(startRoute_.paths.first());
         startWithFile_ = true;
     }
     ui_.mainPanel->show();
@@ -115,9 +77,9 @@ void MainWindow::connectControls() {
     connect(ui_.config, &QAction::triggered, this, &MainWindow::showSettings);
     connect(ui_.version, &QAction::triggered, this, &MainWindow::showAboutBox);
 
-    connect(ui_.runButton, &BigButton::clicked, flow_, &CheckFlow::startOrCancelRun);
+    connect(ui_.runButton, &BigButton::clicked, flow_.get(), &CheckFlow::startOrCancelRun);
     connect(ui_.openButton, &BigButton::clicked, this, &MainWindow::chooseExistingFile);
-    connect(ui_.compareButton, &BigButton::clicked, flow_, &CheckFlow::compare);
+    connect(ui_.compareButton, &BigButton::clicked, flow_.get(), &CheckFlow::compare);
     connect(ui_.configButton, &BigButton::clicked, this, &MainWindow::showSettings);
 
     connect(ui_.copyToCompare, &ImageButton::clicked, this, &MainWindow::copyResultToCompare);
@@ -136,10 +98,10 @@ void MainWindow::connectControls() {
 
     // Every way of naming a file goes on to its verdict. Enter in the file box, or a name
     // picked from its history, never cancels the run of the file named: that is the button's.
-    connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, flow_,
+    connect(ui_.fileNameBox->lineEdit(), &QLineEdit::returnPressed, flow_.get(),
             &CheckFlow::checkNamedFile);
-    connect(ui_.fileNameBox, &QComboBox::activated, flow_, &CheckFlow::checkNamedFile);
-    connect(ui_.hashCompare, &HashMemo::returnPressed, flow_, &CheckFlow::compare);
+    connect(ui_.fileNameBox, &QComboBox::activated, flow_.get(), &CheckFlow::checkNamedFile);
+    connect(ui_.hashCompare, &HashMemo::returnPressed, flow_.get(), &CheckFlow::compare);
 
     connect(ui_.configPanel, &SettingsPanel::okClicked, this, &MainWindow::acceptSettings);
     connect(ui_.configPanel, &SettingsPanel::cancelClicked, this, &MainWindow::closeSettings);
@@ -150,19 +112,40 @@ void MainWindow::connectControls() {
         takeExplorerFile();
         showExplorerMenu(globalPos);
     });
-    connect(ui_.popupRun, &QAction::triggered, flow_, &CheckFlow::startOrCancelRun);
+    connect(ui_.popupRun, &QAction::triggered, flow_.get(), &CheckFlow::startOrCancelRun);
     for (QAction* method : std::as_const(ui_.popupMethods)) {
         const QString name = method->text();
-        connect(method, &QAction::triggered, this, [this, name] { selectMethod(name); });
+        connect(method, &QAction::triggered, this, [this, name] { drawing_->selectMethod(name); });
     }
+    forwardEdits();
 
     // A verdict holds only for what stood in the window when it was given.
-    connect(ui_.hashResult, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
-    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, &MainWindow::clearVerdict);
-    // A value the user gives always wins over a checksum file's.
-    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, flow_, &CheckFlow::compareTextChanged);
-    connect(ui_.fileNameBox, &QComboBox::editTextChanged, this, &MainWindow::clearVerdict);
-    connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, this, &MainWindow::clearVerdict);
+    const auto clearVerdict = [this] { drawing_->clearVerdict(); };
+    connect(ui_.hashResult, &QPlainTextEdit::textChanged, this, clearVerdict);
+    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, this, clearVerdict);
+    connect(ui_.fileNameBox, &QComboBox::editTextChanged, this, clearVerdict);
+    connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, this, clearVerdict);
+}
+
+void MainWindow::forwardEdits() {
+    // Whoever changed a field, the user or the flow drawing in it, the flow is told: what it
+    // drew comes back as the text it holds already, which is no edit.
+    connect(ui_.fileNameBox, &QComboBox::editTextChanged, flow_.get(), &CheckFlow::fileEdited);
+    connect(ui_.hashSelect, &QListWidget::itemSelectionChanged, flow_.get(),
+            [this] { flow_->methodChosen(chosenMethod()); });
+    connect(ui_.hashCompare, &QPlainTextEdit::textChanged, flow_.get(),
+            [this] { flow_->valueEdited(ui_.hashCompare->toPlainText()); });
+    connect(ui_.hashResult, &QPlainTextEdit::textChanged, flow_.get(),
+            [this] { flow_->resultEdited(ui_.hashResult->toPlainText()); });
+    flow_->fileEdited(ui_.fileNameBox->currentText());
+    flow_->methodChosen(chosenMethod());
+    flow_->valueEdited(ui_.hashCompare->toPlainText());
+    flow_->resultEdited(ui_.hashResult->toPlainText());
+}
+
+QString MainWindow::chosenMethod() const {
+    const QList<QListWidgetItem*> selected = ui_.hashSelect->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
 void MainWindow::setAboutBox(AboutBox* aboutBox) {
@@ -189,16 +172,12 @@ const ListedValue* MainWindow::listedValue() const {
 // Runs
 
 void MainWindow::startCommandLineFile() {
-    if (startWithVerify_) {
-        startWithVerify_ = false;
-        // Once the main window has shown, so that the verify window stands in front of it.
-        QTimer::singleShot(0, this, [this] { showVerifyWindow(verifyAtStart_); });
-    }
-    if (!listAtStart_.isEmpty()) {
-        QTimer::singleShot(0, this, [this] { showHashList(std::exchange(listAtStart_, {})); });
-    }
-    if (startWithFile_) {
+    const CheckRoute route = std::exchange(startRoute_, {});
+    if (route.kind == CheckRoute::Kind::CheckFile) {
         flow_->checkNamedFile();
+    } else if (route.kind != CheckRoute::Kind::Nothing) {
+        // Once the main window has shown, so that the other window stands in front of it.
+        QTimer::singleShot(0, this, [this, route] { openRoute(route); });
     }
 }
 
@@ -207,105 +186,7 @@ void MainWindow::startOrCancelRun() {
 }
 
 // ---------------------------------------------------------------------------------------
-// The fields the check reads and fills
-
-QString MainWindow::fileName() const {
-    return ui_.fileNameBox->currentText();
-}
-
-QString MainWindow::compareText() const {
-    return ui_.hashCompare->toPlainText();
-}
-
-QString MainWindow::resultText() const {
-    return ui_.hashResult->toPlainText();
-}
-
-QString MainWindow::selectedMethod() const {
-    const QList<QListWidgetItem*> selected = ui_.hashSelect->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
-}
-
-void MainWindow::selectMethod(const QString& name) {
-    const qsizetype row = hashMethodNames().indexOf(canonicalHashName(name));
-    if (row >= 0) {
-        ui_.hashSelect->setCurrentRow(static_cast<int>(row), QItemSelectionModel::ClearAndSelect);
-    } else {
-        ui_.hashSelect->clearSelection();
-        ui_.hashSelect->setCurrentRow(-1);
-    }
-}
-
-void MainWindow::setCompareText(const QString& text) {
-    ui_.hashCompare->setPlainText(text);
-}
-
-void MainWindow::setCompareHint(const QString& hint) {
-    ui_.compareLabel->setToolTip(hint);
-}
-
-void MainWindow::addToHistory(const QString& path) {
-    ui_.fileNameBox->addToHistory(path);
-    // Whichever way the file was named, the explorer shows it among its neighbours.
-    ui_.explorer->showFile(path);
-}
-
-void MainWindow::setRunning(bool running) {
-    ui_.runButton->setTitle(running ? UiText::stopTitle() : UiText::runTitle());
-    ui_.runButton->setToolTip(running ? UiText::stopHint() : UiText::runHint());
-    ui_.runIcon->setVisible(!running);
-    ui_.stopIcon->setVisible(running);
-}
-
-void MainWindow::setProgress(int percent) {
-    ui_.progressBar->setValue(percent);
-}
-
-void MainWindow::setStatus(const QString& text, Tone tone) {
-    verdictShown_ = false;
-    setColour(ui_.resultText, QPalette::WindowText, toneColour(tone));
-    ui_.resultText->setText(text);
-    ui_.resultText->setToolTip(QString());
-}
-
-void MainWindow::setTrayTip(const QString& text) {
-    announcer_->setToolTip(text);
-}
-
-void MainWindow::showResult(const QString& result, const QString& description) {
-    try {
-        ui_.hashResult->setPlainText(result);
-        ui_.resultLabel->setToolTip(description);
-        setStatus(UiText::done(), Tone::Normal);
-        if (stored_.showBalloonHint) {
-            announcer_->showBalloon(
-                UiText::done(), description + UiText::lineBreak() + UiText::wrapString(result, 40));
-        }
-    } catch (const std::exception&) {
-        ui_.resultText->clear();
-    }
-}
-
-void MainWindow::clearResult() {
-    ui_.hashResult->clear();
-    ui_.resultLabel->setToolTip(QString());
-}
-
-void MainWindow::showVerdict(const QString& text, Tone tone, const QString& tip) {
-    setStatus(text, tone);
-    // The status line shows the verdict whole; its tooltip holds only the detail.
-    ui_.resultText->setToolTip(tip);
-    verdictShown_ = true;
-    // The verdict is also told where another window may cover this one, in the words of the
-    // status line and with the file named; a mismatch or bad signature as a critical notice.
-    if (stored_.showBalloonHint) {
-        announcer_->showBalloon(
-            UiText::verdictTitle(),
-            text + UiText::lineBreak() + UiText::fileLabel() + QFileInfo(fileName()).fileName(),
-            tone == Tone::Mismatch ? TrayAnnouncer::Urgency::Critical
-                                   : TrayAnnouncer::Urgency::Normal);
-    }
-}
+// What the flow draws
 
 // ---------------------------------------------------------------------------------------
 // Compare and clipboard
@@ -314,20 +195,14 @@ void MainWindow::compareWithResult() {
     flow_->compare();
 }
 
-void MainWindow::clearVerdict() {
-    if (verdictShown_) {
-        setStatus(QString(), Tone::Normal);
-    }
-}
-
 void MainWindow::copyResultToCompare() {
-    if (!ui_.hashResult->toPlainText().isEmpty()) {
-        ui_.hashCompare->setPlainText(ui_.hashResult->toPlainText());
+    if (const QString& result = flow_->state().result; !result.isEmpty()) {
+        flow_->valuePasted(result);
     }
 }
 
 void MainWindow::copyResultToClipboard() {
-    QGuiApplication::clipboard()->setText(ui_.hashResult->toPlainText());
+    QGuiApplication::clipboard()->setText(flow_->state().result);
 }
 
 QString MainWindow::resultLine(ResultLine::Form form) const {
@@ -335,7 +210,7 @@ QString MainWindow::resultLine(ResultLine::Form form) const {
     if (source.pasted) {
         return {};
     }
-    return ResultLine::of(ui_.hashResult->toPlainText(), source.filePath, source.method, form);
+    return ResultLine::of(flow_->state().result, source.filePath, source.method, form);
 }
 
 void MainWindow::copyResultLine(ResultLine::Form form) {
@@ -361,29 +236,25 @@ void MainWindow::showResultMenu(const QPoint& pos) {
 }
 
 void MainWindow::pasteResultFromClipboard() {
-    ui_.hashResult->setPlainText(QGuiApplication::clipboard()->text());
+    const QString text = QGuiApplication::clipboard()->text();
+    ui_.hashResult->setPlainText(text);
     ui_.resultLabel->setToolTip(QString());
-    flow_->resultPasted();
+    flow_->resultPasted(ui_.hashResult->toPlainText());
 }
 
 void MainWindow::copyCompareToClipboard() {
-    QGuiApplication::clipboard()->setText(ui_.hashCompare->toPlainText());
+    QGuiApplication::clipboard()->setText(flow_->state().value());
 }
 
 void MainWindow::pasteCompareFromClipboard() {
-    ui_.hashCompare->setPlainText(QGuiApplication::clipboard()->text());
+    flow_->valuePasted(QGuiApplication::clipboard()->text());
 }
 
 // ---------------------------------------------------------------------------------------
 // File selection and the explorer panel
 
 void MainWindow::chooseExistingFile() {
-    const QStringList paths = QFileDialog::getOpenFileNames(this);
-    if (paths.size() > 1) {
-        showHashList(paths);
-    } else if (!paths.isEmpty()) {
-        checkFile(paths.first());
-    }
+    openPaths(QFileDialog::getOpenFileNames(this), CheckRoute::Arrival::OpenDialog);
 }
 
 void MainWindow::chooseFileName() {
@@ -392,7 +263,7 @@ void MainWindow::chooseFileName() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        openNamedFile(dialog.selectedFiles().first());
+        openPaths({dialog.selectedFiles().first()}, CheckRoute::Arrival::OpenDialog);
     }
 }
 
@@ -410,92 +281,49 @@ void MainWindow::dropFiles(const QList<QUrl>& urls) {
     // Only local files name something to hash.
     QStringList paths;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+        if (url.isLocalFile()) {
             paths << url.toLocalFile();
         }
     }
-    if (makesList(paths)) {
-        showHashList(paths);
-        return;
-    }
-    if (paths.isEmpty()) {
-        return;
-    }
-    const QString path = paths.first();
-    openNamedFile(path);
+    openPaths(paths, CheckRoute::Arrival::Drop);
 }
 
-void MainWindow::openNamedFile(const QString& path) {
-    if (StartArguments::isChecksumFile(path)) {
-        showVerifyWindow(path);
-    } else {
-        checkFile(path);
+void MainWindow::openPaths(const QStringList& paths, CheckRoute::Arrival arrival) {
+    openRoute(CheckRoute::of(paths, arrival));
+}
+
+void MainWindow::openRoute(const CheckRoute& route) {
+    switch (route.kind) {
+        case CheckRoute::Kind::Nothing:
+            break;
+        case CheckRoute::Kind::CheckFile:
+            checkFile(route.paths.first());
+            break;
+        case CheckRoute::Kind::Verify:
+            showVerifyWindow(route.paths.first());
+            break;
+        case CheckRoute::Kind::HashList:
+            showHashList(route.paths);
+            break;
     }
 }
 
 void MainWindow::showVerifyWindow(const QString& checksumFile) {
-    if (verifyWindow_ == nullptr) {
-        verifyWindow_ = new VerifyWindow(this);
-        verifyWindow_->move(frameGeometry().center() - verifyWindow_->rect().center());
-        connect(verifyWindow_, &VerifyWindow::checkEnded, this,
-                [this](const QString& title, const QString& text, bool failed) {
-                    if (stored_.showBalloonHint) {
-                        announcer_->showBalloon(title, text,
-                                                failed ? TrayAnnouncer::Urgency::Critical
-                                                       : TrayAnnouncer::Urgency::Normal);
-                    }
-                });
-    }
-    verifyWindow_->setCheckSignatures(stored_.checkSignatures);
-    verifyWindow_->open(checksumFile);
-    verifyWindow_->show();
-    verifyWindow_->raise();
-    verifyWindow_->activateWindow();
+    companions_->showVerifyWindow(checksumFile);
 }
 
 void MainWindow::showHashList(const QStringList& paths) {
-    if (hashListWindow_ == nullptr) {
-        hashListWindow_ = new HashListWindow(this);
-        hashListWindow_->move(frameGeometry().center() - hashListWindow_->rect().center());
-    }
-    hashListWindow_->open(paths, hashMethodNumber(selectedMethod()));
-    hashListWindow_->show();
-    hashListWindow_->raise();
-    hashListWindow_->activateWindow();
+    companions_->showHashList(paths, hashMethodNumber(flow_->state().method));
 }
 
 void MainWindow::chooseFilesToList() {
-    QMessageBox question(QMessageBox::Question, VerifyText::createTitle(),
-                         VerifyText::createQuestion(), QMessageBox::Cancel, this);
-    QPushButton* files =
-        question.addButton(VerifyText::chooseFilesButton(), QMessageBox::AcceptRole);
-    QPushButton* folder =
-        question.addButton(VerifyText::chooseFolderButton(), QMessageBox::AcceptRole);
-    question.exec();
-    QStringList paths;
-    if (question.clickedButton() == files) {
-        paths = QFileDialog::getOpenFileNames(this, VerifyText::chooseFilesTitle());
-    } else if (question.clickedButton() == folder) {
-        const QString path =
-            QFileDialog::getExistingDirectory(this, VerifyText::chooseFolderTitle());
-        if (!path.isEmpty()) {
-            paths << path;
-        }
-    }
-    if (!paths.isEmpty()) {
+    if (const QStringList paths = companions_->askFilesToList(); !paths.isEmpty()) {
         showHashList(paths);
     }
 }
 
 void MainWindow::chooseChecksumFile() {
-    // Not modal: the main window stays usable while the dialog is open.
-    auto* dialog = new QFileDialog(this, VerifyText::dialogTitle());
-    dialog->setObjectName(QStringLiteral("VerifyDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    connect(dialog, &QFileDialog::fileSelected, this, &MainWindow::showVerifyWindow);
-    dialog->open();
+    companions_->chooseChecksumFile();
 }
 
 void MainWindow::takeExplorerFile() {
@@ -507,9 +335,7 @@ void MainWindow::takeExplorerFile() {
 
 void MainWindow::checkExplorerFile() {
     const QString path = ui_.explorer->selectedFilePath();
-    if (!path.isEmpty()) {
-        checkFile(path);
-    }
+    openPaths({path}, CheckRoute::Arrival::Explorer);
 }
 
 void MainWindow::showExplorerMenu(const QPoint& globalPos) {
@@ -533,7 +359,7 @@ bool MainWindow::isExplorerShown() const {
 
 void MainWindow::loadSettings() {
     stored_ = configFile_->load();
-    selectMethod(stored_.defaultHash);
+    drawing_->selectMethod(stored_.defaultHash);
     applySettings();
 }
 
@@ -566,12 +392,12 @@ void MainWindow::applySettings() {
     const Settings& values = stored_;
     flow_->setCompareWithChecksumFiles(values.compareWithChecksumFiles);
     flow_->setCheckSignatures(values.checkSignatures);
+    companions_->setShowBalloons(values.showBalloonHint);
+    companions_->setCheckSignatures(values.checkSignatures);
     setWindowOpacity(values.alphaBlend ? opacityForPosition(values.alphaBlendValue) / 255.0 : 1.0);
     applyStayOnTop(values.stayOnTop);
-    const TextColours colours = textColoursFor(values.fontColor);
-    setColour(ui_.hashResult, QPalette::Text, colours.result);
-    setColour(ui_.hashCompare, QPalette::Text, colours.compare);
-    setColour(ui_.hashSelect, QPalette::Text, colours.select);
+    drawing_->setTextColours(textColoursFor(values.fontColor));
+    drawing_->setShowBalloons(values.showBalloonHint);
 }
 
 void MainWindow::applyStayOnTop(bool stayOnTop) {

@@ -1,9 +1,10 @@
 // The main window of Sumwise: names a file, runs the engine on it with the chosen method,
 // shows progress and the result, compares it with a published value, and holds the explorer
-// and settings panels. The sequence from a named file to a verdict is CheckFlow's, which reads
-// and fills the window's fields through CheckView; the controls are built by MainWindowUi; this
-// class connects them and shows what the flow tells. It never waits for the engine or for
-// checksum files: runs go through an engine lane, and checksum files are read on a pool thread.
+// and settings panels. The sequence from a named file to a verdict is CheckFlow's, which holds
+// the check: the window tells it each edit of its fields and draws, through CheckView, what it
+// is told. Where a named path goes is CheckRoute's; the controls are built by MainWindowUi. It
+// never waits for the engine or for checksum files: runs go through an engine lane, and checksum
+// files are read on a pool thread.
 #pragma once
 
 #include <QMainWindow>
@@ -11,8 +12,10 @@
 #include <QString>
 #include <memory>
 
+#include "checkdrawing.h"
 #include "checkflow.h"
-#include "checkview.h"
+#include "checkroute.h"
+#include "companionwindows.h"
 #include "mainwindowui.h"
 #include "resultline.h"
 #include "settings.h"
@@ -27,7 +30,7 @@ class ExplorerSlide;
 class VerifyWindow;
 class HashListWindow;
 
-class MainWindow : public QMainWindow, private CheckView {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The file and method of the current or last run.
@@ -47,9 +50,9 @@ public:
     const TrayAnnouncer::Texts& tray() const { return announcer_->texts(); }
     bool startsWithFile() const { return startWithFile_; }
     // Null until a checksum file is first verified.
-    VerifyWindow* verifyWindow() const { return verifyWindow_; }
+    VerifyWindow* verifyWindow() const { return companions_->verifyWindow(); }
     // Null until files are first hashed into a list.
-    HashListWindow* hashListWindow() const { return hashListWindow_; }
+    HashListWindow* hashListWindow() const { return companions_->hashListWindow(); }
     bool isExplorerShown() const;
     bool isExplorerSliding() const;
     // The confirmed balloon setting.
@@ -89,8 +92,8 @@ public slots:
     void setFileName(const QString& path);
     // Names a file and goes on to its verdict, as every way of naming one does.
     void checkFile(const QString& path);
-    // A file dropped or opened: checked as a checksum file when its name is one, else hashed.
-    void openNamedFile(const QString& path);
+    // Paths named to the window: checked, verified, hashed into a list, as CheckRoute says.
+    void openPaths(const QStringList& paths, CheckRoute::Arrival arrival);
     void takeExplorerFile();
     void checkExplorerFile();
     void showExplorerMenu(const QPoint& globalPos);
@@ -115,43 +118,28 @@ private:
     QString resultLine(ResultLine::Form form) const;
     void showResultMenu(const QPoint& pos);
     void dropFiles(const QList<QUrl>& urls);
+    void openRoute(const CheckRoute& route);
     void loadSettings();
     // Puts the stored settings to work: balloons, the checksum-file look-up, the appearance.
     void applySettings();
     void applyStayOnTop(bool stayOnTop);
-    void clearVerdict();
-
-    // CheckView: the fields the check reads and fills.
-    QString fileName() const override;
-    QString compareText() const override;
-    QString resultText() const override;
-    QString selectedMethod() const override;
-    void selectMethod(const QString& name) override;
-    void setCompareText(const QString& text) override;
-    void setCompareHint(const QString& hint) override;
-    void addToHistory(const QString& path) override;
-    void setRunning(bool running) override;
-    void setProgress(int percent) override;
-    void setStatus(const QString& text, Tone tone) override;
-    void setTrayTip(const QString& text) override;
-    void showResult(const QString& result, const QString& description) override;
-    void clearResult() override;
-    void showVerdict(const QString& text, Tone tone, const QString& tip) override;
+    // Tells the flow each edit of the fields it keeps, and what they hold now.
+    void forwardEdits();
+    QString chosenMethod() const;  // the method list's choice; empty when none
 
     MainWindowUi ui_;
-    CheckFlow* flow_ = nullptr;
     std::unique_ptr<ConfigFile> configFile_;
     QPointer<AboutBox> aboutBox_;
-    VerifyWindow* verifyWindow_ = nullptr;      // a child, made on first use
-    HashListWindow* hashListWindow_ = nullptr;  // the same
-    QStringList listAtStart_;  // several files, or a folder, named on the command line
     ExplorerSlide* explorerSlide_ = nullptr;
     TrayAnnouncer* announcer_ = nullptr;
-
-    bool verdictShown_ = false;  // the status line holds a verdict
+    std::unique_ptr<CompanionWindows> companions_;
+    std::unique_ptr<CheckDrawing> drawing_;
+    // Declared after what it draws in, so that it goes first: no late notice of a run of its
+    // reaches a drawing already gone.
+    std::unique_ptr<CheckFlow> flow_;
     bool startWithFile_ = false;
-    QString verifyAtStart_;  // the checksum file named on the command line
-    bool startWithVerify_ = false;
+    // Where the paths named on the command line go, until startCommandLineFile().
+    CheckRoute startRoute_;
     Settings stored_;  // the settings as last loaded or stored; the panel may differ until OK
     bool centred_ = false;
 };

@@ -1,5 +1,6 @@
-// The sequence from a named file to a verdict without a window: a stand-in view gives the
-// fields and records what the flow shows, and the real engine hashes the file.
+// The sequence from a named file to a verdict without a window: the test tells the flow the
+// user's edits as the window does, a stand-in view records what the flow draws, and the real
+// engine hashes the file.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,6 @@ namespace {
 
 class StandInView : public CheckView {
 public:
-    QString file;
     QString compare;
     QString result;
     QString method;
@@ -36,10 +36,6 @@ public:
     QString verdictTip;
     bool running = false;
 
-    QString fileName() const override { return file; }
-    QString compareText() const override { return compare; }
-    QString resultText() const override { return result; }
-    QString selectedMethod() const override { return method; }
     void selectMethod(const QString& name) override { method = name; }
     void setCompareText(const QString& text) override { compare = text; }
     void setCompareHint(const QString&) override {}
@@ -53,12 +49,23 @@ public:
     void setTrayTip(const QString&) override {}
     void showResult(const QString& text, const QString&) override { result = text; }
     void clearResult() override { result.clear(); }
-    void showVerdict(const QString& text, Tone tone, const QString& tip) override {
+    void showVerdict(const QString& text, Tone tone, const QString& tip, const QString&) override {
         verdict = {text, tone == Tone::Match};
         verdictTone = tone;
         verdictTip = tip;
     }
 };
+
+// The user's edits, as the window tells them: the field shows them, and the flow is told.
+void typeValue(StandInView& view, CheckFlow& flow, const QString& text) {
+    view.compare = text;
+    flow.valueEdited(text);
+}
+
+void pickMethod(StandInView& view, CheckFlow& flow, const QString& name) {
+    view.method = name;
+    flow.methodChosen(name);
+}
 
 }  // namespace
 
@@ -164,10 +171,10 @@ void CheckFlowTest::namedFileEndsInAVerdict() {
     }
 
     StandInView view;
-    view.file = file_;
-    view.compare = pasted;
-    view.method = selected;
     CheckFlow flow(view);
+    flow.fileEdited(file_);
+    typeValue(view, flow, pasted);
+    pickMethod(view, flow, selected);
     flow.fileNamed(file_);
     flow.startRun();
     QTRY_VERIFY_WITH_TIMEOUT(!flow.isRunning(), kPatienceMs);
@@ -211,10 +218,10 @@ void CheckFlowTest::valueOfSeveralMethodsIsComparedFromOneRun() {
     QFETCH(QString, verdict);
     QFETCH(bool, match);
     StandInView view;
-    view.file = file_;
-    view.compare = pasted;
-    view.method = QStringLiteral("MD5");
     CheckFlow flow(view);
+    flow.fileEdited(file_);
+    typeValue(view, flow, pasted);
+    pickMethod(view, flow, QStringLiteral("MD5"));
     flow.fileNamed(file_);
     flow.compare();
     QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
@@ -259,9 +266,9 @@ void CheckFlowTest::listsThatGiveNoValue() {
     }
 
     StandInView view;
-    view.file = file_;
-    view.method = QStringLiteral("SHA-256");
     CheckFlow flow(view);
+    flow.fileEdited(file_);
+    pickMethod(view, flow, QStringLiteral("SHA-256"));
     flow.fileNamed(file_);
     flow.startRun();
     QTRY_VERIFY_WITH_TIMEOUT(!flow.isRunning(), kPatienceMs);
@@ -279,9 +286,9 @@ void CheckFlowTest::listsThatGiveNoValue() {
 // between is seen only once the file is named again.
 void CheckFlowTest::answerIsKeptUntilTheFileIsNamedAgain() {
     StandInView view;
-    view.file = file_;
-    view.method = QStringLiteral("MD5");
     CheckFlow flow(view);
+    flow.fileEdited(file_);
+    pickMethod(view, flow, QStringLiteral("MD5"));
     flow.fileNamed(file_);
     QTRY_VERIFY_WITH_TIMEOUT(flow.answer() != nullptr, kPatienceMs);
     QCOMPARE(flow.answer()->outcome, ListedValue::Outcome::NotFound);
@@ -365,10 +372,10 @@ void CheckFlowTest::userValueAndListInOneRun() {
     file.close();
 
     StandInView view;
-    view.compare = typed;
-    view.method = QStringLiteral("SHA-256");
-    view.file = file_;
     CheckFlow flow(view);
+    typeValue(view, flow, typed);
+    pickMethod(view, flow, QStringLiteral("SHA-256"));
+    flow.fileEdited(file_);
     flow.checkNamedFile();
     QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
     QCOMPARE(view.verdict->first, verdict);
@@ -394,16 +401,16 @@ void CheckFlowTest::valueOfAnotherFileGivesWayToTheList() {
     list.close();
 
     StandInView view;
-    view.method = QStringLiteral("MD5");
-    view.file = file_;
-    view.compare = hexOf(QCryptographicHash::Sha256);
     CheckFlow flow(view);
+    pickMethod(view, flow, QStringLiteral("MD5"));
+    flow.fileEdited(file_);
+    typeValue(view, flow, hexOf(QCryptographicHash::Sha256));
     flow.checkNamedFile();
     QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
     QCOMPARE(view.verdict->first, UiText::verdictOn(UiText::match(), QStringLiteral("SHA-256")));
 
     view.verdict.reset();
-    view.file = altered;
+    flow.fileEdited(altered);
     flow.checkNamedFile();
     QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
     QCOMPARE(view.verdict->first,
@@ -580,12 +587,11 @@ void CheckFlowTest::signaturesQualifyTheVerdict() {
 
     {
         StandInView view;
-        view.file = folder.file("disk.iso");
-        view.method = QStringLiteral("MD5");
         CheckFlow flow(view);
+        pickMethod(view, flow, QStringLiteral("MD5"));
         flow.setSignatureSettings(folder.settings);
         flow.setCheckSignatures(check);
-        flow.fileNamed(view.file);
+        flow.fileNamed(folder.file("disk.iso"));
         flow.startRun();
         QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
         QCOMPARE(flow.hashTask().hashName, QStringLiteral("SHA-256"));
@@ -626,11 +632,10 @@ void CheckFlowTest::aListThatChangesBetweenReadsIsNotTrusted() {
                                                 folder.Path("download/.genuine"));
 
     StandInView view;
-    view.file = folder.file("disk.iso");
-    view.method = QStringLiteral("SHA-256");
     CheckFlow flow(view);
+    pickMethod(view, flow, QStringLiteral("SHA-256"));
     flow.setSignatureSettings(folder.settings);
-    flow.fileNamed(view.file);
+    flow.fileNamed(folder.file("disk.iso"));
     flow.startRun();
     QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
     // The fixture did its part: the genuine list took the forged one's place after the read.
@@ -681,12 +686,13 @@ void CheckFlowTest::signaturesQualifyTheVerdictOnBoth() {
     }
     {
         StandInView view;
-        view.file = folder.file("disk.iso");
-        view.method = QStringLiteral("SHA-256");
-        view.compare = QString::fromLatin1(
-            QCryptographicHash::hash(QByteArray::fromStdString(disk), QCryptographicHash::Md5)
-                .toHex());
         CheckFlow flow(view);
+        flow.fileEdited(folder.file("disk.iso"));
+        pickMethod(view, flow, QStringLiteral("SHA-256"));
+        typeValue(view, flow,
+                  QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(disk),
+                                                               QCryptographicHash::Md5)
+                                          .toHex()));
         flow.setSignatureSettings(folder.settings);
         flow.checkNamedFile();
         QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
@@ -854,11 +860,10 @@ void CheckFlowTest::keyFileSignaturesQualifyTheVerdict() {
     settings.gpgProgram = "/nonexistent/gpg";  // nothing here may need gpg
 
     StandInView view;
-    view.file = path(QStringLiteral("disk.iso"));
-    view.method = QStringLiteral("MD5");
     CheckFlow flow(view);
+    pickMethod(view, flow, QStringLiteral("MD5"));
     flow.setSignatureSettings(settings);
-    flow.fileNamed(view.file);
+    flow.fileNamed(path(QStringLiteral("disk.iso")));
     flow.startRun();
     QTRY_VERIFY_WITH_TIMEOUT(view.verdict.has_value(), kPatienceMs);
     QCOMPARE(flow.hashTask().hashName, QStringLiteral("SHA-256"));

@@ -31,8 +31,10 @@
 #include "enginekeys.h"
 #include "explorerpanel.h"
 #include "mainwindow.h"
+#include "startarguments.h"
 #include "sumworks.h"
 #include "uitext.h"
+#include "verifywindow.h"
 
 #ifdef SUMWISE_SIGNATURE_TESTS
 #include "test_material.h"
@@ -180,6 +182,8 @@ private slots:
     void eachShapeIsComparedAtOnce();
     void eachWayOfNamingTheFile_data();
     void eachWayOfNamingTheFile();
+    void checksumFileNamed_data();
+    void checksumFileNamed();
     void resultCopiedAsChecksumLine();
     void leftAlone_data();
     void leftAlone();
@@ -368,6 +372,50 @@ void OneStepTest::eachWayOfNamingTheFile() {
     const QPersistentModelIndex shown = list->selectionModel()->selectedRows().value(0);
     QTRY_VERIFY_WITH_TIMEOUT(list->viewport()->rect().contains(list->visualRect(shown)),
                              kPatienceMs);
+}
+
+// A checksum file named to the window is verified, whichever way it is opened, dropped or named
+// at start; clicked in the explorer it is hashed, as a file of its own.
+void OneStepTest::checksumFileNamed_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("verified");
+
+    QTest::newRow("command line") << "argument" << true;
+    QTest::newRow("drop") << "drop" << true;
+    QTest::newRow("open dialog") << "dialog" << true;
+    QTest::newRow("explorer") << "explorer" << false;
+}
+
+void OneStepTest::checksumFileNamed() {
+    QFETCH(QString, way);
+    QFETCH(bool, verified);
+
+    const QString list =
+        QFileInfo(FolderWith({{"SHA256SUMS", kSha256 + "  x.iso\n"}})).dir().filePath("SHA256SUMS");
+    const QStringList arguments =
+        way == QStringLiteral("argument") ? QStringList{list} : QStringList{};
+    MainWindow window(StartArguments::parse(arguments));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kPatienceMs));
+    if (way == QStringLiteral("argument")) {
+        window.startCommandLineFile();
+    } else if (way == QStringLiteral("drop")) {
+        Drop(window, list);
+    } else if (way == QStringLiteral("dialog")) {
+        // What 開く does with the file the dialog accepted.
+        window.openPaths({list}, CheckRoute::Arrival::OpenDialog);
+    } else {
+        ClickInExplorer(window, list);
+    }
+    if (verified) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.verifyWindow() != nullptr && window.verifyWindow()->isVisible(), kPatienceMs);
+        QCOMPARE(window.hashTask().fileName, QString());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(window.hashTask().fileName, list, kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), kPatienceMs);
+        QCOMPARE(window.verifyWindow(), nullptr);
+    }
 }
 
 void OneStepTest::resultCopiedAsChecksumLine() {
