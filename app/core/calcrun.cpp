@@ -15,11 +15,11 @@ CalcRun::CalcRun(QObject* parent)
 // The lane is a child: destroying it cancels what still goes and stops its signals.
 CalcRun::~CalcRun() = default;
 
-CalcRun::Start CalcRun::start(const QString& path, int method, int secondMethod) {
-    return start(path, QList<int>{method}, secondMethod);
+void CalcRun::start(const QString& path, int method, int secondMethod) {
+    start(path, QList<int>{method}, secondMethod);
 }
 
-CalcRun::Start CalcRun::start(const QString& path, const QList<int>& methods, int secondMethod) {
+void CalcRun::start(const QString& path, const QList<int>& methods, int secondMethod) {
     const QByteArray nativePath = QFile::encodeName(path);
     // The lane drops whatever a run still going reports once this request takes its slot.
     ++request_;
@@ -47,7 +47,6 @@ CalcRun::Start CalcRun::start(const QString& path, const QList<int>& methods, in
         parts_[1].used = true;
         lane_->start(1, request_, nativePath, secondMethod);
     }
-    return Start::Started;
 }
 
 void CalcRun::cancel() {

@@ -23,12 +23,6 @@ struct RunOutcome;
 class CalcRun : public QObject {
     Q_OBJECT
 public:
-    enum class Start {
-        Started,  // its end follows: finished, failed or cancelled
-        // Never given now: a name too long for the file system fails as open() says.
-        PathTooLong,
-    };
-
     explicit CalcRun(QObject* parent = nullptr);
     // A run still going is cancelled by the lane; nothing reaches this object afterwards.
     ~CalcRun() override;
@@ -37,19 +31,17 @@ public:
     // time unless it is 0, in place of any run still going. The run ends when both have: a
     // file that cannot be opened, a method the engine refuses or a file changed during the read
     // ends the whole run in `failed`.
-    Start start(const QString& path, int method, int secondMethod = 0);
+    void start(const QString& path, int method, int secondMethod = 0);
     // The same, with every method of `methods` hashed from one read: the first result then
     // holds each method's text in turn, separated by spaces (those the engine builds, from the
     // first on).
-    Start start(const QString& path, const QList<int>& methods, int secondMethod = 0);
+    void start(const QString& path, const QList<int>& methods, int secondMethod = 0);
     // Stops the run. Returns at once; `cancelled` follows once the engine has stopped it (or
     // `finished` or `failed`, when the run ended first).
     void cancel();
 
     // A run was started and has neither ended nor been cancelled.
     bool isRunning() const { return running_; }
-    // A cancelled run whose end the engine has not reported yet.
-    bool isEnding() const { return ending_; }
     // The number of the latest request; 0 before the first start.
     quint64 request() const { return request_; }
     // The lane the runs go through; its signals reach this object directly.

@@ -200,12 +200,7 @@ void CheckFlow::beginRun(const QString& path, bool waited) {
     for (const QString& name : alsoMethods) {
         methods << hashMethodNumber(name);
     }
-    const CalcRun::Start started =
-        calcRun_->start(path, methods, secondSlot ? hashMethodNumber(alongside->method) : 0);
-    if (started == CalcRun::Start::PathTooLong) {
-        refuse(UiText::pathTooLong());
-        return;
-    }
+    calcRun_->start(path, methods, secondSlot ? hashMethodNumber(alongside->method) : 0);
     // A file that cannot be opened is told later, through showReadFailure; it was named for a
     // run all the same.
     view_.addToHistory(path);

@@ -71,7 +71,6 @@ public:
     static QString noFileName() { return tr("ファイル名が指定されていません"); }
     static QString noCompareValue() { return tr("比較用のハッシュが入力されていません"); }
     static QString noMethod() { return tr("ハッシュの計算方法が選択されていません"); }
-    static QString pathTooLong() { return tr("ファイル名が長すぎます（1023バイトまで）"); }
     // "ファイルの読み込みに失敗しました", followed by the reason in parentheses.
     static QString readFailed(ReadFailure reason);
     // The reason alone, as the verify window also gives it.

@@ -20,9 +20,6 @@ using Tone = CheckView::Tone;
 
 namespace {
 
-// The engine takes at most this many bytes of path; a longer one is refused, never cut.
-constexpr qsizetype kMaxPathBytes = 1023;
-
 std::mutex& hookLock() {
     static std::mutex lock;
     return lock;
@@ -233,10 +230,6 @@ void FileCheck::work(std::shared_ptr<Shared> shared) {
             });
         }
         const QByteArray nativePath = QFile::encodeName(request.path);
-        if (nativePath.size() > kMaxPathBytes) {
-            fail(request.id, UiText::pathTooLong());
-            continue;
-        }
         {
             std::lock_guard lock(shared->lock);
             shared->closings.clear();

@@ -749,7 +749,7 @@ void CalcRunTest::twoMethodsAtOnce() {
     QSignalSpy finished(&run, &CalcRun::finished);
     QSignalSpy failed(&run, &CalcRun::failed);
     if (!results.isEmpty()) {
-        QCOMPARE(run.start(checkFile_, methods, second), CalcRun::Start::Started);
+        run.start(checkFile_, methods, second);
         QVERIFY(finished.wait(kPatienceMs));
         QCOMPARE((QStringList{finished.first().at(0).toString().toLower(),
                               finished.first().at(1).toString().toLower()}),
@@ -760,8 +760,7 @@ void CalcRunTest::twoMethodsAtOnce() {
     QFile held(QStringLiteral("held-pair.bin"));
     QVERIFY(held.open(QIODevice::ReadWrite));
     QVERIFY(held.resize(kBigFileSize));
-    QCOMPARE(run.start(QFileInfo(held).absoluteFilePath(), methods, second),
-             CalcRun::Start::Started);
+    run.start(QFileInfo(held).absoluteFilePath(), methods, second);
     QVERIFY(begun.wait(kPatienceMs));
     ReadFailure reason = ReadFailure::ChangedWhileRead;
     if (failingSlot < 0) {
