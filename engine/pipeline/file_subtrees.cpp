@@ -1,19 +1,14 @@
 #include "pipeline/file_subtrees.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -290,14 +285,6 @@ SubtreeEnd HashFileSubtrees(const FileSubtreeRun& run) {
     return HashTail(run, units * kUnitBytes);
 }
 
-bool DeviceRotates(dev_t device, const std::string& sysRoot) {
-    return diskfacts::DeviceRotates(device, sysRoot);
-}
-
-bool AllPagesCached(int fd, uint64_t size) {
-    return diskfacts::AllPagesCached(fd, size);
-}
-
 bool WantsSubtreeThreads(int fd, uint64_t size) {
     struct stat status {};
     return size >= kSubtreeThreadsFrom && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -305,7 +292,8 @@ bool WantsSubtreeThreads(int fd, uint64_t size) {
 
 bool SeeksCost(int fd) {
     struct stat status {};
-    return forcedSeeksCost.load() || (::fstat(fd, &status) == 0 && DeviceRotates(status.st_dev));
+    return forcedSeeksCost.load() ||
+           (::fstat(fd, &status) == 0 && diskfacts::DeviceRotates(status.st_dev));
 }
 
 void SetSubtreeThreadsForTesting(int32_t threads) {

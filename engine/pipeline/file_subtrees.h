@@ -44,14 +44,6 @@ bool WantsSubtreeThreads(int fd, uint64_t size);
 // is fastest; a cached part costs no seek and is hashed on every thread.
 bool SeeksCost(int fd);
 
-// Whether every page of the file open on `fd` (`size` bytes) is in the page cache: a look that
-// maps the file and reads nothing.
-bool AllPagesCached(int fd, uint64_t size);
-
-// Whether the block device `device` (a disk or a partition of one) says it rotates; false for
-// devices without that attribute, such as those of network and memory file systems.
-bool DeviceRotates(dev_t device, const std::string& sysRoot = "/sys");
-
 // For tests: the threads a run hashes on, its own included; 0 (the default) for CpuBudget().
 void SetSubtreeThreadsForTesting(int32_t threads);
 

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -474,45 +473,5 @@ INSTANTIATE_TEST_SUITE_P(Cache, Blake3SeeksCost,
                                          CachedPart{"AllButAHole", 20 * kMiB + 5, 30 * kMiB},
                                          CachedPart{"All", SIZE_MAX, SIZE_MAX}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The rotation flag of a disk is its queue's; a partition's is its disk's.
-TEST(Blake3DiskRotation, PartitionsFollowTheirDisk) {
-    enginetest::TempDir dir;
-    const std::filesystem::path sys = dir.path();
-    const auto disk = sys / "devices" / "sda";
-    const auto ssd = sys / "devices" / "nvme0n1";
-    std::filesystem::create_directories(disk / "sda1");
-    std::filesystem::create_directories(disk / "queue");
-    std::filesystem::create_directories(ssd / "queue");
-    std::filesystem::create_directories(sys / "dev" / "block");
-    std::ofstream(disk / "queue" / "rotational") << "1\n";
-    std::ofstream(ssd / "queue" / "rotational") << "0\n";
-    std::filesystem::create_symlink(disk, sys / "dev" / "block" / "8:0");
-    std::filesystem::create_symlink(disk / "sda1", sys / "dev" / "block" / "8:1");
-    std::filesystem::create_symlink(ssd, sys / "dev" / "block" / "259:0");
-    EXPECT_TRUE(sumworks::DeviceRotates(makedev(8, 0), sys.string()));
-    EXPECT_TRUE(sumworks::DeviceRotates(makedev(8, 1), sys.string()));
-    EXPECT_FALSE(sumworks::DeviceRotates(makedev(259, 0), sys.string()));
-    EXPECT_FALSE(sumworks::DeviceRotates(makedev(0, 42), sys.string())) << "no such device";
-}
-
-// A file just written is in the page cache and costs no seek; dropped from it, it is not
-// (where the file system can drop it at all: tmpfs keeps it, and the second half is skipped).
-TEST(Blake3DiskRotation, TheLookAtThePageCacheSeesAFileDropped) {
-    enginetest::TempDir dir;
-    const std::vector<uint8_t> data = enginetest::PatternBytes(5 * 4096 + 7);
-    const std::string path = dir.MakeFile("cached", data);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_TRUE(sumworks::AllPagesCached(fd, data.size()));
-    EXPECT_TRUE(sumworks::AllPagesCached(fd, 0));
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    const bool stillCached = sumworks::AllPagesCached(fd, data.size());
-    ::close(fd);
-    if (stillCached) {
-        GTEST_SKIP() << "this file system keeps the file in memory";
-    }
-}
 
 }  // namespace
