@@ -42,10 +42,12 @@ constexpr uint32_t kTailBlock = 16384;
 std::atomic<int32_t> forcedThreads{0};
 std::atomic<bool> forcedSeeksCost{false};
 
-// Reads `length` bytes at `offset`; false when the read fails or the file ends first.
-bool ReadFully(int fd, uint8_t* data, size_t length, uint64_t offset) {
+// Reads `length` bytes at `offset` with `readOnce` (a pread of the caller's kind), piece by
+// piece; false when a read fails or the file ends first.
+template <typename ReadOnce>
+bool ReadAll(uint8_t* data, size_t length, uint64_t offset, ReadOnce readOnce) {
     while (length != 0) {
-        const ssize_t got = ::pread(fd, data, length, static_cast<off_t>(offset));
+        const ssize_t got = readOnce(data, length, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -59,23 +61,19 @@ bool ReadFully(int fd, uint8_t* data, size_t length, uint64_t offset) {
     return true;
 }
 
+bool ReadFully(int fd, uint8_t* data, size_t length, uint64_t offset) {
+    return ReadAll(data, length, offset, [fd](uint8_t* into, size_t count, off_t at) {
+        return ::pread(fd, into, count, at);
+    });
+}
+
 // The same from the page cache alone: false as soon as a byte is not there (the read would wait
 // for the disk), the file ends first, or the system cannot read without waiting.
 bool ReadCachedFully(int fd, uint8_t* data, size_t length, uint64_t offset) {
-    while (length != 0) {
-        iovec piece{data, length};
-        const ssize_t got = ::preadv2(fd, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        data += got;
-        length -= static_cast<size_t>(got);
-        offset += static_cast<uint64_t>(got);
-    }
-    return true;
+    return ReadAll(data, length, offset, [fd](uint8_t* into, size_t count, off_t at) {
+        iovec piece{into, count};
+        return ::preadv2(fd, &piece, 1, at, RWF_NOWAIT);
+    });
 }
 
 uint8_t* PieceBuffer() {

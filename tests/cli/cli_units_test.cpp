@@ -38,6 +38,7 @@
 #include <variant>
 #include <vector>
 
+#include "bound_socket.h"
 #include "hash_runner.h"
 #include "interrupt.h"
 #include "messages.h"
@@ -767,13 +768,8 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
     const std::string fifo = dir.path() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = dir.path() + "/socket";
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socketPath.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const testsupport::BoundSocket socketAtPath(socketPath);
+    ASSERT_TRUE(socketAtPath.valid());
     const std::string unreadable = dir.Write("unreadable", small);
     ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
 
@@ -832,7 +828,6 @@ TEST(HashRunnerFailures, UnopenableInputsReportWhyInTheirPlace) {
             }
         }
     }
-    close(listener);
 }
 
 // Settings under which no disk counts as rotating, whatever this machine's disks are: runs go

@@ -18,6 +18,7 @@
 
 #include <sched.h>
 
+#include "bound_socket.h"
 #include "library.h"
 #include "pipeline/cpu_budget.h"
 #include "pipeline/hash_calc.h"
@@ -188,13 +189,8 @@ TEST_F(Exports, InputErrorTellsWhyTheOpenFailed) {
     const std::string fifo = dir_.path() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = dir_.path() + "/socket";
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socketPath.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const testsupport::BoundSocket socketAtPath(socketPath);
+    ASSERT_TRUE(socketAtPath.valid());
     struct Case {
         const char* what;
         std::string path;
@@ -231,7 +227,6 @@ TEST_F(Exports, InputErrorTellsWhyTheOpenFailed) {
         EXPECT_EQ(error, c.error) << c.what << ": " << std::strerror(error);
         EXPECT_EQ(IO_Input_Error(key, nullptr), c.reason) << c.what << ", asked again";
     }
-    close(listener);
 
     EXPECT_EQ(IO_Input_Set(key, nullptr, 1, 0), 0);
     EXPECT_EQ(IO_Input_Error(key, nullptr), SW_INPUT_REFUSED);
