@@ -18,8 +18,6 @@ public:
     virtual uint64_t size() const = 0;
     virtual uint64_t position() const = 0;
     virtual bool isOpen() const = 0;
-    // True for every input: a run asks it before it starts reading.
-    virtual bool isFile() const = 0;
     // Back to the start of the data, for another pass over it (the size is looked at again).
     // False when the stream is not open for it.
     virtual bool rewind() = 0;

@@ -37,7 +37,6 @@ public:
     uint64_t size() const override { return totalSize_; }
     uint64_t position() const override { return position_; }
     bool isOpen() const override { return openFlag_; }
-    bool isFile() const override { return true; }
     // Needs the stream open. A stream not read since its open is at its start already: that
     // rewind costs no system call and keeps the size the open looked at.
     bool rewind() override;

@@ -77,7 +77,7 @@ public:
     bool Begin() {
         job_.SetState(JobState::Running);
         try {
-            const bool ready = input_.isFile() && input_.rewind() && job_.output.rewind();
+            const bool ready = input_.rewind() && job_.output.rewind();
             if (target_) {
                 target_.Send(ProgressStart, ready ? static_cast<int64_t>(input_.size()) : 0);
             }
@@ -224,8 +224,7 @@ public:
 
     // False when no thread can be made: the run then reads in turn.
     bool Start() {
-        thread_ =
-            ThreadHandle::Spawn([this] { Fill(); }, ThreadStart::Running, ThreadPriority::Reader);
+        thread_ = ThreadHandle::Spawn([this] { Fill(); }, ThreadPriority::Reader);
         return static_cast<bool>(thread_);
     }
     // The oldest filled piece; it stays the reader's to keep until Release.

@@ -104,8 +104,8 @@ uint64_t ProgressHub::Watch(std::shared_ptr<const Job> job, CallbackTarget targe
         return 0;
     }
     if (!state.threadMade) {
-        ThreadHandle thread = ThreadHandle::Spawn([shared = state_] { shared->Loop(); },
-                                                  ThreadStart::Running, ThreadPriority::Notifier);
+        ThreadHandle thread =
+            ThreadHandle::Spawn([shared = state_] { shared->Loop(); }, ThreadPriority::Notifier);
         if (!thread) {
             return 0;
         }

@@ -68,7 +68,7 @@ bool Scheduler::EnsureWorker(std::unique_lock<std::mutex>& /*held*/) {
         return true;
     }
     ThreadHandle worker = ThreadHandle::Spawn([self = shared_from_this()] { self->WorkerMain(); },
-                                              ThreadStart::Running, ThreadPriority::Reader);
+                                              ThreadPriority::Reader);
     if (!worker) {
         return workers_ > 0;
     }

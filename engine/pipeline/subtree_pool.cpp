@@ -42,8 +42,8 @@ void SubtreePool::EnsureThreads(std::unique_lock<std::mutex>&, int32_t wanted) {
     // Helpers idle now take the new entries; more threads are made only for what they cannot.
     const int32_t most = MostHelpers();
     while (idle_ < wanted && static_cast<int32_t>(threads_.size()) < most && !shutDown_) {
-        ThreadHandle thread = ThreadHandle::Spawn([this] { HelperMain(); }, ThreadStart::Running,
-                                                  ThreadPriority::Scheduler);
+        ThreadHandle thread =
+            ThreadHandle::Spawn([this] { HelperMain(); }, ThreadPriority::Scheduler);
         if (!thread) {
             return;
         }

@@ -10,35 +10,6 @@
 namespace sumworks {
 
 struct ThreadControl {
-    enum class Hold { Held, Resumed, Abandoned };
-
-    explicit ThreadControl(ThreadStart start)
-        : hold(start == ThreadStart::Held ? Hold::Held : Hold::Resumed) {}
-
-    // Blocks a held thread until it is resumed (true) or abandoned (false).
-    bool WaitForRelease() {
-        std::unique_lock lock(mutex);
-        holdChanged.wait(lock, [this] { return hold != Hold::Held; });
-        return hold == Hold::Resumed;
-    }
-
-    // Moves a held thread to `next`; the first decision wins. Returns the hold in force after.
-    Hold Decide(Hold next) {
-        Hold result;
-        {
-            std::lock_guard lock(mutex);
-            if (hold == Hold::Held) {
-                hold = next;
-            }
-            result = hold;
-        }
-        holdChanged.notify_all();
-        return result;
-    }
-
-    std::mutex mutex;
-    std::condition_variable holdChanged;
-    Hold hold;
     // Written once by the thread as its last act; read without a lock by any waiter.
     std::atomic<bool> ended{false};
 };
@@ -57,10 +28,9 @@ public:
 
     ~ThreadRegistry() { Shutdown(Milliseconds(1000)); }
 
-    std::shared_ptr<ThreadControl> Spawn(std::function<void()> body, ThreadStart start,
-                                         ThreadPriority priority) {
+    std::shared_ptr<ThreadControl> Spawn(std::function<void()> body, ThreadPriority priority) {
         ReapEnded();
-        auto control = std::make_shared<ThreadControl>(start);
+        auto control = std::make_shared<ThreadControl>();
         std::lock_guard lock(recordsMutex_);
         if (shutDown_) {
             return nullptr;
@@ -68,12 +38,10 @@ public:
         try {
             std::thread thread([this, control, work = std::move(body), priority]() mutable {
                 ApplyThreadPriority(priority);
-                if (control->WaitForRelease()) {
-                    try {
-                        work();
-                    } catch (...) {
-                        // A thread's work ends quietly; its owner learns of it by other means.
-                    }
+                try {
+                    work();
+                } catch (...) {
+                    // A thread's work ends quietly; its owner learns of it by other means.
                 }
                 // Whatever the work captured is released before the thread reports its end.
                 work = nullptr;
@@ -123,9 +91,6 @@ public:
             for (const Record& record : records_) {
                 controls.push_back(record.control);
             }
-        }
-        for (const auto& control : controls) {
-            control->Decide(ThreadControl::Hold::Abandoned);
         }
         WaitUntil(
             [&] {
@@ -180,20 +145,8 @@ void InitializeThreadServices() {
     ThreadRegistry::Instance();
 }
 
-ThreadHandle ThreadHandle::Spawn(std::function<void()> body, ThreadStart start,
-                                 ThreadPriority priority) {
-    return ThreadHandle(ThreadRegistry::Instance().Spawn(std::move(body), start, priority));
-}
-
-bool ThreadHandle::Resume() const {
-    return control_ &&
-           control_->Decide(ThreadControl::Hold::Resumed) == ThreadControl::Hold::Resumed;
-}
-
-void ThreadHandle::Abandon() const {
-    if (control_) {
-        control_->Decide(ThreadControl::Hold::Abandoned);
-    }
+ThreadHandle ThreadHandle::Spawn(std::function<void()> body, ThreadPriority priority) {
+    return ThreadHandle(ThreadRegistry::Instance().Spawn(std::move(body), priority));
 }
 
 bool ThreadHandle::WaitForEnd(Milliseconds limit) const {

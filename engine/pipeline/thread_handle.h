@@ -1,6 +1,5 @@
-// Engine threads: threads that can be held before they do any work, a shared handle with a timed
-// wait for the thread's end, and the process-wide registry that joins every thread once it has
-// ended.
+// Engine threads: a shared handle with a timed wait for the thread's end, and the process-wide
+// registry that joins every thread once it has ended.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +12,6 @@ namespace sumworks {
 
 struct ThreadControl;
 
-// How a new thread begins: at once, or held until Resume (and ended unrun by Abandon).
-enum class ThreadStart { Running, Held };
-
 // A shared reference to one engine thread. Copies refer to the same thread; dropping the last
 // copy does not stop the thread. Every thread is joined by the process-wide registry once it has
 // ended, so no thread outlives the library's unload unnoticed.
@@ -24,22 +20,17 @@ public:
     ThreadHandle() = default;
 
     // Starts `body` on a new thread at `priority`. An empty handle when no thread can be created.
-    static ThreadHandle Spawn(std::function<void()> body, ThreadStart start,
-                              ThreadPriority priority);
+    static ThreadHandle Spawn(std::function<void()> body, ThreadPriority priority);
 
     explicit operator bool() const { return control_ != nullptr; }
 
-    // Lets a held thread run its body. False when there is no thread or it was abandoned.
-    bool Resume() const;
-    // A held thread ends without running its body; no effect once the thread was resumed.
-    void Abandon() const;
     // True when the thread has ended within the limit; false at once for an empty handle.
     bool WaitForEnd(Milliseconds limit) const;
     // Drops this reference and joins every engine thread that has ended meanwhile.
     void Close();
 
-    // Abandons held threads, then joins every engine thread that ends within `limit`; those that
-    // do not are detached. Later Spawn calls create no thread. Run once, at unload.
+    // Joins every engine thread that ends within `limit`; those that do not are detached. Later
+    // Spawn calls create no thread. Run once, at unload.
     static void ShutdownAll(Milliseconds limit);
     // Number of engine threads created since the library was loaded.
     static uint64_t SpawnedThreadCount();

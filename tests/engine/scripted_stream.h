@@ -51,7 +51,6 @@ public:
     uint64_t size() const override { return totalSize_; }
     uint64_t position() const override { return position_; }
     bool isOpen() const override { return openFlag_; }
-    bool isFile() const override { return true; }
     bool rewind() override {
         position_ = 0;
         return openFlag_;

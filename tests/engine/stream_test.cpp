@@ -27,7 +27,6 @@ TEST(FileStream, ReadsToTheEnd) {
     EXPECT_EQ(stream.read(buffer, sizeof buffer), 10);
     EXPECT_EQ(stream.position(), 10u);
     EXPECT_EQ(stream.read(buffer, sizeof buffer), 0) << "end of file is 0, not -1";
-    EXPECT_TRUE(stream.isFile());
     stream.close();
     EXPECT_FALSE(stream.isOpen());
     EXPECT_EQ(stream.read(buffer, sizeof buffer), -1);

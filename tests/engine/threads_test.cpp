@@ -18,55 +18,14 @@ using namespace std::chrono_literals;
 using enginetest::kPatience;
 using enginetest::NoticeLog;
 
-enum class Decision { Resume, Abandon, ResumeThenAbandon, AbandonThenResume };
-
-struct HoldCase {
-    const char* name;
-    Decision decision;
-    bool bodyRuns;
-};
-
-void PrintTo(const HoldCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class HeldThread : public testing::TestWithParam<HoldCase> {};
-
-TEST_P(HeldThread, RunsItsBodyOnlyWhenResumedFirst) {
+TEST(ThreadHandle, RunsItsBodyAndItsEndIsWaitedFor) {
     std::atomic<bool> ran{false};
-    ThreadHandle thread =
-        ThreadHandle::Spawn([&ran] { ran = true; }, ThreadStart::Held, ThreadPriority::Reader);
+    ThreadHandle thread = ThreadHandle::Spawn([&ran] { ran = true; }, ThreadPriority::Reader);
     ASSERT_TRUE(thread);
-    EXPECT_FALSE(thread.WaitForEnd(20ms)) << "a held thread waits";
-    EXPECT_FALSE(ran);
-    switch (GetParam().decision) {
-        case Decision::Resume:
-            EXPECT_TRUE(thread.Resume());
-            break;
-        case Decision::Abandon:
-            thread.Abandon();
-            break;
-        case Decision::ResumeThenAbandon:
-            EXPECT_TRUE(thread.Resume());
-            thread.Abandon();
-            break;
-        case Decision::AbandonThenResume:
-            thread.Abandon();
-            EXPECT_FALSE(thread.Resume());
-            break;
-    }
     ASSERT_TRUE(thread.WaitForEnd(kPatience));
-    EXPECT_EQ(ran, GetParam().bodyRuns);
+    EXPECT_TRUE(ran);
     thread.Close();
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Decisions, HeldThread,
-    testing::Values(HoldCase{"Resume", Decision::Resume, true},
-                    HoldCase{"Abandon", Decision::Abandon, false},
-                    HoldCase{"FirstDecisionWinsResume", Decision::ResumeThenAbandon, true},
-                    HoldCase{"FirstDecisionWinsAbandon", Decision::AbandonThenResume, false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreadHandle, WaitOnAnEmptyHandleFailsAtOnce) {
     EXPECT_FALSE(ThreadHandle().WaitForEnd(kPatience));
