@@ -65,10 +65,6 @@ struct Lane {
     bool busy = false;  // a run of request `index` is in flight
     std::size_t index = 0;
     std::optional<FileStamp> before;  // taken before the engine opened the file
-    // Started while nothing else ran, without asking whether it must be read alone: asked
-    // once another file wants to start beside it. `info` is the stat taken before it started.
-    bool undecided = false;
-    struct stat info {};
 };
 
 // The look at a file before the engine opens it: its stamp, and the stat that tells whether it
@@ -225,7 +221,9 @@ private:
                                                                     : std::string(),
                            run.before, report->after);
             run.busy = false;
-            run.undecided = false;
+            if (undecided_ && undecided_->lane == lane) {
+                undecided_.reset();
+            }
             --busy_;
             alone_ = alone_ && busy_ > 0;
             collected = true;
@@ -311,8 +309,9 @@ private:
                 // Nothing else runs: whether it must be read alone is asked only when another
                 // file wants to start beside it, unless it was already asked while it waited.
                 alone_ = item.look->alone.value_or(false);
-                lanes_[lane].undecided = !item.look->alone;
-                lanes_[lane].info = item.look->info;
+                if (!item.look->alone) {
+                    undecided_ = Undecided{lane, item.look->info};
+                }
             }
             waiting_.pop_front();
             moved = true;
@@ -332,12 +331,10 @@ private:
     // Asks of a run started while nothing else ran whether it must be read alone, now that
     // another file wants to start beside it; true when it must (nothing starts beside it).
     bool DecideRunning() {
-        for (std::size_t lane = 0; lane < laneCount_; ++lane) {
-            Lane& run = lanes_[lane];
-            if (run.busy && run.undecided) {
-                run.undecided = false;
-                alone_ = MustReadAlone(board_.Path(lane), run.info) || alone_;
-            }
+        if (undecided_) {
+            const Undecided run = *undecided_;
+            undecided_.reset();
+            alone_ = MustReadAlone(board_.Path(run.lane), run.info) || alone_;
         }
         return alone_;
     }
@@ -416,6 +413,13 @@ private:
     checksums::SpinningDisks disks_;
     // A run of a file on a rotating disk is in flight: nothing starts beside it.
     bool alone_ = false;
+    // The run started while nothing else ran, not yet asked whether it must be read alone
+    // (asked once another file wants to start beside it), with the stat taken before it began.
+    struct Undecided {
+        std::size_t lane;
+        struct stat info;
+    };
+    std::optional<Undecided> undecided_;
     // Outcomes of the requests taken from the source and not yet delivered, from `head_` on.
     std::deque<std::optional<HashOutcome>> outcomes_;
     std::deque<Waiting> waiting_;
