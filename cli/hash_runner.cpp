@@ -318,6 +318,7 @@ private:
         }
     }
 
+    // Whether the file of `info` must be read while nothing else is (the page-cache look).
     bool MustReadAlone(const std::string& path, const struct stat& info) {
         if (!S_ISREG(info.st_mode)) {
             return false;
