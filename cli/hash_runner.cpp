@@ -67,20 +67,23 @@ struct Lane {
     std::optional<FileStamp> before;  // taken before the engine opened the file
 };
 
-// The look at a file before the engine opens it: its stamp, and whether it must be read alone
-// (on a rotating disk, not all in the page cache). One stat serves both, once per file of a long
-// list.
+// The look at a file before the engine opens it: its stamp, and the stat that tells whether it
+// must be read alone (on a rotating disk, not all in the page cache), once that matters. One stat
+// serves both, once per file of a long list.
 struct FirstLook {
     std::optional<FileStamp> stamp;
-    bool spinning = false;
+    struct stat info {};
+    std::optional<bool> alone;  // asked only when it would start beside another run
 };
 
-FirstLook LookAt(const std::string& path, checksums::SpinningDisks& disks) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return {};
+FirstLook LookAt(const std::string& path) {
+    FirstLook look;
+    if (stat(path.c_str(), &look.info) == 0) {
+        look.stamp = FileStamp::Of(look.info);
+    } else {
+        look.alone = false;  // the engine's open will tell why
     }
-    return {FileStamp::Of(info), S_ISREG(info.st_mode) && disks.MustReadAlone(path.c_str(), info)};
+    return look;
 }
 
 // A request taken from the source and not yet started; its look once it has been taken.
@@ -218,6 +221,9 @@ private:
                                                                     : std::string(),
                            run.before, report->after);
             run.busy = false;
+            if (undecided_ && undecided_->lane == lane) {
+                undecided_.reset();
+            }
             --busy_;
             alone_ = alone_ && busy_ > 0;
             collected = true;
@@ -277,20 +283,61 @@ private:
                 continue;
             }
             if (!item.look) {
-                item.look = LookAt(item.request.path, disks_);
+                item.look = LookAt(item.request.path);
             }
             // A file on a rotating disk waits until nothing else is read, and is read alone.
-            if (busy_ == laneCount_ || alone_ || (item.look->spinning && busy_ > 0)) {
+            if (busy_ == laneCount_ || alone_) {
                 return moved;
             }
+            if (busy_ > 0) {
+                if (DecideRunning()) {
+                    return moved;
+                }
+                if (!item.look->alone) {
+                    item.look->alone = MustReadAlone(item.request.path, item.look->info);
+                }
+                if (*item.look->alone) {
+                    return moved;
+                }
+            }
+            const bool startsAlone = busy_ == 0;
             const auto free = std::find_if(lanes_.begin(), lanes_.end(),
                                            [](const Lane& run) { return !run.busy; });
-            Start(static_cast<std::size_t>(free - lanes_.begin()), item,
-                  std::move(item.look->stamp));
-            alone_ = item.look->spinning && busy_ > 0;
+            const auto lane = static_cast<std::size_t>(free - lanes_.begin());
+            Start(lane, item, std::move(item.look->stamp));
+            if (lanes_[lane].busy && startsAlone) {
+                // Nothing else runs: whether it must be read alone is asked only when another
+                // file wants to start beside it, unless it was already asked while it waited.
+                alone_ = item.look->alone.value_or(false);
+                if (!item.look->alone) {
+                    undecided_ = Undecided{lane, item.look->info};
+                }
+            }
             waiting_.pop_front();
             moved = true;
         }
+    }
+
+    // Whether the file of `info` must be read while nothing else is (the page-cache look).
+    bool MustReadAlone(const std::string& path, const struct stat& info) {
+        if (!S_ISREG(info.st_mode)) {
+            return false;
+        }
+        if (settings_.watchLook) {
+            settings_.watchLook(path);
+        }
+        return disks_.MustReadAlone(path.c_str(), info);
+    }
+
+    // Asks of a run started while nothing else ran whether it must be read alone, now that
+    // another file wants to start beside it; true when it must (nothing starts beside it).
+    bool DecideRunning() {
+        if (undecided_) {
+            const Undecided run = *undecided_;
+            undecided_.reset();
+            alone_ = MustReadAlone(board_.Path(run.lane), run.info) || alone_;
+        }
+        return alone_;
     }
 
     // Ctrl+C or a stop. Runs still waiting in the engine's queue are withdrawn first, which
@@ -367,6 +414,13 @@ private:
     checksums::SpinningDisks disks_;
     // A run of a file on a rotating disk is in flight: nothing starts beside it.
     bool alone_ = false;
+    // The run started while nothing else ran, not yet asked whether it must be read alone
+    // (asked once another file wants to start beside it), with the stat taken before it began.
+    struct Undecided {
+        std::size_t lane;
+        struct stat info;
+    };
+    std::optional<Undecided> undecided_;
     // Outcomes of the requests taken from the source and not yet delivered, from `head_` on.
     std::deque<std::optional<HashOutcome>> outcomes_;
     std::deque<Waiting> waiting_;

@@ -47,6 +47,9 @@ struct RunnerSettings {
     // Hears every notice of every run (`index` as delivered, `kind` SW_PROGRESS_*), on the
     // engine's threads: for a test that watches how runs overlap.
     std::function<void(std::size_t index, int32_t kind)> watchNotice;
+    // Hears every look at whether a file must be read alone (the page-cache look on a rotating
+    // disk), on the thread that calls Run: for a test that counts them.
+    std::function<void(const std::string& path)> watchLook;
 };
 
 class HashRunner {

@@ -1028,6 +1028,41 @@ TEST(HashRunnerSpinningDisk, ReadsOneFileAtATime) {
     }
 }
 
+// A file that starts while nothing else runs is read alone anyway: whether it must be (the
+// page-cache look) is asked only once a next file wants to start beside it, and that next file
+// then waits. A lone file is never looked at; of a list, every file but the last, each while it
+// runs.
+TEST(HashRunnerSpinningDisk, LooksAtAFileOnlyWhenAnotherWantsToStartBesideIt) {
+    for (const uint32_t count : {1U, 3U}) {
+        SCOPED_TRACE(testing::Message() << count << " files");
+        TempDir dir;
+        const StandInSysfs sysfs(dir, StandInSysfs::Shape::Disk, "1");
+        std::vector<std::vector<uint8_t>> contents;
+        for (uint32_t i = 0; i < count; ++i) {
+            contents.push_back(RandomBytes(200000 + 1000 * i, 700 + i));
+        }
+        const std::vector<HashRequest> requests = WriteAll(dir, contents, SW_METHOD_SHA256);
+        OpenRuns open;
+        std::vector<std::string> looks;
+        RunnerSettings settings;
+        settings.sysfsRoot = sysfs.root();
+        settings.watchLook = [&looks](const std::string& path) { looks.push_back(path); };
+        settings.watchNotice = [&open](std::size_t index, int32_t kind) {
+            open.Hear(kind);
+            if (index == 0 && kind == SW_PROGRESS_START) {
+                open.WaitForAnotherOpen(std::chrono::milliseconds(500));
+            }
+        };
+        ExpectAllHashedInOrder(RunAll(settings, requests), requests, contents);
+        EXPECT_EQ(open.most(), 1) << "runs overlapped on a rotating disk";
+        std::vector<std::string> expected;
+        for (uint32_t i = 0; i + 1 < count; ++i) {
+            expected.push_back(requests[i].path);
+        }
+        EXPECT_EQ(looks, expected);
+    }
+}
+
 // Requests come from the source as the work goes on, never more than the look-ahead before the
 // next delivery; pass-through requests keep their place; a stop from a delivery ends the run.
 TEST(HashRunnerSource, TakesRequestsAsItGoesAndStopsWhenAsked) {
