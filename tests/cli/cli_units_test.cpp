@@ -958,6 +958,16 @@ public:
         std::lock_guard guard(lock_);
         return most_;
     }
+    // A notice watcher that counts the runs and holds the first run's start a while, so that a
+    // second run started beside it would be open at the same time.
+    std::function<void(std::size_t, int32_t)> HoldingTheFirstStart() {
+        return [this](std::size_t index, int32_t kind) {
+            Hear(kind);
+            if (index == 0 && kind == SW_PROGRESS_START) {
+                WaitForAnotherOpen(std::chrono::milliseconds(500));
+            }
+        };
+    }
 
 private:
     mutable std::mutex lock_;
@@ -1017,12 +1027,7 @@ TEST(HashRunnerSpinningDisk, ReadsOneFileAtATime) {
         OpenRuns open;
         RunnerSettings settings;
         settings.sysfsRoot = sysfs.root();
-        settings.watchNotice = [&open](std::size_t index, int32_t kind) {
-            open.Hear(kind);
-            if (index == 0 && kind == SW_PROGRESS_START) {
-                open.WaitForAnotherOpen(std::chrono::milliseconds(500));
-            }
-        };
+        settings.watchNotice = open.HoldingTheFirstStart();
         ExpectAllHashedInOrder(RunAll(settings, requests), requests, contents);
         EXPECT_EQ(open.most(), 1) << "runs overlapped on a rotating disk";
     }
@@ -1047,12 +1052,7 @@ TEST(HashRunnerSpinningDisk, LooksAtAFileOnlyWhenAnotherWantsToStartBesideIt) {
         RunnerSettings settings;
         settings.sysfsRoot = sysfs.root();
         settings.watchLook = [&looks](const std::string& path) { looks.push_back(path); };
-        settings.watchNotice = [&open](std::size_t index, int32_t kind) {
-            open.Hear(kind);
-            if (index == 0 && kind == SW_PROGRESS_START) {
-                open.WaitForAnotherOpen(std::chrono::milliseconds(500));
-            }
-        };
+        settings.watchNotice = open.HoldingTheFirstStart();
         ExpectAllHashedInOrder(RunAll(settings, requests), requests, contents);
         EXPECT_EQ(open.most(), 1) << "runs overlapped on a rotating disk";
         std::vector<std::string> expected;
