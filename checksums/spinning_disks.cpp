@@ -7,10 +7,6 @@
 
 namespace checksums {
 
-bool AllPagesCached(const char* path, off_t size) {
-    return size <= 0 || diskfacts::AllPagesCached(path, static_cast<std::uint64_t>(size));
-}
-
 SpinningDisks::SpinningDisks(std::string sysfsRoot)
     : root_(sysfsRoot.empty() ? DefaultRoot() : std::move(sysfsRoot)), standIn_(root_ != "/sys") {}
 
@@ -19,7 +15,7 @@ bool SpinningDisks::MustReadAlone(const char* path, const struct stat& info) {
         return Holds(info.st_dev);
     }
     return info.st_size >= kLongReadBytes && Holds(info.st_dev) &&
-           !AllPagesCached(path, info.st_size);
+           !diskfacts::AllPagesCached(path, static_cast<std::uint64_t>(info.st_size));
 }
 
 std::string SpinningDisks::DefaultRoot() {

@@ -15,10 +15,6 @@
 
 namespace checksums {
 
-// Whether every page of the file `path` (`size` bytes) is in the page cache. The look maps the
-// file and asks the kernel; it reads nothing, so it brings no page in.
-bool AllPagesCached(const char* path, off_t size);
-
 class SpinningDisks {
 public:
     // `sysfsRoot` stands where sysfs is mounted; empty takes DefaultRoot().

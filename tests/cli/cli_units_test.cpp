@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bound_socket.h"
+#include "disk_facts.h"
 #include "hash_runner.h"
 #include "interrupt.h"
 #include "messages.h"
@@ -916,16 +917,16 @@ TEST(SpinningDiskLookup, AFileInThePageCacheNeedNotBeReadAlone) {
     }
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_TRUE(checksums::AllPagesCached(path.c_str(), info.st_size));
-    EXPECT_TRUE(checksums::AllPagesCached(path.c_str(), 0)) << "an empty file";
-    EXPECT_FALSE(checksums::AllPagesCached((dir.path() + "/none").c_str(), 1));
+    EXPECT_TRUE(diskfacts::AllPagesCached(path.c_str(), info.st_size));
+    EXPECT_TRUE(diskfacts::AllPagesCached(path.c_str(), 0)) << "an empty file";
+    EXPECT_FALSE(diskfacts::AllPagesCached((dir.path() + "/none").c_str(), 1));
 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ::fdatasync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);
-    if (checksums::AllPagesCached(path.c_str(), info.st_size)) {
+    if (diskfacts::AllPagesCached(path.c_str(), info.st_size)) {
         GTEST_SKIP() << "this file system keeps the file in memory";
     }
     checksums::SpinningDisks disks;  // the machine's own sysfs
